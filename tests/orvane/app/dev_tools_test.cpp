@@ -1,10 +1,9 @@
 #include "editor_window.h"
 
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <gtest/gtest.h>
 #include <map>
 #include <string>
 
@@ -103,7 +102,8 @@ bool openOver(EditorWindow& editor, std::initializer_list<const char*> keys, con
         const Box box = changed(before, after);
         if (box.w <= 40 || box.h <= 40) return false;
         face = faceOf(before, after, box);
-        const bool same = std::abs(face.faceShare - last.faceShare) < 0.01 && box.w == lastBox.w && box.h == lastBox.h;
+        const bool same =
+            std::abs(face.faceShare - last.faceShare) < 0.01 && box.w == lastBox.w && box.h == lastBox.h;
         still = same ? still + 1 : 0;
         last = face;
         lastBox = box;

@@ -1,5 +1,4 @@
 #include "theme_window.h"
-
 #include "zr/containers/tabs/zr_tab_container.h"
 #include "zr/controls/menu/zr_menu_button.h"
 #include "zr/controls/menu/zr_menu_window.h"
@@ -9,7 +8,6 @@
 #include "zr/widget/zr_widget.h"
 
 #include <gtest/gtest.h>
-
 #include <string>
 #include <vector>
 
@@ -62,8 +60,10 @@ TEST_P(DebugWindowPagesConcurrent, EveryPageIsLegible) {
         run(0.3);
         const Screenshot shot = capture();
 
-        const std::vector<std::string> found = textFaults(shot, debug, debug->getRectInRoot(true), current.scale);
-        for (const std::string& f : found) faults.push_back("page " + std::to_string(i) + ": " + f);
+        const std::vector<std::string> found =
+            textFaults(shot, debug, debug->getRectInRoot(true), current.scale);
+        for (const std::string& f : found)
+            faults.push_back("page " + std::to_string(i) + ": " + f);
         if (!found.empty()) saveLastFrame("page" + std::to_string(i));
     }
     EXPECT_EQ(faults, std::vector<std::string>{});

@@ -1,16 +1,14 @@
 #include "theme_window.h"
-
-#include "zr/controls/menu/zr_combo_box.h"
-#include "zr/controls/menu/zr_menu_button.h"
 #include "zr/containers/message_dialog.h"
 #include "zr/containers/zr_message_dialog.h"
+#include "zr/controls/menu/zr_combo_box.h"
+#include "zr/controls/menu/zr_menu_button.h"
 #include "zr/controls/menu/zr_menu_window.h"
 #include "zr/widget/zr_tooltip.h"
 #include "zr/widget/zr_widget.h"
 
 #include <X11/keysym.h>
 #include <gtest/gtest.h>
-
 #include <string>
 #include <vector>
 
@@ -22,26 +20,27 @@
 namespace e2e {
 namespace {
 
-constexpr const char* kScene = "ZRMenuBar\n"
-                               "\tZRMenuButton\n"
-                               "\t\tid file\n"
-                               "\t\ttext: \"File\"\n"
-                               "\t\titems\n"
-                               "\t\t\titem\n\t\t\t\ttext: \"Open\"\n\t\t\t\tshortcut: \"Ctrl+O\"\n"
-                               "\t\t\titem\n\t\t\t\ttext: \"-\"\n"
-                               "\t\t\titem\n\t\t\t\ttext: \"Wrap\"\n\t\t\t\tcheck-kind checkmark\n\t\t\t\tchecked true\n"
-                               "\t\t\titem\n\t\t\t\ttext: \"Recent\"\n"
-                               "\t\t\t\tsubmenu\n\t\t\t\t\titem\n\t\t\t\t\t\ttext: \"One\"\n"
-                               "ZRButton\n"
-                               "\tid tipped\n"
-                               "\ttext: \"Hover\"\n"
-                               "\ttooltip: \"Explains 42\"\n"
-                               "ZRComboBox\n"
-                               "\tid combo\n"
-                               "\titems\n"
-                               "\t\titem\n\t\t\ttext: \"Apple\"\n"
-                               "\t\titem\n\t\t\ttext: \"Banana\"\n"
-                               "\tvalue 0\n";
+constexpr const char* kScene =
+    "ZRMenuBar\n"
+    "\tZRMenuButton\n"
+    "\t\tid file\n"
+    "\t\ttext: \"File\"\n"
+    "\t\titems\n"
+    "\t\t\titem\n\t\t\t\ttext: \"Open\"\n\t\t\t\tshortcut: \"Ctrl+O\"\n"
+    "\t\t\titem\n\t\t\t\ttext: \"-\"\n"
+    "\t\t\titem\n\t\t\t\ttext: \"Wrap\"\n\t\t\t\tcheck-kind checkmark\n\t\t\t\tchecked true\n"
+    "\t\t\titem\n\t\t\t\ttext: \"Recent\"\n"
+    "\t\t\t\tsubmenu\n\t\t\t\t\titem\n\t\t\t\t\t\ttext: \"One\"\n"
+    "ZRButton\n"
+    "\tid tipped\n"
+    "\ttext: \"Hover\"\n"
+    "\ttooltip: \"Explains 42\"\n"
+    "ZRComboBox\n"
+    "\tid combo\n"
+    "\titems\n"
+    "\t\titem\n\t\t\ttext: \"Apple\"\n"
+    "\t\titem\n\t\t\ttext: \"Banana\"\n"
+    "\tvalue 0\n";
 
 class PopupsConcurrent : public ThemeWindow, public ::testing::WithParamInterface<ThemeLook> {};
 

@@ -1,29 +1,26 @@
-#include "theme_window.h"
-
 #include "file_browser/zr_file_browser.h"
 #include "ruler/zr_ruler.h"
+#include "support/temp_path.h"
+#include "theme_window.h"
 #include "zr/containers/tabs/zr_document_tab_bar.h"
 #include "zr/controls/zr_scroll_bar.h"
 #include "zr/devtools/debug_info/pages/css_box_model_view.h"
-#include "support/temp_path.h"
 #include "zr/devtools/debug_info/zr_log_widget.h"
-#include "zr/list/zr_list_view_virtual.h"
-#include "zr/tree/zr_tree_view.h"
 #include "zr/file/virtual_file_system.h"
 #include "zr/layout/zr_box_layout.h"
+#include "zr/list/zr_list_view_virtual.h"
 #include "zr/resource/inflate/widgets_reader.h"
 #include "zr/resource/property/widget_registry.h"
 #include "zr/runtime/context.h"
 #include "zr/runtime/log_sink_memory.h"
+#include "zr/tree/zr_tree_view.h"
 #include "zr/widget/zr_widget.h"
 
-#include <gtest/gtest.h>
-
-#include <sys/stat.h>
-
 #include <fstream>
+#include <gtest/gtest.h>
 #include <map>
 #include <string>
+#include <sys/stat.h>
 #include <vector>
 
 // Every widget class the framework registers, built by name from resource
@@ -61,7 +58,8 @@ constexpr const char* kShape = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=
 std::string folderWithEntries() {
     const std::string dir = zr::test::tempPath("theme-browser");
     mkdir(dir.c_str(), 0700);
-    for (const char* sub : {"/Alpha 42", "/Beta 42"}) mkdir((dir + sub).c_str(), 0700);
+    for (const char* sub : {"/Alpha 42", "/Beta 42"})
+        mkdir((dir + sub).c_str(), 0700);
     std::ofstream(dir + "/notes.txt") << "x";
     return dir;
 }
@@ -88,7 +86,8 @@ const std::map<std::string_view, ClassSetup>& setups() {
         {"ZRDockContainer", {kInside}},
         {"ZRToggleContainer", {"\tvalue 1\n\tZRLabel\n\t\ttext: \"Inside 42\"\n"}},
         {"ZRTabContainer",
-         {"\tlp\n\t\twidth 150\n\t\theight 60\n\tZRWidget\n\t\ttab-title: \"Page 42\"\n\tZRWidget\n\t\ttab-title: "
+         {"\tlp\n\t\twidth 150\n\t\theight 60\n\tZRWidget\n\t\ttab-title: \"Page "
+          "42\"\n\tZRWidget\n\t\ttab-title: "
           "\"Other\"\n"}},
         {"ZRDocumentTabBar",
          {"\tlp\n\t\twidth 150\n", Shows::Text,
@@ -96,8 +95,9 @@ const std::map<std::string_view, ClassSetup>& setups() {
         {"ZRWindow", {"\ttext: \"Title 42\"\n\tlp\n\t\twidth 150\n\t\theight 60\n"}},
         {"ZRDockContainerWindow", {"\ttext: \"Title 42\"\n\tlp\n\t\twidth 150\n\t\theight 60\n"}},
         // Lists show their items.
-        {"ZRListBox", {"\tZRListRow\n\t\tZRLabel\n\t\t\ttext: \"First 42\"\n\tZRListRow\n\t\tZRLabel\n\t\t\ttext: "
-                       "\"Second 42\"\n"}},
+        {"ZRListBox",
+         {"\tZRListRow\n\t\tZRLabel\n\t\t\ttext: \"First 42\"\n\tZRListRow\n\t\tZRLabel\n\t\t\ttext: "
+          "\"Second 42\"\n"}},
         {"ZRListView", {kItems}},
         {"ZRListViewVirtual",
          {kItems, Shows::Text,
@@ -115,7 +115,9 @@ const std::map<std::string_view, ClassSetup>& setups() {
         {"ZRComboBox", {"\titems\n\t\titem\n\t\t\ttext: \"Sample 42\"\n\tvalue 0\n"}},
         {"ZRFileBrowser",
          {"\tshow-files true\n\tlp\n\t\twidth 150\n\t\theight 70\n", Shows::Text,
-          [](zr::ZRWidget* w) { static_cast<zr::ZRFileBrowser*>(w)->setRootPath(folderWithEntries(), true); }}},
+          [](zr::ZRWidget* w) {
+              static_cast<zr::ZRFileBrowser*>(w)->setRootPath(folderWithEntries(), true);
+          }}},
         {"ZRLogWidget",
          {"\tlp\n\t\twidth 150\n\t\theight 40\n", Shows::Text,
           [](zr::ZRWidget* w) {
@@ -150,9 +152,12 @@ const std::map<std::string_view, ClassSetup>& setups() {
         {"ZRGradientSwatch", {"", Shows::Mark}},
         {"ZRRuler",
          {"\tlp\n\t\twidth 150\n\t\theight 24\n", Shows::Mark,
-          [](zr::ZRWidget* w) { static_cast<zr::ZRRuler*>(w)->setValuesAndLimits({0, 100}, {0, 100}, false); }}},
+          [](zr::ZRWidget* w) {
+              static_cast<zr::ZRRuler*>(w)->setValuesAndLimits({0, 100}, {0, 100}, false);
+          }}},
         {"CSSBoxModelView",
-         {"", Shows::Text, [](zr::ZRWidget* w) { static_cast<zr::CSSBoxModelView*>(w)->setWidget(w->getParent()); }}},
+         {"", Shows::Text,
+          [](zr::ZRWidget* w) { static_cast<zr::CSSBoxModelView*>(w)->setWidget(w->getParent()); }}},
         // Paints only a box of CSS type ZRWidget: the views that hold one draw its grid.
         {"ZRGridWidget", {"", Shows::Nothing}},
         // Shows its buttons only on a platform window whose title the program draws.
@@ -160,7 +165,8 @@ const std::map<std::string_view, ClassSetup>& setups() {
         // Pictures show their own colours.
         {"ZRShape", {"", Shows::Picture}},
         {"ZRSVGWidget", {"\tfilepath /theme-test/shape.svg\n", Shows::Picture}},
-        {"ZRImageWidget", {"\tfilepath /theme-test/shape.svg\n\tlp\n\t\twidth 24\n\t\theight 24\n", Shows::Picture}},
+        {"ZRImageWidget",
+         {"\tfilepath /theme-test/shape.svg\n\tlp\n\t\twidth 24\n\t\theight 24\n", Shows::Picture}},
         {"ZRColorPicker", {"", Shows::Picture}},
         {"ZRColorSaturationValueSelector", {"", Shows::Picture}},
         {"ZRColorHueSlider", {"", Shows::Picture}},
@@ -172,9 +178,12 @@ const std::map<std::string_view, ClassSetup>& setups() {
 }
 
 // A class's cell: its name over the widget, which gets its preferred size.
-void appendCell(std::string& text, std::string_view name, size_t index, const ClassSetup& setup, int width, int height) {
-    text += "\tZRBoxLayout\n\t\taxis y\n\t\tcross-axis-size preferred\n\t\tcross-axis-align start\n\t\tspacing 2\n";
-    text += "\t\tlp\n\t\t\twidth " + std::to_string(width) + "\n\t\t\theight " + std::to_string(height) + "\n";
+void appendCell(std::string& text, std::string_view name, size_t index, const ClassSetup& setup, int width,
+                int height) {
+    text += "\tZRBoxLayout\n\t\taxis y\n\t\tcross-axis-size preferred\n\t\tcross-axis-align "
+            "start\n\t\tspacing 2\n";
+    text +=
+        "\t\tlp\n\t\t\twidth " + std::to_string(width) + "\n\t\t\theight " + std::to_string(height) + "\n";
     text += "\t\tZRLabel\n\t\t\ttext: \"" + std::string(name) + "\"\n";
     std::string indent = "\t\t";
     if (setup.outer != nullptr) {
@@ -211,7 +220,8 @@ protected:
         case Shows::Text:
             if (patch.legible < 8 * s2) return "text not legible (" + std::to_string(patch.legible) + " px)";
             // Text a few pixels high is no text to read.
-            if (patch.inkHeight < 7 * current.scale) return "text " + std::to_string(patch.inkHeight) + " px high";
+            if (patch.inkHeight < 7 * current.scale)
+                return "text " + std::to_string(patch.inkHeight) + " px high";
             break;
         case Shows::Mark: {
             // Against its own face or against the page around it; some
@@ -238,13 +248,15 @@ TEST_P(RegisteredClassesConcurrent, EachIsSizedAndLegibleWithTheThemeAlone) {
     const int columns = look.scale == 1 ? 7 : 3, rows = look.scale == 1 ? 7 : 4;
     openThemed(look, kCellWidth * columns, kCellHeight * rows);
     ASSERT_FALSE(HasFatalFailure());
-    zr::VirtualFileSystem::instance().addMemoryFile("/theme-test/shape.svg", reinterpret_cast<const uint8_t*>(kShape),
+    zr::VirtualFileSystem::instance().addMemoryFile("/theme-test/shape.svg",
+                                                    reinterpret_cast<const uint8_t*>(kShape),
                                                     std::char_traits<char>::length(kShape));
     const auto& entries = zr::WidgetRegistry::instance().getEntries();
     // Building some classes registers more; the walk covers those it started with.
     const size_t count = entries.size();
     std::vector<std::string> names;
-    for (size_t i = 0; i < count; ++i) names.emplace_back(entries[i].name);
+    for (size_t i = 0; i < count; ++i)
+        names.emplace_back(entries[i].name);
 
     std::vector<std::string> faults;
     const size_t perPage = size_t(columns * rows);
@@ -253,9 +265,12 @@ TEST_P(RegisteredClassesConcurrent, EachIsSizedAndLegibleWithTheThemeAlone) {
         std::string row;
         for (size_t i = first; i < count && i < first + perPage; ++i) {
             const auto found = setups().find(names[i]);
-            appendCell(row, names[i], i, found != setups().end() ? found->second : ClassSetup{}, kCellWidth, kCellHeight);
-            if ((i - first) % size_t(columns) == size_t(columns) - 1 || i + 1 == count || i + 1 == first + perPage) {
-                text += "\tZRBoxLayout\n\t\taxis x\n\t\tlp\n\t\t\theight " + std::to_string(kCellHeight) + "\n";
+            appendCell(row, names[i], i, found != setups().end() ? found->second : ClassSetup{}, kCellWidth,
+                       kCellHeight);
+            if ((i - first) % size_t(columns) == size_t(columns) - 1 || i + 1 == count ||
+                i + 1 == first + perPage) {
+                text +=
+                    "\tZRBoxLayout\n\t\taxis x\n\t\tlp\n\t\t\theight " + std::to_string(kCellHeight) + "\n";
                 for (std::string_view rest = row; !rest.empty();) {
                     const size_t end = rest.find('\n');
                     text += "\t";
@@ -285,9 +300,11 @@ TEST_P(RegisteredClassesConcurrent, EachIsSizedAndLegibleWithTheThemeAlone) {
         const uint32_t page = patchOf(shot, {0, 0, shot.width, shot.height}).background;
         std::string pageFaults;
         for (const Probe& p : probes)
-            if (std::string why = judge(p, shot, page); !why.empty()) pageFaults += " " + p.name + ": " + why + ";";
+            if (std::string why = judge(p, shot, page); !why.empty())
+                pageFaults += " " + p.name + ": " + why + ";";
         if (!pageFaults.empty())
-            faults.push_back(pageFaults + " (" + saveLastFrame(lookName(look) + "-" + std::to_string(first)) + ")");
+            faults.push_back(pageFaults + " (" + saveLastFrame(lookName(look) + "-" + std::to_string(first)) +
+                             ")");
         if (zr::ZRWidget* board = root->findWidget<zr::ZRWidget>(zr::makeZRID("board"))) board->die();
         settle();
     }

@@ -1,12 +1,10 @@
 #include "theme_window.h"
-
 #include "zr/devtools/debug_info/zr_render_stats.h"
 #include "zr/runtime/context.h"
 #include "zr/runtime/render_stats_window_factory.h"
 #include "zr/widget/zr_widget.h"
 
 #include <gtest/gtest.h>
-
 #include <string>
 #include <vector>
 
@@ -45,8 +43,10 @@ TEST_P(RenderStatsConcurrent, FiguresStandOnTheWindowsOwnFace) {
     const Screenshot shot = capture();
     int under = 0;
     for (int y = r.y; y < r.y + r.h; ++y)
-        for (int x = r.x; x < r.x + r.w; ++x) under += nearColour(shot.at(x, y), kUnderColour, 40) ? 1 : 0;
-    EXPECT_LT(under, r.w * r.h / 20) << "the picture shows through the window (" << saveLastFrame("through") << ")";
+        for (int x = r.x; x < r.x + r.w; ++x)
+            under += nearColour(shot.at(x, y), kUnderColour, 40) ? 1 : 0;
+    EXPECT_LT(under, r.w * r.h / 20) << "the picture shows through the window (" << saveLastFrame("through")
+                                     << ")";
     const std::vector<std::string> faults = textFaults(shot, window, r, look.scale);
     EXPECT_EQ(faults, std::vector<std::string>{}) << saveLastFrame("figures");
 }

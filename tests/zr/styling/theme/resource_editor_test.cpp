@@ -1,15 +1,13 @@
-#include "theme_window.h"
-
 #include "resource_editor/main_window/resource_editor.h"
 #include "support/scoped_config_home.h"
+#include "theme_window.h"
 #include "zr/async/event_loop.h"
 #include "zr/runtime/viewport_root.h"
 #include "zr/runtime/zr_system.h"
 #include "zr/widget/zr_widget.h"
 
-#include <gtest/gtest.h>
-
 #include <cstdint>
+#include <gtest/gtest.h>
 #include <string>
 #include <vector>
 
@@ -71,7 +69,8 @@ TEST_P(ResourceEditorPanesConcurrent, EveryPaneIsLegible) {
     ASSERT_TRUE(config.ok());
     ASSERT_TRUE(zr::ResourceEditor::createEditor(nullptr, kDocument, ""));
     runTimed(1.0);
-    for (zr::ZRWidget* w = zr::ZRSystem::getMainRoot()->getFirstChild(); w != nullptr; w = w->getNextSibling())
+    for (zr::ZRWidget* w = zr::ZRSystem::getMainRoot()->getFirstChild(); w != nullptr;
+         w = w->getNextSibling())
         if (auto* e = zr::typedCast<zr::ResourceEditor>(w)) editor = e;
     ASSERT_NE(editor, nullptr);
     std::vector<std::string> faults;
@@ -84,7 +83,8 @@ TEST_P(ResourceEditorPanesConcurrent, EveryPaneIsLegible) {
         if (pane->getRectInRoot(true).w <= 0) faults.push_back(std::string(name) + ": no room");
     }
     const Screenshot shot = capture();
-    for (const std::string& f : textFaults(shot, editor, editor->getRectInRoot(true), look.scale)) faults.push_back(f);
+    for (const std::string& f : textFaults(shot, editor, editor->getRectInRoot(true), look.scale))
+        faults.push_back(f);
     if (!faults.empty()) saveLastFrame("panes");
     EXPECT_EQ(faults, std::vector<std::string>{});
 }

@@ -1,11 +1,9 @@
 #include "theme_window.h"
-
 #include "zr/controls/zr_check_box.h"
 #include "zr/widget/zr_widget.h"
 
-#include <gtest/gtest.h>
-
 #include <algorithm>
+#include <gtest/gtest.h>
 #include <string>
 #include <vector>
 
@@ -18,20 +16,21 @@ namespace {
 
 // Pairs of the same control, off (id ...0) and on (id ...1); each radio
 // button in a group of its own, so both can be on at once.
-constexpr const char* kScene = "ZRBoxLayout\n\taxis x\n\tspacing 12\n"
-                               "\tZRCheckBox\n\t\tid check0\n\t\ttext: \"Loop\"\n"
-                               "\tZRCheckBox\n\t\tid check1\n\t\ttext: \"Loop\"\n\t\tvalue 1\n"
-                               "\tZRBoxLayout\n\t\tis-group-root true\n"
-                               "\t\tZRRadioButton\n\t\t\tid radio0\n\t\t\ttext: \"Saw\"\n"
-                               "\tZRBoxLayout\n\t\tis-group-root true\n"
-                               "\t\tZRRadioButton\n\t\t\tid radio1\n\t\t\ttext: \"Saw\"\n\t\t\tvalue 1\n"
-                               "ZRBoxLayout\n\taxis x\n\tspacing 12\n"
-                               "\tZRSwitch\n\t\tid switch0\n"
-                               "\tZRSwitch\n\t\tid switch1\n\t\tvalue 1\n"
-                               "\tZRButton\n\t\tid latch0\n\t\ttext: \"Hold\"\n\t\ttoggle-mode true\n"
-                               "\tZRButton\n\t\tid latch1\n\t\ttext: \"Hold\"\n\t\ttoggle-mode true\n\t\tvalue 1\n"
-                               "\tZRExpanderHeader\n\t\tid section0\n\t\ttext: \"Filter\"\n"
-                               "\tZRExpanderHeader\n\t\tid section1\n\t\ttext: \"Filter\"\n\t\tvalue 1\n";
+constexpr const char* kScene =
+    "ZRBoxLayout\n\taxis x\n\tspacing 12\n"
+    "\tZRCheckBox\n\t\tid check0\n\t\ttext: \"Loop\"\n"
+    "\tZRCheckBox\n\t\tid check1\n\t\ttext: \"Loop\"\n\t\tvalue 1\n"
+    "\tZRBoxLayout\n\t\tis-group-root true\n"
+    "\t\tZRRadioButton\n\t\t\tid radio0\n\t\t\ttext: \"Saw\"\n"
+    "\tZRBoxLayout\n\t\tis-group-root true\n"
+    "\t\tZRRadioButton\n\t\t\tid radio1\n\t\t\ttext: \"Saw\"\n\t\t\tvalue 1\n"
+    "ZRBoxLayout\n\taxis x\n\tspacing 12\n"
+    "\tZRSwitch\n\t\tid switch0\n"
+    "\tZRSwitch\n\t\tid switch1\n\t\tvalue 1\n"
+    "\tZRButton\n\t\tid latch0\n\t\ttext: \"Hold\"\n\t\ttoggle-mode true\n"
+    "\tZRButton\n\t\tid latch1\n\t\ttext: \"Hold\"\n\t\ttoggle-mode true\n\t\tvalue 1\n"
+    "\tZRExpanderHeader\n\t\tid section0\n\t\ttext: \"Filter\"\n"
+    "\tZRExpanderHeader\n\t\tid section1\n\t\ttext: \"Filter\"\n\t\tvalue 1\n";
 
 class StatesConcurrent : public ThemeWindow, public ::testing::WithParamInterface<ThemeLook> {
 protected:
@@ -71,7 +70,8 @@ TEST_P(StatesConcurrent, OffAndOnAreDrawnAndTellApart) {
             continue;
         }
         for (auto [state, rect] : {std::pair{"off", a}, std::pair{"on", b}})
-            if (!marked(shot, rect, look.scale)) faults.push_back(std::string(control) + " " + state + ": not drawn");
+            if (!marked(shot, rect, look.scale))
+                faults.push_back(std::string(control) + " " + state + ": not drawn");
         if (differing(shot, a, b) < 10 * s2) faults.push_back(std::string(control) + ": on looks like off");
     }
     EXPECT_EQ(faults, std::vector<std::string>{}) << saveLastFrame("states");

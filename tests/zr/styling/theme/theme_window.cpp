@@ -5,23 +5,23 @@
 #include "zr/containers/dock/dock_widget_registrations.h"
 #include "zr/controls/compound/compound_widget_registrations.h"
 #include "zr/controls/value/panel/value_panel_registrations.h"
-#include "zr/devtools/debug_info/devtools_widget_registrations.h"
-#include "zr/file/virtual_file_system.h"
-#include "zr/runtime/framework_resources.h"
-#include "zr/resource/inflate/widgets_reader.h"
-#include "zr/resource/property/widget_registry.h"
-#include "zr/runtime/context.h"
-#include "zr/runtime/css_style_environment.h"
-#include "zr/runtime/process_env.h"
-#include "zr/styling/css/theme_sheet.h"
-#include "zr/text/text_widget_registrations.h"
-#include "zr/text/zr_edit_field_custom.h"
 #include "zr/controls/zr_button.h"
 #include "zr/controls/zr_icon.h"
 #include "zr/controls/zr_label.h"
 #include "zr/controls/zr_slider.h"
 #include "zr/controls/zr_switch.h"
 #include "zr/controls/zr_toggle_button.h"
+#include "zr/devtools/debug_info/devtools_widget_registrations.h"
+#include "zr/file/virtual_file_system.h"
+#include "zr/resource/inflate/widgets_reader.h"
+#include "zr/resource/property/widget_registry.h"
+#include "zr/runtime/context.h"
+#include "zr/runtime/css_style_environment.h"
+#include "zr/runtime/framework_resources.h"
+#include "zr/runtime/process_env.h"
+#include "zr/styling/css/theme_sheet.h"
+#include "zr/text/text_widget_registrations.h"
+#include "zr/text/zr_edit_field_custom.h"
 #include "zr/tree/tree_widget_registrations.h"
 
 #include <algorithm>
@@ -38,7 +38,9 @@ std::string lookName(const ThemeLook& look) {
     return std::string(scheme) + "-x" + std::to_string(look.scale);
 }
 
-void PrintTo(const ThemeLook& look, std::ostream* out) { *out << lookName(look); }
+void PrintTo(const ThemeLook& look, std::ostream* out) {
+    *out << lookName(look);
+}
 
 std::string lookIdentifier(const ThemeLook& look) {
     std::string name = lookName(look);
@@ -243,8 +245,10 @@ bool onScreenWithoutRoom(const zr::ZRWidget* w, const qk::RectT<int>& area) {
 void collectTextFaults(const Screenshot& shot, zr::ZRWidget* w, const qk::RectT<int>& area, int scale,
                        std::vector<std::string>& faults) {
     // Disabled controls are dimmed on purpose.
-    if (w->getVisibility() != zr::Visibility::Visible || w->getOpacity() <= 0.0f || !w->isEnabledCombined()) return;
-    const bool showsText = zr::typedCast<zr::ZRLabel>(w) != nullptr || zr::typedCast<zr::ZREditFieldCustom>(w) != nullptr;
+    if (w->getVisibility() != zr::Visibility::Visible || w->getOpacity() <= 0.0f || !w->isEnabledCombined())
+        return;
+    const bool showsText =
+        zr::typedCast<zr::ZRLabel>(w) != nullptr || zr::typedCast<zr::ZREditFieldCustom>(w) != nullptr;
     const std::string text(w->getText().view());
     if (showsText && !text.empty() && text.find_first_not_of(" ") != std::string::npos) {
         const qk::RectT<int> whole = w->getRectInRoot(false);
@@ -254,7 +258,8 @@ void collectTextFaults(const Screenshot& shot, zr::ZRWidget* w, const qk::RectT<
         } else if (w->getRectInRoot(true) == whole && within(whole, area)) {
             const Patch p = patchOf(shot, whole);
             // Marks such as "..." stand low; words stand as tall as letters.
-            const bool words = std::any_of(text.begin(), text.end(), [](char c) { return std::isalnum(uint8_t(c)) != 0; });
+            const bool words =
+                std::any_of(text.begin(), text.end(), [](char c) { return std::isalnum(uint8_t(c)) != 0; });
             if (p.legible < 3 * scale * scale || (words && p.inkHeight < 5 * scale))
                 faults.push_back(who + ": not legible (" + std::to_string(p.legible) + " px, " +
                                  std::to_string(p.inkHeight) + " high)");
@@ -262,8 +267,9 @@ void collectTextFaults(const Screenshot& shot, zr::ZRWidget* w, const qk::RectT<
     }
     // Controls without text show a mark: the box of a check, an arrow, a
     // thumb, a latch's glyph.
-    const bool mark = zr::typedCast<zr::ZRToggleButton>(w) != nullptr || zr::typedCast<zr::ZRIcon>(w) != nullptr ||
-                      zr::typedCast<zr::ZRSlider>(w) != nullptr || zr::typedCast<zr::ZRSwitch>(w) != nullptr ||
+    const bool mark = zr::typedCast<zr::ZRToggleButton>(w) != nullptr ||
+                      zr::typedCast<zr::ZRIcon>(w) != nullptr || zr::typedCast<zr::ZRSlider>(w) != nullptr ||
+                      zr::typedCast<zr::ZRSwitch>(w) != nullptr ||
                       (zr::typedCast<zr::ZRButton>(w) != nullptr && text.empty());
     if (mark) {
         const qk::RectT<int> whole = w->getRectInRoot(false);
@@ -277,7 +283,8 @@ void collectTextFaults(const Screenshot& shot, zr::ZRWidget* w, const qk::RectT<
     if (zr::typedCast<zr::ZREditFieldCustom>(w) != nullptr) {
         const qk::RectT<int> whole = w->getRectInRoot(false);
         if (whole.w > 0 && w->getRectInRoot(true) == whole && within(whole, area) && whole.h < 14 * scale)
-            faults.push_back(std::string(w->className()) + " \"" + text + "\": " + std::to_string(whole.h) + " px high");
+            faults.push_back(std::string(w->className()) + " \"" + text + "\": " + std::to_string(whole.h) +
+                             " px high");
     }
     for (zr::ZRWidget* c = w->getFirstChild(); c != nullptr; c = c->getNextSibling())
         collectTextFaults(shot, c, area, scale, faults);
@@ -291,7 +298,8 @@ bool marked(const Screenshot& shot, const qk::RectT<int>& r, int scale) {
     const qk::RectT<int> around{r.x - m, r.y - m, r.w + 2 * m, r.h + 2 * m};
     const uint32_t ground = patchOf(shot, around).background;
     const uint32_t face = patchOf(shot, r).background;
-    return std::max(patchOf(shot, around, ground).inked, patchOf(shot, around, face).inked) >= 4 * scale * scale;
+    return std::max(patchOf(shot, around, ground).inked, patchOf(shot, around, face).inked) >=
+           4 * scale * scale;
 }
 
 std::vector<std::string> textFaults(const Screenshot& shot, zr::ZRWidget* top, const qk::RectT<int>& area,

@@ -2,7 +2,6 @@
 
 #include "glyph_ink.h"
 #include "window_app.h"
-
 #include "zr/runtime/viewport_root.h"
 #include "zr/styling/css/style_context.h"
 #include "zr/widget/zr_widget.h"
