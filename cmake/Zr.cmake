@@ -210,14 +210,16 @@ function(zr_bench name)
 endfunction()
 
 # zr_embed_resources(NAME FUNCTION fn [NAMESPACE ns] [LAYER_FOLDER dir]
-#                    [DIRS dir...] [FILES vfs-path=source...])
+#                    [INTO target] [DIRS dir...] [FILES vfs-path=source...])
 # Builds the static library NAME holding the bytes of every file below each
 # of DIRS (under its path relative to that folder) and of each FILES pair,
 # and the function `uint32_t ns::fn(std::string_view mountPath)` that adds
 # them to the virtual file system under mountPath. Callers declare fn in a
 # header of their own. Files added to a folder are picked up by the next build.
+# With INTO the bytes and the function join the existing library `target`
+# instead (for a library that mounts its own files).
 function(zr_embed_resources name)
-  cmake_parse_arguments(A "" "FUNCTION;NAMESPACE;LAYER_FOLDER" "DIRS;FILES" ${ARGN})
+  cmake_parse_arguments(A "" "FUNCTION;NAMESPACE;LAYER_FOLDER;INTO" "DIRS;FILES" ${ARGN})
   set(pairs "")
   set(sources "")
   foreach(dir IN LISTS A_DIRS)
@@ -243,6 +245,10 @@ function(zr_embed_resources name)
             -DNAMESPACE=${A_NAMESPACE} -P ${PROJECT_SOURCE_DIR}/cmake/EmbedFiles.cmake
     DEPENDS ${sources} "${listFile}" ${PROJECT_SOURCE_DIR}/cmake/EmbedFiles.cmake
     COMMENT "Embedding the files of ${name}" VERBATIM)
+  if(A_INTO)
+    target_sources(${A_INTO} PRIVATE "${out}")
+    return()
+  endif()
   add_library(${name} STATIC "${out}")
   target_link_libraries(${name} PUBLIC zr_options zr_file)
   set(folder "${A_LAYER_FOLDER}")

@@ -216,6 +216,19 @@ void WindowProbe::pressKey(const char* keysym) {
     XSync(display, False);
 }
 
+void WindowProbe::pressChord(std::initializer_list<const char*> keysyms) {
+    if (display == nullptr) return;
+    std::vector<KeyCode> codes;
+    for (const char* keysym : keysyms) {
+        const KeyCode code = XKeysymToKeycode(display, XStringToKeysym(keysym));
+        if (code == 0) return;
+        codes.push_back(code);
+    }
+    for (KeyCode code : codes) XTestFakeKeyEvent(display, code, True, CurrentTime);
+    for (auto it = codes.rbegin(); it != codes.rend(); ++it) XTestFakeKeyEvent(display, *it, False, CurrentTime);
+    XSync(display, False);
+}
+
 void WindowProbe::dragUp(int x, int y, int up) {
     if (display == nullptr) return;
     auto pause = [] { std::this_thread::sleep_for(std::chrono::milliseconds(50)); };

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -58,6 +59,9 @@ public:
     // XTest: a press and release of the key named as X names its keysyms
     // ("Escape", "F2"), sent to the window under the pointer.
     void pressKey(const char* keysym);
+    // XTest: the keys pressed in order and released in reverse, as a user
+    // holds modifiers for a shortcut ("Control_L", "Shift_L", "s").
+    void pressChord(std::initializer_list<const char*> keysyms);
     // XTest: the pointer to (x, y) on the screen, no button.
     void movePointer(int x, int y);
     // XTest: press at (x, y) on the screen, move up by `up` pixels in

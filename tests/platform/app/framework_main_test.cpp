@@ -83,7 +83,12 @@ public:
     void onInitialize() override {
         s_seen.initialized = true;
         s_seen.features = zr::ZRSystem::getIO().platformFeatures;
-        if (zr::Viewport* main = context->getMainViewport()) main->clearColor = qk::Color(kClear);
+        if (zr::Viewport* main = context->getMainViewport()) {
+            main->clearColor = qk::Color(kClear);
+            // The framework's theme paints a page over the clear colour; this
+            // program's window shows the clear colour itself.
+            if (main->root != nullptr) main->root->setPaintNoBackground(true);
+        }
     }
     void onFrame() override {
         ++s_seen.frames;

@@ -14,7 +14,9 @@
 #include "zr/runtime/context.h"
 #include "zr/runtime/css_font_families.h"
 #include "zr/runtime/css_style_environment.h"
+#include "zr/runtime/framework_resources.h"
 #include "zr/runtime/zr_system.h"
+#include "zr/styling/css/theme_sheet.h"
 #include "zr/widget/zr_widget.h"
 
 #include <algorithm>
@@ -138,6 +140,10 @@ void ProcessEnv::initialize(BackendI* newBackend, RendererI* newRenderer, const 
     installFontGlyphBaker();
     installCssFontFamilies();
     installCssStyleEnvironment(this);
+    // Every UI context starts from the shared style context, so the theme
+    // put there reaches all of them; application sheets come later.
+    registerFrameworkResources("/resources");
+    css::installDefaultStyleSheet(defaultStyleContext);
     vgContext =
         vg::createContext(&allocator, config.vgConfig != nullptr ? config.vgConfig : &vgDefaultConfig);
     textureAtlas = vgContext->atlas;

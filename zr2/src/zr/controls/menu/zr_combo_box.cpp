@@ -36,7 +36,9 @@ ZRComboBox::ZRComboBox() {
     menuId = kComboMenuId;
     arrow.addCSSClass(makeZRID("arrow"));
     arrow.setGravity(Gravity::Right);
-    addChildRelative(&arrow, WidgetZRel::Before, nullptr);
+    // Into the content layout after the label, which lays it out at the
+    // right end; a child of the button itself would never get a size.
+    getLayout().addChildRelative(&arrow, WidgetZRel::Before, nullptr);
     getLabel().setGravity(Gravity::All);
     getLabel().setAlignTextToParentRect(true);
     setClickByKey(true);
@@ -45,7 +47,7 @@ ZRComboBox::ZRComboBox() {
 }
 
 ZRComboBox::~ZRComboBox() {
-    if (arrow.getParent() == this) removeChild(&arrow);
+    if (ZRWidget* holder = arrow.getParent()) holder->removeChild(&arrow);
 }
 
 WidgetTypeProperties& ZRComboBox::staticTypeProperties() {
