@@ -7,7 +7,8 @@
 #include <string>
 
 // A control's tooltip, in its own popup window, shows its text: glyph
-// pixels stand out against the box's background.
+// pixels stand out against the box's background, and at scale 1 and 2 the
+// whole text lies inside the box with the sheet's padding around it.
 
 namespace orvane::e2e {
 namespace {
@@ -31,18 +32,32 @@ int channelDistance(uint32_t a, uint32_t b) {
 }
 
 // Pixels far from the box's background: the text's glyphs.
-long glyphPixels(const WindowProbe::Shot& shot) {
-    if (shot.pixels.empty()) return 0;
+PixelBox glyphBox(const WindowProbe::Shot& shot, long* count) {
+    PixelBox box;
+    *count = 0;
+    if (shot.pixels.empty()) return box;
     const uint32_t background = commonest(shot);
-    long n = 0;
-    for (uint32_t p : shot.pixels)
-        if (channelDistance(p, background) > 96) ++n;
-    return n;
+    for (int y = 0; y < shot.height; ++y)
+        for (int x = 0; x < shot.width; ++x)
+            if (channelDistance(shot.at(x, y), background) > 96) {
+                box.add(x, y);
+                ++*count;
+            }
+    return box;
 }
 
-TEST(OrvaneAppTooltip, AHoveredCapsTooltipShowsItsText) {
-    EditorWindow editor("tooltip");
-    ASSERT_TRUE(editor.start(96));
+// The range cap's tooltip as the program shows it at `dpi`.
+struct ShownTip {
+    int width = 0, height = 0;
+    PixelBox glyphs;
+    long glyphPixels = 0;
+};
+
+ShownTip hoverTheRangeCap(int dpi) {
+    ShownTip seen;
+    EditorWindow editor(dpi == 96 ? "tooltip1" : "tooltip2", "3200x2000x24");
+    EXPECT_TRUE(editor.start(dpi));
+    if (editor.shot.pixels.empty()) return seen;
     WindowProbe& probe = editor.probe;
     const WindowProbe::Shot& shot = editor.shot;
     const int capX = editor.capX, capY = editor.capY;
@@ -50,19 +65,55 @@ TEST(OrvaneAppTooltip, AHoveredCapsTooltipShowsItsText) {
     probe.movePointer(shot.x + capX - 20, shot.y + capY);
     probe.movePointer(shot.x + capX, shot.y + capY);
     WindowProbe::Shot tip;
+    // Shown and faded in: the glyph count holds still between captures.
+    long last = -1;
     const bool shown = zrtest::eventually([&] {
         tip = probe.capturePopup(name);
-        return glyphPixels(tip) >= 30;
+        const long before = last;
+        seen.glyphs = glyphBox(tip, &last);
+        return last >= 30 && last == before;
     });
-    EXPECT_TRUE(shown) << "tooltip " << tip.width << "x" << tip.height << ", " << glyphPixels(tip)
+    seen.width = tip.width;
+    seen.height = tip.height;
+    seen.glyphPixels = last;
+    EXPECT_TRUE(shown) << "tooltip " << tip.width << "x" << tip.height << ", " << last
                        << " glyph pixels; windows: " << probe.describeWindows();
-    if (!shown) {
-        const std::string base = std::string(ORVANE_E2E_OUTPUT "/orvane-app-tooltip");
+    if (!shown || ::testing::Test::HasFailure()) {
+        const std::string base = std::string(ORVANE_E2E_OUTPUT "/orvane-app-tooltip-") + std::to_string(dpi);
         writePng(base + "-editor.png", shot);
         writePng(base + "-hovered.png", probe.capture(name));
         if (!tip.pixels.empty()) writePng(base + "-tip.png", tip);
     }
     EXPECT_EQ(editor.session.app->stop(), 0) << editor.session.app->log();
+    return seen;
+}
+
+TEST(OrvaneAppTooltip, AHoveredCapsTooltipShowsItsWholeTextInsideItsBoxAtScaleOneAndTwo) {
+    // "/resources/orvane/orvane.css" pads the box 5 by 8 points.
+    constexpr int kPadX = 8, kPadY = 5;
+    ShownTip at[2];
+    for (int scale : {1, 2}) {
+        SCOPED_TRACE(scale);
+        ShownTip& tip = at[scale - 1];
+        tip = hoverTheRangeCap(96 * scale);
+        ASSERT_FALSE(tip.glyphs.empty());
+        EXPECT_GE(tip.glyphs.left, kPadX * scale - 1);
+        EXPECT_GE(tip.glyphs.top, kPadY * scale - 1);
+        EXPECT_LE(tip.glyphs.right, tip.width - kPadX * scale);
+        EXPECT_LE(tip.glyphs.bottom, tip.height - kPadY * scale);
+    }
+    // Twice the scale draws the same lines twice as large: the text's
+    // extent doubles (hinting aside) and its ink grows about fourfold (its
+    // thin strokes a little more), none of it cut off.
+    const auto extent = [](const PixelBox& b, bool across) {
+        return across ? b.right - b.left + 1 : b.bottom - b.top + 1;
+    };
+    for (bool across : {true, false})
+        EXPECT_NEAR(extent(at[1].glyphs, across), 2 * extent(at[0].glyphs, across), 0.1 * extent(at[1].glyphs, across))
+            << (across ? "width" : "height");
+    const double inkRatio = double(at[1].glyphPixels) / double(std::max(at[0].glyphPixels, 1L));
+    EXPECT_GT(inkRatio, 3.0);
+    EXPECT_LT(inkRatio, 6.0);
 }
 
 } // namespace

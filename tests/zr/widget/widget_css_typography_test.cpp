@@ -126,5 +126,16 @@ TEST_F(WidgetCssTypographyTest, MeasuringBeforeTheFrameComputesTheStyleFirst) {
     EXPECT_FLOAT_EQ(late->letterSpacing, 1.5f);
 }
 
+TEST_F(WidgetCssTypographyTest, AFontAskedForBeforeTheFirstStyleTakesTheStylesFont) {
+    // A popup measures its text as soon as it is added, before any pass
+    // has styled it.
+    TypeWidget* early = add(root, "outer");
+    const float unstyled = early->getFontSpec().getSize();
+    ASSERT_NE(unstyled, 20.0f);
+    settle();
+    EXPECT_FLOAT_EQ(early->getFontSpec().getSize(), 20.0f);
+    EXPECT_EQ(early->getFontSpec().weight(), FontWeight::Bold);
+}
+
 } // namespace
 } // namespace zr::test

@@ -1,5 +1,6 @@
 #include "property_fixture.h"
 #include "zr/model/property/zr_property_text_field_multiline.h"
+#include "zr/text/zr_markup_tooltip.h"
 
 #include <gtest/gtest.h>
 
@@ -50,6 +51,13 @@ TEST_F(PropertyTextCell, NameCellsShowDescriptionAndKeywordAsTooltip) {
         TooltipContent content;
         EXPECT_EQ(w->getTooltip(&content), c.hasTooltip) << c.row;
         EXPECT_EQ(content.text.view(), c.text) << c.row;
+        // The rule is markup: the cell brings a tooltip that draws it.
+        std::unique_ptr<ZRTooltip> custom(content.custom);
+        const bool markup = std::string_view(c.text).find("<hr>") != std::string_view::npos;
+        EXPECT_EQ(typedCast<ZRMarkupTooltip>(custom.get()) != nullptr, markup) << c.row;
+        if (custom) {
+            EXPECT_EQ(custom->getText().view(), c.text) << c.row;
+        }
     }
 }
 

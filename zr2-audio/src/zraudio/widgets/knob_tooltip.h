@@ -35,9 +35,9 @@ public:
     bool startAnimationsDying() override { return false; }
     bool show(qk::Vec2T<int> point) override;
 
-    using ZRTooltip::updateRect;
     // Sizes the tooltip to its text, then places it.
     virtual void updateRect(bool);
+    void updateRect() override { updateRect(false); }
 
     // Pure placement of a tw x th box against an anchor (root coordinates)
     // inside a parent of pw x ph (a side below 1 means unbounded).

@@ -131,7 +131,11 @@ bool ZRWidget::recomputeOwnCSS(const css::ComputedStyle* parentStyle, const css:
         setFlag(wflag::kStyleChanged, true);
         const qk::RectT<int> oldPadding = getPaddingRect();
         if (newStyle != nullptr) {
-            cssFontSpec = fontOfStyle(newStyle);
+            // A font resolved before this style (a widget measured as soon
+            // as it was added) is resolved again from it.
+            const FontSpec styleFont = fontOfStyle(newStyle);
+            if (!sameCssFont(styleFont, cssFontSpec)) setFlag(wflag::kFontSpecValid, false);
+            cssFontSpec = styleFont;
             if (!getFlag(wflag::kOverridePadding)) applyCSSPaddingFromStyle(newStyle);
             applyCSSLayoutAffecting(newStyle);
         }

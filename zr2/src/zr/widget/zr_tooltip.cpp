@@ -15,7 +15,7 @@ namespace zr {
 
 namespace {
 
-// Half the font size: about one average character.
+// About one average character when the font is not known yet.
 constexpr int kCharWidth = 8;
 constexpr int kSizeCap = 30000;
 // Opacity of a fully faded tooltip: above 0, so that it still paints.
@@ -61,12 +61,32 @@ void ZRTooltip::setContentText(const qk::ImmutableString& value) {
     invalidateLayout(2);
 }
 
+void ZRTooltip::onFontChanged() {
+    wrappedWidth = -1;
+    invalidateLayout(2);
+}
+
+namespace {
+
+// The end of the UTF-8 character that starts at `at`.
+size_t nextCharEnd(std::string_view s, size_t at) {
+    ++at;
+    while (at < s.size() && (uint8_t(s[at]) & 0xC0) == 0x80)
+        ++at;
+    return at;
+}
+
+} // namespace
+
 void ZRTooltip::wrapText(int width) {
     wrappedWidth = width;
     lines.clear();
     const FontSpec font = getFontSpec();
+    // Measured as painted: snapping moves glyphs and so widens lines.
+    const uint32_t snap = uint32_t(textPixelSnap());
     WidgetString probe;
     probe.setFont(font);
+    probe.setPixelSnap(snap);
     auto widthOf = [&](std::string_view candidate) {
         probe.setText(qk::ImmutableString(candidate));
         return probe.getWidth();
@@ -74,29 +94,72 @@ void ZRTooltip::wrapText(int width) {
     auto addLine = [&](std::string_view line) {
         lines.push_back(std::make_unique<WidgetString>());
         lines.back()->setFont(font);
-        lines.back()->setText(qk::ImmutableString(line));
+        lines.back()->setPixelSnap(snap);
+        // An empty line still takes a line's height.
+        lines.back()->setText(qk::ImmutableString(line.empty() ? std::string_view(" ") : line));
+    };
+    // Cuts lines off the front of a word wider than a line; the rest stays.
+    auto breakWord = [&](std::string_view word) {
+        while (word.size() > 1 && widthOf(word) > width) {
+            size_t cut = nextCharEnd(word, 0);
+            for (size_t next = nextCharEnd(word, cut); next < word.size() && widthOf(word.substr(0, next)) <= width;
+                 next = nextCharEnd(word, next))
+                cut = next;
+            addLine(word.substr(0, cut));
+            word = word.substr(cut);
+        }
+        return std::string(word);
     };
     const std::string_view all = text.view();
-    std::string line;
-    size_t at = 0;
-    while (at < all.size()) {
-        const size_t space = std::min(all.find(' ', at), all.size());
-        const std::string_view word = all.substr(at, space - at);
-        at = space + 1;
-        std::string longer = line.empty() ? std::string(word) : line + ' ' + std::string(word);
-        if (!line.empty() && widthOf(longer) > width) {
-            addLine(line);
-            longer = std::string(word);
+    for (size_t start = 0; start < all.size();) {
+        const size_t end = std::min(all.find('\n', start), all.size());
+        const std::string_view paragraph = all.substr(start, end - start);
+        start = end + 1;
+        std::string line;
+        bool lineStarted = false;
+        for (size_t at = 0; at <= paragraph.size();) {
+            const size_t space = std::min(paragraph.find(' ', at), paragraph.size());
+            const std::string_view word = paragraph.substr(at, space - at);
+            at = space + 1;
+            if (lineStarted && widthOf(line + ' ' + std::string(word)) > width) {
+                addLine(line);
+                lineStarted = false;
+            }
+            line = lineStarted ? line + ' ' + std::string(word) : breakWord(word);
+            lineStarted = true;
         }
-        line = std::move(longer);
+        addLine(line);
     }
-    if (!line.empty()) addLine(line);
+}
+
+PreferredSize ZRTooltip::onCalculatePreferredContentSize(SizeConstraints constraints) {
+    PreferredSize size;
+    if (text.empty()) return size;
+    const qk::EdgeInset pad = getPadding(), outer = getOuterInset();
+    const int insets = pad.left + pad.right + outer.left + outer.right;
+    const int room = constraints.width >= SizeConstraints::kNone ? SizeConstraints::kNone
+                                                                 : std::max(1, int(constraints.width) - insets);
+    if (room != wrappedWidth) wrapText(room);
+    int width = 0, height = 0;
+    for (const std::unique_ptr<WidgetString>& line : lines) {
+        width = std::max(width, line->getWidth());
+        height += line->getHeight();
+    }
+    size.minWidth = size.prefWidth = size.maxWidth = width;
+    size.minHeight = size.prefHeight = size.maxHeight = height;
+    size.dependency = 2;
+    return size;
 }
 
 void ZRTooltip::onPaint(DrawList* list, PaintProps& props, const qk::RectT<int>&) {
     const qk::RectT<int> box = getPaddingRect();
     if (text.empty() || box.w < 1 || box.h < 1) return;
-    if (box.w != wrappedWidth) wrapText(box.w);
+    // The lines measured for a wider room stay as they are in any box at
+    // least as wide as their widest line.
+    int widest = 0;
+    for (const std::unique_ptr<WidgetString>& line : lines)
+        widest = std::max(widest, line->getWidth());
+    if (wrappedWidth < 0 || box.w > wrappedWidth || box.w < widest) wrapText(box.w);
     int y = box.y;
     for (const std::unique_ptr<WidgetString>& line : lines) {
         const int height = line->getHeight();
@@ -105,6 +168,11 @@ void ZRTooltip::onPaint(DrawList* list, PaintProps& props, const qk::RectT<int>&
                     props.pixelSnap);
         y += height;
     }
+}
+
+void ZRTooltip::onProcess(const ProcessProps&) {
+    if (parent == nullptr || placedSize.x < 0) return;
+    if (placedRect().getSize() != placedSize) updateRect();
 }
 
 Viewport* ZRTooltip::ownViewport() const {
@@ -195,11 +263,17 @@ bool ZRTooltip::retarget(ZRWidget* newTarget, const qk::ImmutableString& value, 
     return true;
 }
 
+qk::RectT<int> ZRTooltip::placedRect() {
+    return rectMode ? getAlignedRect(anchorRect, placement, gap) : getAlignedRect(anchorPoint);
+}
+
 void ZRTooltip::updateRect() {
     if (parent == nullptr) return;
-    const qk::RectT<int> r = rectMode ? getAlignedRect(anchorRect, placement, gap) : getAlignedRect(anchorPoint);
+    const qk::RectT<int> r = placedRect();
+    placedSize = r.getSize();
     if (Viewport* own = ownViewport()) return moveOwnViewport(own, r);
-    setRect(r);
+    // A border drawn outside the box stays inside the placed rectangle.
+    setOuterRect(r);
     openOwnViewport(r);
 }
 
@@ -210,21 +284,28 @@ qk::Vec2T<int> ZRTooltip::offsetPx() const {
     return {conv.scaleInt(o.tooltipOffsetX), conv.scaleInt(o.tooltipOffsetY)};
 }
 
-qk::Vec2T<int> ZRTooltip::sizeWithin(int maxWidth, int maxHeight) const {
-    const int textWidth = int(std::min<size_t>(text.size(), kSizeCap)) * kCharWidth;
-    const int width = std::max(std::min(textWidth, maxWidth), 1);
-    const int lines = std::max(1, (textWidth + width - 1) / width);
-    return {width, std::min(lines * 2 * kCharWidth, maxHeight)};
+int ZRTooltip::charWidthPx() {
+    // Its style first: a tooltip is placed as soon as it is added.
+    ensureCSSUpdated();
+    const float fontPx = getFontSpec().getSize();
+    return fontPx > 0 ? std::max(1, int(std::lround(fontPx / 2))) : kCharWidth;
 }
 
-qk::RectT<int> ZRTooltip::getAlignedRect(qk::Vec2T<int> point) const {
+qk::Vec2T<int> ZRTooltip::sizeWithin(int maxWidth, int maxHeight) {
+    maxWidth = std::clamp(maxWidth, 1, kSizeCap);
+    maxHeight = std::clamp(maxHeight, 0, kSizeCap);
+    const PreferredSize pref = getPreferredSize(SizeConstraints{uint16_t(maxWidth), uint16_t(maxHeight)});
+    return {std::min(pref.prefWidth, maxWidth), std::min(pref.prefHeight, maxHeight)};
+}
+
+qk::RectT<int> ZRTooltip::getAlignedRect(qk::Vec2T<int> point) {
     const ZRWidget* root = placementRoot();
     const qk::Vec2T<int> rootSize = root ? root->getRect().getSize() : qk::Vec2T<int>{};
     const qk::Vec2T<int> off = offsetPx();
     const ContextOptions& o = ZRSystem::getOptions();
-    const int widthLimit =
-        std::min({kCharWidth * o.tooltipWrapChars, std::max(8 * kCharWidth, rootSize.x - 2 * off.x), kSizeCap});
-    const qk::Vec2T<int> pref = sizeWithin(widthLimit, std::min(rootSize.y, kSizeCap));
+    const int e = charWidthPx();
+    const int widthLimit = std::min({e * o.tooltipWrapChars, std::max(8 * e, rootSize.x - 2 * off.x), kSizeCap});
+    const qk::Vec2T<int> pref = sizeWithin(widthLimit, rootSize.y);
     const int w = std::min(pref.x, rootSize.x), h = std::min(pref.y, rootSize.y);
     const int x = std::clamp(point.x + off.x, 0, std::max(rootSize.x - w, 0));
     int y = point.y + off.y;
@@ -234,14 +315,15 @@ qk::RectT<int> ZRTooltip::getAlignedRect(qk::Vec2T<int> point) const {
     return {x, y, w, h};
 }
 
-qk::RectT<int> ZRTooltip::getAlignedRect(const qk::RectT<int>& r, TooltipPlacement where, int gapUnits) const {
+qk::RectT<int> ZRTooltip::getAlignedRect(const qk::RectT<int>& r, TooltipPlacement where, int gapUnits) {
     const ZRWidget* root = placementRoot();
     const qk::Vec2T<int> rootSize = root ? root->getRect().getSize() : qk::Vec2T<int>{};
     const ContextOptions& o = ZRSystem::getOptions();
     const qk::DimensionConverter conv = root ? root->dimConv() : dimConv();
     if (gapUnits < 0) gapUnits = o.tooltipGap;
     const int g = gapUnits < -5554 ? gapUnits : conv.scaleInt(gapUnits);
-    const int widthLimit = std::min(kCharWidth * o.tooltipWrapChars, std::max(8 * kCharWidth, rootSize.x));
+    const int e = charWidthPx();
+    const int widthLimit = std::min(e * o.tooltipWrapChars, std::max(8 * e, rootSize.x));
     const qk::Vec2T<int> pref = sizeWithin(widthLimit, rootSize.y);
     const int w = std::min(pref.x, rootSize.x), h = std::min(pref.y, rootSize.y);
     const int below = r.y + r.h + g, aboveTop = r.y - g - h;

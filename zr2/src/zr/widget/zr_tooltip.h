@@ -38,14 +38,19 @@ public:
     void setContentText(const qk::ImmutableString& value);
     // The text, wrapped at words into lines as wide as the padding rect.
     void onPaint(DrawList* list, PaintProps& props, const qk::RectT<int>& clip) override;
-    void onFontChanged() override { wrappedWidth = -1; }
+    void onFontChanged() override;
+    // The laid-out text: its widest line by the sum of its line heights,
+    // wrapped to fit the width less the padding and border.
+    PreferredSize onCalculatePreferredContentSize(SizeConstraints constraints) override;
+    // Fits the tooltip again when its style, font or scale changed its size.
+    void onProcess(const ProcessProps& props) override;
     // Places the tooltip at the point (root coordinates of the target).
     virtual bool show(qk::Vec2T<int> point);
     bool showAt(const qk::RectT<int>& rect, TooltipPlacement where, int gapUnits);
     bool retarget(ZRWidget* newTarget, const qk::ImmutableString& value, qk::Vec2T<int> point);
-    void updateRect();
-    virtual qk::RectT<int> getAlignedRect(qk::Vec2T<int> point) const;
-    qk::RectT<int> getAlignedRect(const qk::RectT<int>& rect, TooltipPlacement where, int gapUnits) const;
+    virtual void updateRect();
+    virtual qk::RectT<int> getAlignedRect(qk::Vec2T<int> point);
+    qk::RectT<int> getAlignedRect(const qk::RectT<int>& rect, TooltipPlacement where, int gapUnits);
 
     qk::Vec2T<int> anchorPoint;
     qk::RectT<int> anchorRect;
@@ -60,8 +65,12 @@ public:
 
 private:
     bool fade(float from, float to, bool deleteWhenDone);
-    // Size under the limits, wrapping the text at about the width limit.
-    qk::Vec2T<int> sizeWithin(int maxWidth, int maxHeight) const;
+    // The preferred size under the limits, each side at most the limit.
+    qk::Vec2T<int> sizeWithin(int maxWidth, int maxHeight);
+    // About one average character of the text: half its font's size.
+    int charWidthPx();
+    // Where the tooltip goes now: against its rectangle or at its point.
+    qk::RectT<int> placedRect();
     qk::Vec2T<int> offsetPx() const;
     // Moves the tooltip into its target's root, or keeps it in its own
     // platform window when that belongs to the target's viewport; false
@@ -78,13 +87,16 @@ private:
     // Leaves its own platform window, which goes at the next frame.
     void closeOwnViewport();
 
-    // Breaks the text into lines no wider than `width` where it can.
+    // Breaks the text into lines no wider than `width`: at spaces, at line
+    // feeds, and inside a word too long for a line of its own.
     void wrapText(int width);
 
     WidgetSafePtr target;
     qk::ImmutableString text;
     std::vector<std::unique_ptr<WidgetString>> lines;
     int wrappedWidth = -1;
+    // The outer size last given by updateRect; (-1, -1) before.
+    qk::Vec2T<int> placedSize{-1, -1};
     // The root of its own platform window's viewport.
     WidgetSafePtr ownRoot;
 };

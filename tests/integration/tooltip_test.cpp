@@ -1,0 +1,132 @@
+#include "glyph_ink.h"
+#include "window_app.h"
+#include "zr/widget/tooltip_manager.h"
+#include "zr/widget/zr_tooltip.h"
+#include "zr/widget/zr_widget.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+// A hovered widget's tooltip in a real window at UI scale 1 and 2: the
+// popup is as large as its wrapped text plus the padding its sheet gives,
+// so every line of the text is drawn inside the popup's background.
+
+namespace e2e {
+namespace {
+
+// Long enough to wrap onto several lines at sixty average characters.
+constexpr const char* kTip = "FILTER RANGE sets the cutoff of the filter: brightest with the cap at the top, "
+                             "softest at the bottom, and the keyboard follows it when asked to";
+
+std::string tipScene() {
+    return std::string("ZRWidget\n"
+                       "\tid target\n"
+                       "\ttooltip: \"") +
+           kTip +
+           "\"\n"
+           "\tlp\n"
+           "\t\twidth 120\n"
+           "\t\theight 40\n";
+}
+
+// Dark root, blue tooltip, white text: ink is whatever is bright in red.
+constexpr uint32_t kTipFace = 0x3060C0;
+constexpr int kPadX = 10, kPadY = 6;
+const char* const kTipSheet = "#root { background-color: #202020 }"
+                              "#target { background-color: #404040 }"
+                              "ZRTooltip { background-color: #3060c0; color: #ffffff; padding: 6px 10px;"
+                              " font-family: \"DejaVu Sans\"; font-size: 16px }";
+
+class TooltipFitConcurrent : public WindowApp, public ::testing::WithParamInterface<int> {
+protected:
+    void SetUp() override {
+        WindowApp::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        scale = GetParam();
+        setXftDpi(96 * scale);
+        fonts.start();
+        open(600 * scale, 360 * scale, tipScene().c_str(), kTipSheet);
+        if (HasFatalFailure()) return;
+        // The tooltip lies in the viewport's root, beside the styled box.
+        viewport->root->setOwnStyleContext(&styles);
+        fonts.useAtlasOf(vgContext);
+        settle();
+    }
+    void TearDown() override {
+        if (HasFailure()) saveLastFrame();
+        if (zr::TooltipManager* tips = zr::TooltipManager::current()) tips->killTooltips();
+        if (viewport != nullptr && viewport->root != nullptr) viewport->root->setOwnStyleContext(nullptr);
+        WindowApp::TearDown();
+        fonts.stop();
+        setXftDpi(0);
+    }
+    // The pointer rests on the target past the show delay and the fade.
+    zr::ZRTooltip* hoverTarget() {
+        const qk::RectT<int> r = windowRect("target");
+        pointerTo(r.x + 10, r.y + 10);
+        settle(2);
+        pointerTo(r.x + 12 * scale, r.y + 12 * scale);
+        settle(2);
+        step(1.05);
+        for (int i = 0; i < 6; ++i)
+            step(0.05);
+        settle();
+        zr::TooltipManager* tips = zr::TooltipManager::current();
+        return tips != nullptr ? tips->getTooltip() : nullptr;
+    }
+
+    int scale = 1;
+    ApplicationFonts fonts;
+};
+
+// The words' ink as FreeType draws them by themselves: what the whole text
+// shows wherever its lines break.
+int expectedInk(const std::string& file, int pixelSize) {
+    std::istringstream words(kTip);
+    std::string word;
+    int ink = 0;
+    while (words >> word)
+        ink += freeTypeLineInk(file, word, pixelSize, nullptr).count();
+    return ink;
+}
+
+TEST_P(TooltipFitConcurrent, TheWholeTextLiesInsideThePopupsBackground) {
+    const std::string file = fontFileOf("DejaVu Sans");
+    ASSERT_FALSE(file.empty()) << "DejaVu Sans is missing (scripts/setup.sh installs it)";
+    zr::ZRTooltip* tip = hoverTarget();
+    ASSERT_NE(tip, nullptr) << "no tooltip after the delay";
+    EXPECT_EQ(tip->getText().view(), kTip);
+    const qk::RectT<int> box = tip->getRectInRoot();
+    const Screenshot shot = capture();
+
+    // The popup's corners are its background: it is where it says it is.
+    for (const qk::Vec2T<int> corner : {qk::Vec2T<int>{box.x + 1, box.y + 1}, {box.x + box.w - 2, box.y + 1},
+                                         {box.x + 1, box.y + box.h - 2}, {box.x + box.w - 2, box.y + box.h - 2}})
+        EXPECT_TRUE(nearColour(shot.at(corner.x, corner.y), kTipFace, 8))
+            << "corner " << corner.x << "," << corner.y << ": " << std::hex << shot.at(corner.x, corner.y);
+
+    // Every bright pixel of the window lies inside the popup less its
+    // padding (a pixel of anti-aliasing aside), and the ink of all words
+    // is there: no line is cut off or hidden below the popup's edge.
+    const InkMask drawn = inkWithin(shot.width, shot.height, [&](int x, int y) {
+        return (shot.at(x, y) >> 16 & 0xFF) > 0x98;
+    });
+    ASSERT_GT(drawn.count(), 0) << "no text drawn";
+    EXPECT_GE(drawn.left, box.x + kPadX * scale - 1);
+    EXPECT_GE(drawn.top, box.y + kPadY * scale - 1);
+    EXPECT_LE(drawn.left + drawn.width, box.x + box.w - kPadX * scale + 1);
+    EXPECT_LE(drawn.top + drawn.height, box.y + box.h - kPadY * scale + 1);
+    const int expected = expectedInk(file, 16 * scale);
+    EXPECT_NEAR(drawn.count(), expected, expected / 8) << "of the words' " << expected << " ink pixels";
+    // More than one line, and about sixty characters wide at most.
+    EXPECT_GT(drawn.height, 2 * 16 * scale);
+    EXPECT_LE(box.w, 60 * 8 * scale);
+}
+
+INSTANTIATE_TEST_SUITE_P(Scales, TooltipFitConcurrent, ::testing::Values(1, 2));
+
+} // namespace
+} // namespace e2e
