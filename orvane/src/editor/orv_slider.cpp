@@ -156,14 +156,14 @@ void OrvSlider::showReadout() {
     if (manager == nullptr) return;
     if (auto* tip = zr::typedCast<zr::ZRKnobTooltip>(manager->getTooltipWithTarget(this))) {
         tip->setText(qk::ImmutableString(text));
-        tip->updateRect(false);
+        tip->updateRect();
         return;
     }
     auto* tip = new zr::ZRKnobTooltip(this);
     tip->side = readoutSide == 1 ? zr::TooltipSide::Above : zr::TooltipSide::Below;
     tip->sideSet = true;
     tip->setText(qk::ImmutableString(text));
-    tip->updateRect(false);
+    tip->updateRect();
     manager->showCustomTooltip(tip, convertToRoot(qk::Vec2T<int>{0, 0}));
 }
 

@@ -14,7 +14,7 @@ ZRKnobTooltip::ZRKnobTooltip(ZRWidget* target) : ZRTooltip(target) {
 
 bool ZRKnobTooltip::show(qk::Vec2T<int> point) {
     if (!ZRTooltip::show(point)) return false;
-    updateRect(false);
+    updateRect();
     return true;
 }
 
@@ -42,11 +42,11 @@ qk::Vec2T<int> ZRKnobTooltip::place(const qk::RectT<int>& a, int tw, int th, int
     return {x, y};
 }
 
-void ZRKnobTooltip::updateRect(bool) {
-    ZRTooltip::updateRect();
+qk::RectT<int> ZRKnobTooltip::placedRect() {
+    const qk::RectT<int> fitted = ZRTooltip::placedRect();
     ZRWidget* target = getTarget();
-    ZRWidget* parent = getParent();
-    if (target == nullptr || parent == nullptr) return;
+    const ZRWidget* root = target != nullptr ? target->getParentRoot() : nullptr;
+    if (root == nullptr) return fitted;
     const ZRKnob* knob = typedCast<ZRKnob>(target);
     qk::RectT<int> anchor = anchorRect;
     if (anchor.w < 1 || anchor.h < 1) {
@@ -57,10 +57,9 @@ void ZRKnobTooltip::updateRect(bool) {
     const double gapDips = knob != nullptr && gap == kDefaultGap ? knob->tooltipGap : gap;
     const int g = int(target->dimConv().scaleDouble(gapDips));
     TooltipSide s = sideSet ? side : knob != nullptr ? knob->tooltipSide() : TooltipSide::Auto;
-    const qk::RectT<int>& own = getRect();
-    const qk::RectT<int>& pr = parent->getRect();
-    const qk::Vec2T<int> at = place(anchor, own.w, own.h, g, s, pr.w, pr.h);
-    setRect(at.x, at.y, own.w, own.h);
+    const qk::RectT<int>& within = root->getRect();
+    const qk::Vec2T<int> at = place(anchor, fitted.w, fitted.h, g, s, within.w, within.h);
+    return {at.x, at.y, fitted.w, fitted.h};
 }
 
 } // namespace zr

@@ -35,10 +35,6 @@ public:
     bool startAnimationsDying() override { return false; }
     bool show(qk::Vec2T<int> point) override;
 
-    // Sizes the tooltip to its text, then places it.
-    virtual void updateRect(bool);
-    void updateRect() override { updateRect(false); }
-
     // Pure placement of a tw x th box against an anchor (root coordinates)
     // inside a parent of pw x ph (a side below 1 means unbounded).
     static qk::Vec2T<int> place(const qk::RectT<int>& anchor, int tw, int th, int gap, TooltipSide side, int pw,
@@ -48,6 +44,10 @@ public:
     double gap = kDefaultGap;
     TooltipSide side = TooltipSide::Auto;
     bool sideSet = false;
+
+protected:
+    // Sized to its text, placed against the anchor on its side.
+    qk::RectT<int> placedRect() override;
 };
 
 } // namespace zr

@@ -159,7 +159,7 @@ void ZRKnob::updateTooltip(ZRKnobTooltip* t) {
     } else {
         t->setText(qk::sPrintf("%.3f", getValueDouble()));
     }
-    t->updateRect(false);
+    t->updateRect();
 }
 
 void ZRKnob::formatDragTooltip(qk::ImmutableString& out) { out = qk::sPrintf("%.3f", getValueDouble()); }

@@ -20,8 +20,10 @@ constexpr int kCharWidth = 8;
 constexpr int kSizeCap = 30000;
 // Opacity of a fully faded tooltip: above 0, so that it still paints.
 constexpr float kFaded = 0.001f;
-// Flags of popup windows: framework-drawn, not activated, on top, popup.
-constexpr uint32_t kPopupWindowFlags = 59;
+// Flags of popup windows: framework-drawn, not activated, on top, popup;
+// and, as the tooltip ignores input, the pointer passes through its window
+// to what lies below (a drag whose readout opens under the pointer goes on).
+constexpr uint32_t kPopupWindowFlags = 59 | viewport_flag::kClickThrough;
 
 } // namespace
 

@@ -63,14 +63,18 @@ public:
     bool custom = false;
     bool animationsOff = false;
 
+protected:
+    // Where the tooltip goes now, in pixels of its target's root: sized to
+    // its text, against its rectangle or at its point. Its own platform
+    // window, when it has one, goes there too.
+    virtual qk::RectT<int> placedRect();
+
 private:
     bool fade(float from, float to, bool deleteWhenDone);
     // The preferred size under the limits, each side at most the limit.
     qk::Vec2T<int> sizeWithin(int maxWidth, int maxHeight);
     // About one average character of the text: half its font's size.
     int charWidthPx();
-    // Where the tooltip goes now: against its rectangle or at its point.
-    qk::RectT<int> placedRect();
     qk::Vec2T<int> offsetPx() const;
     // Moves the tooltip into its target's root, or keeps it in its own
     // platform window when that belongs to the target's viewport; false
