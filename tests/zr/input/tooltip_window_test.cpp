@@ -60,7 +60,9 @@ TEST_F(TooltipWindowTest, ATooltipGetsAWindowOfItsOwnAndTakesItAlong) {
     ASSERT_NE(own, nullptr);
     ASSERT_NE(own, vp);
     EXPECT_EQ(mgr->getOwnerViewport(own), vp);
-    EXPECT_EQ(own->flags, 59u);
+    // Framework-drawn, not activated, on top, a popup, and the pointer
+    // passes through it.
+    EXPECT_EQ(own->flags, 59u | viewport_flag::kClickThrough);
     // Pointer (50, 30) plus the offset (20, 25) at UI scale 2, in points
     // from the window.
     EXPECT_EQ(own->pos, (V2{1000 + 45, 500 + 40}));
