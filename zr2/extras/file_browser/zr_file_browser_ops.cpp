@@ -252,7 +252,12 @@ void ZRFileBrowser::deleteSelection() {
 namespace {
 
 std::string quoted(const FilePath& path) {
-    return "'" + std::string(withoutTrailingSlash(path).view()) + "'";
+    // Built in place: gcc's -O3 misreads a literal + string chain as an
+    // overlapping copy.
+    std::string text(1, '\'');
+    text += withoutTrailingSlash(path).view();
+    text += '\'';
+    return text;
 }
 
 std::string describeTransfer(const FileTransferResult& result) {

@@ -150,9 +150,16 @@ void GUIDriver::noteIgnoredFile(const std::string& reason) {
     // The same file is polled every frame: say it once for each file.
     std::string key = reason;
     struct stat st;
-    if (::lstat(cmdPath.c_str(), &st) == 0)
-        key += " " + std::to_string(st.st_ino) + "/" + std::to_string(st.st_ctim.tv_sec) + "." +
-               std::to_string(st.st_ctim.tv_nsec);
+    if (::lstat(cmdPath.c_str(), &st) == 0) {
+        // Appended piece by piece: gcc's -O3 misreads a chain of operator+
+        // that starts with a literal as an overlapping copy.
+        key += ' ';
+        key += std::to_string(st.st_ino);
+        key += '/';
+        key += std::to_string(st.st_ctim.tv_sec);
+        key += '.';
+        key += std::to_string(st.st_ctim.tv_nsec);
+    }
     if (key == lastIgnored) return;
     lastIgnored = key;
     warn("GUI driver: command file %s ignored: %s", cmdPath.c_str(), reason.c_str());
