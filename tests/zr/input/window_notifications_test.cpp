@@ -108,7 +108,7 @@ TEST_F(WindowNotificationsTest, VisibilityPollingIsAskedForOnlyWhenTheWishChange
         void appSetVisibilityPolling(Viewport* v, bool on) override { calls.emplace_back(v, on); }
         std::vector<std::pair<Viewport*, bool>> calls;
     } polling;
-    BackendI* saved = std::exchange(ProcessEnv::ms_processEnv.backend, &polling);
+    BackendI* saved = ProcessEnv::ms_processEnv.backend.exchange(&polling);
     io().setWantVisibilityPolling(vp, true);
     io().setWantVisibilityPolling(vp, true);
     io().setWantVisibilityPolling(vp, false);

@@ -17,7 +17,7 @@ class TreeLateChildren : public TreeExpandFixture {
 protected:
     void SetUp() override {
         TreeExpandFixture::SetUp();
-        savedBackend = std::exchange(ProcessEnv::ms_processEnv.backend, &clock);
+        savedBackend = ProcessEnv::ms_processEnv.backend.exchange(&clock);
         fill(4, 3);
         TreeSource::Node* loading = source.find(idOf({0}));
         loading->children.clear();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "qk/string/immutable_string.h"
+#include "qk/util/atomic_ptr.h"
 #include "vg/vg_context.h"
 #include "zr/async/thread_pool.h"
 #include "zr/graphics/image/image_manager.h"
@@ -111,7 +112,9 @@ public:
     uint16_t contextSparse[kMaxContexts];
     Context* contexts[kMaxContexts] = {};
 
-    BackendI* backend = nullptr;
+    // Read by any thread that wakes the event loop (pool workers, the audio
+    // thread), set by the UI thread at start and end.
+    qk::AtomicPtr<BackendI> backend;
     RendererI* renderer = nullptr;
     BackendViewportI* viewportsInterface = nullptr;
     vg::Context* vgContext = nullptr;
