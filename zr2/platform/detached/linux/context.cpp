@@ -620,8 +620,10 @@ void Context::handleWindowEvent(XEvent& event, WindowHandle handle) {
         // A resize by the window manager may swallow button releases. A
         // move swallows none (the manager's own moves take the button over
         // as they start), and a window the program moves under a held
-        // pointer must keep its drag going.
-        if (!resized) break;
+        // pointer must keep its drag going. Nor does a resize of a window
+        // other than the one the held buttons were pressed in (a popup
+        // that follows the drag): their releases still come to that one.
+        if (!resized || translator.buttonsHeldOutside(handle)) break;
         for (MouseButton button : {MouseButton::Left, MouseButton::Middle, MouseButton::Right})
             eventQueue.postMouseEvent(handle, 0, 0, 0, 0, button, false, 0);
         break;
