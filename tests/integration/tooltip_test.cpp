@@ -1,5 +1,6 @@
 #include "glyph_ink.h"
 #include "window_app.h"
+#include "zr/runtime/viewport_mgr.h"
 #include "zr/widget/tooltip_manager.h"
 #include "zr/widget/zr_tooltip.h"
 #include "zr/widget/zr_widget.h"
@@ -40,17 +41,17 @@ const char* const kTipSheet = "#root { background-color: #202020 }"
                               "ZRTooltip { background-color: #3060c0; color: #ffffff; padding: 6px 10px;"
                               " font-family: \"DejaVu Sans\"; font-size: 16px }";
 
-class TooltipFitConcurrent : public WindowApp, public ::testing::WithParamInterface<int> {
+// The scene in a window at a UI scale, its sheet on the main viewport's
+// root too, where tooltips lie beside the styled box.
+class TooltipWindowApp : public WindowApp {
 protected:
-    void SetUp() override {
-        WindowApp::SetUp();
-        if (IsSkipped() || HasFatalFailure()) return;
-        scale = GetParam();
+    void openAt(int uiScale, bool popupWindows) {
+        scale = uiScale;
         setXftDpi(96 * scale);
         fonts.start();
+        if (popupWindows) allowPopupWindows();
         open(600 * scale, 360 * scale, tipScene().c_str(), kTipSheet);
         if (HasFatalFailure()) return;
-        // The tooltip lies in the viewport's root, beside the styled box.
         viewport->root->setOwnStyleContext(&styles);
         fonts.useAtlasOf(vgContext);
         settle();
@@ -80,6 +81,15 @@ protected:
 
     int scale = 1;
     ApplicationFonts fonts;
+};
+
+class TooltipFitConcurrent : public TooltipWindowApp, public ::testing::WithParamInterface<int> {
+protected:
+    void SetUp() override {
+        WindowApp::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        openAt(GetParam(), false);
+    }
 };
 
 // The words' ink as FreeType draws them by themselves: what the whole text
@@ -127,6 +137,41 @@ TEST_P(TooltipFitConcurrent, TheWholeTextLiesInsideThePopupsBackground) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Scales, TooltipFitConcurrent, ::testing::Values(1, 2));
+
+// Popups in X windows of their own. The tooltip's window has a root of its
+// own, which the scene's sheet does not style, so the tooltip is fitted
+// again there as the new window settles.
+class TooltipOwnWindowConcurrent : public TooltipWindowApp {
+protected:
+    void SetUp() override {
+        WindowApp::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        openAt(1, true);
+    }
+};
+
+// The refit moves the one window the tooltip has: no second window opens
+// and stays on the screen after the tooltip went.
+TEST_F(TooltipOwnWindowConcurrent, ATooltipRefittedInItsNewWindowKeepsThatWindowWhichGoesWithIt) {
+    zr::ZRTooltip* tip = hoverTarget();
+    ASSERT_NE(tip, nullptr) << "no tooltip after the delay";
+    const std::vector<zr::Viewport*> popups = popupViewports();
+    ASSERT_EQ(popups.size(), 1u) << "windows besides the main one";
+    zr::Viewport* own = popups.front();
+    EXPECT_EQ(zr::ViewportMgr::instance(context)->getContainingViewport(tip), own) << "the tooltip is in it";
+    const uintptr_t window = native->xWindowOf(own);
+    ASSERT_TRUE(viewable(window));
+    // As large as the tooltip asks to be where it now lies.
+    EXPECT_EQ(xWindowSize(window), tip->getAlignedRect(tip->anchorPoint).getSize());
+    EXPECT_EQ(tip->getRect().getSize(), xWindowSize(window));
+
+    zr::TooltipManager::current()->killTooltips();
+    for (int i = 0; i < 6; ++i)
+        step(0.05);
+    settle();
+    EXPECT_TRUE(popupViewports().empty());
+    EXPECT_FALSE(viewable(window)) << "the tooltip's X window";
+}
 
 } // namespace
 } // namespace e2e

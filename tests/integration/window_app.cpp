@@ -315,6 +315,23 @@ bool WindowApp::viewable(uintptr_t window, int* height) {
     return attributes.map_state == IsViewable;
 }
 
+qk::Vec2T<int> WindowApp::xWindowSize(uintptr_t window) {
+    Window rootWindow = 0;
+    int x = 0, y = 0;
+    unsigned width = 0, height = 0, border = 0, depth = 0;
+    XGetGeometry(static_cast<Display*>(xDisplay), Window(window), &rootWindow, &x, &y, &width, &height, &border,
+                 &depth);
+    return {int(width), int(height)};
+}
+
+std::vector<zr::Viewport*> WindowApp::popupViewports() {
+    std::vector<zr::Viewport*> found;
+    zr::ViewportMgr::instance(context)->forEachViewport([&](zr::Viewport& v) {
+        if (&v != viewport) found.push_back(&v);
+    });
+    return found;
+}
+
 bool WindowApp::stepUntil(const std::function<bool()>& done) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
     while (!done()) {

@@ -77,6 +77,10 @@ protected:
     // The server's view of an X window: mapped (and how tall), or unmapped
     // or gone.
     bool viewable(uintptr_t window, int* height = nullptr);
+    // An X window's size as the server has it.
+    qk::Vec2T<int> xWindowSize(uintptr_t window);
+    // The context's viewports other than the main one (popups' own).
+    std::vector<zr::Viewport*> popupViewports();
     // Steps the app (the clock stays) until `done` holds; false after 5 s.
     // For what another process does in its own time: a window manager
     // shows a window once it has framed it, and replays a press on a

@@ -24,6 +24,9 @@ uint32_t commonest(const WindowProbe::Shot& shot) {
     return best;
 }
 
+// The tooltip's background in "/resources/orvane/orvane.css".
+constexpr uint32_t kTipFace = 0x2A2925;
+
 int channelDistance(uint32_t a, uint32_t b) {
     int most = 0;
     for (int shift : {0, 8, 16})
@@ -65,13 +68,15 @@ ShownTip hoverTheRangeCap(int dpi) {
     probe.movePointer(shot.x + capX - 20, shot.y + capY);
     probe.movePointer(shot.x + capX, shot.y + capY);
     WindowProbe::Shot tip;
-    // Shown and faded in: the glyph count holds still between captures.
+    // Shown and faded in: the box has its sheet's own colour, no longer
+    // darkened by the fade (two captures may fall in one frame of it), and
+    // the glyph count holds still between captures.
     long last = -1;
     const bool shown = zrtest::eventually([&] {
         tip = probe.capturePopup(name);
         const long before = last;
         seen.glyphs = glyphBox(tip, &last);
-        return last >= 30 && last == before;
+        return last >= 30 && last == before && !tip.pixels.empty() && nearColour(commonest(tip), kTipFace, 2);
     });
     seen.width = tip.width;
     seen.height = tip.height;

@@ -484,6 +484,40 @@ TEST_F(BackendDetachedConcurrent, AWindowLetGoBeforeItsCreationReportIsAdoptedBy
     }
 }
 
+// One popup goes and the next opens before the first one's end is reported
+// (a hover tooltip after a drag's readout): the late report is about the
+// first window only. Were its handle given to the second, the report would
+// tear the second window's viewport down and its creation would hand the
+// window to the main viewport, which then took the popup's size.
+TEST_F(BackendDetachedConcurrent, APopupMadeAsAnotherGoesKeepsItsViewportAndHandle) {
+    PlatformWindowRequest readout{{10, 10}, {60, 20}, 1.0f, 0x20, nullptr};
+    const WindowHandle gone = backend.createPlatformWindow(kViewportB, nullptr, readout);
+    ASSERT_NE(gone, detached::kNoWindow);
+    pump();
+    backend.destroyPlatformWindow(kViewportB);
+    mainLoop->settle();
+    PlatformWindowRequest tip{{100, 50}, {340, 54}, 1.0f, 0x20, nullptr};
+    const WindowHandle shown = backend.createPlatformWindow(kViewportA, nullptr, tip);
+    ASSERT_NE(shown, detached::kNoWindow);
+    EXPECT_NE(shown, gone) << "a handle whose window's end is not heard yet";
+    const Lines lines = pump();
+    for (const std::string& line : lines) {
+        EXPECT_EQ(line.rfind("new window", 0), std::string::npos) << line;
+        EXPECT_EQ(line.rfind("destroyed", 0), std::string::npos) << line;
+    }
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "resized A 340x54 fb 340x54 scale 100"), lines.end());
+    EXPECT_EQ(backend.getWindowHandle(kViewportA), shown);
+    backend.setPlatformWindowRect(kViewportA, {120, 60}, {200, 40});
+    EXPECT_EQ(pump().back(), "resized A 200x40 fb 200x40 scale 100");
+
+    // Heard of, the first window's handle serves again.
+    mainLoop->settle();
+    EXPECT_EQ(backend.createPlatformWindow(kViewportB, nullptr, readout), gone);
+    backend.destroyPlatformWindow(kViewportB);
+    backend.destroyPlatformWindow(kViewportA);
+    pump();
+}
+
 TEST_F(BackendDetachedConcurrent, MonitorAndFocusAreTheFrameworksOwnRecords) {
     PlatformWindowRequest request{{10, 10}, {200, 100}, 1.0f, 0, nullptr};
     ASSERT_NE(backend.createPlatformWindow(kViewportA, nullptr, request), detached::kNoWindow);

@@ -33,6 +33,11 @@ namespace {
 
 using Lines = std::vector<std::string>;
 
+// How many of the records are about buttons.
+long buttonRecordCount(const Lines& lines) {
+    return std::count_if(lines.begin(), lines.end(), [](const std::string& l) { return l.rfind("button", 0) == 0; });
+}
+
 // A main thread running the X loop of a Context, the test thread in the
 // place of the app thread, and a reader connection that checks what the X
 // server holds.
@@ -137,15 +142,34 @@ TEST_F(WindowOpsConcurrent, NewWindowReportsSizeThenCreationAndCarriesItsTitle) 
 TEST_F(WindowOpsConcurrent, AMoveReportsNoButtonReleasesAndAResizeDoes) {
     WindowHandle handle = createWindow(10, 10, 100, 100, 96, kNoWindow, nullptr, 0, "a");
     drain();
-    auto releases = [](const Lines& lines) {
-        return std::count_if(lines.begin(), lines.end(), [](const std::string& l) { return l.rfind("button", 0) == 0; });
-    };
     setWindowPos(handle, 60, 70);
     const Lines moved = drain();
     EXPECT_NE(std::find(moved.begin(), moved.end(), "sizemove 0 100x100 fb 100x100 at 60,70 dpi 96"), moved.end());
-    EXPECT_EQ(releases(moved), 0);
+    EXPECT_EQ(buttonRecordCount(moved), 0);
     setWindowSize(handle, 200, 120);
-    EXPECT_EQ(releases(drain()), 3);
+    EXPECT_EQ(buttonRecordCount(drain()), 3);
+}
+
+// A press held in one window keeps its release there: a popup the program
+// resizes meanwhile (a drag's readout whose text changes width) reports no
+// releases, which would end the drag; the press's own window still does.
+TEST_F(WindowOpsConcurrent, AResizeReportsNoReleasesWhileThePressIsHeldInAnotherWindow) {
+    WindowHandle pressed = createWindow(10, 10, 200, 200, 96, kNoWindow, nullptr, 0, "pressed");
+    WindowHandle popup =
+        createWindow(300, 10, 60, 20, 96, pressed, nullptr, kWindowNoFocus | kWindowClickThrough, "");
+    drain();
+    XTestFakeMotionEvent(reader, 0, 60, 60, CurrentTime);
+    XTestFakeButtonEvent(reader, 1, True, CurrentTime);
+    XSync(reader, False);
+    const Lines down = drain();
+    ASSERT_NE(std::find(down.begin(), down.end(), "button 0 50,50 b=1 down m=0"), down.end());
+    setWindowSize(popup, 90, 20);
+    EXPECT_EQ(buttonRecordCount(drain()), 0) << "the popup";
+    setWindowSize(pressed, 220, 200);
+    EXPECT_EQ(buttonRecordCount(drain()), 3) << "the press's own window";
+    XTestFakeButtonEvent(reader, 1, False, CurrentTime);
+    XSync(reader, False);
+    drain();
 }
 
 TEST_F(WindowOpsConcurrent, CommandsReachTheServerAndComeBackAsRecords) {

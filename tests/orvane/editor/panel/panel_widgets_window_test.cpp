@@ -9,6 +9,8 @@
 #include "zr/file/virtual_file_system.h"
 #include "zr/graphics/image/image_writer.h"
 #include "zr/styling/css/css_parser.h"
+#include "zr/styling/css/style_sheet.h"
+#include "zr/runtime/context.h"
 #include "zr/runtime/style_image_loader.h"
 #include "zr/styling/css/style_environment.h"
 #include "zr/runtime/platform_io.h"
@@ -16,6 +18,8 @@
 #include "zra/core/plugin_descriptor.h"
 #include "zra/core/plugin_entry.h"
 #include "zra/core/plugin_instance.h"
+#include "zr/widget/tooltip_manager.h"
+#include "zraudio/widgets/zr_scale_container.h"
 
 #include <gtest/gtest.h>
 
@@ -24,6 +28,8 @@
 #include <X11/keysym.h>
 
 #include <cmath>
+#include <memory>
+#include <string>
 #include <vector>
 
 // The instrument's slider, caps and keyboard in a real window on Xvfb,
@@ -361,6 +367,111 @@ TEST_F(PanelWidgetsWindowConcurrent, APictureNoSheetDescribesIsDrawnAsItIs) {
     EXPECT_TRUE(nearColour(shot.at(r.x + 50, r.y + 50), 0xFF0000, 8)) << saveLastFrame("left");
     EXPECT_TRUE(nearColour(shot.at(r.x + 150, r.y + 50), 0x0000FF, 8)) << saveLastFrame("right");
     EXPECT_TRUE(nearColour(shot.at(r.x + 195, r.y + 95), 0x0000FF, 8)) << saveLastFrame("corner");
+}
+
+// As the program has it: the slider in a panel scaled to fit the window (to
+// half its design here), popups in X windows of their own, and tooltips
+// padded by a sheet every root of the context takes. The filter range's
+// readout narrows as its text goes from kilohertz to hertz.
+class PanelSliderReadoutWindowConcurrent : public PanelWidgetsWindowConcurrent {
+protected:
+    void SetUp() override {
+        PanelWidgetsWindowConcurrent::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        shared = context->styleContext;
+        ASSERT_NE(shared, nullptr);
+        ASSERT_TRUE(zr::css::CSSParser::parse("ZRTooltip { padding: 5px 8px }", tipSheet, shared, nullptr,
+                                              nullptr, false, nullptr));
+        shared->addProvider(&tipSheet, zr::css::kPriorityApp, false);
+        allowPopupWindows();
+        zr::ZRWidget* host = widget("host");
+        auto* panel = new zr::ZRScaleContainer();
+        host->addChildRelative(panel, zr::WidgetZRel::Before, nullptr);
+        panel->setRect({0, 0, 640, 440});
+        panel->setScale(0.5);
+        host->removeChild(slider);
+        panel->addChildRelative(slider, zr::WidgetZRel::Before, nullptr);
+        // Drawn where the other tests have it, from a design twice as large.
+        panel->setChildBaseRect(slider, {40, 40, 120, 600});
+        slider->param = &orvane::paramDefs()[orvane::kFilterRange];
+        settle();
+    }
+    void TearDown() override {
+        if (shared != nullptr) shared->removeProvider(&tipSheet);
+        PanelWidgetsWindowConcurrent::TearDown();
+    }
+    zr::ZRTooltip* readout() {
+        zr::TooltipManager* tips = zr::TooltipManager::current();
+        return tips != nullptr ? tips->getTooltipWithTarget(slider) : nullptr;
+    }
+    // Sizes the server gave the X window since the last call, as "WxH",
+    // from another client that watches every top-level window.
+    std::vector<std::string> sizesOf(Display* watcher, uintptr_t window) {
+        std::vector<std::string> sizes;
+        XSync(watcher, False);
+        while (XPending(watcher) > 0) {
+            XEvent event;
+            XNextEvent(watcher, &event);
+            if (event.type == CreateNotify && event.xcreatewindow.window == Window(window))
+                sizes.push_back(std::to_string(event.xcreatewindow.width) + "x" +
+                                std::to_string(event.xcreatewindow.height));
+            if (event.type == ConfigureNotify && event.xconfigure.window == Window(window))
+                sizes.push_back(std::to_string(event.xconfigure.width) + "x" +
+                                std::to_string(event.xconfigure.height));
+        }
+        return sizes;
+    }
+
+    zr::css::StyleContext* shared = nullptr;
+    zr::css::StyleSheet tipSheet;
+};
+
+// The readout opens in one window of its own, made at the window's scale
+// rather than the panel's, so it keeps the size it was made with while its
+// text stays. Its resizes as the text narrows fake no release: the drag goes
+// its whole way, and the window goes with the release.
+TEST_F(PanelSliderReadoutWindowConcurrent, TheReadoutKeepsOneSteadyWindowThroughTheWholeDrag) {
+    const qk::RectT<int> r = inWindow(slider);
+    ASSERT_EQ(r.getSize(), (qk::Vec2T<int>{60, 300}));
+    const qk::RectT<float> cap = slider->capBox();
+    const qk::Vec2T<int> press{r.x + int(cap.x + cap.w / 2), r.y + int(cap.y + cap.h / 2)};
+    pointerTo(press.x - 4, press.y);
+    settle(2);
+    const std::unique_ptr<Display, int (*)(Display*)> watcher(XOpenDisplay(NativeWindow::display()),
+                                                              XCloseDisplay);
+    ASSERT_NE(watcher, nullptr);
+    XSelectInput(watcher.get(), DefaultRootWindow(watcher.get()), SubstructureNotifyMask);
+    XSync(watcher.get(), False);
+    // Pressed as the pointer arrives: the move and the press come in one
+    // batch, and the handlers of both run at the panel's scale.
+    pointerTo(press.x, press.y);
+    button(1, true);
+    settle(3);
+    ASSERT_NE(readout(), nullptr) << "the press shows the readout";
+    const std::vector<zr::Viewport*> popups = popupViewports();
+    ASSERT_EQ(popups.size(), 1u) << "windows besides the main one";
+    const uintptr_t window = native->xWindowOf(popups.front());
+    EXPECT_TRUE(viewable(window));
+    const std::vector<std::string> opened = sizesOf(watcher.get(), window);
+    ASSERT_FALSE(opened.empty());
+    EXPECT_EQ(opened, std::vector<std::string>(opened.size(), opened.front())) << "the same text all along";
+
+    // The first locked move is dropped; 50 pixels over the panel's half
+    // travel of 250.
+    for (int i = 0; i < 6; ++i) {
+        moveBy(0, -10, 1);
+        EXPECT_TRUE(slider->isPressed()) << "move " << i;
+        EXPECT_EQ(popupViewports(), popups) << "move " << i;
+    }
+    EXPECT_NEAR(slider->getValueDouble(), 0.5 + 50.0 / 250.0, 1e-9);
+    const std::vector<std::string> dragged = sizesOf(watcher.get(), window);
+    EXPECT_FALSE(dragged.empty()) << "the readout's window narrowed with its text";
+    EXPECT_NE(dragged.back(), opened.front());
+    button(1, false);
+    settle(3);
+    EXPECT_EQ(readout(), nullptr);
+    EXPECT_TRUE(popupViewports().empty());
+    EXPECT_FALSE(viewable(window)) << "the readout's X window";
 }
 
 // The same widgets on a screen of twice the density (Xft.dpi 192).

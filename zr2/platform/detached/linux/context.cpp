@@ -120,7 +120,7 @@ WindowHandle Context::allocHandle() {
 
 void Context::freeHandle(WindowHandle handle) {
     std::lock_guard lock(mutex);
-    if (!isLive(handle))
+    if (handle >= kMaxWindows || sparse[handle] == kNoWindow)
         return;
     uint16_t position = sparse[handle];
     uint16_t lastHandle = dense[--handleCount];
@@ -132,7 +132,14 @@ void Context::freeHandle(WindowHandle handle) {
 }
 
 bool Context::isLive(WindowHandle handle) const {
-    return handle < kMaxWindows && sparse[handle] != kNoWindow;
+    return handle < kMaxWindows && sparse[handle] != kNoWindow && !slots[handle].retired;
+}
+
+int Context::retiredCount() const {
+    int retired = 0;
+    for (uint16_t i = 0; i < handleCount; ++i)
+        retired += slots[dense[i]].retired ? 1 : 0;
+    return retired;
 }
 
 XWindowId Context::getWindow(WindowHandle handle) const {
@@ -141,7 +148,7 @@ XWindowId Context::getWindow(WindowHandle handle) const {
 
 WindowHandle Context::handleOfWindow(XWindowId window) const {
     for (uint16_t i = 0; i < handleCount; ++i)
-        if (slots[dense[i]].window == window)
+        if (slots[dense[i]].window == window && !slots[dense[i]].retired)
             return dense[i];
     return kNoWindow;
 }
@@ -221,11 +228,14 @@ void Context::destroyNativeWindow(WindowHandle handle, bool close) {
     mouseLock.forget(handle);
     textInput.detach(handle);
     dropTarget.forget(handle);
-    freeHandle(handle);
     if (handle == mainWindow)
         mainWindow = kNoWindow;
-    if (!s.window)
+    if (!s.window) {
+        freeHandle(handle);
         return;
+    }
+    slots[handle] = WindowSlot{};
+    slots[handle].retired = true;
     auto* destroyed = new WindowDestroyEvent(handle);
     eventQueue.post(destroyed);
     // The renderer may still draw into the window until the app thread lets
@@ -620,8 +630,10 @@ void Context::handleWindowEvent(XEvent& event, WindowHandle handle) {
         // A resize by the window manager may swallow button releases. A
         // move swallows none (the manager's own moves take the button over
         // as they start), and a window the program moves under a held
-        // pointer must keep its drag going.
-        if (!resized) break;
+        // pointer must keep its drag going. Nor does a resize of a window
+        // other than the one the held buttons were pressed in (a popup
+        // that follows the drag): their releases still come to that one.
+        if (!resized || translator.buttonsHeldOutside(handle)) break;
         for (MouseButton button : {MouseButton::Left, MouseButton::Middle, MouseButton::Right})
             eventQueue.postMouseEvent(handle, 0, 0, 0, 0, button, false, 0);
         break;
@@ -718,8 +730,12 @@ void Context::shutdownAppThread() {
 
 void Context::onConfirmDeleted(WindowHandle handle, void* userPointer) {
     std::lock_guard lock(mutex);
-    if (handle < kMaxWindows && slots[handle].userPointer == userPointer)
+    if (handle >= kMaxWindows)
+        return;
+    if (slots[handle].userPointer == userPointer)
         slots[handle].userPointer = nullptr;
+    if (slots[handle].retired)
+        freeHandle(handle);
 }
 
 Event* poll(WindowHandle handle, int timeoutMs) {

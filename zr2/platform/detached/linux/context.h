@@ -60,6 +60,10 @@ struct WindowSlot {
     unsigned long resizeSerial = 0;
     bool resizeInFlight = false;
     int32_t configuredSize[2] = {}; // the size the last ConfigureNotify gave
+    // Destroyed: the handle goes to no other window until the app thread
+    // confirms it heard of the end, or the reports about this window still
+    // on their way would be taken for the next one's.
+    bool retired = false;
 };
 
 // The process's native layer: one X connection owned by the main thread, the
@@ -96,8 +100,9 @@ public:
     // False when the handle is no longer live.
     bool createNativeWindow(WindowHandle handle, int x, int y, int width, int height, uint32_t flags,
                             WindowHandle parent, const char* title, void* userPointer);
-    // Main thread: frees the slot and tells the app thread. The X window
-    // goes once the app thread confirms it let go (close) or at shut-down.
+    // Main thread: empties the slot and tells the app thread. The X window
+    // and the handle go once the app thread confirms it let go (the X window
+    // at shut-down at the latest); a slot without a window is freed at once.
     void destroyNativeWindow(WindowHandle handle, bool close);
     // Main thread: posts the window's current size, position and mode.
     void postSizeMoved(WindowHandle handle);
@@ -147,8 +152,9 @@ public:
     // Window handle pool, under the mutex.
     WindowHandle allocHandle();
     void freeHandle(WindowHandle handle);
+    // Allocated and not retired.
     bool isLive(WindowHandle handle) const;
-    int liveWindowCount() const { return handleCount; }
+    int liveWindowCount() const { return handleCount - retiredCount(); }
     WindowSlot& slot(WindowHandle handle) { return slots[handle]; }
     XWindowId getWindow(WindowHandle handle) const;
 
@@ -171,7 +177,8 @@ public:
     // Compiles the key translation from the server's keyboard rules.
     void reloadKeymap();
 
-    // Clears a slot's user pointer when it still holds the given one.
+    // Clears a slot's user pointer when it still holds the given one; the
+    // handle of a retired slot is free again.
     void onConfirmDeleted(WindowHandle handle, void* userPointer);
 
     // Plug-in editors, called from the host's thread while the event loop
@@ -189,7 +196,7 @@ public:
     int windowsetSize(void* window, int width, int height);
     int liveWindowCountLocked() {
         std::lock_guard lock(mutex);
-        return handleCount;
+        return liveWindowCount();
     }
 
     std::recursive_mutex mutex;
@@ -265,6 +272,7 @@ private:
     XdndTarget dropTarget;
     Clipboard clipboard;
 
+    int retiredCount() const;
     uint16_t handleCount = 0;
     uint16_t dense[kMaxWindows] = {};
     uint16_t sparse[kMaxWindows] = {};

@@ -82,6 +82,8 @@ void EventTranslator::translateButton(const XEvent& event, WindowHandle handle, 
         return;
     const bool down = event.type == ButtonPress;
     const unsigned bit = 1u << unsigned(button);
+    if (down && buttonsHeld == 0)
+        pressWindow = handle;
     buttonsHeld = down ? (buttonsHeld | bit) : (buttonsHeld & ~bit);
     queue.postMouseEvent(handle, mouseX, mouseY, wheelX, wheelY, modifiers);
     queue.postMouseEvent(handle, mouseX, mouseY, wheelX, wheelY, button, down, modifiers);

@@ -26,6 +26,9 @@ public:
     // Forgets held keys and buttons, for a window that lost the keyboard.
     void releaseAll();
     bool anyButtonHeld() const { return buttonsHeld != 0; }
+    // Buttons are held, pressed in another window than this one, whose
+    // grab of the pointer gets their releases.
+    bool buttonsHeldOutside(WindowHandle handle) const { return buttonsHeld != 0 && pressWindow != handle; }
     // Another party took the held button over (a drag of files out): the app
     // thread sees it released where the pointer was last.
     void takeOverButton(WindowHandle handle, MouseButton button, EventQueue& queue);
@@ -49,6 +52,7 @@ private:
     float wheelX = 0;
     float wheelY = 0;
     unsigned buttonsHeld = 0;
+    WindowHandle pressWindow = kNoWindow;
 };
 
 } // namespace detached

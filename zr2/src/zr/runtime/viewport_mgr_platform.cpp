@@ -48,6 +48,10 @@ Viewport* ViewportMgr::platformCreateWindow(ZRWidget* content, uint32_t flags, V
                           content->getFlag(wflag::kCaptureChain) && ZRWidget::getCapturedWidget() != nullptr;
     const qk::RectT<int> before = content->getRectInRoot();
     placeNewWindow(v, content, rect);
+    // The root was made with the scale of whatever widget is handling an
+    // event now (one deep in a scaled panel, say); the content must be
+    // styled and measured at the window's own scale as it settles.
+    v->root->invokeUIScaleUpdate(v->effectiveUIScale(), false);
     const qk::RectT<int> rootRect = v->rootRect();
     v->root->setRect(rootRect.x, rootRect.y, std::max(rootRect.w, 0), std::max(rootRect.h, 0));
     context.widgetAnimations.abortAnimations(content);

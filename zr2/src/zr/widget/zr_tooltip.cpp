@@ -211,7 +211,12 @@ void ZRTooltip::openOwnViewport(const qk::RectT<int>& r) {
     if (mgr == nullptr || !mgr->hasPlatformWindows() || !ZRSystem::getOptions().popupsUsePlatformWindows) return;
     Viewport* owner = mgr->getContainingViewport(this);
     if (owner == nullptr) return;
+    // The new window settles its content before it is returned; a refit
+    // asked for meanwhile waits for the next frame, or it would open a
+    // second window and leave this one behind.
+    openingWindow = true;
     Viewport* own = mgr->platformCreateWindow(this, kPopupWindowFlags, owner, &r);
+    openingWindow = false;
     if (own == nullptr) return;
     ownRoot = own->root;
     // The move into the window cut the fade in short.
@@ -270,7 +275,7 @@ qk::RectT<int> ZRTooltip::placedRect() {
 }
 
 void ZRTooltip::updateRect() {
-    if (parent == nullptr) return;
+    if (parent == nullptr || openingWindow) return;
     const qk::RectT<int> r = placedRect();
     placedSize = r.getSize();
     if (Viewport* own = ownViewport()) return moveOwnViewport(own, r);

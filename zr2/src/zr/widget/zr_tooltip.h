@@ -103,6 +103,8 @@ private:
     qk::Vec2T<int> placedSize{-1, -1};
     // The root of its own platform window's viewport.
     WidgetSafePtr ownRoot;
+    // While its own platform window is being made.
+    bool openingWindow = false;
 };
 
 } // namespace zr
