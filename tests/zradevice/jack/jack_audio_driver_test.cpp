@@ -275,6 +275,41 @@ TEST(JackAudioDriver, ClientsComingAndGoingRaiseTheWatcher) {
     EXPECT_EQ(findDevice(devices, zrtest::uniqueName("rig")), nullptr);
 }
 
+// The output-only stream to "system" reopened with another client as input
+// and output: each of our ports is wired to the chosen device only, sound
+// goes through, and nothing of ours stays on the playback ports. Ports that
+// came and went on every reopen once left a new input wired to playback,
+// which stalled the server.
+TEST_F(RunningDriver, ReopenedWithAnotherClientAsInputOurPortsReachOnlyIt) {
+    ASSERT_TRUE(eventually([&] { return rec.blocks.load() > 2; }));
+    Rig rig;
+    ASSERT_TRUE(rig.open());
+    std::vector<AudioDeviceInfo> devices;
+    driver->enumerate(devices, false);
+    AudioDeviceInfo const* dev = findDevice(devices, zrtest::uniqueName("rig"));
+    ASSERT_NE(dev, nullptr);
+    driver->close();
+    AudioDriverStream s = rec.streamFor(dev->id, dev->id);
+    ASSERT_TRUE(driver->open(s));
+    ASSERT_TRUE(driver->start());
+    EXPECT_TRUE(eventually([&] { return rig.heard[0].load() == 0.5f && rig.heard[1].load() == 1.0f; }))
+        << rig.heard[0].load() << " " << rig.heard[1].load();
+
+    const std::string ours = driver->clientName() + ":";
+    const std::string theirs = zrtest::uniqueName("rig") + ":";
+    const char** ports = jack_get_ports(rig.client, ours.c_str(), JACK_DEFAULT_AUDIO_TYPE, 0);
+    ASSERT_NE(ports, nullptr);
+    int wired = 0;
+    for (int i = 0; ports[i] != nullptr; ++i) {
+        const char** peers = jack_port_get_all_connections(rig.client, jack_port_by_name(rig.client, ports[i]));
+        for (int k = 0; peers != nullptr && peers[k] != nullptr; ++k, ++wired)
+            EXPECT_EQ(std::string(peers[k]).rfind(theirs, 0), 0u) << ports[i] << " reaches " << peers[k];
+        if (peers != nullptr) jack_free(peers);
+    }
+    jack_free(ports);
+    EXPECT_EQ(wired, 4) << "two inputs from the device, two outputs to it";
+}
+
 TEST_F(RunningDriver, StoppingFromInsideTheProcessFunctionDoesNotWaitForItself) {
     ASSERT_TRUE(eventually([&] { return rec.blocks.load() > 2; }));
     rec.stopFromInside.store(driver.get());

@@ -102,7 +102,11 @@ public:
         sampleRate = jack_get_sample_rate(client);
         inputScratch.assign(size_t(kMaxChannels) * blockFrames, 0.0f);
         outputScratch.assign(size_t(kMaxChannels) * blockFrames, 0.0f);
-        if (!registerPorts(inChannels, outChannels)) return fail("Could not open the audio device");
+        if (!ensurePorts(inPorts, inChannels, JackPortIsInput, "in") ||
+            !ensurePorts(outPorts, outChannels, JackPortIsOutput, "out"))
+            return fail("Could not open the audio device");
+        inCount = inChannels;
+        outCount = outChannels;
         for (unsigned c = 0; c < inChannels; ++c)
             if (jack_connect(client, sources[c].c_str(), jack_port_name(inPorts[c])) != 0)
                 return fail("Could not open the audio device");
@@ -141,7 +145,7 @@ public:
         stop();
         opened.store(false);
         while (executing.load() != 0 && !tInsideProcess) sched_yield();
-        unregisterPorts();
+        disconnectPorts();
         inputScratch.clear();
         outputScratch.clear();
     }
@@ -211,30 +215,29 @@ private:
         return out.size() == channels;
     }
 
-    bool registerPorts(unsigned inChannels, unsigned outChannels) {
+    // Ports stay registered for the client's life; a stream only changes
+    // their connections. jackd may give a port registered right after an
+    // unregistered one that port's slot with its connections still in place:
+    // an input taking an output's slot came up wired to the playback ports
+    // and stalled the server.
+    bool ensurePorts(jack_port_t** ports, unsigned count, unsigned long flags, char const* prefix) {
         char name[16];
-        for (unsigned c = 0; c < inChannels; ++c) {
-            std::snprintf(name, sizeof name, "in_%u", c + 1);
-            inPorts[c] = jack_port_register(client, name, JACK_DEFAULT_AUDIO_TYPE, JackPortIsInput, 0);
-            if (!inPorts[c]) return false;
-            inCount = c + 1;
-        }
-        for (unsigned c = 0; c < outChannels; ++c) {
-            std::snprintf(name, sizeof name, "out_%u", c + 1);
-            outPorts[c] = jack_port_register(client, name, JACK_DEFAULT_AUDIO_TYPE, JackPortIsOutput, 0);
-            if (!outPorts[c]) return false;
-            outCount = c + 1;
+        for (unsigned c = 0; c < count; ++c) {
+            if (ports[c]) continue;
+            std::snprintf(name, sizeof name, "%s_%u", prefix, c + 1);
+            ports[c] = jack_port_register(client, name, JACK_DEFAULT_AUDIO_TYPE, flags, 0);
+            if (!ports[c]) return false;
         }
         return true;
     }
 
-    void unregisterPorts() {
-        for (unsigned c = 0; c < inCount; ++c)
-            if (client && !serverGone.load() && !jackServerGone()) jack_port_unregister(client, inPorts[c]);
-        for (unsigned c = 0; c < outCount; ++c)
-            if (client && !serverGone.load() && !jackServerGone()) jack_port_unregister(client, outPorts[c]);
-        inPorts[0] = inPorts[1] = outPorts[0] = outPorts[1] = nullptr;
+    void disconnectPorts() {
         inCount = outCount = 0;
+        if (!client || serverGone.load() || jackServerGone()) return;
+        for (jack_port_t* port : inPorts)
+            if (port) jack_port_disconnect(client, port);
+        for (jack_port_t* port : outPorts)
+            if (port) jack_port_disconnect(client, port);
     }
 
     void raiseWatcher() {
