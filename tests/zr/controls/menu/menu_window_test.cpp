@@ -233,6 +233,24 @@ TEST_F(MenuWindowTest, TheMenuGrowsToItsWidestRowButNeverShrinksWhileOpen) {
     EXPECT_GE(lp->minWidth, menu->dimConv().unscaleInt(width) - 1);
 }
 
+// Padding around a list as tall as its rows widens every bound of the
+// menu's size: a maximum left at the list's own height capped the menu
+// there once any layout limit applied, and the last rows went under its
+// edge.
+TEST_F(MenuWindowTest, APaddedMenuKeepsRoomForEveryRow) {
+    auto* menu = new ZRMenuWindow(target, makeZRID("menu"), 0);
+    menu->setPadding({6, 6, 6, 6});
+    ShowMenuParams params;
+    params.source = &source;
+    ASSERT_TRUE(menu->show(params));
+    const PreferredSize rows = menu->getList().getPreferredSize({});
+    const PreferredSize size = menu->getPreferredSize({});
+    EXPECT_EQ(size.prefHeight, rows.prefHeight + 12);
+    EXPECT_GE(size.maxHeight, size.prefHeight);
+    EXPECT_GE(size.maxWidth, size.prefWidth);
+    EXPECT_EQ(menu->getRect().h, rows.prefHeight + 12);
+}
+
 TEST_F(MenuWindowTest, TracesTheWidthItGrowsTo) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(

@@ -150,9 +150,11 @@ void ZRMenuWindow::setSource(ItemSource* source, const ItemIndex& root) {
 
 PreferredSize ZRMenuWindow::onCalculatePreferredSize(SizeConstraints constraints) {
     PreferredSize size = list.getPreferredSize(constraints);
+    // The padding widens every bound: a list as tall as its rows (most
+    // menus) would otherwise cap the menu at its own height and lose rows.
     const int dw = padding.left + padding.right, dh = padding.top + padding.bottom;
-    size.minWidth += dw, size.prefWidth += dw;
-    size.minHeight += dh, size.prefHeight += dh;
+    size.minWidth += dw, size.prefWidth += dw, size.maxWidth += dw;
+    size.minHeight += dh, size.prefHeight += dh, size.maxHeight += dh;
     return size;
 }
 
