@@ -263,7 +263,8 @@ TEST_F(DeviceWidgetsConcurrent, TheSettingsButtonOpensThePanelWhoseOutputListRes
         const zr::ZRWidget* caption = combo->getParent()->getFirstChild();
         ASSERT_NE(caption, combo);
         const qk::RectT<int> at = caption->getRectInRoot();
-        EXPECT_EQ(at.y, combo->getRectInRoot().y) << "caption and control on one row";
+        const qk::RectT<int> control = combo->getRectInRoot();
+        EXPECT_NEAR(at.y + at.h / 2, control.y + control.h / 2, 1) << "caption and control on one row";
         EXPECT_GT(at.w, 0);
         captionsRight = std::max(captionsRight, at.x + at.w);
     }

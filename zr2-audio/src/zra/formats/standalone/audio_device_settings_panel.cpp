@@ -18,7 +18,6 @@ namespace zr {
 
 namespace {
 
-constexpr int kPadding = 10;
 constexpr int kRowSpacing = 10;
 constexpr int kColumnSpacing = 15;
 constexpr int kRateText = 64;
@@ -66,11 +65,13 @@ ZRListRow* gridRow(ZRListBox* grid, ZRWidget* caption, ZRWidget* control) {
     return row;
 }
 
+// Left-aligned in its column, and narrower than its text when it must be.
 ZRComboBox* comboRow(ZRListBox* grid, const char* caption, ZRID id, const char* firstItem) {
     auto* combo = new ZRComboBox();
     combo->setID(id);
     combo->getItems().addStringItem(new StringItem(qk::ImmutableString(firstItem), ZRID(0)));
-    combo->setGravity(Gravity(uint8_t(Gravity::Left) | uint8_t(Gravity::Right)));
+    combo->setGravity(Gravity::Left);
+    combo->setSqueezable(true);
     gridRow(grid, label(caption), combo);
     return combo;
 }
@@ -103,9 +104,12 @@ ZRAudioDeviceSettingsPanel::ZRAudioDeviceSettingsPanel(AudioDevice& audioDevice)
 ZRAudioDeviceSettingsPanel::~ZRAudioDeviceSettingsPanel() = default;
 
 void ZRAudioDeviceSettingsPanel::build() {
+    // The outer box fills the panel; its sheet's padding keeps the rest off
+    // the window's edges.
     ZRBoxLayout* outer = box(LayoutAxis::Y, kRowSpacing);
     outer->setCSSClassString(qk::ImmutableString("padding"));
     outer->setGravity(Gravity::All);
+    outer->setPaintParentBackground(true);
     ZRBoxLayout* body = resizableBox(kRowSpacing);
     body->setGravity(Gravity::All);
     append(outer, body);
@@ -115,6 +119,7 @@ void ZRAudioDeviceSettingsPanel::build() {
     size.prefWidth = kTabsWidth;
     size.prefHeight = kTabsHeight;
     tabs->setLayoutParams(size);
+    tabs->getContentRootWidget().setCSSClassString(qk::ImmutableString("ZRBox"));
     append(body, tabs);
     ZRBoxLayout* devicePage = resizableBox(kRowSpacing);
     tabs->addPage(devicePage, qk::ImmutableString("Audio Device"));
@@ -146,16 +151,21 @@ void ZRAudioDeviceSettingsPanel::build() {
         meters[i]->setID(makeZRID(meterIds[i]));
         meters[i]->setIgnoreInput(true);
         meters[i]->setRange({0.0, 1.0});
+        // As wide as the controls above.
+        meters[i]->setGravity(Gravity::LeftRight);
         append(meterColumn, meters[i]);
     }
     gridRow(grid, label(""), meterColumn);
     append(devicePage, grid);
-    outer->setRect(kPadding, kPadding, kTabsWidth, kTabsHeight);
+    outer->setRect(getPaddingRect());
     append(this, outer);
 }
 
 void ZRAudioDeviceSettingsPanel::showDriverStatus() {
-    statusLabel->setText(qk::ImmutableString(device.getDriverStatus()));
+    const qk::ImmutableString status(device.getDriverStatus());
+    statusLabel->setText(status);
+    // Without a reason to give it takes no room above the rows.
+    statusLabel->setVisibility(status.empty() ? Visibility::Gone : Visibility::Visible);
 }
 
 void ZRAudioDeviceSettingsPanel::apiChanged() {

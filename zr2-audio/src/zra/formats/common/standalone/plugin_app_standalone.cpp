@@ -1,4 +1,6 @@
 #include "zra/formats/common/plugin_app.h"
+#include "zra/formats/common/css_install.h"
+#include "zr/styling/css/style_context.h"
 
 #include "zr/containers/zr_base_window.h"
 #include "zr/platform/platform_monitor.h"
@@ -40,6 +42,8 @@ namespace {
 // Fixed list sizes of the audio callback; the descriptor stays within them.
 constexpr unsigned kMaxListChannels = 16;
 constexpr unsigned kMaxOutputList = kMaxListChannels + 2 * 8;
+// The audio settings window's sheet, from the plug-in layer's resources.
+constexpr const char* kAudioSettingsSheet = "/resources/zra/audio_settings.css";
 // While the stream is down or MIDI lost its server, frames come this often
 // (milliseconds) to retry, however still the window is: half the device's
 // retry delay, so no retry waits more than a second past its time.
@@ -450,6 +454,9 @@ void PluginApp::openAudioSettings() {
     }
     zr::ZRViewportRoot* root = zr::ZRSystem::getMainRoot();
     if (root == nullptr) return;
+    // Its own look, above any theme: opaque over the editor (installed once).
+    if (context != nullptr && context->styleContext != nullptr)
+        installCssProvider(kAudioSettingsSheet, context->styleContext, zr::css::kPriorityApp);
     auto* window = new zr::ZRAudioDeviceSettingsWindow(audioDevice);
     root->addChildRelative(window, zr::WidgetZRel::Before, nullptr);
     window->setRect(window->getResizeToFitContentRect(0));

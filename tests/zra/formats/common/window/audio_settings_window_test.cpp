@@ -1,0 +1,305 @@
+#include "glyph_ink.h"
+#include "jack_server.h"
+#include "support/scoped_config_home.h"
+#include "window_app.h"
+#include "zr/containers/tabs/zr_tab_container.h"
+#include "zr/controls/menu/zr_combo_box.h"
+#include "zr/controls/menu/zr_menu_window.h"
+#include "zr/controls/zr_slider.h"
+#include "zr/containers/zr_window.h"
+#include "zr/list/zr_list_view_virtual.h"
+#include "zr/file/virtual_file_system.h"
+#include "zr/resource/inflate/widgets_reader.h"
+#include "zr/runtime/context.h"
+#include "zr/runtime/process_env.h"
+#include "zr/runtime/zr_system.h"
+#include "zra/core/note_event.h"
+#include "zra/core/plugin_instance.h"
+#include "zra/formats/common/plugin_app.h"
+#include "zra/formats/standalone/audio_device_settings_panel.h"
+#include "zra/formats/standalone/audio_device_settings_window.h"
+#include "zraudio/device/audio_device.h"
+
+#include <gtest/gtest.h>
+
+#include <jack/jack.h>
+
+#include <atomic>
+#include <cmath>
+#include <string>
+#include <vector>
+
+// The standalone program's audio settings window over a private JACK
+// server, in a real window on the tests' Xvfb at scale 1 and 2, opened by
+// its button through XTest: an opaque face of its own sheet, a device list
+// whose every row shows, and four meters that move while sound plays.
+
+namespace e2e {
+namespace {
+
+const char* const kButton = "AudioSettingsButton\n"
+                            "\tid settings\n";
+
+// "/resources/zra/audio_settings.css": the window's face, its title bar,
+// the page under the rows and the meters' level.
+constexpr uint32_t kFace = 0x1D1D1C, kTitle = 0x2A2927, kWell = 0x121211, kMeter = 0x5FAE54;
+
+// A test client of two ports, a device of the lists: inputs make it a
+// second device the program could play into, outputs carrying a sine of
+// amplitude 0.5 an input device. It connects nothing itself.
+class TestDevice {
+public:
+    bool open(const char* base, bool sine) {
+        client = zrtest::openTestClient(base);
+        if (client == nullptr) return false;
+        const unsigned long flags = sine ? JackPortIsOutput : JackPortIsInput;
+        for (int c = 0; c < 2; ++c)
+            ports[c] = jack_port_register(client, c ? "port_2" : "port_1", JACK_DEFAULT_AUDIO_TYPE, flags, 0);
+        if (sine) jack_set_process_callback(client, &TestDevice::play, this);
+        return ports[0] != nullptr && ports[1] != nullptr && jack_activate(client) == 0;
+    }
+    ~TestDevice() { zrtest::closeTestClient(client); }
+    std::string name() const { return client != nullptr ? jack_get_client_name(client) : ""; }
+
+private:
+    static int play(jack_nframes_t frames, void* self) {
+        auto* d = static_cast<TestDevice*>(self);
+        for (jack_port_t* port : d->ports) {
+            auto* out = static_cast<float*>(jack_port_get_buffer(port, frames));
+            for (jack_nframes_t i = 0; i < frames; ++i)
+                out[i] = 0.5f * float(std::sin(2.0 * M_PI * 1000.0 * double(d->frame + i) / 48000.0));
+        }
+        d->frame += frames;
+        return 0;
+    }
+
+    jack_client_t* client = nullptr;
+    jack_port_t* ports[2] = {};
+    uint64_t frame = 0;
+};
+
+// The audio device's retry clock, in nanoseconds.
+std::atomic<int64_t> deviceNow{0};
+int64_t deviceClock() {
+    return deviceNow.load();
+}
+
+class AudioSettingsWindowConcurrent : public WindowApp, public ::testing::WithParamInterface<int> {
+protected:
+    void SetUp() override {
+        ASSERT_EQ(zr::ApplicationFactory::getFirst(), &zra::s_pluginAppFactory);
+        zr::VirtualFileSystem& vfs = zr::VirtualFileSystem::instance();
+        if (vfs.getFileSystems().empty()) vfs.initialize();
+        WindowApp::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        if (!server.start()) GTEST_SKIP() << "jackd could not be started";
+        ASSERT_TRUE(listener.open("listener", false));
+        ASSERT_TRUE(sine.open("sine", true));
+        scale = GetParam();
+        setXftDpi(96 * scale);
+        fonts.start();
+        zr::ProcessEnv::ms_processEnv.resourcesLoaded = false;
+        app = zr::typedCast<zra::PluginApp>(context->app);
+        ASSERT_NE(app, nullptr);
+        // The device's retry delay runs on a clock the test moves.
+        deviceNow = 0;
+        app->getAudioDevice().setClock(&deviceClock);
+        open(600 * scale, 460 * scale, "", "#root { background-color: #202020 }");
+        if (HasFatalFailure()) return;
+        fonts.useAtlasOf(vgContext);
+        app->onInitialize();
+        ASSERT_NE(app->getContent(), nullptr);
+        zr::WidgetsReader reader;
+        ASSERT_TRUE(reader.loadStringData(app->getContent(), kButton));
+        button = app->getContent()->findWidget<zr::ZRWidget>(zr::makeZRID("settings"));
+        ASSERT_NE(button, nullptr);
+        button->setRect(480 * scale, 420 * scale, 100 * scale, 30 * scale);
+        settle();
+    }
+    void TearDown() override {
+        if (HasFailure()) saveLastFrame();
+        if (app != nullptr && app->getInstance() != nullptr) app->onShutdown();
+        WindowApp::TearDown();
+        fonts.stop();
+        setXftDpi(0);
+        zr::ProcessEnv::ms_processEnv.resourcesLoaded = false;
+    }
+    qk::Vec2T<int> centreOf(const zr::ZRWidget* w) const {
+        const qk::RectT<int> r = w->getRectInRoot();
+        return {r.x + r.w / 2, r.y + r.h / 2};
+    }
+    // The button opens the window; its panel, once the fade has run.
+    zr::ZRAudioDeviceSettingsPanel* openSettings() {
+        const qk::Vec2T<int> c = centreOf(button);
+        click(c.x, c.y);
+        for (int i = 0; i < 30; ++i)
+            step(1.0 / 30);
+        auto* window = zr::typedCast<zr::ZRAudioDeviceSettingsWindow>(app->getAudioSettingsWindow());
+        return window != nullptr ? window->getPanel() : nullptr;
+    }
+
+    static const zr::ZRTabContainer* tabsOf(const zr::ZRWidget* w) {
+        for (; w != nullptr; w = w->getParent())
+            if (const zr::ZRTabContainer* t = zr::ZRTabContainer::getTabContainerFromPageWidget(w)) return t;
+        return nullptr;
+    }
+    // The device list's id of a JACK client's device, 0 when not listed.
+    uint32_t deviceIdOf(const std::string& client) const {
+        for (const zr::AudioDeviceInfo& d : app->getAudioDevice().getAudioDevices())
+            if (d.name == client) return d.id;
+        return 0;
+    }
+    // Chooses the sine as the input in the panel, as its list does, and
+    // plays a held note; true once the device meters both (bounded). The
+    // sound system's clock drives the wait, without frames, which would
+    // only take the audio thread's time. A server on a loaded machine may
+    // drop a client that missed its cycles; the program then restarts its
+    // stream after its retry delay, and the choice is made again, a few
+    // times at most.
+    bool playSineInAndANoteOut(zr::ZRAudioDeviceSettingsPanel* panel, uint32_t sine) {
+        zr::AudioDevice& device = app->getAudioDevice();
+        zra::NoteEvent note;
+        note.number = 60;
+        note.value = 1.0f;
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            const bool streaming = zrtest::eventually([&] {
+                deviceNow += 2'100'000'000;
+                step(1.0 / 30);
+                return device.isRunning();
+            });
+            if (!streaming) break;
+            zr::ZRValue tag;
+            if (!panel->getInputSelect()->selectByTag(tag.setInt(int(sine)), true)) {
+                noteFailure = "the sine is not in the input list";
+                return false;
+            }
+            app->getInstance()->postNoteFromUi(note);
+            const bool sounding = zrtest::eventually([&] {
+                return device.getInputPeak(0) > 0.3f && device.getInputPeak(1) > 0.3f &&
+                       device.getOutputPeak(0) > 0.05f && device.getOutputPeak(1) > 0.05f;
+            });
+            if (sounding) return true;
+        }
+        noteFailure = "peaks in " + std::to_string(device.getInputPeak(0)) + ", out " +
+                      std::to_string(device.getOutputPeak(0)) + ", running " + std::to_string(device.isRunning());
+        return false;
+    }
+    // How much of the meter's middle row shows the level's colour, 0 to 1.
+    static double meterFill(const Screenshot& shot, const zr::ZRWidget* meter) {
+        const qk::RectT<int> r = meter->getRectInRoot();
+        if (r.w < 1) return 0;
+        int lit = 0;
+        for (int x = r.x; x < r.x + r.w; ++x)
+            lit += nearColour(shot.at(x, r.y + r.h / 2), kMeter, 8);
+        return double(lit) / double(r.w);
+    }
+
+    std::string noteFailure;
+    zr::test::ScopedConfigHome configHome;
+    zrtest::JackServer server;
+    TestDevice listener;
+    TestDevice sine;
+    ApplicationFonts fonts;
+    int scale = 1;
+    zra::PluginApp* app = nullptr;
+    zr::ZRWidget* button = nullptr;
+};
+
+// What the window shows: its title bar, its face around the tabs and the
+// page under the rows, each the sheet's colour where the editor showed
+// something else before it opened.
+TEST_P(AudioSettingsWindowConcurrent, ItsFaceIsItsSheetsColoursOverTheEditor) {
+    const Screenshot before = capture();
+    zr::ZRAudioDeviceSettingsPanel* panel = openSettings();
+    ASSERT_NE(panel, nullptr);
+    auto* window = zr::typedCast<zr::ZRWindow>(app->getAudioSettingsWindow());
+    ASSERT_NE(window, nullptr);
+    const zr::ZRTabContainer* tabs = tabsOf(panel->getOutputSelect());
+    ASSERT_NE(tabs, nullptr);
+    const qk::RectT<int> bar = window->getMover().getRectInRoot();
+    const qk::RectT<int> around = tabs->getRectInRoot();
+    const qk::RectT<int> page = const_cast<zr::ZRTabContainer*>(tabs)->getContentRootWidget().getRectInRoot();
+    const int s = scale;
+    struct NamedPoint {
+        const char* name;
+        qk::Vec2T<int> at;
+        uint32_t colour;
+    } const points[] = {
+        {"title bar right of the title", {bar.x + bar.w - 12 * s, bar.y + bar.h / 2}, kTitle},
+        {"face left of the tabs", {around.x - 5 * s, around.y + around.h / 2}, kFace},
+        {"face below the tabs", {around.x + around.w / 2, around.y + around.h + 5 * s}, kFace},
+        {"page below the rows", {page.x + page.w / 2, page.y + page.h - 10 * s}, kWell},
+        {"page left of the captions", {page.x + 4 * s, page.y + page.h / 2}, kWell},
+    };
+    const Screenshot shot = capture();
+    for (const NamedPoint& p : points) {
+        SCOPED_TRACE(p.name);
+        EXPECT_FALSE(nearColour(before.at(p.at.x, p.at.y), p.colour, 2))
+            << "the point shows something else without the window: " << std::hex << before.at(p.at.x, p.at.y);
+        EXPECT_TRUE(nearColour(shot.at(p.at.x, p.at.y), p.colour, 2)) << std::hex << shot.at(p.at.x, p.at.y);
+    }
+}
+
+// The output list holds the system's default, the system and the second
+// device; opened by a click, its menu shows all three rows whole, each with
+// its name drawn, and needs no scrolling.
+TEST_P(AudioSettingsWindowConcurrent, EveryRowOfATwoDeviceOutputListShows) {
+    zr::ZRAudioDeviceSettingsPanel* panel = openSettings();
+    ASSERT_NE(panel, nullptr);
+    zr::ZRComboBox* outputs = panel->getOutputSelect();
+    const qk::Vec2T<int> c = centreOf(outputs);
+    click(c.x, c.y);
+    for (int i = 0; i < 30; ++i)
+        step(1.0 / 30);
+    zr::ZRMenuWindow* menu = outputs->getMenuIfOpen();
+    ASSERT_NE(menu, nullptr) << "a click opens the list";
+    zr::ZRListViewVirtual& list = menu->getList();
+    const qk::RectT<int> view = list.getScrollRoot()->getPaddingRectInRoot();
+    const Screenshot shot = capture();
+    const std::string names[] = {"System Default (system)", "system", listener.name()};
+    std::vector<zr::ZRWidget*> rows;
+    for (zr::ZRWidget* r = list.getContainer().getFirstChild(); r != nullptr; r = r->getNextSibling())
+        if (r->getVisibility() == zr::Visibility::Visible) rows.push_back(r);
+    ASSERT_EQ(rows.size(), 3u);
+    for (size_t i = 0; i < rows.size(); ++i) {
+        SCOPED_TRACE(names[i]);
+        const zr::ZRWidget* text = rows[i]->getFirstChild();
+        ASSERT_NE(text, nullptr);
+        EXPECT_EQ(text->getText().view(), names[i]);
+        const qk::RectT<int> r = rows[i]->getRectInRoot();
+        EXPECT_GE(r.y, view.y);
+        EXPECT_LE(r.y + r.h, view.y + view.h) << "the row ends inside the menu";
+        int ink = 0;
+        for (int y = r.y; y < r.y + r.h; ++y)
+            for (int x = r.x; x < r.x + r.w; ++x)
+                ink += (shot.at(x, y) >> 8 & 0xFF) > 0x90 && shot.at(x, y) != 0xFFFFFFFFu;
+        EXPECT_GT(ink, 10 * scale * scale) << "its name is drawn";
+    }
+    EXPECT_FALSE(list.getVerticalScrollBar().isVisibleCombined()) << "nothing to scroll";
+}
+
+// Silence first: the stream has no input and the instrument is still. Then
+// the second client's sine comes in as the input and a held note plays out:
+// all four meters fill, by their value and on screen.
+TEST_P(AudioSettingsWindowConcurrent, TheFourMetersMoveWhileSoundPlays) {
+    zr::ZRAudioDeviceSettingsPanel* panel = openSettings();
+    ASSERT_NE(panel, nullptr);
+    const Screenshot quiet = capture();
+    for (int i = 0; i < 4; ++i)
+        EXPECT_LT(meterFill(quiet, panel->getMeter(i)), 0.05) << "meter " << i << " in silence";
+
+    const uint32_t sineId = deviceIdOf(sine.name());
+    ASSERT_NE(sineId, 0u);
+    ASSERT_TRUE(playSineInAndANoteOut(panel, sineId)) << noteFailure;
+    settle(2);
+    for (int i = 0; i < 4; ++i)
+        EXPECT_GT(panel->getMeter(i)->getValueDouble(), 0.3) << "meter " << i << "'s value";
+    const Screenshot playing = capture();
+    for (int i = 0; i < 4; ++i)
+        EXPECT_GT(meterFill(playing, panel->getMeter(i)), 0.25) << "meter " << i << " while sound plays";
+}
+
+INSTANTIATE_TEST_SUITE_P(Scales, AudioSettingsWindowConcurrent, ::testing::Values(1, 2));
+
+} // namespace
+} // namespace e2e
