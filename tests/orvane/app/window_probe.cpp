@@ -207,6 +207,23 @@ void WindowProbe::movePointer(int x, int y) {
     XSync(display, False);
 }
 
+void WindowProbe::ctrlWheel(int x, int y, bool up, int clicks) {
+    if (display == nullptr) return;
+    const KeyCode ctrl = XKeysymToKeycode(display, XStringToKeysym("Control_L"));
+    XTestFakeMotionEvent(display, -1, x, y, CurrentTime);
+    XTestFakeKeyEvent(display, ctrl, True, CurrentTime);
+    XSync(display, False);
+    for (int i = 0; i < clicks; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        XTestFakeButtonEvent(display, up ? 4 : 5, True, CurrentTime);
+        XTestFakeButtonEvent(display, up ? 4 : 5, False, CurrentTime);
+        XSync(display, False);
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    XTestFakeKeyEvent(display, ctrl, False, CurrentTime);
+    XSync(display, False);
+}
+
 void WindowProbe::pressKey(const char* keysym) {
     if (display == nullptr) return;
     const KeyCode code = XKeysymToKeycode(display, XStringToKeysym(keysym));

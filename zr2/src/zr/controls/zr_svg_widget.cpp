@@ -169,6 +169,13 @@ bool ZRSVGWidget::paintCachedBitmap(DrawList* list, bool force, float resolution
     } else if (pixels.x != renderTargetWidth || pixels.y != renderTargetHeight) {
         ZRSystem::resizeRenderTarget(renderTarget, uint16_t(pixels.x), uint16_t(pixels.y));
         force = true;
+        bitmapApproximate = true;
+    } else if (bitmapApproximate) {
+        // The size held for a frame: a fresh content list is tessellated
+        // at exactly this scale.
+        bitmapApproximate = false;
+        rebuildContent();
+        force = true;
     }
     renderTargetWidth = uint16_t(pixels.x);
     renderTargetHeight = uint16_t(pixels.y);
@@ -183,6 +190,8 @@ bool ZRSVGWidget::paintCachedBitmap(DrawList* list, bool force, float resolution
         // Cleared: a rebuilt page must not show over the previous one.
         ZRSystem::renderDrawListToTarget(bitmap, renderTarget, pixels, 1.0f, 0, true);
     }
+    // A paint next frame, for the exact drawing once the size holds.
+    if (bitmapApproximate) invalidate();
     const TextureHandle texture = ZRSystem::renderTargetTexture(renderTarget);
     if (texture == kInvalidTexture) return false;
     const float w = float(pixels.x), h = float(pixels.y);

@@ -57,8 +57,11 @@ public:
     void onInflate(const InflateInfo& info) override;
     PreferredSize onCalculatePreferredContentSize(SizeConstraints constraints) override;
 
-    // Draws the cached bitmap, rendering it first when forced or resized;
-    // false when nothing was drawn (the caller then paints directly).
+    // Draws the cached bitmap, rendering it first when forced or resized,
+    // and once more, from the picture's meshes made anew, at the first
+    // paint after the size stopped changing: the picture a zoom ends on is
+    // the one its size shows from the start. False when nothing was drawn
+    // (the caller then paints directly).
     bool paintCachedBitmap(DrawList* list, bool force, float resolutionFactor);
 
 private:
@@ -69,6 +72,10 @@ private:
     bool contentChanged = false;
     bool nothingDrawable = false;
     bool renderTargetFailed = false;
+    // The bitmap was last drawn for a new size, perhaps from meshes the
+    // renderer kept for another scale (a close one, or while new ones were
+    // made in the background); drawn again once the size holds.
+    bool bitmapApproximate = false;
     uint16_t contentDrawList = kNoHandle;
     uint16_t bitmapDrawList = kNoHandle;
     uint16_t renderTarget = kNoHandle;
