@@ -2,11 +2,13 @@
 // MIDI note-on sent into its port to the first sample of the note at its
 // output, the DSP load the private JACK server reports while the program
 // plays the bank render's phrase, and the CPU the program uses while it sits
-// idle with its window shown, against amsynth's on the same server and
-// display. Then the instrument's own blocks holding one note: the instance's
-// process call timed inside a JACK callback of this process (the audio device
-// and driver the program uses) while the program idles beside it, and the
-// same blocks offline with each graph node's share. The program runs in its own process on a private Xvfb and
+// idle with its window shown from its start (and again after the takes),
+// against amsynth's from its start on the same server and display. Then the
+// instrument's own blocks holding one note: the instance's process call
+// timed inside a JACK callback of this process (the audio device and driver
+// the program uses) while the program idles beside it, and the same blocks
+// offline with each graph node's share. The program runs in its own process
+// on a private Xvfb and
 // dummy jackd (48 kHz, 256-frame periods, no real-time priority), exactly as
 // the end-to-end tests start it; the takes run at the server's own pace, not
 // freewheeling.
@@ -20,6 +22,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <map>
+#include <string>
 #include <cstdio>
 #include <cstdlib>
 #include <thread>
@@ -31,6 +35,8 @@ using namespace orvane::e2e;
 
 constexpr uint8_t kHeldNote = 69;
 constexpr int kOfflineRuns = 5;
+// The idle figures' slices, in seconds.
+constexpr double kIdleSlice = 5.0;
 
 void sleepSeconds(double seconds) {
     std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
@@ -49,6 +55,33 @@ double idleCpu(const char* label, pid_t pid, double seconds) {
         if (!name.empty() && percent >= 0.05) std::printf(" %s %.2f %%", name.c_str(), percent);
     std::printf("\n");
     return share.at("");
+}
+
+// A process's CPU from its start (`start`, taken when it was spawned) over
+// `seconds`, printed slice by slice with each slice's busy threads: what an
+// idle program costs while it settles. The whole share in percent of one
+// core, or -1.
+double idleFromStart(const char* label, pid_t pid, std::chrono::steady_clock::time_point start, double seconds,
+                     double slice) {
+    std::map<std::string, double> last; // nothing used before the start
+    double lastAt = 0;
+    for (double at = slice; at <= seconds + 1e-9; at += slice) {
+        std::this_thread::sleep_until(start + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                                                  std::chrono::duration<double>(at)));
+        const std::map<std::string, double> now = cpuSecondsByThread(pid);
+        if (now.empty()) return -1;
+        const std::map<std::string, double> share = percentOfACore(last, now, at - lastAt);
+        std::printf("idle %s from its start, %2.0f-%2.0f s: %.2f %% of a core;", label, lastAt, at, share.at(""));
+        for (const auto& [name, percent] : share)
+            if (!name.empty() && percent >= 0.5) std::printf(" %s %.2f %%", name.c_str(), percent);
+        std::printf("\n");
+        last = now;
+        lastAt = at;
+    }
+    if (last.empty()) return -1;
+    const double whole = last.at("") / lastAt * 100.0;
+    std::printf("idle %s over its first %.0f s: %.2f %% of a core\n", label, lastAt, whole);
+    return whole;
 }
 
 bool latencyTakes(AppSession& session, int takes) {
@@ -75,20 +108,20 @@ bool latencyTakes(AppSession& session, int takes) {
     return true;
 }
 
-// amsynth with its window on the same display and server, a home of its own.
-double amsynthIdleCpu(const std::string& home, double seconds) {
+// amsynth with its window on the same display and server, a home of its own,
+// from its start as orvane-app is measured.
+double amsynthIdleCpu(const std::string& home, double seconds, double slice) {
     const std::string data = home + "/amsynth";
     for (const std::string& dir : {data, data + "/.local", data + "/.local/share", data + "/.config"})
         ::mkdir(dir.c_str(), 0700);
+    const auto start = std::chrono::steady_clock::now();
     AppProcess amsynth({"amsynth", "-n", "amsynth-bench"}, {"HOME=" + data, "LP_NUM_THREADS=2"},
                        data + "/amsynth.log");
-    // Its start-up (bank scan, window, ports) first.
-    sleepSeconds(5);
     if (!amsynth.isRunning()) {
         std::fprintf(stderr, "bench_e2e: amsynth did not run: %s\n", amsynth.log().c_str());
         return -1;
     }
-    const double percent = idleCpu("amsynth", amsynth.processId(), seconds);
+    const double percent = idleFromStart("amsynth", amsynth.processId(), start, seconds, slice);
     amsynth.stop();
     return percent;
 }
@@ -141,17 +174,26 @@ int main(int argc, char** argv) {
         return 1;
     }
     AppSession session("bench");
-    if (!session.startServer() || !session.startApp() || !session.joinTake()) {
-        std::fprintf(stderr, "bench_e2e: jackd or orvane-app did not start\n");
+    if (!session.startServer()) {
+        std::fprintf(stderr, "bench_e2e: jackd did not start\n");
         return 1;
     }
-    if (!latencyTakes(session, takes)) return 1;
+    // The idle figure starts with the program: its start-up and the seconds
+    // it takes to settle count, as a user who opens it and waits sees them.
+    const auto start = std::chrono::steady_clock::now();
+    if (!session.startApp() || !session.joinTake()) {
+        std::fprintf(stderr, "bench_e2e: orvane-app did not start\n");
+        return 1;
+    }
+    const double ours = idleFromStart("orvane-app", session.app->processId(), start, idleSeconds, kIdleSlice);
+    const double theirs = amsynthIdleCpu(session.home.path(), idleSeconds, kIdleSlice);
+    if (ours >= 0 && theirs > 0)
+        std::printf("idle CPU from the start: orvane-app %.2f %%, amsynth %.2f %%\n", ours, theirs);
 
+    if (!latencyTakes(session, takes)) return 1;
     // The engine holds still five seconds after the last sound.
     sleepSeconds(7);
-    const double ours = idleCpu("orvane-app", session.app->processId(), idleSeconds);
-    const double theirs = amsynthIdleCpu(session.home.path(), idleSeconds);
-    if (ours >= 0 && theirs > 0) std::printf("idle CPU: orvane-app %.2f %%, amsynth %.2f %%\n", ours, theirs);
+    idleCpu("orvane-app after the takes", session.app->processId(), idleSeconds);
 
     // The program still runs idle beside the timed client, its window shown,
     // as a user's machine has it.

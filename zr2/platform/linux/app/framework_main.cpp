@@ -8,6 +8,7 @@
 #include "zr/platform/renderer_gl.h"
 #include "zr/runtime/context.h"
 #include "zr/runtime/platform_host.h"
+#include "zr/runtime/process_frame_state.h"
 #include "zr/runtime/process_env.h"
 #include "zr/runtime/viewport.h"
 #include "zr/runtime/zr_system.h"
@@ -89,6 +90,9 @@ public:
         if (context == nullptr) return 1;
         ZRSystem::setCurrentContext(context);
         env.io.platformFeatures = platformFeaturesFromNative(detached::getPlatformCapabilities());
+        // Each present draws the whole window from the renderer's own target,
+        // so a changed window is painted in one frame, not again in a second.
+        ProcessFrameState::instance().repaintFrameCount = 1;
         backend->init(argc, argv, args);
         host->invokeMonitorsChanged();
         env.initialize(backend.get(), renderer.get(), InitConfig{});
