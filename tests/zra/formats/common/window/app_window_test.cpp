@@ -3,6 +3,7 @@
 #include "editor/orv_slider.h"
 #include "support/scoped_config_home.h"
 #include "vg/vg_context.h"
+#include "plugin_app_setup.h"
 #include "window_app.h"
 #include "zr/graphics/font/font_glyph_baker.h"
 #include "zr/graphics/font/font_manager.h"
@@ -143,10 +144,7 @@ protected:
     // The standalone host saves its settings files at shut-down.
     zr::test::ScopedConfigHome configHome;
     void SetUp() override {
-        // Naming the factory links it in, and with it its registration.
-        ASSERT_EQ(zr::ApplicationFactory::getFirst(), &zra::s_pluginAppFactory);
-        zr::VirtualFileSystem& vfs = zr::VirtualFileSystem::instance();
-        if (vfs.getFileSystems().empty()) vfs.initialize();
+        ASSERT_NO_FATAL_FAILURE(zra::test::preparePluginApp());
         savedEnvironment = zr::css::styleEnvironment();
         // Fonts, glyphs and the shared atlas as the program's start-up sets
         // them up; the application object adds the instrument's face.

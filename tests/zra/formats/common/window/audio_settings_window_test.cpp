@@ -1,6 +1,7 @@
 #include "glyph_ink.h"
 #include "jack_server.h"
 #include "support/scoped_config_home.h"
+#include "plugin_app_setup.h"
 #include "window_app.h"
 #include "zr/containers/tabs/zr_tab_container.h"
 #include "zr/controls/menu/zr_combo_box.h"
@@ -87,9 +88,7 @@ int64_t deviceClock() {
 class AudioSettingsWindowConcurrent : public WindowApp, public ::testing::WithParamInterface<int> {
 protected:
     void SetUp() override {
-        ASSERT_EQ(zr::ApplicationFactory::getFirst(), &zra::s_pluginAppFactory);
-        zr::VirtualFileSystem& vfs = zr::VirtualFileSystem::instance();
-        if (vfs.getFileSystems().empty()) vfs.initialize();
+        ASSERT_NO_FATAL_FAILURE(zra::test::preparePluginApp());
         WindowApp::SetUp();
         if (IsSkipped() || HasFatalFailure()) return;
         if (!server.start()) GTEST_SKIP() << "jackd could not be started";

@@ -1,4 +1,5 @@
 #include "support/scoped_config_home.h"
+#include "plugin_app_setup.h"
 #include "window_app.h"
 #include "zr/containers/tabs/zr_tab_container.h"
 #include "zr/controls/menu/zr_combo_box.h"
@@ -128,9 +129,7 @@ const char* const kWidgets = "AudioSettingsButton\n"
 class DeviceWidgetsConcurrent : public WindowApp {
 protected:
     void SetUp() override {
-        ASSERT_EQ(zr::ApplicationFactory::getFirst(), &zra::s_pluginAppFactory);
-        zr::VirtualFileSystem& vfs = zr::VirtualFileSystem::instance();
-        if (vfs.getFileSystems().empty()) vfs.initialize();
+        ASSERT_NO_FATAL_FAILURE(zra::test::preparePluginApp());
         WindowApp::SetUp();
         if (IsSkipped() || HasFatalFailure()) return;
         zr::ProcessEnv::ms_processEnv.resourcesLoaded = false;
