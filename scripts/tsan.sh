@@ -12,6 +12,6 @@ build_tests tsan
 # one stuck run is reported by name instead of holding the whole pass until
 # CI gives up. A failed or ended test is tried once more (the first attempt
 # stays in the log).
-TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" \
+TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$root/tests/tsan.supp" \
   phase "tsan suite" ctest --test-dir "$root/build/tsan" --output-on-failure -j "$jobs" --no-tests=ignore \
   --timeout 120 --repeat until-pass:2

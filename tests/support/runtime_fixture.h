@@ -1,6 +1,7 @@
 #pragma once
 
 #include "support/fake_backend.h"
+#include "support/pool_drain.h"
 #include "zr/runtime/context.h"
 #include "zr/runtime/process_env.h"
 #include "zr/runtime/zr_system.h"
@@ -22,6 +23,8 @@ protected:
         ZRSystem::destroyContext(context);
         ZRSystem::setCurrentContext(nullptr);
         ProcessEnv::ms_processEnv.backend = nullptr;
+        // A pool task may still be waking the loop through the backend.
+        drainPool(ZRSystem::getThreadPool());
     }
 
     FakeBackend backend;

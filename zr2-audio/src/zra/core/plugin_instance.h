@@ -152,9 +152,11 @@ public:
     // Audio thread bookkeeping.
     void* workgroup = nullptr;
     uint8_t workgroupChanged = 0;
-    uint8_t measureLoad = 0;
-    float averageLoad = 0.0f;
-    float loadPeak = 0.0f;
+    // Switched by the editor's load meter, which reads the figures while the
+    // audio thread writes them.
+    std::atomic<uint8_t> measureLoad{0};
+    std::atomic<float> averageLoad{0.0f};
+    std::atomic<float> loadPeak{0.0f};
     uint8_t lastOutputSilent = 0;
     TransportInfo lastTransport;
     uint32_t lastFrames = 0;

@@ -293,8 +293,9 @@ void PluginInstance::measureLoadEnd(double startSeconds, unsigned frames) {
     const double elapsed = std::max(0.0, steadySeconds() - startSeconds);
     const double duration = frames / setup.sampleRate;
     const float load = duration > 0.0 ? float(elapsed / duration) : 0.0f;
-    averageLoad += (load - averageLoad) * 0.05f;
-    loadPeak = std::max(loadPeak, load);
+    const float average = averageLoad.load(std::memory_order_relaxed);
+    averageLoad.store(average + (load - average) * 0.05f, std::memory_order_relaxed);
+    if (load > loadPeak.load(std::memory_order_relaxed)) loadPeak.store(load, std::memory_order_relaxed);
 }
 
 // The block routine for either sample width; only the processor call, the
@@ -451,7 +452,7 @@ template <typename Sample> struct BlockRunner {
         c.numMidiIn = p.midiIn ? p.midiIn->count : 0;
         c.numOutEvents = 0;
 
-        const bool measuring = frames > 0 && p.measureLoad && p.setup.sampleRate > 0.0;
+        const bool measuring = frames > 0 && p.measureLoad.load(std::memory_order_relaxed) && p.setup.sampleRate > 0.0;
         const double start = measuring ? steadySeconds() : 0.0;
         const bool woken = p.wake.exchange(0, std::memory_order_acq_rel) != 0;
         const bool runs = shouldRun(p, in, frames, eventCount, midiCount, paramsChanged, woken, transport);

@@ -25,7 +25,7 @@ bool CpuMeter::updateText(double now) {
     }
     lastUpdate = now;
     wakeForNextRead(now);
-    const float load = instance->averageLoad;
+    const float load = instance->averageLoad.load(std::memory_order_relaxed);
     const int value = std::clamp(int(load * 100.0f + 0.5f), 0, 999);
     const bool high = load >= 0.75f;
     if (value == shown && high == alert_) return false;

@@ -56,14 +56,14 @@ public:
         const unsigned long flags = sine ? JackPortIsOutput : JackPortIsInput;
         for (int c = 0; c < 2; ++c)
             ports[c] = jack_port_register(client, c ? "port_2" : "port_1", JACK_DEFAULT_AUDIO_TYPE, flags, 0);
-        if (sine) jack_set_process_callback(client, &TestDevice::play, this);
+        if (sine) jack_set_process_callback(client, &TestDevice::writeSineToJackPorts, this);
         return ports[0] != nullptr && ports[1] != nullptr && jack_activate(client) == 0;
     }
     ~TestDevice() { zrtest::closeTestClient(client); }
     std::string name() const { return client != nullptr ? jack_get_client_name(client) : ""; }
 
 private:
-    static int play(jack_nframes_t frames, void* self) {
+    static int writeSineToJackPorts(jack_nframes_t frames, void* self) {
         auto* d = static_cast<TestDevice*>(self);
         for (jack_port_t* port : d->ports) {
             auto* out = static_cast<float*>(jack_port_get_buffer(port, frames));
