@@ -332,6 +332,46 @@ TEST_F(FileSource, AFolderThatLeavesWhileItsListingArrivesGetsNoMoreRows) {
     }
 }
 
+// The folder is listed again, the listing is made but not yet merged, and
+// the browser changes a row itself: the listing, older than the change, is
+// taken again instead of merged, so the row made or renamed stays the one
+// the browser has (before, the merge took it away, and the user's new
+// folder vanished with its rename field).
+TEST_F(FileSource, AListingOlderThanTheBrowsersOwnChangeIsTakenAgain) {
+    enum class Change { NewFolder, Rename };
+    for (const Change change : {Change::NewFolder, Change::Rename}) {
+        SCOPED_TRACE(change == Change::NewFolder ? "new folder" : "rename");
+        fs::remove_all(dir / "untitled folder");
+        fs::remove(dir / "renamed");
+        dir.write("a", "");
+        source->refresh();
+        ASSERT_TRUE(load(&root()));
+        const qk::ImmutableString changed(dir.path());
+        source->onDirsChanged(std::span<const qk::ImmutableString>(&changed, 1));
+        // The worker has listed the folder once it posts the merge, which
+        // waits for this thread.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (!source->getLoader().syncPosted && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        ASSERT_TRUE(source->getLoader().syncPosted);
+        Node* mine = nullptr;
+        std::string name;
+        if (change == Change::NewFolder) {
+            mine = source->nodeOf(source->createFolderIn(source->getRootIndex()));
+            name = "untitled folder";
+        } else {
+            mine = node("a");
+            ASSERT_TRUE(source->renameNode(source->nodeIndex(mine), "renamed"));
+            name = "renamed";
+        }
+        ASSERT_NE(mine, nullptr);
+        ASSERT_TRUE(pump([this] { return source->getLoader().pendingReconcileCount() == 0; }));
+        pump([] { return false; }, std::chrono::milliseconds(50));
+        EXPECT_EQ(node(name), mine) << "the browser's own row stays";
+        EXPECT_EQ(names(root()), diskNames(dir.path()));
+    }
+}
+
 // Renamed after its first pass: the rows still to come take the folder's
 // new path, as those already in did.
 TEST_F(FileSource, AFolderRenamedWhileItsListingArrivesGivesEveryRowItsNewPath) {

@@ -232,6 +232,12 @@ void FileSourceLoader::syncReconcileTasks() {
 void FileSourceLoader::applyReconcile(Task& task) {
     Node* node = browser->findNodeExact(task.path);
     if (node == nullptr || !node->isDir() || !ItemSourceFileBrowser::isDirLoaded(node)) return;
+    if (task.outdated) {
+        // Merged, it would take back what the browser did meanwhile.
+        node->state &= ~uint32_t(Node::kReconcilePending | Node::kReconcileAgain);
+        submitReconcile(node);
+        return;
+    }
     const uint32_t remembered = node->state;
     node->state &= ~uint32_t(Node::kReconcilePending | Node::kReconcileAgain);
     const uint32_t afterClear = node->state;
@@ -306,6 +312,11 @@ void FileSourceLoader::forgetSubtree(const Node* top) {
             task->node = nullptr;
         }
     }
+}
+
+void FileSourceLoader::listingOutdated(const Node* folder) {
+    for (const TaskPtr& task : reconcileTasks)
+        if (task->node == folder) task->outdated = true;
 }
 
 void FileSourceLoader::cancelAllReconciles() {

@@ -38,6 +38,9 @@ public:
         std::atomic<bool> done{false};
         std::atomic<bool> cancelled{false};
         bool isReconcile = false;
+        // UI thread: the browser changed the folder's rows while this
+        // listing ran, so it may not show that change.
+        bool outdated = false;
     };
     using TaskPtr = std::shared_ptr<Task>;
     // Nodes handed to the tree per UI-thread call at most.
@@ -73,6 +76,9 @@ public:
     // Drops the listings of a node and of every folder below it, before the
     // node leaves the tree: none of them may write into it afterwards.
     void forgetSubtree(const ItemNodeFileBrowser* top);
+    // The browser changed a folder's rows itself (a new entry, a rename, a
+    // move, a delete): a listing of it under way is taken again, not merged.
+    void listingOutdated(const ItemNodeFileBrowser* folder);
 
     size_t pendingLoadCount() const { return loadTasks.size(); }
     size_t pendingReconcileCount() const { return reconcileTasks.size(); }

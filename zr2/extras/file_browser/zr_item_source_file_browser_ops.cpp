@@ -69,6 +69,7 @@ bool ItemSourceFileBrowser::renameNode(const ItemIndex& index, std::string_view 
     if (destination.empty() || exists(destination)) return false;
     if (!VirtualFileSystem::instance().rename(oldPath.view(), destination.view(), false)) return false;
     if (node->isDir() && FileSystemWatcher::isSupported()) unwatchDirSubtree(oldPath.view());
+    loader->listingOutdated(node->parent);
     node->name = qk::ImmutableString(newName);
     node->displayName = {};
     updateNodePathRecursive(node, withFolderSlash(destination, node->isDir()));
@@ -142,6 +143,7 @@ void ItemSourceFileBrowser::deleteNodes(std::span<const ItemIndex> indexes) {
     for (Node* node : roots) {
         const FilePath path = bareOf(node->path);
         if (node->isDir() && FileSystemWatcher::isSupported()) unwatchDirSubtree(path.view());
+        loader->listingOutdated(node->parent);
         deleteItem(nodeIndex(node), false);
         FileSourceLoader::submitDelete(loader, path);
     }

@@ -182,6 +182,7 @@ ItemIndex ItemSourceFileBrowser::insertNodeSorted(Node* folder, Node* node) {
     node->parent = folder;
     folder->state =
         (folder->state & ~uint32_t(Node::kLoadedEmpty)) | (isFolder ? Node::kHasDirs : Node::kHasFiles);
+    loader->listingOutdated(folder);
     invokeAfterItemsInserted();
     return indexOf(node, row);
 }
@@ -192,6 +193,7 @@ ItemSourceFileBrowser::Node* ItemSourceFileBrowser::detachNode(const ItemIndex& 
     Node* parent = node->parent;
     const int32_t row = parent->rowOf(node);
     if (row < 0) return nullptr;
+    loader->listingOutdated(parent);
     invokeBeforeItemsRemove(nodeIndex(parent), RowRemoval{{row, row}});
     qk::ListAutoDeleteOf<Node>& list = parent->listFor(row < parent->dirs.getCount());
     list.remove(list.find(node));
