@@ -1,5 +1,5 @@
 #include "glyph_ink.h"
-#include "window_app.h"
+#include "tooltip_window_app.h"
 #include "zr/text/zr_markup_tooltip.h"
 #include "zr/widget/tooltip_manager.h"
 #include "zr/widget/zr_tooltip.h"
@@ -42,43 +42,21 @@ private:
     bool markup;
 };
 
-class MarkupTooltipWindow : public WindowApp, public ::testing::WithParamInterface<bool> {
+class MarkupTooltipWindow : public TooltipWindowApp, public ::testing::WithParamInterface<bool> {
 protected:
     void SetUp() override {
         WindowApp::SetUp();
         if (IsSkipped() || HasFatalFailure()) return;
-        fonts.start();
-        open(600, 360, "ZRWidget\n\tid top\n\tlp\n\t\theight 1\n", kMarkupSheet);
+        openAt(1, false, "ZRWidget\n\tid top\n\tlp\n\t\theight 1\n", kMarkupSheet);
         if (HasFatalFailure()) return;
-        viewport->root->setOwnStyleContext(&styles);
-        fonts.useAtlasOf(vgContext);
         target = new MarkupTipTarget(GetParam());
         target->setRect(20, 20, 120, 40);
         viewport->root->addChildRelative(target, zr::WidgetZRel::Before, nullptr);
         settle();
     }
-    void TearDown() override {
-        if (HasFailure()) saveLastFrame();
-        if (zr::TooltipManager* tips = zr::TooltipManager::current()) tips->killTooltips();
-        if (viewport != nullptr && viewport->root != nullptr) viewport->root->setOwnStyleContext(nullptr);
-        WindowApp::TearDown();
-        fonts.stop();
-    }
     // The pointer rests on the target past the show delay and the fade.
-    zr::ZRTooltip* hoverTarget() {
-        pointerTo(30, 30);
-        settle(2);
-        pointerTo(32, 32);
-        settle(2);
-        step(1.05);
-        for (int i = 0; i < 6; ++i)
-            step(0.05);
-        settle();
-        zr::TooltipManager* tips = zr::TooltipManager::current();
-        return tips != nullptr ? tips->getTooltip() : nullptr;
-    }
+    zr::ZRTooltip* hoverTarget() { return hoverAt(30, 30, 32, 32); }
 
-    ApplicationFonts fonts;
     MarkupTipTarget* target = nullptr;
 };
 

@@ -1,5 +1,5 @@
 #include "glyph_ink.h"
-#include "window_app.h"
+#include "tooltip_window_app.h"
 #include "zr/runtime/viewport_mgr.h"
 #include "zr/widget/tooltip_manager.h"
 #include "zr/widget/zr_tooltip.h"
@@ -41,49 +41,20 @@ const char* const kTipSheet = "#root { background-color: #202020 }"
                               "ZRTooltip { background-color: #3060c0; color: #ffffff; padding: 6px 10px;"
                               " font-family: \"DejaVu Sans\"; font-size: 16px }";
 
-// The scene in a window at a UI scale, its sheet on the main viewport's
-// root too, where tooltips lie beside the styled box.
-class TooltipWindowApp : public WindowApp {
+// The scene in a window at a UI scale.
+class TipSceneApp : public TooltipWindowApp {
 protected:
     void openAt(int uiScale, bool popupWindows) {
-        scale = uiScale;
-        setXftDpi(96 * scale);
-        fonts.start();
-        if (popupWindows) allowPopupWindows();
-        open(600 * scale, 360 * scale, tipScene().c_str(), kTipSheet);
-        if (HasFatalFailure()) return;
-        viewport->root->setOwnStyleContext(&styles);
-        fonts.useAtlasOf(vgContext);
-        settle();
-    }
-    void TearDown() override {
-        if (HasFailure()) saveLastFrame();
-        if (zr::TooltipManager* tips = zr::TooltipManager::current()) tips->killTooltips();
-        if (viewport != nullptr && viewport->root != nullptr) viewport->root->setOwnStyleContext(nullptr);
-        WindowApp::TearDown();
-        fonts.stop();
-        setXftDpi(0);
+        TooltipWindowApp::openAt(uiScale, popupWindows, tipScene(), kTipSheet);
     }
     // The pointer rests on the target past the show delay and the fade.
     zr::ZRTooltip* hoverTarget() {
         const qk::RectT<int> r = windowRect("target");
-        pointerTo(r.x + 10, r.y + 10);
-        settle(2);
-        pointerTo(r.x + 12 * scale, r.y + 12 * scale);
-        settle(2);
-        step(1.05);
-        for (int i = 0; i < 6; ++i)
-            step(0.05);
-        settle();
-        zr::TooltipManager* tips = zr::TooltipManager::current();
-        return tips != nullptr ? tips->getTooltip() : nullptr;
+        return hoverAt(r.x + 10, r.y + 10, r.x + 12 * scale, r.y + 12 * scale);
     }
-
-    int scale = 1;
-    ApplicationFonts fonts;
 };
 
-class TooltipFitConcurrent : public TooltipWindowApp, public ::testing::WithParamInterface<int> {
+class TooltipFitConcurrent : public TipSceneApp, public ::testing::WithParamInterface<int> {
 protected:
     void SetUp() override {
         WindowApp::SetUp();
@@ -141,7 +112,7 @@ INSTANTIATE_TEST_SUITE_P(Scales, TooltipFitConcurrent, ::testing::Values(1, 2));
 // Popups in X windows of their own. The tooltip's window has a root of its
 // own, which the scene's sheet does not style, so the tooltip is fitted
 // again there as the new window settles.
-class TooltipOwnWindowConcurrent : public TooltipWindowApp {
+class TooltipOwnWindowConcurrent : public TipSceneApp {
 protected:
     void SetUp() override {
         WindowApp::SetUp();
