@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <thread>
 
 // Xlib last: its macros clash with names above.
 #include <X11/Xlib.h>
@@ -187,9 +188,22 @@ protected:
 
     // Where the X server has a viewport's window, from the main window's
     // corner (the window manager may still move the main window itself).
+    // A frame may ask for a move, which the native layer's thread carries
+    // out a little later (later still on a loaded machine): the position
+    // counts once it has held over a few updates (bounded).
     qk::Vec2T<int> screenPos(zr::Viewport* v) {
-        // A frame may ask for a move; the next update lets the native
-        // layer's thread carry it out.
+        qk::Vec2T<int> last = readScreenPos(v);
+        int still = 0;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+        while (still < 3 && std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            const qk::Vec2T<int> now = readScreenPos(v);
+            still = now.x == last.x && now.y == last.y ? still + 1 : 0;
+            last = now;
+        }
+        return last;
+    }
+    qk::Vec2T<int> readScreenPos(zr::Viewport* v) {
         native->update();
         native->update();
         Display* display = static_cast<Display*>(xDisplay);

@@ -58,6 +58,9 @@ protected:
         transfer("target", {dir / "docs"}, true);
         if (meanwhile) meanwhile();
         const bool reported = pump([&reports] { return !reports.results.empty(); });
+        // The list of file systems is the program's start-up's: no listing
+        // may read it while it changes. New work only starts from a pump.
+        test::drainPool(ZRSystem::getThreadPool());
         vfs.unregisterFileSystem(faulty);
         delete faulty;
         if (!reported) return std::nullopt;

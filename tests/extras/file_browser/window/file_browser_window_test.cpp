@@ -1,6 +1,7 @@
 #include "detached/linux/drop_staging.h"
 #include "file_browser/zr_file_browser.h"
 #include "native_drag_backend.h"
+#include "support/pool_drain.h"
 #include "window_app.h"
 #include "x_server.h"
 #include "zr/async/event_loop.h"
@@ -82,6 +83,8 @@ protected:
         dragSource.reset();
         dropTarget.reset();
         WindowApp::TearDown();
+        // A copy of a drop may still be under way on a worker.
+        zr::test::drainPool(zr::ZRSystem::getThreadPool());
         zr::VirtualFileSystem::instance().shutdown();
         std::error_code ignored;
         fs::remove_all(dir, ignored);
