@@ -733,6 +733,66 @@ TEST_F(ResourceEditorWindowConcurrent, CtrlEndInTheSourceReachesTheEndOfTheFile)
     EXPECT_EQ(readFile(path), original + "x") << frame("save");
 }
 
+// Typing at the end of the text, then a click on another widget's line
+// before the pause is over and one after it: each click selects a widget of
+// the tree the document holds, and the Nodes pane follows it there.
+TEST_F(ResourceEditorWindowConcurrent, ClicksAroundTheReparseSelectWithinTheCurrentTree) {
+    openEditor("", path);
+    if (HasFatalFailure()) return;
+    zr::WindowSourceEditor* source = sourcePane();
+    if (source == nullptr) return;
+    auto* nodes = pane<zr::WindowDocumentStructure>("WindowDocumentStructure");
+    ASSERT_NE(nodes, nullptr) << frame("no-nodes");
+    zr::ResourceEditorData& doc = editor->getData();
+    // The middle of a line of the text, past its end: the caret goes there.
+    const auto lineOf = [&](std::string_view line) {
+        zr::TextOfs at;
+        EXPECT_TRUE(doc.textOfsSetGlobalOfs(at, int(original.find(line)), true)) << line;
+        const zr::StyleEdit& engine = doc;
+        const qk::RectT<int> box = source->getEditor()->getRectInRoot();
+        return inWindow({box.x + box.w / 2, box.y + engine.paddingTop + at.block->ypos - engine.scrollY +
+                                                 at.block->height / 2});
+    };
+    struct Case {
+        const char* typed;
+        bool backspace;
+    };
+    const Case cases[] = {{"a character", false}, {"a character and Backspace", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        ASSERT_TRUE(doc.loadFile(path));
+        settle();
+        pick(lineOf("\tid host"));
+        withCtrl(XK_End);
+        typeText("x");
+        if (c.backspace) {
+            tapKey(XK_BackSpace);
+            settle();
+        }
+        const std::string typed = c.backspace ? original : original + "x";
+        ASSERT_EQ(text(), typed) << frame("typed");
+        ASSERT_TRUE(source->hasPendingRefresh()) << "parsed before the click";
+        struct Click {
+            const char* when;
+            const char* line;
+            const char* selects;
+        };
+        const Click clicks[] = {{"before the re-parse", "\t\tid panel", "panel"},
+                                {"after the re-parse", "\t\t\tid inside", "inside"}};
+        for (const Click& k : clicks) {
+            SCOPED_TRACE(k.when);
+            if (k.selects == std::string_view("inside")) run(double(zr::WindowSourceEditor::kRefreshDelayMs) / 1000 + 0.1);
+            pick(lineOf(k.line));
+            ASSERT_EQ(doc.getPrimarySelectedWidget(), built(k.selects)) << frame("selection");
+            zr::ZRNode* node = doc.getNodeFromWidget(built(k.selects));
+            ASSERT_NE(node, nullptr);
+            EXPECT_TRUE(zr::ResourceEditorData::isNodeAncestor(&doc.getRoot(), node)) << "a node of another tree";
+            EXPECT_TRUE(nodes->getListView()->isSelected(nodes->indexOfNode(node))) << frame("nodes");
+        }
+        EXPECT_EQ(text(), typed);
+    }
+}
+
 // Under a sheet that colours selected tree rows, as a theme does, the
 // structure tree shows which widget is selected, whether it was picked on
 // the surface or in the tree.
