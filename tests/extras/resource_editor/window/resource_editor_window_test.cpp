@@ -243,13 +243,18 @@ protected:
         if (at != std::string::npos) out.replace(at, line.size(), replacement);
         return out;
     }
-    // Letters and digits as a keyboard types them, capitals with Shift.
+    // Letters, digits and the underscore as a keyboard types them, capitals
+    // and the underscore with Shift.
     void typeText(std::string_view text) {
         for (char c : text) {
             const bool upper = c >= 'A' && c <= 'Z';
-            if (upper) holdKey(XK_Shift_L, true);
-            tapKey(upper ? (unsigned long)(c - 'A' + 'a') : (unsigned long)(unsigned char)c);
-            if (upper) holdKey(XK_Shift_L, false);
+            const bool shifted = upper || c == '_';
+            const unsigned long key = upper ? (unsigned long)(c - 'A' + 'a')
+                                      : c == '_' ? XK_minus
+                                                 : (unsigned long)(unsigned char)c;
+            if (shifted) holdKey(XK_Shift_L, true);
+            tapKey(key);
+            if (shifted) holdKey(XK_Shift_L, false);
         }
         settle();
     }
@@ -672,6 +677,63 @@ TEST_F(ResourceEditorWindowConcurrent, AWordTypedInTheGridIsOneUndoStepHoweverTh
         withCtrl(XK_z);
         EXPECT_EQ(text(), original) << frame("undo");
         EXPECT_TRUE(doc.undoRedo.undos.empty()) << "the word was one step";
+    }
+}
+
+// A name typed into an id row of the grid: the text takes the name (an id
+// keeps only its hash, which would read back as a number), the widget the
+// name's id, and one Ctrl+Z gives the text back, for a row the text had no
+// line for and for one whose line is rewritten.
+TEST_F(ResourceEditorWindowConcurrent, ANameTypedIntoAnIdRowIsWrittenAsTheName) {
+    useFile("controls.zr2");
+    openEditor("", path);
+    if (HasFatalFailure()) return;
+    zr::ResourceEditorData& doc = editor->getData();
+    struct Case {
+        const char* keyword;
+        const char* typed;
+        std::string expected;
+        zr::ZRID (zr::ZRWidget::*read)() const;
+    };
+    const Case cases[] = {
+        {"id", "apply_button", originalWith("\t\tZRLabel\n\t\t\ttext icon\n",
+                                            "\t\tid apply_button\n\t\tZRLabel\n\t\t\ttext icon\n"),
+         &zr::ZRWidget::getID},
+        {"group-id", "choices", originalWith("\t\tgroup-id g\n", "\t\tgroup-id choices\n"),
+         &zr::ZRWidget::getGroupID},
+        // A name that reads as a number keeps its quotes.
+        {"group-id", "42", originalWith("\t\tgroup-id g\n", "\t\tgroup-id: \"42\"\n"), &zr::ZRWidget::getGroupID},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.keyword) + " " + c.typed);
+        std::ofstream(path, std::ios::binary | std::ios::trunc) << original;
+        ASSERT_TRUE(doc.loadFile(path));
+        settle();
+        zr::ZREditField* field = gridControlOf<zr::ZREditField>("ZRBoxLayout>ZRButton", c.keyword);
+        if (field == nullptr) return;
+        const qk::RectT<int> r = field->getRectInRoot(false);
+        pick(inWindow({r.x + r.w / 2, r.y + r.h / 2}));
+        tapKey(XK_End);
+        holdKey(XK_Shift_L, true);
+        tapKey(XK_Home);
+        holdKey(XK_Shift_L, false);
+        typeText(c.typed);
+        tapKey(XK_Return);
+        settle();
+        EXPECT_EQ(text(), c.expected) << frame("written");
+        zr::ZRWidget* button = doc.getWidgetFromNode(doc.getRoot().getNode("ZRBoxLayout>ZRButton"));
+        ASSERT_NE(button, nullptr);
+        EXPECT_EQ((button->*c.read)(), zr::makeZRID(c.typed));
+        zr::ResourceEditorData reread;
+        reread.loadFromString(c.expected);
+        zr::ZRWidget* again = reread.getWidgetFromNode(reread.getRoot().getNode("ZRBoxLayout>ZRButton"));
+        ASSERT_NE(again, nullptr);
+        EXPECT_EQ((again->*c.read)(), zr::makeZRID(c.typed)) << "the text reads back as the same id";
+
+        zr::ZRWidget::setFocusedWidget(designer->getScrollContainer(), zr::FocusReason(0));
+        withCtrl(XK_z);
+        EXPECT_EQ(text(), original) << frame("undo");
+        EXPECT_TRUE(doc.undoRedo.undos.empty()) << "the name was one step";
     }
 }
 
