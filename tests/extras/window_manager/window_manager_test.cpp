@@ -353,6 +353,39 @@ TEST_F(WindowManagerTest, ASetThatDoesNotHoldTogetherIsNotApplied) {
     }
 }
 
+// A program that docks its panes into a column of its own makes a layout
+// that never deletes itself; the arrangement captured from it still
+// switches to a stored set, keeping the pane both share.
+TEST_F(WindowManagerTest, AnArrangementWithALayoutTheProgramMadeSwitches) {
+    auto* column = new ZRDockSubLayout();
+    column->setAxis(LayoutAxis::Y);
+    dock->contentRoot.addContentChildRelative(column, WidgetZRel::Before, nullptr);
+    ZRDockWindow* docked = show(design);
+    ZRDockWindow* beside = show(props);
+    docked->dockTo(column, WidgetZRel::Before, nullptr);
+    beside->dockTo(column, WidgetZRel::After, docked);
+    layout();
+    WindowSet captured;
+    manager->buildWindowSetFromCurrent(captured, false);
+    const WindowSetNode own = WindowSet::findNodeOfKind(captured.dockContainerMainNode(), Kind::Layout);
+    ASSERT_TRUE(own.isValid()) << captured.toString(manager->getRegistry()).view();
+    EXPECT_EQ(own.data().autoDelete, WindowSetNodeData::AutoDelete::Never);
+    EXPECT_EQ(own.data().widget.get(), column);
+
+    WindowSet target;
+    ASSERT_TRUE(target.fromStringData("item DockContainer\n\titem DockContainerMain\n\t\titem Tabs\n"
+                                      "\t\t\titem Window\n\t\t\t\tid Design\n\t\t\titem Window\n\t\t\t\tid Log\n",
+                                      manager->getRegistry()));
+    manager->applyWindowSet(target);
+    animate(1.0);
+    ZRWidget* opened = manager->getOpenWindow(log);
+    ASSERT_NE(opened, nullptr) << "the stored set was not applied";
+    EXPECT_EQ(manager->getOpenWindow(design), docked) << "the shared pane keeps its widget";
+    EXPECT_EQ(manager->getOpenWindow(props), nullptr);
+    EXPECT_NE(ZRDockTabContainer::getFromWindow(docked), nullptr);
+    EXPECT_EQ(ZRDockTabContainer::getFromWindow(docked), ZRDockTabContainer::getFromWindow(static_cast<ZRDockWindow*>(opened)));
+}
+
 // A floating window stored at the ends of int comes to rest inside the dock
 // area (10 pixels in from the dock's 500 x 600), and a kept one glides there.
 TEST_F(WindowManagerTest, FloatingRectanglesAtTheEndsOfIntLandInsideTheDock) {
