@@ -469,6 +469,8 @@ TEST_F(Sets, SetsThatDoNotHoldTogetherAreRefusedEitherWay) {
                                      "\t\t\titem Window\n\t\t\t\tid A\n\t\t\t\titem Window\n\t\t\t\t\tid B\n"},
         {"floating window with children", "item DockContainer\n\titem DockContainerMain\nitem Window\n"
                                           "\tid A\n\titem Window\n\t\tid B\n"},
+        {"a root inside the main area", "item DockContainer\n\titem DockContainerMain\n\t\titem Root\n"
+                                        "\t\t\titem Window\n\t\t\t\tid A\n"},
     };
     WindowSet sound = read(tabs("AB"));
     giveWidgets(sound);

@@ -35,9 +35,11 @@ void bringIntoShape(WindowSet& set) {
 // What the edits need of a set brought into shape: one dock container, a
 // child of the root, with the one main area below it (the side layouts are
 // found on the way up from the main area to the dock, and the output is
-// built along that path), and windows that hold nothing. How its layouts
-// delete themselves or where they lean is the set's own business: the
-// edits take those values as they come.
+// built along that path), no other node of those fixed kinds or of the
+// root's (the script can neither delete nor move one, and nothing would
+// build it), and windows that hold nothing. How its layouts delete
+// themselves or where they lean is the set's own business: the edits take
+// those values as they come.
 bool walkable(WindowSet& set) {
     const WindowSetNode root = set.rootNode();
     const WindowSetNode dock = set.dockContainerNode();
@@ -46,11 +48,20 @@ bool walkable(WindowSet& set) {
     if (!(dock.parentNode() == root)) return false;
     if (!main.isValid() || main.kind() != Kind::DockContainerMain || main == dock || !isAncestorOf(dock, main))
         return false;
-    for (WindowSetNode n = root; n.isValid(); n = n.nextPreOrder()) {
-        const Kind kind = n.kind();
-        if (kind == Kind::Window && n.childCount() != 0) return false;
-        if ((kind == Kind::DockContainer && !(n == dock)) || (kind == Kind::DockContainerMain && !(n == main)))
-            return false;
+    for (WindowSetNode n = root.first(); n.isValid(); n = n.nextPreOrder()) {
+        switch (n.kind()) {
+        case Kind::Root: return false;
+        case Kind::DockContainer:
+            if (!(n == dock)) return false;
+            break;
+        case Kind::DockContainerMain:
+            if (!(n == main)) return false;
+            break;
+        case Kind::Window:
+            if (n.childCount() != 0) return false;
+            break;
+        default: break;
+        }
     }
     return true;
 }
