@@ -6,6 +6,8 @@
 #include "resource_editor/window_structure.h"
 #include "zr/dragdrop/drag_drop.h"
 #include "zr/list/zr_list_view_virtual.h"
+#include "zr/resource/language/language.h"
+#include "zr/text/zr_edit_field.h"
 #include "zr/runtime/message_handler_private.h"
 #include "zr/tree/zr_tree_view.h"
 
@@ -120,6 +122,30 @@ TEST_F(PalettePane, SearchNarrowsAfterTheDeferral) {
     EXPECT_LT(found.size(), all);
     for (const std::string& n : found)
         EXPECT_NE(n.find("ZRCheck"), std::string::npos) << n;
+}
+
+// The search field names itself: in the program's language where it has a
+// text for "search", in English where it has none (never the marker of a
+// missing translation).
+TEST_F(PalettePane, TheSearchFieldNamesItselfWithOrWithoutATranslation) {
+    struct Case {
+        const char* languageFile;
+        const char* shown;
+    };
+    const Case cases[] = {{"", "Search"}, {"search Suchen\n", "Suchen"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.languageFile);
+        Language::instance().clear();
+        ASSERT_TRUE(Language::instance().loadFromString(c.languageFile));
+        auto* pane = addPane(new WindowRegisteredWidgets(*doc));
+        frames();
+        auto* field = pane->findWidget<ZREditField>(makeZRID("widget_list_search"));
+        ASSERT_NE(field, nullptr);
+        EXPECT_EQ(field->getPlaceholderText().view(), c.shown);
+        root->removeChild(pane);
+        delete pane;
+    }
+    Language::instance().clear();
 }
 
 TEST_F(PalettePane, DraggingARowOntoTheStructureTreeInsertsTheWidget) {

@@ -179,9 +179,11 @@ TEST_F(SourcePaneTest, CompletionWhileTypingParsesFirst) {
     const int at = int(std::string_view(kSourcePanel).find("text hi") + 7);
     typeAt(at, 'x');
     EXPECT_EQ(doc->getRoot().getNode("ZRBoxLayout>ZRLabel>text")->getValue().getAsString().view(), "hix");
-    EXPECT_EQ(parsesFromPane, 0) << "the other panes hear of it when the pause is over";
-    advance(int(WindowSourceEditor::kRefreshDelayMs));
+    // That parse replaced every node: the other panes hear of it at once,
+    // before anything can send them to a node of the old tree.
     EXPECT_EQ(parsesFromPane, 1);
+    advance(int(WindowSourceEditor::kRefreshDelayMs));
+    EXPECT_EQ(parsesFromPane, 2) << "and again when the pause is over";
 }
 
 TEST_F(SourcePaneTest, TheSelectedWidgetsNameIsMarked) {
@@ -271,12 +273,13 @@ TEST_F(SourcePaneTest, TextAndFileDragsMarkTheEditorAsTarget) {
 TEST_F(SourcePaneTest, ClosingThePaneCancelsItsTimerAndLeavesTheDocument) {
     typeAt(int(std::string_view(kSourcePanel).find("hi") + 2), 'x');
     ASSERT_TRUE(pane->hasPendingRefresh());
+    const int parsedBefore = parsesFromPane;
     pane->getParent()->removeChild(pane);
     delete pane;
     pane = new WindowSourceEditor(*doc);
     EXPECT_EQ(WindowSourceEditor::openFor(*doc), nullptr);
     advance(1000);
-    EXPECT_EQ(parsesFromPane, 0);
+    EXPECT_EQ(parsesFromPane, parsedBefore);
     EXPECT_TRUE(doc->syntaxHighlighters.isEmpty());
 }
 

@@ -1,6 +1,7 @@
 #include "window_manager/zr_window_manager.h"
 #include "window_manager/zr_windowset_builder.h"
 #include "window_manager/zr_windowset_loader.h"
+#include "window_manager/zr_windowset_matcher.h"
 
 #include "extras/window_manager/switch_layouts.h"
 
@@ -350,6 +351,84 @@ TEST_F(WindowManagerTest, ASetThatDoesNotHoldTogetherIsNotApplied) {
         EXPECT_FALSE(manager->matchWindowSets(current, half, output));
         EXPECT_EQ(current.toString(manager->getRegistry()).toString(), before);
         EXPECT_EQ(output.rootNode().childCount(), 0);
+    }
+}
+
+// A program that docks its panes into a column of its own makes a layout
+// that never deletes itself; the arrangement captured from it still
+// switches to a stored set, keeping the pane both share.
+TEST_F(WindowManagerTest, AnArrangementWithALayoutTheProgramMadeSwitches) {
+    auto* column = new ZRDockSubLayout();
+    column->setAxis(LayoutAxis::Y);
+    dock->contentRoot.addContentChildRelative(column, WidgetZRel::Before, nullptr);
+    ZRDockWindow* docked = show(design);
+    ZRDockWindow* beside = show(props);
+    docked->dockTo(column, WidgetZRel::Before, nullptr);
+    beside->dockTo(column, WidgetZRel::After, docked);
+    layout();
+    WindowSet captured;
+    manager->buildWindowSetFromCurrent(captured, false);
+    const WindowSetNode own = WindowSet::findNodeOfKind(captured.dockContainerMainNode(), Kind::Layout);
+    ASSERT_TRUE(own.isValid()) << captured.toString(manager->getRegistry()).view();
+    EXPECT_EQ(own.data().autoDelete, WindowSetNodeData::AutoDelete::Never);
+    EXPECT_EQ(own.data().widget.get(), column);
+
+    WindowSet target;
+    ASSERT_TRUE(target.fromStringData("item DockContainer\n\titem DockContainerMain\n\t\titem Tabs\n"
+                                      "\t\t\titem Window\n\t\t\t\tid Design\n\t\t\titem Window\n\t\t\t\tid Log\n",
+                                      manager->getRegistry()));
+    manager->applyWindowSet(target);
+    animate(1.0);
+    ZRWidget* opened = manager->getOpenWindow(log);
+    ASSERT_NE(opened, nullptr) << "the stored set was not applied";
+    EXPECT_EQ(manager->getOpenWindow(design), docked) << "the shared pane keeps its widget";
+    EXPECT_EQ(manager->getOpenWindow(props), nullptr);
+    EXPECT_NE(ZRDockTabContainer::getFromWindow(docked), nullptr);
+    EXPECT_EQ(ZRDockTabContainer::getFromWindow(docked), ZRDockTabContainer::getFromWindow(static_cast<ZRDockWindow*>(opened)));
+}
+
+// Sets a program made or read in part may break the stored form's rules
+// (a layout in a tab group, a dock path through tabs, a container window in
+// the main area, a layout that leans one way and never deletes itself).
+// The matcher walks them, and switching between them, round after round,
+// leaves every window each names open inside the program's window.
+TEST_F(WindowManagerTest, SetsOutsideTheStoredRulesSwitchWithoutLosingAWindow) {
+    const struct {
+        const char* name;
+        const char* text;
+        std::vector<const char*> shown;
+    } sets[] = {
+        {"a layout in a tab group",
+         "item DockContainer\n\titem DockContainerMain\n\t\titem Tabs\n\t\t\titem Layout\n"
+         "\t\t\t\titem Window\n\t\t\t\t\tid Design\n\t\t\titem Window\n\t\t\t\tid Log\n",
+         {"Design", "Log"}},
+        {"a dock path through tabs",
+         "item DockContainer\n\titem Tabs\n\t\titem DockContainerMain\n\t\t\titem Window\n\t\t\t\tid Properties\n",
+         {"Properties"}},
+        {"a container window in the main area",
+         "item DockContainer\n\titem DockContainerMain\n\t\titem ContainerWindow\n\t\t\titem Tabs\n"
+         "\t\t\t\titem Window\n\t\t\t\t\tid Design\n\t\t\t\titem Window\n\t\t\t\t\tid Log\n"
+         "\t\titem Window\n\t\t\tid Properties\n",
+         {"Design", "Log", "Properties"}},
+        {"a leaning layout that keeps itself",
+         "item DockContainer\n\titem DockContainerMain\n\t\titem Layout\n\t\t\tgravity left\n"
+         "\t\t\tauto-delete never\n\t\t\titem Window\n\t\t\t\tid Design\n\t\t\titem Window\n\t\t\t\tid Log\n",
+         {"Design", "Log"}},
+    };
+    for (int round = 0; round < 2; ++round) {
+        for (const auto& s : sets) {
+            SCOPED_TRACE(std::string(s.name) + ", round " + std::to_string(round));
+            WindowSet set;
+            EXPECT_FALSE(set.fromStringData(s.text, manager->getRegistry())) << "outside the stored rules";
+            ASSERT_TRUE(WindowSetMatcher::accepts(set));
+            manager->applyWindowSet(set);
+            animate(1.0);
+            for (const char* name : s.shown) {
+                ZRWidget* window = manager->getOpenWindow(makeZRID(name));
+                ASSERT_NE(window, nullptr) << name;
+                EXPECT_EQ(window->getParentRoot(), root) << name;
+            }
+        }
     }
 }
 

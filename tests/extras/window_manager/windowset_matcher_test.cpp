@@ -19,22 +19,37 @@ using Kind = WindowSetNodeKind;
 namespace match = windowset_match;
 
 // The tree in one line: kinds by letter (R D M T C L W), windows by their
-// type's name, '+' new, '-' deleted, children in brackets.
-std::string shape(const WindowSetNode& node, const WindowRegistry& registry) {
+// type's name, '+' new, '-' deleted, children in brackets. In full, also
+// what else the matcher set: layouts with their axis ("x", "y") and
+// auto-delete mode ("n" never, "z" zero, "o" one), "O" for a layout
+// between the dock and the main area, 'r' reconstructed and '*' for a node
+// that carries a live widget.
+std::string outline(const WindowSetNode& node, const WindowRegistry& registry, bool full) {
     static const char kLetters[] = "RDMTCLW";
+    static const char kModes[] = "nzo";
     const WindowSetNodeData& d = node.data();
     std::string out = d.kind == Kind::Window ? registry.findName(d.regId).toString()
                                              : std::string(1, kLetters[int(d.kind)]);
+    if (full && d.kind == Kind::Layout) {
+        out += d.axis == LayoutAxis::Y ? "y" : "x";
+        out += kModes[int(d.autoDelete)];
+        if (d.regId == makeZRID("Outer")) out += "O";
+    }
     if (d.matchFlags & match::kNew) out += "+";
     if (d.matchFlags & match::kDeleted) out += "-";
+    if (full && (d.matchFlags & match::kReconstructed)) out += "r";
+    if (full && d.widget.get() != nullptr) out += "*";
     if (node.childCount() == 0) return out;
     out += "[";
     for (WindowSetNode c = node.first(); c.isValid(); c = c.next()) {
         if (!(c == node.first())) out += " ";
-        out += shape(c, registry);
+        out += outline(c, registry, full);
     }
     return out + "]";
 }
+
+std::string shape(const WindowSetNode& node, const WindowRegistry& registry) { return outline(node, registry, false); }
+std::string detail(const WindowSetNode& node, const WindowRegistry& registry) { return outline(node, registry, true); }
 
 // Tabs and layouts of windows A to F, written as resource text.
 struct Sets : test::RuntimeFixture {
@@ -81,6 +96,53 @@ std::string layout(const char* axis, const std::string& left, const std::string&
     return std::string("\t\titem Layout\n\t\t\taxis ") + axis + "\n\t\t\titem Tabs\n" + windows(left, 4) +
            "\t\t\titem Tabs\n" + windows(right, 4);
 }
+
+// A set as a program builds it, every record left at its defaults: the
+// layouts keep themselves (AutoDelete::Never), as the builder records the
+// containers a program made. "dock", "main", "tabs", "lay" (axis x) or
+// "lay:y", windows by their type's name; children in brackets.
+class Built {
+public:
+    explicit Built(std::string_view spec) : text(spec) {
+        WindowSetNode root = set.rootNode();
+        children(root);
+    }
+    WindowSet set;
+
+private:
+    void children(WindowSetNode& parent) {
+        while (at < text.size() && text[at] != ']') {
+            if (text[at] == ' ') {
+                ++at;
+                continue;
+            }
+            size_t end = at;
+            while (end < text.size() && text[end] != ' ' && text[end] != '[' && text[end] != ']') ++end;
+            WindowSetNode n = node(parent, text.substr(at, end - at));
+            at = end;
+            if (at < text.size() && text[at] == '[') {
+                ++at;
+                children(n);
+                ++at;
+            }
+        }
+    }
+    WindowSetNode node(WindowSetNode& parent, std::string_view word) {
+        Kind kind = Kind::Window;
+        if (word == "dock") kind = Kind::DockContainer;
+        else if (word == "main") kind = Kind::DockContainerMain;
+        else if (word == "tabs") kind = Kind::Tabs;
+        else if (word.substr(0, 3) == "lay") kind = Kind::Layout;
+        WindowSetNode n = set.appendNode(parent, kind);
+        if (kind == Kind::Window) n.data().regId = makeZRID(word);
+        if (word == "lay:y") n.data().axis = LayoutAxis::Y;
+        if (kind == Kind::DockContainer) set.setDockContainer(n);
+        if (kind == Kind::DockContainerMain) set.setDockContainerMain(n);
+        return n;
+    }
+    std::string_view text;
+    size_t at = 0;
+};
 
 TEST_F(Sets, NormalizeGivesEverySetTheSameFrame) {
     WindowSet empty;
@@ -196,6 +258,122 @@ TEST_F(Sets, MatchingKeepsSharedWindowsWithEverySwitchSetting) {
     g_windowmatch_del_recon = g_windowmatch_ins_recon = g_windowmatch_reorder = true;
 }
 
+struct ProgramMadeCase {
+    const char* name;
+    const char* current;
+    const char* target;
+    const char* output;
+};
+
+// Sets a program made, whose layouts never delete themselves, are matched
+// as stored ones are: the matcher's own examples with such sets.
+TEST_F(Sets, ProgramMadeSetsAreMatched) {
+    const ProgramMadeCase cases[] = {
+        // The kept nodes carry the current widgets; nothing new, nothing gone.
+        {"identical", "dock[main[lay[A B]]]", "dock[main[lay[A B]]]", "R[D[M[Lxn[A* B*]]]]"},
+        // The new window stands in the output node of its target parent.
+        {"a window more", "dock[main[lay[A B]]]", "dock[main[lay[A B C]]]", "R[D[M[Lxn[A* B* C+]]]]"},
+        // The deleted one keeps its widget, in its place among the kept.
+        {"a window less", "dock[main[lay[A B C]]]", "dock[main[lay[A C]]]", "R[D[M[Lxn[A* B-* C*]]]]"},
+        // Normalization makes the dock nodes, flagged new in the output too.
+        {"no dock container", "", "dock[main[lay[A B]]]", "R[D+[M+[Lxn+[A+ B+]]]]"},
+        {"no side layouts", "dock[main[tabs[A]]]", "dock[main[tabs[A B]]]", "R[D[M[T[A* B+]]]]"},
+        // A left and a right side share one wrapper of axis x ...
+        {"sides left and right", "dock[main[lay[A B]]]", "dock[lay[lay[C] main[lay[A B]] lay[D]]]",
+         "R[D[LxoO[Lxn+[C+] M[Lxn[A* B*]] Lxn+[D+]]]]"},
+        // ... and a third side on the top starts one of axis y around it.
+        {"and a side on top", "dock[main[lay[A B]]]", "dock[lay:y[lay[E] lay[lay[C] main[lay[A B]] lay[D]]]]",
+         "R[D[LyoO[Lxn+[E+] LxoO[Lxn+[C+] M[Lxn[A* B*]] Lxn+[D+]]]]]"},
+    };
+    for (const ProgramMadeCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        Built current(c.current);
+        Built target(c.target);
+        giveWidgets(current.set);
+        for (WindowSetNode n = current.set.rootNode(); n.isValid(); n = n.nextPreOrder())
+            if (n.kind() == Kind::Window) n.data().expansionX = 120 + double(n.data().regId % 7);
+        WindowSet output;
+        WindowSetMatcher matcher(current.set, target.set, registry);
+        ASSERT_TRUE(matcher.isAccepted());
+        const double distance = matcher.computeTransform(output, false);
+        EXPECT_EQ(detail(output.rootNode(), registry), c.output);
+        if (std::string_view(c.current) == c.target) {
+            EXPECT_DOUBLE_EQ(distance, 0);
+            for (const TedOperation& op : matcher.getOperations()) EXPECT_EQ(op.kind, TedOperationKind::Match);
+        } else {
+            EXPECT_GE(distance, 0);
+        }
+        for (WindowSetNode n = output.rootNode(); n.isValid(); n = n.nextPreOrder()) {
+            if (n.kind() != Kind::Window) continue;
+            const WindowSetNodeData& d = n.data();
+            const double expansion = (d.matchFlags & match::kNew) ? WindowSetNodeData::kUnsetExpansion
+                                                                  : 120 + double(d.regId % 7);
+            EXPECT_EQ(d.expansionX, expansion) << nameOf(registry, n) << " keeps the current expansion, a new one none";
+        }
+        widgets.clear();
+        byType.clear();
+    }
+}
+
+// A container of the current set that the script takes apart comes back as
+// a whole around its most valuable kept window, for layouts a program made
+// as for stored ones; with the switches off the output is the script's.
+TEST_F(Sets, ProgramMadeContainersAreReconstructed) {
+    struct Case {
+        const char* name;
+        const char* current;
+        const char* target;
+        const char* reconstructed;
+        const char* scriptOnly;
+    };
+    const Case cases[] = {
+        // B weighs more than A: the old layout comes back around B and is
+        // no longer deleted; A leaves a deleted copy with its widget in it
+        // and is made anew in its new place.
+        {"a deleted layout of two kept windows", "dock[main[lay[lay:y[A B] C]]]", "dock[main[lay[A B C]]]",
+         "R[D[M[Lxn[A+r Lynr[A-r* B*] C*]]]]", "R[D[M[Lxn[A* B* Lyn- C*]]]]"},
+        // Its one child is matched: nothing to rebuild.
+        {"a deleted layout of one kept window", "dock[main[lay[lay:y[A] B]]]", "dock[main[lay[A B]]]",
+         "R[D[M[Lxn[A* Lxn- B*]]]]", "R[D[M[Lxn[A* Lxn- B*]]]]"},
+        // No window to keep: the deleted windows go back under it.
+        {"a deleted layout of deleted windows", "dock[main[lay[lay:y[D E] A]]]", "dock[main[lay[A]]]",
+         "R[D[M[Lxo[Lyn-r[D-r* E-r*] A*]]]]", "R[D[M[Lxo[D-* E-* Lyn- A*]]]]"},
+        // A kept layout left with one child keeps its old axis.
+        {"a kept layout left with one window", "dock[main[lay[lay:y[A B] C]]]", "dock[main[lay[lay[A] C]]]",
+         "R[D[M[Lxn[Lyn[A* B-*] C*]]]]", "R[D[M[Lxn[Lyn[A* B-*] C*]]]]"},
+    };
+    for (const Case& c : cases) {
+        for (bool on : {true, false}) {
+            SCOPED_TRACE(std::string(c.name) + (on ? "" : ", switches off"));
+            g_windowmatch_del_recon = g_windowmatch_ins_recon = g_windowmatch_reorder = on;
+            Built current(c.current);
+            Built target(c.target);
+            giveWidgets(current.set);
+            WindowSet output;
+            WindowSetMatcher matcher(current.set, target.set, registry);
+            EXPECT_GT(matcher.computeTransform(output, false), 0);
+            EXPECT_EQ(detail(output.rootNode(), registry), on ? c.reconstructed : c.scriptOnly);
+            widgets.clear();
+            byType.clear();
+        }
+    }
+    g_windowmatch_del_recon = g_windowmatch_ins_recon = g_windowmatch_reorder = true;
+}
+
+// keepEmpty leaves the auto-delete layouts that cleanup would take out
+// (here the one normalization put around a tab group).
+TEST_F(Sets, KeepEmptyLeavesTheLayoutsCleanupWouldTakeOut) {
+    Built current("dock[main[tabs[A B]]]");
+    giveWidgets(current.set);
+    for (bool keepEmpty : {true, false}) {
+        SCOPED_TRACE(keepEmpty);
+        WindowSet output;
+        WindowSetMatcher matcher(current.set, current.set, registry);
+        EXPECT_DOUBLE_EQ(matcher.computeTransform(output, keepEmpty), 0);
+        EXPECT_EQ(detail(output.rootNode(), registry), keepEmpty ? "R[D[M[Lxo[T[A* B*]]]]]" : "R[D[M[T[A* B*]]]]");
+    }
+}
+
 TEST_F(Sets, IdenticalSetsMatchEveryNode) {
     WindowSet current = read(layout("y", "AB", "C"));
     giveWidgets(current);
@@ -261,6 +439,22 @@ TEST_F(Sets, MissingDockNodesAreMadeAsNew) {
     EXPECT_EQ(window.data().expansionX, WindowSetNodeData::kUnsetExpansion);
 }
 
+// A set read only in part that still holds its dock container and main
+// area (the fault came after them) is matched with what it holds.
+TEST_F(Sets, AHalfReadSetThatHoldsItsDockIsMatched) {
+    WindowSet half;
+    EXPECT_FALSE(half.fromStringData("item DockContainer\n\titem DockContainerMain\n\t\titem Tabs\n" + windows("A", 3) +
+                                         "item Unknown\n",
+                                     registry));
+    WindowSet current = read(tabs("AB"));
+    giveWidgets(current);
+    WindowSet output;
+    WindowSetMatcher matcher(current, half, registry);
+    ASSERT_TRUE(matcher.isAccepted());
+    EXPECT_GT(matcher.computeTransform(output, false), 0);
+    EXPECT_EQ(detail(output.rootNode(), registry), "R[D[M[T[A* B-*]]]]");
+}
+
 // Sets that read only in part, or not as a whole, keep what came before
 // the fault; matching one would edit through nodes that are not there.
 TEST_F(Sets, SetsThatDoNotHoldTogetherAreRefusedEitherWay) {
@@ -275,6 +469,8 @@ TEST_F(Sets, SetsThatDoNotHoldTogetherAreRefusedEitherWay) {
                                      "\t\t\titem Window\n\t\t\t\tid A\n\t\t\t\titem Window\n\t\t\t\t\tid B\n"},
         {"floating window with children", "item DockContainer\n\titem DockContainerMain\nitem Window\n"
                                           "\tid A\n\titem Window\n\t\tid B\n"},
+        {"a root inside the main area", "item DockContainer\n\titem DockContainerMain\n\t\titem Root\n"
+                                        "\t\t\titem Window\n\t\t\t\tid A\n"},
     };
     WindowSet sound = read(tabs("AB"));
     giveWidgets(sound);

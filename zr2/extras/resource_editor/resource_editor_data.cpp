@@ -424,12 +424,14 @@ bool fitsResourceText(const PropertySerializer& writer, const PropertyContext& c
 } // namespace
 
 template <class Update>
-bool ResourceEditorData::writePropertyOf(const PropertyContext& top, Origin origin, Update&& update) {
+bool ResourceEditorData::writePropertyOf(const PropertyContext& top, Origin origin,
+                                         const PropertySerializer::IdNameLookup& idNames, Update&& update) {
     ZRWidget* widget = top.getWidget();
     ZRNode* node = getNodeFromWidget(widget);
     if (node == nullptr || top.property == nullptr) return false;
     const bool existed = node->getNodeInternal(top.property->keyword.view()) != nullptr;
     PropertyWriter writer = getPropertyWriter(widget);
+    writer.idName = idNames;
     if (!fitsResourceText(writer, top)) return false;
     source = update(writer, node);
     modified = true;
@@ -437,17 +439,18 @@ bool ResourceEditorData::writePropertyOf(const PropertyContext& top, Origin orig
     return true;
 }
 
-bool ResourceEditorData::writeChangedProperty(const PropertyContext& context, Origin origin, bool flag) {
-    return writePropertyOf(context, origin, [&](PropertyWriter& writer, ZRNode* node) {
+bool ResourceEditorData::writeChangedProperty(const PropertyContext& context, Origin origin, bool flag,
+                                              const PropertySerializer::IdNameLookup& idNames) {
+    return writePropertyOf(context, origin, idNames, [&](PropertyWriter& writer, ZRNode* node) {
         return writer.updatePropertyInSource(source.view(), node, context, flag);
     });
 }
 
 bool ResourceEditorData::writeChangedProperty(const PropertySerializer::ContextChain& contexts, Origin origin,
-                                              bool flag) {
+                                              bool flag, const PropertySerializer::IdNameLookup& idNames) {
     if (contexts.empty()) return false;
     // The chain runs from the changed member out to the widget's property.
-    return writePropertyOf(contexts.back(), origin, [&](PropertyWriter& writer, ZRNode* node) {
+    return writePropertyOf(contexts.back(), origin, idNames, [&](PropertyWriter& writer, ZRNode* node) {
         return writer.updatePropertyInSource(source.view(), node, contexts, flag);
     });
 }

@@ -167,8 +167,11 @@ public:
     // Write a widget property's current value into the text as one undo
     // step. False, with the text unchanged, when the widget has no node or
     // the value holds a NUL byte (the text cannot keep one; a warning says so).
-    bool writeChangedProperty(const PropertyContext& context, Origin origin, bool flag);
-    bool writeChangedProperty(const PropertySerializer::ContextChain& contexts, Origin origin, bool flag);
+    // Ids are written as the names idNames gives for them.
+    bool writeChangedProperty(const PropertyContext& context, Origin origin, bool flag,
+                              const PropertySerializer::IdNameLookup& idNames = {});
+    bool writeChangedProperty(const PropertySerializer::ContextChain& contexts, Origin origin, bool flag,
+                              const PropertySerializer::IdNameLookup& idNames = {});
     bool writeChangedProperty(std::string_view name, const PropertyContext& context, Origin origin, bool flag);
 
     // Emitted with the pane that caused the change.
@@ -195,7 +198,9 @@ private:
     void setSelectionRaw(ZRWidget* widget);
     // Rewrites the property of the widget context top through update and
     // tells the panes; false when the widget has no node.
-    template <class Update> bool writePropertyOf(const PropertyContext& top, Origin origin, Update&& update);
+    template <class Update>
+    bool writePropertyOf(const PropertyContext& top, Origin origin, const PropertySerializer::IdNameLookup& idNames,
+                         Update&& update);
     // Parks the widgets of node's subtree and forgets their nodes, before the
     // node is cut from the text.
     void dropWidgetsOf(ZRNode* node);

@@ -205,6 +205,16 @@ void WindowDesigner::onPaddingRectChanged(const qk::RectT<int>& oldPaddingRect) 
     ResEditWindowBase::onPaddingRectChanged(oldPaddingRect);
 }
 
+// A new style of the pane may come with other values of the theme's
+// variables (the desktop turned to the other colour scheme, say): the
+// surface takes the chosen one again, or it keeps the old scheme's face
+// under widgets that have taken the new scheme's text colour.
+bool WindowDesigner::applyCSSLayoutAffecting(const css::ComputedStyle* style) {
+    const bool changed = ResEditWindowBase::applyCSSLayoutAffecting(style);
+    applySelectedBackground();
+    return changed;
+}
+
 // ---- Sizing target -----------------------------------------------------------------
 
 void WindowDesigner::pushSizingTarget() {

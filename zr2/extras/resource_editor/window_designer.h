@@ -24,6 +24,7 @@ public:
     void onInit() override;
     bool onEvent(const WidgetEvent& event) override;
     void onPaddingRectChanged(const qk::RectT<int>& oldPaddingRect) override;
+    bool applyCSSLayoutAffecting(const css::ComputedStyle* style) override;
     void onSourceLoaded(Origin origin) override { onSelectedWidgetChanged(origin); }
     void onStructureChanged(Origin origin) override { onSelectedWidgetChanged(origin); }
     void onSelectedWidgetChanged(Origin origin) override;

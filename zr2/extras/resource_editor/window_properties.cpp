@@ -163,26 +163,30 @@ void WindowProperties::onEditorSetPropertyValue(PropertyTreeNode node, bool inte
         }
         return;
     }
+    // An id typed in the row goes into the text as the name typed.
+    const PropertySerializer::IdNameLookup typedName = [typed = node.data().typedName](ZRID) { return typed.view(); };
     document.beginUndoGroup();
     PropertySerializer::ContextChain chain;
     source.buildContextChain(node, chain);
-    writeUpdatedPropertyValue(chain);
+    writeUpdatedPropertyValue(chain, typedName);
     for (ZRWidget* w : others) {
         PropertyContext clone;
         if (!clonePropertyContextForWidget(context, w, clone)) continue;
         clone.property->setFromVariant(clone, value);
-        writeUpdatedPropertyValue(clone);
+        writeUpdatedPropertyValue(clone, typedName);
     }
     document.endUndoGroup();
 }
 
-void WindowProperties::writeUpdatedPropertyValue(const PropertySerializer::ContextChain& chain) {
-    document.writeChangedProperty(chain, this, false);
+void WindowProperties::writeUpdatedPropertyValue(const PropertySerializer::ContextChain& chain,
+                                                 const PropertySerializer::IdNameLookup& idNames) {
+    document.writeChangedProperty(chain, this, false, idNames);
     if (!chain.empty()) writeGravityRectFollowUp(chain[0]);
 }
 
-void WindowProperties::writeUpdatedPropertyValue(const PropertyContext& context) {
-    document.writeChangedProperty(context, this, false);
+void WindowProperties::writeUpdatedPropertyValue(const PropertyContext& context,
+                                                 const PropertySerializer::IdNameLookup& idNames) {
+    document.writeChangedProperty(context, this, false, idNames);
     writeGravityRectFollowUp(context);
 }
 

@@ -32,8 +32,9 @@ public:
     void onValueChanged(ResEditWindowBase* origin) override { showPrimary(origin, true); }
 
     void onEditorSetPropertyValue(PropertyTreeNode node, bool intermediate);
-    void writeUpdatedPropertyValue(const PropertySerializer::ContextChain& chain);
-    void writeUpdatedPropertyValue(const PropertyContext& context);
+    void writeUpdatedPropertyValue(const PropertySerializer::ContextChain& chain,
+                                   const PropertySerializer::IdNameLookup& idNames = {});
+    void writeUpdatedPropertyValue(const PropertyContext& context, const PropertySerializer::IdNameLookup& idNames = {});
     void writeGravityRectFollowUp(const PropertyContext& context);
     // The same property on another widget; false when that widget lacks it
     // or the property cannot be carried over (array elements and the like).

@@ -6,6 +6,8 @@
 #include "resource_editor/resource_editor_data.h"
 #include "resource_editor/text_drag.h"
 #include "zr/list/zr_list_view_virtual.h"
+#include "zr/resource/language/language.h"
+#include "zr/text/zr_edit_field.h"
 
 namespace zr {
 
@@ -14,11 +16,11 @@ namespace {
 constexpr ZRID kList = makeZRID("widget_list");
 constexpr ZRID kSearch = makeZRID("widget_list_search");
 constexpr ZRID kDragStart = makeZRID("drag_start");
+constexpr ZRID kSearchText = makeZRID("search");
 
 constexpr const char* kContent = "\tZREditField\n"
                                  "\t\tid widget_list_search\n"
                                  "\t\tcss-class no-border-rectangular\n"
-                                 "\t\tplaceholder @search\n"
                                  "\t\ttype search\n"
                                  "\t\tgravity all\n"
                                  "\t\tparent-background 1\n"
@@ -45,6 +47,10 @@ WindowRegisteredWidgets::~WindowRegisteredWidgets() {
 void WindowRegisteredWidgets::onInit() {
     loadResourceString(paneResource("Widgets", kContent));
     list = findWidget<ZRListViewVirtual>(kList);
+    // The field names itself in the program's language, and in English
+    // where the program brought no text for it.
+    if (auto* search = findWidget<ZREditField>(kSearch))
+        search->setPlaceholderText(Language::instance().getString(kSearchText, qk::ImmutableString("Search")));
     widgets.repopulate();
     proxy.setInputSource(&widgets);
     if (list != nullptr) list->setSource(&proxy, ItemIndex::kInvalidIndex);

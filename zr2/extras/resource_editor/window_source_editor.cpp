@@ -124,14 +124,13 @@ void WindowSourceEditor::refreshSyntaxAfterParse() { recolour(); }
 
 void WindowSourceEditor::flushPendingRefresh() {
     if (!textChanged) return;
-    bool parsed = false;
-    {
-        SuppressEvents blocked(*this);
-        parsed = document.refreshFromSourceIncremental();
-    }
-    if (!parsed) return;
+    SuppressEvents blocked(*this);
+    if (!document.refreshFromSourceIncremental()) return;
     recolour();
     textChanged = false;
+    // The parse replaced every node: the other panes must let go of the old
+    // ones before a selection sends them looking for one.
+    document.structureChanged.emit(this);
 }
 
 void WindowSourceEditor::reparseSource() {

@@ -32,6 +32,40 @@ void bringIntoShape(WindowSet& set) {
     WindowSetMatcher::normalize(set);
 }
 
+// What the edits need of a set brought into shape: one dock container, a
+// child of the root, with the one main area below it (the side layouts are
+// found on the way up from the main area to the dock, and the output is
+// built along that path), no other node of those fixed kinds or of the
+// root's (the script can neither delete nor move one, and nothing would
+// build it), and windows that hold nothing. How its layouts delete
+// themselves or where they lean is the set's own business: the edits take
+// those values as they come.
+bool walkable(WindowSet& set) {
+    const WindowSetNode root = set.rootNode();
+    const WindowSetNode dock = set.dockContainerNode();
+    const WindowSetNode main = set.dockContainerMainNode();
+    if (root.kind() != Kind::Root || !dock.isValid() || dock.kind() != Kind::DockContainer) return false;
+    if (!(dock.parentNode() == root)) return false;
+    if (!main.isValid() || main.kind() != Kind::DockContainerMain || main == dock || !isAncestorOf(dock, main))
+        return false;
+    for (WindowSetNode n = root.first(); n.isValid(); n = n.nextPreOrder()) {
+        switch (n.kind()) {
+        case Kind::Root: return false;
+        case Kind::DockContainer:
+            if (!(n == dock)) return false;
+            break;
+        case Kind::DockContainerMain:
+            if (!(n == main)) return false;
+            break;
+        case Kind::Window:
+            if (n.childCount() != 0) return false;
+            break;
+        default: break;
+        }
+    }
+    return true;
+}
+
 } // namespace
 
 WindowSetMatcher::WindowSetMatcher(const WindowSet& currentSet, const WindowSet& targetSet,
@@ -58,10 +92,10 @@ void WindowSetMatcher::init(const WindowSet& currentSet, const WindowSet& target
     target = targetSet;
     bringIntoShape(current);
     bringIntoShape(target);
-    // Normalization completes a set that merely lacks its dock nodes; what
-    // still fails the check would send the edits below through nodes that
-    // are not there.
-    accepted = current.testIntegrity() && target.testIntegrity();
+    // Normalization completes a set that merely lacks its dock nodes; a set
+    // the edits still cannot walk would send them through nodes that are
+    // not there.
+    accepted = walkable(current) && walkable(target);
 }
 
 bool WindowSetMatcher::accepts(const WindowSet& set) {
@@ -69,7 +103,7 @@ bool WindowSetMatcher::accepts(const WindowSet& set) {
     // Tidying deletes nodes, and with them their widgets: the copy has none.
     for (WindowSetNode n = copy.rootNode(); n.isValid(); n = n.nextPreOrder()) n.data().widget = nullptr;
     bringIntoShape(copy);
-    return copy.testIntegrity();
+    return walkable(copy);
 }
 
 void WindowSetMatcher::updateOutputNode(const WindowSetNode& from, const WindowSetNode& to, WindowSetNode& output) {

@@ -30,9 +30,12 @@ public:
     void init(const WindowSet& current, const WindowSet& target);
     void clear();
 
-    // Both copies hold together once brought into shape. A set that does
-    // not (one read only in part, say) is refused: computeTransform then
-    // leaves the output alone and answers -1.
+    // Both copies can be walked once brought into shape: a dock container
+    // under the root holding the main area, windows without children. A
+    // set that cannot (one read only in part, say) is refused:
+    // computeTransform then leaves the output alone and answers -1. Sets
+    // that merely break the stored form's rules (layouts that never delete
+    // themselves, as a program makes them) are matched.
     bool isAccepted() const { return accepted; }
     // Whether a matcher would accept the set; no widget of it is touched.
     static bool accepts(const WindowSet& set);

@@ -243,13 +243,18 @@ protected:
         if (at != std::string::npos) out.replace(at, line.size(), replacement);
         return out;
     }
-    // Letters and digits as a keyboard types them, capitals with Shift.
+    // Letters, digits and the underscore as a keyboard types them, capitals
+    // and the underscore with Shift.
     void typeText(std::string_view text) {
         for (char c : text) {
             const bool upper = c >= 'A' && c <= 'Z';
-            if (upper) holdKey(XK_Shift_L, true);
-            tapKey(upper ? (unsigned long)(c - 'A' + 'a') : (unsigned long)(unsigned char)c);
-            if (upper) holdKey(XK_Shift_L, false);
+            const bool shifted = upper || c == '_';
+            const unsigned long key = upper ? (unsigned long)(c - 'A' + 'a')
+                                      : c == '_' ? XK_minus
+                                                 : (unsigned long)(unsigned char)c;
+            if (shifted) holdKey(XK_Shift_L, true);
+            tapKey(key);
+            if (shifted) holdKey(XK_Shift_L, false);
         }
         settle();
     }
@@ -675,6 +680,63 @@ TEST_F(ResourceEditorWindowConcurrent, AWordTypedInTheGridIsOneUndoStepHoweverTh
     }
 }
 
+// A name typed into an id row of the grid: the text takes the name (an id
+// keeps only its hash, which would read back as a number), the widget the
+// name's id, and one Ctrl+Z gives the text back, for a row the text had no
+// line for and for one whose line is rewritten.
+TEST_F(ResourceEditorWindowConcurrent, ANameTypedIntoAnIdRowIsWrittenAsTheName) {
+    useFile("controls.zr2");
+    openEditor("", path);
+    if (HasFatalFailure()) return;
+    zr::ResourceEditorData& doc = editor->getData();
+    struct Case {
+        const char* keyword;
+        const char* typed;
+        std::string expected;
+        zr::ZRID (zr::ZRWidget::*read)() const;
+    };
+    const Case cases[] = {
+        {"id", "apply_button", originalWith("\t\tZRLabel\n\t\t\ttext icon\n",
+                                            "\t\tid apply_button\n\t\tZRLabel\n\t\t\ttext icon\n"),
+         &zr::ZRWidget::getID},
+        {"group-id", "choices", originalWith("\t\tgroup-id g\n", "\t\tgroup-id choices\n"),
+         &zr::ZRWidget::getGroupID},
+        // A name that reads as a number keeps its quotes.
+        {"group-id", "42", originalWith("\t\tgroup-id g\n", "\t\tgroup-id: \"42\"\n"), &zr::ZRWidget::getGroupID},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.keyword) + " " + c.typed);
+        std::ofstream(path, std::ios::binary | std::ios::trunc) << original;
+        ASSERT_TRUE(doc.loadFile(path));
+        settle();
+        zr::ZREditField* field = gridControlOf<zr::ZREditField>("ZRBoxLayout>ZRButton", c.keyword);
+        if (field == nullptr) return;
+        const qk::RectT<int> r = field->getRectInRoot(false);
+        pick(inWindow({r.x + r.w / 2, r.y + r.h / 2}));
+        tapKey(XK_End);
+        holdKey(XK_Shift_L, true);
+        tapKey(XK_Home);
+        holdKey(XK_Shift_L, false);
+        typeText(c.typed);
+        tapKey(XK_Return);
+        settle();
+        EXPECT_EQ(text(), c.expected) << frame("written");
+        zr::ZRWidget* button = doc.getWidgetFromNode(doc.getRoot().getNode("ZRBoxLayout>ZRButton"));
+        ASSERT_NE(button, nullptr);
+        EXPECT_EQ((button->*c.read)(), zr::makeZRID(c.typed));
+        zr::ResourceEditorData reread;
+        reread.loadFromString(c.expected);
+        zr::ZRWidget* again = reread.getWidgetFromNode(reread.getRoot().getNode("ZRBoxLayout>ZRButton"));
+        ASSERT_NE(again, nullptr);
+        EXPECT_EQ((again->*c.read)(), zr::makeZRID(c.typed)) << "the text reads back as the same id";
+
+        zr::ZRWidget::setFocusedWidget(designer->getScrollContainer(), zr::FocusReason(0));
+        withCtrl(XK_z);
+        EXPECT_EQ(text(), original) << frame("undo");
+        EXPECT_TRUE(doc.undoRedo.undos.empty()) << "the name was one step";
+    }
+}
+
 // The Nodes pane's root row stands for the whole document: picking it
 // selects all of the text in the source pane, where a node's row selects
 // the node's name and value.
@@ -731,6 +793,66 @@ TEST_F(ResourceEditorWindowConcurrent, CtrlEndInTheSourceReachesTheEndOfTheFile)
     run(double(zr::WindowSourceEditor::kRefreshDelayMs) / 1000 + 0.1);
     withCtrl(XK_s);
     EXPECT_EQ(readFile(path), original + "x") << frame("save");
+}
+
+// Typing at the end of the text, then a click on another widget's line
+// before the pause is over and one after it: each click selects a widget of
+// the tree the document holds, and the Nodes pane follows it there.
+TEST_F(ResourceEditorWindowConcurrent, ClicksAroundTheReparseSelectWithinTheCurrentTree) {
+    openEditor("", path);
+    if (HasFatalFailure()) return;
+    zr::WindowSourceEditor* source = sourcePane();
+    if (source == nullptr) return;
+    auto* nodes = pane<zr::WindowDocumentStructure>("WindowDocumentStructure");
+    ASSERT_NE(nodes, nullptr) << frame("no-nodes");
+    zr::ResourceEditorData& doc = editor->getData();
+    // The middle of a line of the text, past its end: the caret goes there.
+    const auto lineOf = [&](std::string_view line) {
+        zr::TextOfs at;
+        EXPECT_TRUE(doc.textOfsSetGlobalOfs(at, int(original.find(line)), true)) << line;
+        const zr::StyleEdit& engine = doc;
+        const qk::RectT<int> box = source->getEditor()->getRectInRoot();
+        return inWindow({box.x + box.w / 2, box.y + engine.paddingTop + at.block->ypos - engine.scrollY +
+                                                 at.block->height / 2});
+    };
+    struct Case {
+        const char* typed;
+        bool backspace;
+    };
+    const Case cases[] = {{"a character", false}, {"a character and Backspace", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        ASSERT_TRUE(doc.loadFile(path));
+        settle();
+        pick(lineOf("\tid host"));
+        withCtrl(XK_End);
+        typeText("x");
+        if (c.backspace) {
+            tapKey(XK_BackSpace);
+            settle();
+        }
+        const std::string typed = c.backspace ? original : original + "x";
+        ASSERT_EQ(text(), typed) << frame("typed");
+        ASSERT_TRUE(source->hasPendingRefresh()) << "parsed before the click";
+        struct Click {
+            const char* when;
+            const char* line;
+            const char* selects;
+        };
+        const Click clicks[] = {{"before the re-parse", "\t\tid panel", "panel"},
+                                {"after the re-parse", "\t\t\tid inside", "inside"}};
+        for (const Click& k : clicks) {
+            SCOPED_TRACE(k.when);
+            if (k.selects == std::string_view("inside")) run(double(zr::WindowSourceEditor::kRefreshDelayMs) / 1000 + 0.1);
+            pick(lineOf(k.line));
+            ASSERT_EQ(doc.getPrimarySelectedWidget(), built(k.selects)) << frame("selection");
+            zr::ZRNode* node = doc.getNodeFromWidget(built(k.selects));
+            ASSERT_NE(node, nullptr);
+            EXPECT_TRUE(zr::ResourceEditorData::isNodeAncestor(&doc.getRoot(), node)) << "a node of another tree";
+            EXPECT_TRUE(nodes->getListView()->isSelected(nodes->indexOfNode(node))) << frame("nodes");
+        }
+        EXPECT_EQ(text(), typed);
+    }
 }
 
 // Under a sheet that colours selected tree rows, as a theme does, the

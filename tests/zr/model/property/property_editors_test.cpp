@@ -119,8 +119,11 @@ TEST_F(PropertyEditors, IdEditorStoresTheHashOfTheTextAndShowsAMarker) {
     EXPECT_TRUE(e->getControl().getText().empty());
     typeInto(e->getControl(), "a");
     EXPECT_EQ(owner.name, 0xe40c292cu);
+    // The row keeps the text, for a writer that wants the name back.
+    EXPECT_EQ(e->getTreeNode().data().typedName.view(), "a");
     keyTo(e->getControl(), Key::Backspace);
     EXPECT_EQ(owner.name, 0u);
+    EXPECT_TRUE(e->getTreeNode().data().typedName.empty());
     owner.name = makeZRID("skin");
     e->updateFromProperty();
     EXPECT_EQ(e->getControl().getText().view(), "(unavailable)");
@@ -155,6 +158,7 @@ TEST_F(PropertyEditors, DropdownEditorsWriteTheChosenItem) {
     id->getControl().setValue(0);
     EXPECT_EQ(owner.name, makeZRID("Arial"));
     EXPECT_EQ(id->getControl().getText().view(), "Arial"); // until the row is refreshed
+    EXPECT_EQ(id->getTreeNode().data().typedName.view(), "Arial");
     id->updateFromProperty();
     EXPECT_EQ(id->getControl().getText().view(), "(unavailable)");
     EXPECT_EQ(intermediateWrites, 0);

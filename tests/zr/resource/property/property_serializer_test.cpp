@@ -451,6 +451,42 @@ TEST_F(PropertySerializerRoundTrip, CompactPairsComeBackAsLinesOfTheirOwn) {
     EXPECT_EQ(back.getValueInt("ZRWidget>lp>height", 0), 30);
 }
 
+// An id keeps only its hash. It is written as the name the lookup gives
+// where that name gives the id back, else as the number; the text reads
+// back as the same id either way.
+TEST_F(PropertySerializerRoundTrip, IdsAreWrittenAsTheNameTheyWereMadeFrom) {
+    struct Case {
+        const char* name;
+        const char* lookedUp;
+        // Null: written as the number.
+        const char* line;
+    };
+    const Case cases[] = {
+        {"apply_button", "apply_button", "\tid apply_button\n"},
+        {"apply_button", "cancel_button", nullptr},
+        {"apply_button", "", nullptr},
+        {"42", "42", "\tid: \"42\"\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + " / " + c.lookedUp);
+        root->deleteAllChildren();
+        tree.deleteChildren();
+        ZRWidget* panel = load("ZRWidget\n\tid panel\n");
+        ASSERT_NE(panel, nullptr);
+        panel->setID(makeZRID(c.name));
+        PropertySerializer serializer(qk::DimensionConverter{96, 96});
+        const std::string lookedUp = c.lookedUp;
+        if (!lookedUp.empty()) serializer.idName = [&](ZRID) { return std::string_view(lookedUp); };
+        update(serializer, contextOf(panel, "id"));
+        if (c.line != nullptr) EXPECT_EQ(source, std::string("ZRWidget\n") + c.line);
+        else EXPECT_EQ(source.find(c.name), std::string::npos) << source;
+        root->deleteAllChildren();
+        ZRWidget* again = load(source.c_str());
+        ASSERT_NE(again, nullptr);
+        EXPECT_EQ(again->getID(), makeZRID(c.name)) << source;
+    }
+}
+
 TEST_F(PropertySerializerRoundTrip, ScaledRectIsWrittenBackInDesignUnits) {
     root->invokeUIScaleUpdate(2.0f, true);
     ZRWidget* panel = load("ZRWidget\n\trect 1 2 30 40\n");

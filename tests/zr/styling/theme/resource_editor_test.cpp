@@ -1,4 +1,6 @@
 #include "resource_editor/main_window/resource_editor.h"
+#include "resource_editor/window_designer.h"
+#include "resource_editor/zr_grid_scroll_container.h"
 #include "support/scoped_config_home.h"
 #include "theme_window.h"
 #include "zr/async/event_loop.h"
@@ -55,6 +57,22 @@ protected:
         settle();
     }
 
+    // Opens the editor on the document as a program does; false, with a
+    // failure, when it does not show.
+    bool openEditor(const ThemeLook& look) {
+        const bool small = look.scale > 1;
+        openThemed(look, small ? 600 : 1100, small ? 470 : 760);
+        if (HasFatalFailure()) return false;
+        EXPECT_TRUE(config.ok());
+        EXPECT_TRUE(zr::ResourceEditor::createEditor(nullptr, kDocument, ""));
+        runTimed(1.0);
+        for (zr::ZRWidget* w = zr::ZRSystem::getMainRoot()->getFirstChild(); w != nullptr;
+             w = w->getNextSibling())
+            if (auto* e = zr::typedCast<zr::ResourceEditor>(w)) editor = e;
+        EXPECT_NE(editor, nullptr);
+        return editor != nullptr;
+    }
+
     // The editor keeps its recent files in the settings folder.
     zr::test::ScopedConfigHome config;
     int64_t loopNs = 0;
@@ -63,16 +81,7 @@ protected:
 
 TEST_P(ResourceEditorPanesConcurrent, EveryPaneIsLegible) {
     const ThemeLook look = GetParam();
-    const bool small = look.scale > 1;
-    openThemed(look, small ? 600 : 1100, small ? 470 : 760);
-    ASSERT_FALSE(HasFatalFailure());
-    ASSERT_TRUE(config.ok());
-    ASSERT_TRUE(zr::ResourceEditor::createEditor(nullptr, kDocument, ""));
-    runTimed(1.0);
-    for (zr::ZRWidget* w = zr::ZRSystem::getMainRoot()->getFirstChild(); w != nullptr;
-         w = w->getNextSibling())
-        if (auto* e = zr::typedCast<zr::ResourceEditor>(w)) editor = e;
-    ASSERT_NE(editor, nullptr);
+    ASSERT_TRUE(openEditor(look));
     std::vector<std::string> faults;
     for (const char* name : {"WindowDesigner", "WindowStructure", "WindowSourceEditor", "WindowProperties"}) {
         zr::ResEditWindowBase* pane = editor->findOpenPane(name);
@@ -87,6 +96,38 @@ TEST_P(ResourceEditorPanesConcurrent, EveryPaneIsLegible) {
         faults.push_back(f);
     if (!faults.empty()) saveLastFrame("panes");
     EXPECT_EQ(faults, std::vector<std::string>{});
+}
+
+// The desktop turns to the other scheme while the editor is open: the
+// design surface takes the window face of the new scheme, and the labels
+// built on it, which take the new scheme's text colour, stay legible.
+TEST_P(ResourceEditorPanesConcurrent, TheDesignSurfaceFollowsTheColourScheme) {
+    const ThemeLook look = GetParam();
+    ASSERT_TRUE(openEditor(look));
+    auto* designer = zr::typedCast<zr::WindowDesigner>(editor->findOpenPane("WindowDesigner"));
+    ASSERT_NE(designer, nullptr);
+    current.scheme = look.scheme == zr::css::ColorScheme::Light ? zr::css::ColorScheme::Dark
+                                                                : zr::css::ColorScheme::Light;
+    // Nothing selected: no outline or handle draws over the label.
+    editor->getData().clearSelectedWidgets(nullptr, true);
+    applyScheme();
+    runTimed(0.5);
+    const qk::Color face = designer->getCSSVarColor("--window-bg", qk::Color());
+    const uint32_t expected = (uint32_t(face.r()) << 16) | (uint32_t(face.g()) << 8) | face.b();
+    const Screenshot shot = capture();
+    const Patch surface = patchOf(shot, designer->getScrollContainer()->getRectInRoot(true));
+    EXPECT_TRUE(nearColour(surface.background, expected, 4))
+        << std::hex << surface.background << " for " << expected << " " << saveLastFrame("surface");
+    // The label's words, as much of them as the surface shows, away from
+    // the marks at the design's corners.
+    zr::ZRWidget* caption = editor->getData().getBuildContainer().findWidget<zr::ZRWidget>(zr::makeZRID("caption"));
+    ASSERT_NE(caption, nullptr);
+    const qk::RectT<int> shown = caption->getRectInRoot(true);
+    const int inset = 3 * look.scale;
+    const Patch words =
+        patchOf(shot, {shown.x + inset, shown.y + inset, shown.w - 2 * inset, shown.h - 2 * inset}, surface.background);
+    EXPECT_GE(words.legible, 3 * look.scale * look.scale) << saveLastFrame("labels");
+    EXPECT_GE(words.inkHeight, 5 * look.scale);
 }
 
 INSTANTIATE_TEST_SUITE_P(Looks, ResourceEditorPanesConcurrent, ::testing::ValuesIn(allLooks()),

@@ -42,6 +42,10 @@ PropertyTreeNode PropertyEditorBase::getTreeNode() const {
     return itemSource->nodeOf(rowHandle);
 }
 
+void PropertyEditorBase::keepTypedName(const qk::ImmutableString& name) {
+    if (PropertyTreeNode node = getTreeNode(); node.isValid()) node.data().typedName = name;
+}
+
 bool PropertyEditorBase::isEditing() const {
     if (isBusy()) return true;
     if (!valueSet) return false;

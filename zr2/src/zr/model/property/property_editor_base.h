@@ -108,6 +108,8 @@ protected:
     // The tree-walk or direct write of an untyped value, then the report.
     void writeRaw(const void* value, bool intermediate);
     void clearValueSetMark() { valueSet = false; }
+    // Keeps the text an Id value is about to be written from on the row.
+    void keepTypedName(const qk::ImmutableString& name);
     void invalidateTarget();
     // The inner control's usual shape: gravity left, top and bottom and
     // the width 20/150/150 in design units.

@@ -54,10 +54,12 @@ public:
     bool onEvent(const WidgetEvent& event) override {
         if constexpr (!kDropdown) entry.onEditorEvent(event);
         if (event.type != EventType::Changed || event.target != &control) return this->ZRBoxLayout::onEvent(event);
+        const qk::ImmutableString typed = control.getText();
+        if constexpr (std::is_same_v<MappedT, ZRID>) this->keepTypedName(typed);
         if constexpr (kDropdown) {
-            this->setPropertyValue(fromText<MappedT>(control.getText()), PropertyEditorBase::isIntermediate(event));
+            this->setPropertyValue(fromText<MappedT>(typed), PropertyEditorBase::isIntermediate(event));
         } else {
-            this->setPropertyValue(fromText<MappedT>(control.getText()), true);
+            this->setPropertyValue(fromText<MappedT>(typed), true);
             entry.typed();
         }
         return true;

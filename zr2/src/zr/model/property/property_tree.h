@@ -1,6 +1,7 @@
 #pragma once
 
 #include "qk/container/data_tree.h"
+#include "qk/string/immutable_string.h"
 #include "zr/resource/property/property_context.h"
 
 #include <cstdint>
@@ -27,6 +28,9 @@ struct PropertyTreeData {
     // For a flag-item row: the flag's position in the enum information.
     uint16_t flagIndex = 0;
     uint32_t cachedFlags = 0;
+    // For an Id row: the text its editor last turned into the id. The id
+    // keeps only the hash, and a writer of resource text wants the name.
+    qk::ImmutableString typedName;
     bool isArrayItem = false;
     bool isFlagItem = false;
 

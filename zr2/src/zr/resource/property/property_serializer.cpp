@@ -536,6 +536,14 @@ ZRValue PropertySerializer::scaledToDesignUnits(const ZRValue& value) const {
     return out;
 }
 
+void PropertySerializer::nameIdValue(const PropertyBase& property, ZRValue& value) const {
+    if (property.kind != PropertyKind::Id || value.getType() != ZRValue::Id || !idName) return;
+    const ZRID id = ZRID(value.getUint64());
+    const std::string_view name = idName(id);
+    // A name that does not give the id back is not the one it was made from.
+    if (!name.empty() && makeZRID(name) == id) value.setString(qk::ImmutableString(name));
+}
+
 void PropertySerializer::setNodeValueRecursive(ZRNode* node, const PropertyContext& context) const {
     // The level above as the context names it; a context that lost it has
     // only the parent link left.
@@ -551,6 +559,7 @@ void PropertySerializer::writeNodeValue(ZRNode* node, const PropertyContext& con
     if (!writtenAsMembers(*p)) {
         ZRValue value;
         p->getVariant(context, value, false);
+        nameIdValue(*p, value);
         node->getValue().copy(writtenScaled(*p, scaledAbove) ? scaledToDesignUnits(value) : value);
         return;
     }
@@ -596,7 +605,8 @@ void PropertySerializer::setNodeValueRecursive(ZRNode* node, const PropertyConte
     node->deleteChildren();
     const PropertyBase* p = levelContexts[0].property;
     if (!writtenAsMembers(*p)) {
-        const ZRValue value = walkValue(rootContext, levelContexts, depth);
+        ZRValue value = walkValue(rootContext, levelContexts, depth);
+        nameIdValue(*p, value);
         const bool scaled = writtenScaled(*p, chainScaled(rootContext, levelContexts, 1, depth));
         node->getValue().copy(scaled ? scaledToDesignUnits(value) : value);
         return;
@@ -624,8 +634,9 @@ void PropertySerializer::setChainChildren(ZRNode* node, const PropertyContext& r
                 setNodeValueRecursive(appendChild(into, sub->keyword.view()), rootContext, chain, depth + 1);
                 continue;
             }
-            const ZRValue value = walkValue(rootContext, chain, depth + 1);
+            ZRValue value = walkValue(rootContext, chain, depth + 1);
             if (value.isNull()) continue;
+            nameIdValue(*sub, value);
             appendChild(into, sub->keyword.view())
                 ->getValue()
                 .copy(writtenScaled(*sub, scaledAbove) ? scaledToDesignUnits(value) : value);

@@ -5,6 +5,7 @@
 #include "qk/math/dimension_converter.h"
 #include "qk/memory/temp_buffer.h"
 #include "qk/string/immutable_string.h"
+#include "zr/file/zr_id.h"
 #include "zr/resource/property/property_context.h"
 
 #include <string_view>
@@ -26,6 +27,8 @@ public:
     // of the first of them, so properties stay above child widgets.
     using NodePredicate = qk::Function<bool(ZRNode*)>;
     using ContextChain = qk::SmallVector<PropertyContext, 16>;
+    // The name an id was made from, or empty when it is not known.
+    using IdNameLookup = qk::Function<std::string_view(ZRID)>;
 
     explicit PropertySerializer(qk::DimensionConverter converter) : converter(converter) {}
     virtual ~PropertySerializer() = default;
@@ -96,8 +99,12 @@ public:
     qk::DimensionConverter converter;
     std::string_view lineBreak = kDefaultLineBreak;
     NodePredicate nodePredicate;
+    // An Id value is written as its name where this knows one (the hash
+    // alone reads back as a number); else as the number.
+    IdNameLookup idName;
 
 private:
+    void nameIdValue(const PropertyBase& property, ZRValue& value) const;
     ZRValue scaledToDesignUnits(const ZRValue& value) const;
     // scaledAbove: a composite above the node's property on the way down
     // from the widget marks its numbers as scaled.
