@@ -113,16 +113,20 @@ protected:
         }
     }
     std::string stripName() { return textOf(pick("by=type val=PresetField")); }
-    // The strip's DELETE under either caption: the first button reading so
-    // that stands where it does (the browser's come later in the tree).
+    // The strip's DELETE under either caption: the button reading so that
+    // stands where it does (the browser's come later in the tree, and a
+    // notice in the meter may hold the word too).
     std::string deleteNow() {
         const auto rectOf = [](const std::string& picked) {
             const size_t at = picked.find("\"rect\":");
             return at == std::string::npos ? std::string() : picked.substr(at, picked.find('}', at) - at);
         };
         for (const char* caption : {"DELETE", "SURE?"}) {
-            const std::string found = pick(std::string("by=text val=") + caption);
-            if (!rectOf(found).empty() && rectOf(found) == rectOf(stripDelete)) return found;
+            for (int nth = 0; nth < 4; ++nth) {
+                const std::string found = pick(std::string("by=text val=") + caption + " nth=" + std::to_string(nth));
+                if (found.rfind("OK {", 0) != 0) break;
+                if (rectOf(found) == rectOf(stripDelete)) return found;
+            }
         }
         return {};
     }
@@ -444,9 +448,7 @@ TEST_F(OrvaneAppStrip, ADeleteTheDiskRefusesKeepsThePresetAndSaysWhy) {
         << "the strip reads \"" << meterText() << "\"; " << shoot("delete-refused");
     EXPECT_TRUE(std::filesystem::is_regular_file(presets + "/User 1.orvanepreset"));
     EXPECT_EQ(stripName(), "User 1");
-    // The first DELETE in the tree is the strip's (the meter's wider cell
-    // for the notice may have moved it).
-    EXPECT_TRUE(enabledIn(pick("by=text val=DELETE"))) << pick("by=text val=DELETE");
+    EXPECT_TRUE(enabledIn(deleteNow())) << deleteNow();
     ASSERT_EQ(session.app->stop(), 0) << session.app->log();
 }
 
