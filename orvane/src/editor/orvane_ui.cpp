@@ -153,6 +153,11 @@ zr::ZRWidget* OrvaneUI::createContent(zra::EditorContext& context) {
     buildStripControls();
 
     root->buildBrowser(strip, &zoomPanel->getPopupRegion());
+    // A preset file the strip stepped over or could not delete is named in
+    // the meter's cell like a refused settings file.
+    root->presets.onProblem = [this](const std::string& problem) {
+        if (root != nullptr && root->cpuMeter != nullptr) root->cpuMeter->addNotice(fileAndReason(problem), problem);
+    };
     root->configureLibrary();
     root->buildManager(strip);
 

@@ -6,12 +6,17 @@
 #include "zra/core/plugin_descriptor.h"
 #include "zra/core/plugin_entry.h"
 #include "zra/core/plugin_instance.h"
+#include "zra/core/state_blob.h"
 #include "zra/formats/standalone/settings_files.h"
 
 #include <gtest/gtest.h>
 
+#include <sys/mount.h>
+#include <sys/stat.h>
+
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -25,8 +30,29 @@ namespace orvane::e2e {
 namespace {
 
 // "/resources/orvane/preset_manager.css": the wells of the browser's
-// columns and the face of a selected row.
-constexpr uint32_t kWell = 0x121211, kSelected = 0x3D3526;
+// columns, the face of a selected row and of the bank a drag would drop
+// into.
+constexpr uint32_t kWell = 0x121211, kSelected = 0x3D3526, kDrop = 0x6B5423;
+
+// A tmpfs of its own over a folder, which can be made read-only; unmounted
+// when it goes.
+class TmpfsOver {
+public:
+    explicit TmpfsOver(std::string folder) : dir(std::move(folder)) {
+        mounted = ::mount("tmpfs", dir.c_str(), "tmpfs", 0, "size=4m") == 0;
+    }
+    ~TmpfsOver() {
+        if (mounted) ::umount2(dir.c_str(), MNT_DETACH);
+    }
+    TmpfsOver(const TmpfsOver&) = delete;
+    TmpfsOver& operator=(const TmpfsOver&) = delete;
+    bool isMounted() const { return mounted; }
+    bool makeReadOnly() { return ::mount("tmpfs", dir.c_str(), "tmpfs", MS_REMOUNT | MS_RDONLY, "size=4m") == 0; }
+
+private:
+    std::string dir;
+    bool mounted = false;
+};
 
 std::string readFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -87,16 +113,20 @@ protected:
         }
     }
     std::string stripName() { return textOf(pick("by=type val=PresetField")); }
-    // The strip's DELETE under either caption: the first button reading so
-    // that stands where it does (the browser's come later in the tree).
+    // The strip's DELETE under either caption: the button reading so that
+    // stands where it does (the browser's come later in the tree, and a
+    // notice in the meter may hold the word too).
     std::string deleteNow() {
         const auto rectOf = [](const std::string& picked) {
             const size_t at = picked.find("\"rect\":");
             return at == std::string::npos ? std::string() : picked.substr(at, picked.find('}', at) - at);
         };
         for (const char* caption : {"DELETE", "SURE?"}) {
-            const std::string found = pick(std::string("by=text val=") + caption);
-            if (!rectOf(found).empty() && rectOf(found) == rectOf(stripDelete)) return found;
+            for (int nth = 0; nth < 4; ++nth) {
+                const std::string found = pick(std::string("by=text val=") + caption + " nth=" + std::to_string(nth));
+                if (found.rfind("OK {", 0) != 0) break;
+                if (rectOf(found) == rectOf(stripDelete)) return found;
+            }
         }
         return {};
     }
@@ -144,6 +174,56 @@ protected:
     uint32_t pixelIn(const WindowProbe::Shot& shot, const std::string& picked, int fromRight) {
         const int x = number(picked, "\"x\":") + number(picked, "\"w\":") - fromRight;
         return shot.at(x, number(picked, "\"y\":") + number(picked, "\"h\":") / 2);
+    }
+    // The inline editor over a row, opened by the last gesture, takes the
+    // keys with the row's name: a new name typed, then Return.
+    testing::AssertionResult renameInPlace(const std::string& was, const std::string& typed) {
+        std::string focused;
+        if (!zrtest::eventually([&] {
+                focused = driver.send("QUERY_FOCUSED");
+                return focused.find(" text=\"" + was + "\" ") != std::string::npos &&
+                       focused.rfind("OK type=PmField ", 0) == 0;
+            }))
+            return testing::AssertionFailure() << "no editor: " << focused << "; " << shoot("no-editor");
+        type(typed);
+        probe.pressKey("Return");
+        return testing::AssertionSuccess();
+    }
+    // A user preset file holding factory program `program`'s sound.
+    void putPreset(const std::string& rel, int program) {
+        zra::PluginInstance source;
+        ASSERT_TRUE(source.init(zra::thisPlugin()));
+        ASSERT_TRUE(source.loadPreset(uint16_t(program)));
+        std::string blob(zra::stateSize(source), '\0');
+        blob.resize(zra::saveState(source, reinterpret_cast<unsigned char*>(blob.data()), blob.size()));
+        ASSERT_FALSE(blob.empty());
+        const std::filesystem::path path = presets + "/" + rel;
+        std::filesystem::create_directories(path.parent_path());
+        std::ofstream(path, std::ios::binary) << blob;
+    }
+    // The text of a row holding `text` in a column of the browser
+    // ("pm-list", "pm-banks"): the first such text inside the column's
+    // rectangle; an error when there is none.
+    std::string rowIn(const char* column, const std::string& text) {
+        const std::string box = pick(std::string("by=class val=") + column);
+        const int left = number(box, "\"x\":"), top = number(box, "\"y\":");
+        const int right = left + number(box, "\"w\":"), bottom = top + number(box, "\"h\":");
+        for (int nth = 0; nth < 8; ++nth) {
+            const std::string found = pick("by=text val=\"" + text + "\" nth=" + std::to_string(nth));
+            if (found.rfind("OK {", 0) != 0) break;
+            const int x = number(found, "\"x\":") + number(found, "\"w\":") / 2;
+            const int y = number(found, "\"y\":") + number(found, "\"h\":") / 2;
+            if (found.rfind("OK {\"type\":\"ZRTextArea\"", 0) == 0 && x > left && x < right && y > top && y < bottom)
+                return found;
+        }
+        return "ERROR no row " + text + " in " + column;
+    }
+    std::string listRow(const std::string& text) { return rowIn("pm-list", text); }
+    std::string bankRow(const std::string& text) { return rowIn("pm-banks", text); }
+    std::string status() { return textOf(pick("by=class val=pm-status")); }
+    // The row's face: right of its text, where only the face shows.
+    bool drawnAs(const std::string& row, uint32_t face) {
+        return row.rfind("OK {", 0) == 0 && nearColour(pixelIn(probe.capture(name), row, 6), face, 2);
     }
     std::string shoot(const char* tag) {
         const std::string path = std::string(ORVANE_E2E_OUTPUT "/orvane-app-strip-") + tag + ".png";
@@ -193,13 +273,7 @@ TEST_F(OrvaneAppStrip, RenamingTheLoadedPresetInTheBrowserKeepsItInTheStrip) {
     ASSERT_EQ(row.rfind("OK {\"type\":\"ZRTextArea\"", 0), 0u) << row;
     ASSERT_TRUE(clickOn(row));
     probe.pressKey("F2");
-    std::string focused;
-    ASSERT_TRUE(zrtest::eventually([&] {
-        focused = driver.send("QUERY_FOCUSED");
-        return focused.find(" text=\"User 1\" ") != std::string::npos && focused.rfind("OK type=PmField ", 0) == 0;
-    })) << "F2 opens the row's editor: " << focused << "; " << shoot("no-editor");
-    type("arctic");
-    probe.pressKey("Return");
+    ASSERT_TRUE(renameInPlace("User 1", "arctic")) << "F2 opens the row's editor";
 
     EXPECT_TRUE(zrtest::eventually([&] { return std::filesystem::is_regular_file(presets + "/arctic.orvanepreset"); }))
         << shoot("not-renamed");
@@ -255,6 +329,176 @@ TEST_F(OrvaneAppStrip, EscapeAfterTheSaveDialogClosesTheBrowser) {
     probe.pressKey("Escape");
     EXPECT_TRUE(zrtest::eventually([&] { return !visible("PresetManager"); }))
         << "the second Escape closes the browser; the keys are at " << driver.send("QUERY_FOCUSED");
+}
+
+// The loaded preset moved into another bank in the browser by each of the
+// musician's gestures, one after the other: CUT, a click on the bank and
+// PASTE; Ctrl+X in the list, a click on the bank and Ctrl+V with no click
+// in the list; a drag onto a bank, which shows the drop mark on that bank
+// while held. After each the strip still shows the preset with DELETE on,
+// and the browser shows it selected in its new bank.
+TEST_F(OrvaneAppStrip, TheStripFollowsTheLoadedPresetMovedIntoAnotherBankByEveryGesture) {
+    std::filesystem::create_directories(presets + "/Night");
+    std::filesystem::create_directories(presets + "/Dawn");
+    ASSERT_TRUE(start());
+    ASSERT_TRUE(saveAsProposed("User 1"));
+    ASSERT_TRUE(openBrowser());
+    auto clickBank = [&](const char* bank) { return clickOn(bankRow(bank)); };
+    struct Gesture {
+        const char* how;
+        const char* into;
+        std::function<void()> run;
+    };
+    const Gesture gestures[] = {
+        {"CUT, the bank, PASTE", "Night",
+         [&] {
+             ASSERT_TRUE(clickOn(pick("by=class val=pm-presetbtn nth=1"))); // CUT
+             ASSERT_TRUE(clickBank("Night"));
+             ASSERT_TRUE(clickOn(pick("by=class val=pm-presetbtn nth=2"))); // PASTE
+         }},
+        {"Ctrl+X, the bank, Ctrl+V", "Dawn",
+         [&] {
+             ASSERT_TRUE(clickOn(listRow("User 1")));
+             probe.pressChord({"Control_L", "x"});
+             ASSERT_TRUE(zrtest::eventually([&] { return status().rfind("1 cut", 0) == 0; })) << status();
+             ASSERT_TRUE(clickBank("Dawn"));
+             probe.pressChord({"Control_L", "v"});
+         }},
+        {"a drag onto the bank", "Night",
+         [&] {
+             const WindowProbe::Shot shot = probe.capture(name);
+             int fromX = 0, fromY = 0, toX = 0, toY = 0;
+             screenCentre(listRow("User 1"), shot, fromX, fromY);
+             const std::string night = bankRow("Night");
+             screenCentre(night, shot, toX, toY);
+             probe.pressAndMove(fromX, fromY, toX, toY);
+             const bool marked = zrtest::eventually([&] { return drawnAs(bankRow("Night"), kDrop); });
+             const std::string frame = marked ? "" : shoot("no-drop-mark");
+             probe.release();
+             EXPECT_TRUE(marked) << "the bank under the drag shows the drop mark; " << frame;
+         }},
+    };
+    for (const Gesture& g : gestures) {
+        SCOPED_TRACE(g.how);
+        g.run();
+        if (HasFatalFailure()) return;
+        const std::string file = presets + "/" + g.into + "/User 1.orvanepreset";
+        EXPECT_TRUE(zrtest::eventually([&] { return std::filesystem::is_regular_file(file); })) << shoot("not-moved");
+        EXPECT_TRUE(zrtest::eventually([&] { return stripName() == "User 1"; }))
+            << "the strip shows \"" << stripName() << "\"; " << shoot("move-lost");
+        EXPECT_TRUE(enabledIn(deleteNow())) << "DELETE stays on: " << deleteNow();
+        EXPECT_TRUE(zrtest::eventually([&] { return drawnAs(listRow("User 1"), kSelected); }))
+            << "the preset is selected in its new bank; " << shoot("move-unselected");
+        EXPECT_TRUE(drawnAs(bankRow(g.into), kSelected)) << "its new bank is selected";
+    }
+}
+
+// A bank renamed in the browser with its preset selected there: the row
+// stays selected under the new name, and the strip follows the file.
+TEST_F(OrvaneAppStrip, ABankRenamedInTheBrowserKeepsItsPresetSelected) {
+    putPreset("Night/Soft.orvanepreset", 1);
+    ASSERT_TRUE(start());
+    ASSERT_TRUE(openBrowser());
+    ASSERT_TRUE(clickOn(bankRow("Night")));
+    ASSERT_TRUE(zrtest::eventually([&] { return listRow("Soft").rfind("OK {", 0) == 0; })) << listRow("Soft");
+    ASSERT_TRUE(clickOn(listRow("Soft")));
+    ASSERT_TRUE(zrtest::eventually([&] { return stripName() == "Soft"; })) << "PREVIEW loads it: " << stripName();
+    ASSERT_TRUE(drawnAs(listRow("Soft"), kSelected)) << shoot("not-selected");
+
+    ASSERT_TRUE(clickOn(pick("by=class val=pm-bankbtn nth=2"))); // RENAME
+    ASSERT_TRUE(renameInPlace("Night", "dusk")) << "RENAME opens the bank's editor";
+
+    EXPECT_TRUE(zrtest::eventually([&] { return std::filesystem::is_regular_file(presets + "/dusk/Soft.orvanepreset"); }))
+        << shoot("bank-not-renamed");
+    EXPECT_TRUE(zrtest::eventually([&] { return stripName() == "Soft"; })) << stripName();
+    EXPECT_TRUE(zrtest::eventually([&] { return drawnAs(listRow("Soft"), kSelected); }))
+        << "the preset's row stays selected; " << shoot("rename-unselected");
+    EXPECT_TRUE(drawnAs(bankRow("dusk"), kSelected)) << "the renamed bank is selected";
+}
+
+// Armed and left alone, the strip's DELETE reads "DELETE" again once its
+// five seconds are out, though nothing else happens in the window.
+TEST_F(OrvaneAppStrip, AnArmedDeleteLeftAloneGetsItsCaptionBack) {
+    ASSERT_TRUE(start());
+    ASSERT_TRUE(saveAsProposed("User 1"));
+    ASSERT_TRUE(zrtest::eventually([&] { return enabledIn(deleteNow()); })) << deleteNow();
+    ASSERT_TRUE(clickOn(stripDelete));
+    ASSERT_TRUE(zrtest::eventually([&] { return textOf(deleteNow()) == "SURE?"; })) << deleteNow();
+    EXPECT_TRUE(zrtest::eventually([&] { return textOf(deleteNow()) == "DELETE"; })) << deleteNow();
+    EXPECT_TRUE(std::filesystem::is_regular_file(presets + "/User 1.orvanepreset"));
+    EXPECT_EQ(stripName(), "User 1");
+}
+
+// DELETE confirmed on a preset folder that has become read-only: the file
+// stays, the strip stays on it, and says why.
+TEST_F(OrvaneAppStrip, ADeleteTheDiskRefusesKeepsThePresetAndSaysWhy) {
+    std::filesystem::create_directories(presets);
+    TmpfsOver folder(presets);
+    if (!folder.isMounted()) GTEST_SKIP() << "no tmpfs could be mounted";
+    if (!session.startServer()) GTEST_SKIP() << "jackd could not be started";
+    ASSERT_TRUE(start());
+    ASSERT_TRUE(saveAsProposed("User 1"));
+    ASSERT_TRUE(zrtest::eventually([&] { return enabledIn(deleteNow()); })) << deleteNow();
+    ASSERT_TRUE(folder.makeReadOnly());
+    ASSERT_TRUE(clickOn(stripDelete));
+    ASSERT_TRUE(zrtest::eventually([&] { return textOf(deleteNow()) == "SURE?"; })) << deleteNow();
+    ASSERT_TRUE(clickOn(stripDelete));
+
+    EXPECT_TRUE(zrtest::eventually([&] { return meterText() == "User 1.orvanepreset: not deleted, Read-only file system"; }))
+        << "the strip reads \"" << meterText() << "\"; " << shoot("delete-refused");
+    EXPECT_TRUE(std::filesystem::is_regular_file(presets + "/User 1.orvanepreset"));
+    EXPECT_EQ(stripName(), "User 1");
+    EXPECT_TRUE(enabledIn(deleteNow())) << deleteNow();
+    ASSERT_EQ(session.app->stop(), 0) << session.app->log();
+}
+
+// A bank holding every kind of thing that is no loadable preset between
+// two presets: PREVIOUS and NEXT go from one to the other in one click,
+// the strip names the files it stepped over with the reason, and the log
+// holds each.
+TEST_F(OrvaneAppStrip, PreviousAndNextStepOverEveryKindOfUnloadableFile) {
+    putPreset("Night/A.orvanepreset", 1);
+    putPreset("Night/C.orvanepreset", 2);
+    const std::string night = presets + "/Night/";
+    std::ofstream(night + "B1.orvanepreset", std::ios::binary);
+    std::ofstream(night + "B2.orvanepreset", std::ios::binary) << readFile(night + "A.orvanepreset").substr(0, 40);
+    std::ofstream(night + "B3.orvanepreset", std::ios::binary) << "\x89PNG\r\n\x1a\n" << std::string(300, 'x');
+    std::ofstream(night + "B4.orvanepreset", std::ios::binary) << readFile(night + "A.orvanepreset");
+    std::filesystem::resize_file(night + "B4.orvanepreset", 100u << 20);
+    std::filesystem::create_directories(night + "B5.orvanepreset");
+    std::filesystem::create_symlink(night + "nowhere", night + "B6.orvanepreset");
+    ASSERT_EQ(mkfifo((night + "B7.orvanepreset").c_str(), 0600), 0);
+    std::filesystem::create_symlink("/dev/zero", night + "B8.orvanepreset");
+    if (!session.startServer()) GTEST_SKIP() << "jackd could not be started";
+    ASSERT_TRUE(start());
+    const zra::PluginDescriptor& d = zra::thisPlugin().descriptor();
+    ASSERT_EQ(stripName(), d.presets[0].name);
+
+    int x = 0, y = 0;
+    auto step = [&](const char* cap) {
+        screenCentre(pick(std::string("by=type val=GlyphCap nth=") + cap), probe.capture(name), x, y);
+        probe.click(x, y);
+    };
+    struct Step {
+        const char* cap; // nth GlyphCap: 1 PREVIOUS, 2 NEXT
+        const char* shown;
+    };
+    const Step steps[] = {{"1", "C"}, {"1", "A"}, {"2", "C"}};
+    for (const Step& st : steps) {
+        step(st.cap);
+        EXPECT_TRUE(zrtest::eventually([&] { return stripName() == st.shown; }))
+            << "the strip shows \"" << stripName() << "\" for " << st.shown << "; " << shoot("stuck");
+    }
+    EXPECT_EQ(meterText().rfind("B4.orvanepreset: skipped, larger than", 0), 0u)
+        << "the strip reads \"" << meterText() << "\"";
+
+    ASSERT_EQ(session.app->stop(), 0) << session.app->log();
+    const std::string log = session.app->log();
+    for (const char* told : {"B1.orvanepreset: skipped, empty", "B2.orvanepreset: skipped, not a preset",
+                             "B3.orvanepreset: skipped, not a preset", "B4.orvanepreset: skipped, larger than"})
+        EXPECT_NE(log.find(night + told), std::string::npos) << told << " in\n" << log;
+    for (const char* unlisted : {"B5", "B6", "B7", "B8"})
+        EXPECT_EQ(log.find(night + unlisted), std::string::npos) << unlisted << " is no preset:\n" << log;
 }
 
 // Files the program found but could not use are named in the strip with

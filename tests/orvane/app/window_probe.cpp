@@ -246,23 +246,34 @@ void WindowProbe::pressChord(std::initializer_list<const char*> keysyms) {
     XSync(display, False);
 }
 
-void WindowProbe::dragUp(int x, int y, int up) {
+void WindowProbe::pressAndMove(int fromX, int fromY, int toX, int toY) {
     if (display == nullptr) return;
     auto pause = [] { std::this_thread::sleep_for(std::chrono::milliseconds(50)); };
-    XTestFakeMotionEvent(display, -1, x, y, CurrentTime);
+    XTestFakeMotionEvent(display, -1, fromX, fromY, CurrentTime);
     XSync(display, False);
     pause();
     XTestFakeButtonEvent(display, 1, True, CurrentTime);
     XSync(display, False);
     pause();
-    for (int moved = 0; moved < up; moved += 10) {
-        XTestFakeMotionEvent(display, -1, x, y - std::min(up, moved + 10), CurrentTime);
+    const int steps = std::max((std::max(std::abs(toX - fromX), std::abs(toY - fromY)) + 9) / 10, 1);
+    for (int k = 1; k <= steps; ++k) {
+        XTestFakeMotionEvent(display, -1, fromX + (toX - fromX) * k / steps, fromY + (toY - fromY) * k / steps,
+                             CurrentTime);
         XSync(display, False);
         pause();
     }
+}
+
+void WindowProbe::release() {
+    if (display == nullptr) return;
     XTestFakeButtonEvent(display, 1, False, CurrentTime);
     XSync(display, False);
-    pause();
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+}
+
+void WindowProbe::dragUp(int x, int y, int up) {
+    pressAndMove(x, y, x, y - up);
+    release();
 }
 
 bool writePng(const std::string& path, const WindowProbe::Shot& shot) {

@@ -70,6 +70,10 @@ public:
     // XTest: press at (x, y) on the screen, move up by `up` pixels in
     // steps of 10, release.
     void dragUp(int x, int y, int up);
+    // XTest: press at one point on the screen and move to another in steps
+    // of at most 10 pixels, the button held until release().
+    void pressAndMove(int fromX, int fromY, int toX, int toY);
+    void release();
 
 private:
     // With `titled` false, the first window whose title does not start so.

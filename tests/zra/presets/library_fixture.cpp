@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <sys/stat.h>
 
 namespace zra::test {
 
@@ -96,6 +97,24 @@ std::string LibraryTest::stateBlob() const {
     std::string blob(stateSize(*instance), '\0');
     blob.resize(saveState(*instance, reinterpret_cast<unsigned char*>(blob.data()), blob.size()));
     return blob;
+}
+
+void LibraryTest::putStranger(const std::string& rel, Stranger kind) const {
+    const std::string path = folder + "/" + rel;
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+    switch (kind) {
+    case Stranger::Empty: put(rel, ""); break;
+    case Stranger::Truncated: put(rel, stateBlob().substr(0, stateBlob().size() / 2)); break;
+    case Stranger::Foreign: put(rel, "\x89PNG\r\n\x1a\n" + std::string(300, 'x')); break;
+    case Stranger::Huge:
+        put(rel, stateBlob());
+        std::filesystem::resize_file(path, 100u << 20);
+        break;
+    case Stranger::Folder: std::filesystem::create_directories(path); break;
+    case Stranger::DanglingLink: std::filesystem::create_symlink(root + "/nowhere", path); break;
+    case Stranger::Fifo: ASSERT_EQ(mkfifo(path.c_str(), 0600), 0); break;
+    case Stranger::DeviceLink: std::filesystem::create_symlink("/dev/zero", path); break;
+    }
 }
 
 std::string LibraryTest::read(const std::string& rel) const {

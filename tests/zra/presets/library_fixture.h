@@ -33,6 +33,12 @@ protected:
     void put(const std::string& rel, const std::string& bytes) const;
     // A state blob of the instance as it stands.
     std::string stateBlob() const;
+    // What may lie in a bank under a preset's name without being a preset
+    // that loads: an empty file, a blob cut in half, another program's
+    // file, a blob grown to 100 MB (sparse), a folder, a link to nothing,
+    // a named pipe, a link to /dev/zero. `rel` must not exist yet.
+    enum class Stranger { Empty, Truncated, Foreign, Huge, Folder, DanglingLink, Fifo, DeviceLink };
+    void putStranger(const std::string& rel, Stranger kind) const;
     std::string read(const std::string& rel) const;
     bool exists(const std::string& rel) const;
     // Sorted names in a folder below the preset folder ("" for the folder itself).

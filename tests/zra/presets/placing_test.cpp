@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace zra::test {
@@ -168,6 +170,88 @@ TEST_F(LibraryTest, PlacingRefusesReadOnlyAndMissingBanks) {
         EXPECT_EQ(err1, c.err);
         EXPECT_EQ(err2, c.err);
         EXPECT_EQ(err3, c.err);
+    }
+}
+
+// A move into another bank is told to the library's owner as a rename is,
+// old path and new, before the change, so that a loaded preset follows its
+// file: into a free bank, into a slotted one (where the presets it pushes
+// on move too, through their parking names), and into a free bank's order.
+TEST_F(SlotTest, AMoveIntoAnotherBankTellsTheOldAndTheNewPaths) {
+    using Moves = std::vector<std::pair<std::string, std::string>>;
+    struct Case {
+        const char* how;
+        std::function<std::vector<int>(std::string& err)> move;
+        Moves moves; // below the preset folder
+    };
+    const Case cases[] = {
+        {"into a free bank",
+         [&](std::string& err) {
+             return library.copyPlaced({preset("Free", "Src")}, nullptr, bank("Pads"), -1, true, false, err);
+         },
+         {{"Free/Src.orvanepreset", "Pads/Src.orvanepreset"}}},
+        {"into a slot",
+         [&](std::string& err) { return library.insertAt({preset("Free", "Src")}, bank("Slots"), 0, true, err); },
+         {{"Free/Src.orvanepreset", "Slots/0 Src.orvanepreset"},
+          {"Slots/0 a.orvanepreset", "Slots/1 a.orvanepreset"},
+          {"Slots/1 b.orvanepreset", "Slots/2 b.orvanepreset"}}},
+        {"into a free bank's order",
+         [&](std::string& err) { return library.insertFree({preset("Free", "Src")}, bank("Pads"), 0, true, err); },
+         {{"Free/Src.orvanepreset", "Pads/Src.orvanepreset"}}},
+    };
+    Moves told;
+    int changesWhenTold = -1;
+    library.onMoved = [&](const std::string& from, const std::string& to) {
+        told.emplace_back(from.substr(folder.size() + 1), to.substr(folder.size() + 1));
+        changesWhenTold = changes;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.how);
+        std::filesystem::remove_all(folder);
+        put("Pads/Other.orvanepreset", "other");
+        fill({"a", "b"});
+        told.clear();
+        const int before = changes;
+        std::string err;
+        EXPECT_EQ(c.move(err).size(), 1u) << err;
+        EXPECT_EQ(told, c.moves);
+        EXPECT_EQ(changesWhenTold, before) << "told before the change";
+        EXPECT_EQ(read(c.moves.front().second), "src");
+    }
+    // A copy moves nothing.
+    told.clear();
+    std::string err;
+    library.copyPlaced({preset("Pads", "Src")}, nullptr, bank("Free"), -1, false, false, err);
+    EXPECT_TRUE(told.empty());
+}
+
+// A preset whose file became something else after the scan (another
+// program's doing) is not copied, and what could block or never end is not
+// opened.
+TEST_F(LibraryTest, ACopyOfAFileThatIsNoLongerAPresetIsRefusedUnopened) {
+    const std::string path = folder + "/Pads/A.orvanepreset";
+    for (Stranger stranger : {Stranger::Fifo, Stranger::DeviceLink, Stranger::Huge}) {
+        SCOPED_TRACE(int(stranger));
+        std::filesystem::remove_all(folder);
+        put("Pads/A.orvanepreset", stateBlob());
+        put("Keys/K.orvanepreset", stateBlob());
+        configureInstrument(library);
+        const int a = preset("Pads", "A");
+        ASSERT_GE(a, 0);
+        std::filesystem::remove(path);
+        putStranger("Pads/A.orvanepreset", stranger);
+        bool opened = false;
+        fs->fails = [&](Op op, std::string_view p) {
+            if (op != Op::OpenRead || p != path) return false;
+            opened = true;
+            return true;
+        };
+        std::string err;
+        EXPECT_TRUE(library.copyPlaced({a}, nullptr, bank("Keys"), -1, false, false, err).empty());
+        fs->fails = nullptr;
+        EXPECT_EQ(err, "could not write " + folder + "/Keys/A.orvanepreset");
+        EXPECT_FALSE(opened);
+        EXPECT_FALSE(exists("Keys/A.orvanepreset"));
     }
 }
 

@@ -23,6 +23,7 @@ namespace zra::test {
 namespace {
 
 constexpr unsigned kPower = 41, kOversample = 42, kTune = 3;
+using Op = zr::test::FaultyFileSystem::Op;
 
 bool keptByEditor(unsigned p) {
     return p == kPower || p == kOversample;
@@ -432,6 +433,103 @@ TEST_F(PresetBankControlsTest, DeleteAsksSureAndOnlyASecondClickWithinFiveSecond
     EXPECT_TRUE(exists("Beta.orvanepreset"));
     EXPECT_EQ(removeCaption(), "DELETE");
     EXPECT_EQ(bank.current(), alpha - 1) << "the preset before it";
+}
+
+// Five seconds after the first click, DELETE reads "DELETE" again: the
+// next click only arms it, as the caption says.
+TEST_F(PresetBankControlsTest, DeletesArmingRunsOutWithItsCaption) {
+    putPreset("Alpha");
+    bank.scanUserPresets();
+    bank.apply(factory());
+    click(&widgets->remove);
+    struct Case {
+        double after;
+        const char* caption;
+    };
+    const Case cases[] = {{4.9, "SURE?"}, {5.0, "DELETE"}};
+    const double armed = backend.time;
+    for (const Case& c : cases) {
+        backend.time = armed + c.after;
+        bank.poll();
+        EXPECT_EQ(removeCaption(), c.caption) << c.after << " s after the click";
+    }
+    click(&widgets->remove);
+    EXPECT_EQ(removeCaption(), "SURE?");
+    EXPECT_TRUE(exists("Alpha.orvanepreset"));
+}
+
+// Whatever lies in a bank under a preset's name, NEXT and PREVIOUS get past
+// it. A file that cannot be loaded is stepped over and told with its
+// reason; what is no regular file is no preset, neither in the strip nor
+// in the library. Nothing is opened that could wait for a writer (a pipe),
+// never end (a device) or is larger than a preset can be.
+TEST_F(PresetBankControlsTest, NextAndPreviousStepOverWhatCannotBeLoaded) {
+    const std::string bad = folder + "/Pads/B.orvanepreset";
+    struct Case {
+        const char* kind;
+        Stranger stranger;
+        const char* reason; // null: not listed
+        bool mayOpen;
+    };
+    const Case cases[] = {
+        {"zero-length", Stranger::Empty, "empty", true},
+        {"truncated", Stranger::Truncated, "not a preset this version can load", true},
+        {"foreign", Stranger::Foreign, "not a preset this version can load", true},
+        {"100 MB", Stranger::Huge, "larger than 67108864 bytes (104857600)", false},
+        {"folder", Stranger::Folder, nullptr, false},
+        {"dangling link", Stranger::DanglingLink, nullptr, false},
+        {"FIFO", Stranger::Fifo, nullptr, false},
+        {"link to /dev/zero", Stranger::DeviceLink, nullptr, false},
+    };
+    std::vector<std::string> problems;
+    bank.onProblem = [&](const std::string& problem) { problems.push_back(problem); };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kind);
+        std::filesystem::remove_all(folder + "/Pads");
+        putPreset("Pads/A");
+        putStranger("Pads/B.orvanepreset", c.stranger);
+        putPreset("Pads/C");
+        bool opened = false;
+        // Refused when it must not be opened, so that a fault fails the
+        // test instead of hanging it.
+        fs->fails = [&](Op op, std::string_view path) {
+            if (op != Op::OpenRead || path != bad) return false;
+            opened = true;
+            return !c.mayOpen;
+        };
+        problems.clear();
+        configureInstrument(library);
+        EXPECT_EQ(namesIn("Pads"), c.reason != nullptr ? (std::vector<std::string>{"A", "B", "C"})
+                                                       : (std::vector<std::string>{"A", "C"}));
+        bank.scanUserPresets();
+        ASSERT_TRUE(bank.loadPath(folder + "/Pads/A.orvanepreset"));
+        click(&widgets->next);
+        EXPECT_EQ(std::string(widgets->field.text.view()), "C");
+        click(&widgets->previous);
+        EXPECT_EQ(std::string(widgets->field.text.view()), "A");
+        const std::vector<std::string> told =
+            c.reason != nullptr ? std::vector<std::string>(2, bad + ": skipped, " + c.reason) : std::vector<std::string>{};
+        EXPECT_EQ(problems, told);
+        if (!c.mayOpen) {
+            EXPECT_FALSE(opened) << "opened";
+        }
+        fs->fails = nullptr;
+    }
+}
+
+// Picked from the menu, a file that cannot be loaded leaves the loaded
+// preset in place and says why.
+TEST_F(PresetBankControlsTest, APickedFileThatCannotBeLoadedLeavesTheSelectionAndSaysWhy) {
+    putPreset("Pads/A");
+    put("Pads/B.orvanepreset", "");
+    std::vector<std::string> problems;
+    bank.onProblem = [&](const std::string& problem) { problems.push_back(problem); };
+    bank.scanUserPresets();
+    ASSERT_TRUE(bank.loadPath(folder + "/Pads/A.orvanepreset"));
+    bank.apply(factory() + 1);
+    EXPECT_EQ(std::string(widgets->field.text.view()), "A");
+    EXPECT_EQ(bank.current(), factory());
+    EXPECT_EQ(problems, std::vector<std::string>{folder + "/Pads/B.orvanepreset: not loaded, empty"});
 }
 
 // The browser renamed the loaded file or the folder it is in, through the

@@ -217,7 +217,7 @@ TEST_F(PresetManagerTest, ExportAddsTheBankExtensionOnlyWhenMissingAndImportSele
                           {"/pads.txt", "/pads.txt.orvanebank"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.typed);
-        manager.exportTo(bank("Pads"), out + c.typed);
+        manager.exportTo("Pads", out + c.typed);
         EXPECT_EQ(statusText(), "written " + out + c.written);
         EXPECT_TRUE(std::filesystem::exists(out + c.written));
     }
@@ -251,7 +251,7 @@ TEST_F(PresetManagerTest, FailedImportAndExportSayWhyAndChangeNothing) {
     EXPECT_EQ(disk(), before);
 
     fs->fails = [](Op op, std::string_view) { return op == Op::Write; };
-    manager.exportTo(bank("Pads"), out + "/pads");
+    manager.exportTo("Pads", out + "/pads");
     fs->fails = nullptr;
     EXPECT_EQ(statusText(), "not written: could not write " + out + "/pads.orvanebank");
     EXPECT_FALSE(std::filesystem::exists(out + "/pads.orvanebank"));

@@ -24,6 +24,7 @@
 #include <optional>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -449,6 +450,26 @@ TEST_F(PresetBrowserWindowConcurrent, DeleteAsksSureAndOnlyASecondClickWithinFiv
     clickOn(program);
     manager->deleteSelected();
     EXPECT_EQ(text(manager->statusLabel), "nothing deleted (factory programs cannot be)");
+}
+
+// An armed DELETE of either kind that gets no second click reads "DELETE"
+// again once its five seconds are out, as the editor polls the panel.
+TEST_F(PresetBrowserWindowConcurrent, AnArmedDeleteGetsItsCaptionBackWhenItsTimeRunsOut) {
+    zra::PresetManager* manager = makeManager();
+    clickOn(bankRow(manager, "Pads"));
+    clickOn(listRow(manager, 0));
+    for (zr::ZRButton* b : {manager->deletePresetsButton, manager->deleteBankButton}) {
+        clickOn(b);
+        frame(manager);
+        EXPECT_EQ(text(*b), "SURE?");
+        step(4.9);
+        frame(manager);
+        EXPECT_EQ(text(*b), "SURE?") << "4.9 s after the click";
+        step(0.2);
+        frame(manager);
+        EXPECT_EQ(text(*b), "DELETE") << "5.1 s after the click; " << saveLastFrame("still-sure");
+    }
+    EXPECT_EQ(readFile(folder + "/Pads/Warm.orvanepreset"), "old");
 }
 
 TEST_F(PresetBrowserWindowConcurrent, DraggingTheGapsBetweenTheColumnsResizesThemDownToTheirMinimum) {
@@ -903,6 +924,57 @@ TEST_F(PresetBankFilesWindowConcurrent, ABankExportedThroughTheDialogImportsAsAN
     EXPECT_EQ(text(manager->statusLabel), "not imported: not a bank file");
     EXPECT_EQ(portal()->requests().size(), 1u);
     EXPECT_EQ(library.index.banks.size(), banks + 1);
+}
+
+// While the chooser is open the banks change (a new bank, another
+// program's edit): its answer writes the bank that was chosen, found by
+// its path, or is refused when that bank is gone.
+TEST_F(PresetBankFilesWindowConcurrent, ExportWritesTheChosenBankEvenIfTheBanksChangedWhileTheChooserWasOpen) {
+    const std::string out = (root / "out" / "pads").string();
+    std::filesystem::create_directories(root / "out");
+    struct Case {
+        const char* change;
+        std::function<void()> make;
+        bool written;
+    };
+    const Case cases[] = {
+        {"a bank that sorts before it",
+         [&] {
+             std::filesystem::create_directories(folder + "/Aa");
+             std::ofstream(folder + "/Aa/Other.orvanepreset", std::ios::binary) << "other";
+         },
+         true},
+        {"the bank deleted", [&] { std::filesystem::remove_all(folder + "/Pads"); }, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.change);
+        std::filesystem::remove(out + ".orvanebank");
+        ASSERT_NE(bankRow(manager, "Pads"), nullptr);
+        clickOn(bankRow(manager, "Pads"));
+        ASSERT_EQ(manager->scopePath, "Pads");
+        answerWith(out);
+        // The chooser opens; its answer comes in a later frame, after the
+        // change.
+        manager->exportBank();
+        c.make();
+        library.rescan();
+        manager->reload();
+        const auto answered = [&] {
+            const std::string now = text(manager->statusLabel);
+            return now.rfind("written ", 0) == 0 || now.rfind("not written: ", 0) == 0;
+        };
+        for (int i = 0; i < 300 && !answered(); ++i) step(1.0 / 60);
+        settle();
+        if (c.written) {
+            EXPECT_EQ(text(manager->statusLabel), "written " + out + ".orvanebank");
+            const std::string bankFile = readFile(out + ".orvanebank");
+            EXPECT_NE(bankFile.find("Warm"), std::string::npos) << "the bank chosen";
+            EXPECT_EQ(bankFile.find("Other"), std::string::npos) << "not the one at its number now";
+        } else {
+            EXPECT_EQ(text(manager->statusLabel), "not written: the bank Pads is gone");
+            EXPECT_FALSE(std::filesystem::exists(out + ".orvanebank"));
+        }
+    }
 }
 
 // No portal on the bus and no zenity on the path: both buttons say that

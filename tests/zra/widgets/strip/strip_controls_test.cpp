@@ -262,6 +262,34 @@ TEST_F(StripTest, NoticesTakeTheMetersPlaceInTurnUntilTheirTimeOrAPress) {
     EXPECT_STREQ(meter.text(), "CPU 50%");
 }
 
+// A file stepped over at every click of NEXT is named once while its
+// notice waits or shows, and again once it has gone.
+TEST_F(StripTest, ANoticeThatWaitsOrShowsIsNotQueuedAgain) {
+    kvui::CpuMeter meter;
+    meter.instance = instance.get();
+    const char* const kSkipped[] = {"B.orvanepreset: skipped, empty", "/p/B.orvanepreset: skipped, empty"};
+    const char* const kOther[] = {"C.orvanepreset: skipped, empty", "/p/C.orvanepreset: skipped, empty"};
+    meter.addNotice(kSkipped[0], kSkipped[1]);
+    meter.addNotice(kOther[0], kOther[1]);
+    meter.addNotice(kSkipped[0], kSkipped[1]); // shows already
+    meter.addNotice(kOther[0], kOther[1]);     // waits already
+    struct Case {
+        double at;
+        const char* text; // null: no notice
+    };
+    const Case cases[] = {{1.0, kSkipped[0]}, {9.0, kOther[0]}, {17.0, nullptr}};
+    for (const Case& c : cases) {
+        meter.pollNotices(c.at);
+        EXPECT_EQ(meter.hasNotice(), c.text != nullptr) << "at " << c.at;
+        if (c.text != nullptr) {
+            EXPECT_STREQ(meter.text(), c.text) << "at " << c.at;
+        }
+    }
+    meter.addNotice(kSkipped[0], kSkipped[1]);
+    meter.pollNotices(18.0);
+    EXPECT_STREQ(meter.text(), kSkipped[0]) << "gone, it is queued again";
+}
+
 TEST(FramePolled, MembersLeaveTheirListWhenTheyGoOrMove) {
     struct Counter : kvui::FramePolled {
         void poll() override { ++polls; }

@@ -1,6 +1,7 @@
 #include "zra/core/patch_file.h"
 
 #include "zra/core/state_blob.h"
+#include "zraudio/file/regular_file_read.h"
 
 namespace zra {
 
@@ -12,10 +13,16 @@ bool savePatchFile(PluginInstance& instance, std::string_view path) {
     return written > 0 && saveBlobFile(path, blob.data(), written);
 }
 
-bool loadPatchFile(PluginInstance& instance, std::string_view path) {
+bool loadPatchFile(PluginInstance& instance, std::string_view path, std::string* reason) {
     std::vector<unsigned char> blob;
-    if (!loadBlobFile(path, blob)) return false;
-    return loadState(instance, blob.data(), blob.size());
+    std::string why;
+    if (!zr::readRegularFile(path, kMaxStateBytes, blob, &why)) {
+        if (reason != nullptr) *reason = why.empty() ? "gone" : why;
+        return false;
+    }
+    if (loadState(instance, blob.data(), blob.size())) return true;
+    if (reason != nullptr) *reason = "not a preset this version can load";
+    return false;
 }
 
 } // namespace zra

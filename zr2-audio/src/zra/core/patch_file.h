@@ -2,6 +2,7 @@
 
 #include "zraudio/file/user_data_files.h"
 
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -15,7 +16,10 @@ class PluginInstance;
 // leaves the file it would have replaced untouched.
 
 bool savePatchFile(PluginInstance& instance, std::string_view path);
-bool loadPatchFile(PluginInstance& instance, std::string_view path);
+// A file that is not a regular one, is empty or larger than a state can be
+// is refused before it is read; `reason` then says why, as it does for a
+// blob the instance does not take (cut short, or not this program's).
+bool loadPatchFile(PluginInstance& instance, std::string_view path, std::string* reason = nullptr);
 // The whole-file helpers live with the audio files, below this layer.
 using zr::deletePatchFile;
 using zr::flushUserData;

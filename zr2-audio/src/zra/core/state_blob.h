@@ -15,6 +15,9 @@ constexpr unsigned kStateFormatVersion = 1;
 // The output gains a blob may carry.
 constexpr float kMinOutputGainDb = -120.0f;
 constexpr float kMaxOutputGainDb = 24.0f;
+// The largest blob taken from a file or from a host: anything larger is no
+// state of this program and is not read.
+constexpr unsigned long kMaxStateBytes = 0x4000000;
 
 unsigned long stateSize(const PluginInstance& instance);
 // Returns the blob length, or 0 if capacity < stateSize() or the processor

@@ -1,6 +1,7 @@
 #include "zra/presets/preset_bank.h"
 
 #include "zr/model/menu_item.h"
+#include "zr/runtime/logger.h"
 #include "zr/runtime/zr_system.h"
 #include "zr/widget/widget_event.h"
 #include "zr/widget/zr_widget.h"
@@ -11,7 +12,9 @@
 #include "zra/presets/preset_field.h"
 #include "zra/widgets/strip_menu.h"
 
+#include <cerrno>
 #include <cmath>
+#include <cstring>
 
 namespace zra {
 
@@ -33,8 +36,8 @@ int PresetBank::factoryCount() const {
 bool PresetBank::handleClick(const zr::WidgetEvent& event) {
     if (event.type != zr::EventType::Click || event.target == nullptr || instance == nullptr) return false;
     zr::ZRWidget* t = event.target;
-    if (t == previous) apply(current_ - 1);
-    else if (t == next) apply(current_ + 1);
+    if (t == previous) step(-1);
+    else if (t == next) step(+1);
     else if (t == save) {
         if (saveAction) saveAction(event);
     } else if (t == remove) requestDelete();
@@ -50,23 +53,34 @@ void PresetBank::takeSnapshot() {
     for (unsigned p = 0, n = instance->numParams(); p < n; ++p) snapshot.push_back(instance->params.plainValue(p));
 }
 
-void PresetBank::apply(int index) {
+int PresetBank::wrapped(int index) const {
     const int n = total();
-    if (instance == nullptr || n < 1) return;
-    const int k = ((index % n) + n) % n;
+    return n < 1 ? 0 : ((index % n) + n) % n;
+}
+
+qk::ImmutableString PresetBank::userPathOf(int k) const {
     const int f = factoryCount();
-    if (k < f) {
-        if (!instance->loadPreset(uint16_t(k))) return;
+    return k >= f && size_t(k - f) < userPaths.size() ? userPaths[size_t(k - f)] : qk::ImmutableString();
+}
+
+void PresetBank::tell(std::string_view path, const char* what, const std::string& reason) const {
+    const std::string problem = std::string(path) + ": " + what + ", " + reason;
+    zr::ZRSystem::getLogger().log(zr::LogLevel::Warning, qk::ImmutableString("Preset file " + problem));
+    if (onProblem) onProblem(problem);
+}
+
+bool PresetBank::loadRow(int k, std::string& reason) {
+    reason.clear();
+    if (k < factoryCount()) {
+        if (!instance->loadPreset(uint16_t(k))) return false;
     } else {
         std::vector<float> kept;
         if (keepFilter)
             for (unsigned p = 0, count = instance->numParams(); p < count; ++p)
                 kept.push_back(instance->params.plainValue(p));
-        const size_t u = size_t(k - f);
-        if (u >= userPaths.size() || !loadPatchFile(*instance, userPaths[u].view())) {
-            scanUserPresets();
-            return;
-        }
+        const qk::ImmutableString path = userPathOf(k);
+        if (path.empty()) return false;
+        if (!loadPatchFile(*instance, path.view(), &reason)) return false;
         // A preset file carries the editor state of its save; the selection
         // made here replaces it.
         seenStateLoads = instance->editorStateLoads.load(std::memory_order_acquire);
@@ -78,6 +92,35 @@ void PresetBank::apply(int index) {
     edited_ = false;
     takeSnapshot();
     refresh();
+    return true;
+}
+
+void PresetBank::apply(int index) {
+    if (instance == nullptr || total() < 1) return;
+    const int k = wrapped(index);
+    std::string reason;
+    if (loadRow(k, reason)) return;
+    if (k < factoryCount()) return;
+    if (!reason.empty()) tell(userPathOf(k).view(), "not loaded", reason);
+    // The list may have lost the file; the loaded preset is found again by
+    // its path.
+    rescan();
+}
+
+void PresetBank::step(int direction) {
+    const int n = total();
+    if (instance == nullptr || n < 1) return;
+    const int from = current_;
+    bool skipped = false;
+    for (int tries = 1; tries <= n; ++tries) {
+        const int k = wrapped(from + tries * direction);
+        std::string reason;
+        if (loadRow(k, reason)) break;
+        if (reason.empty()) continue;
+        tell(userPathOf(k).view(), "skipped", reason);
+        skipped = true;
+    }
+    if (skipped) rescan();
 }
 
 qk::ImmutableString PresetBank::currentUserPath() const {
@@ -99,11 +142,17 @@ void PresetBank::deleteCurrent() {
     if (instance == nullptr || loaded_ < 0 || current_ < f) return;
     const size_t u = size_t(current_ - f);
     if (u >= userPaths.size()) return;
-    deletePatchFile(userPaths[u].view());
+    errno = 0;
+    if (!deletePatchFile(userPaths[u].view())) {
+        // Still there: the selection stays on it, and the user hears why.
+        const int error = errno;
+        tell(userPaths[u].view(), "not deleted", error != 0 ? std::strerror(error) : "refused");
+        return;
+    }
     flushUserData();
     scanUserPresets();
     if (total() > 0) {
-        apply(current_ - 1);
+        step(-1);
     } else {
         instance->presetRow = -1;
         followInstancePreset();
@@ -172,6 +221,7 @@ void PresetBank::restoreState() {
 
 void PresetBank::poll() {
     if (instance == nullptr) return;
+    deleteConfirm.poll(zr::ZRSystem::getTime());
     const int32_t loads = instance->editorStateLoads.load(std::memory_order_acquire);
     if (loads != seenStateLoads) {
         seenStateLoads = loads;

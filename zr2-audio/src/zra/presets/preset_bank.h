@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <memory>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -35,6 +36,9 @@ public:
     std::function<void(const zr::WidgetEvent&)> saveAction;
     std::function<int(std::string_view)> order;     // sort rank of a user preset file
     std::function<void(const zr::WidgetEvent&)> browseAction;
+    // Told of a user preset file that was stepped over, not loaded or not
+    // deleted: "<path>: <what happened>, <reason>".
+    std::function<void(const std::string& problem)> onProblem;
 
     const char* browseItemText = "Browse...";
     const char* extension = ".preset";
@@ -62,7 +66,12 @@ public:
     // The DELETE button's click arms it; a second one within a few seconds
     // deletes (deleteCurrent does at once).
     bool handleClick(const zr::WidgetEvent& event);
+    // Loads preset `index` (wrapped into the list); a user preset that
+    // cannot be loaded leaves the selection where it was and is told.
     void apply(int index);
+    // PREVIOUS (-1) and NEXT (+1): the nearest preset that way that loads,
+    // each file stepped over told; every preset is tried at most once.
+    void step(int direction);
     void deleteCurrent();
     void scanUserPresets();
     void rescan();
@@ -98,6 +107,13 @@ private:
     void scanFolder(std::string_view path, const std::string& label, int level);
     void addFiles(std::string_view path, std::string_view label);
     void takeSnapshot();
+    int wrapped(int index) const;
+    // Loads row k of the list; false, with the instance as it was, when it
+    // does not load (for a user preset with the reason).
+    bool loadRow(int k, std::string& reason);
+    void tell(std::string_view path, const char* what, const std::string& reason) const;
+    // The user preset file of row k; empty for any other row.
+    qk::ImmutableString userPathOf(int k) const;
     void showNoPreset();
     // The selection in the instance's editor state, written whenever it
     // changes; read back when the instance's state was loaded from outside

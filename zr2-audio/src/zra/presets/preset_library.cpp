@@ -101,9 +101,14 @@ void PresetLibrary::listFolder(const std::string& dir, std::vector<std::string>*
     const std::string_view ext = config.presetExt;
     for (zr::DirectoryIterator it{zr::FilePath(dir)}; it; ++it) {
         const std::string_view name = it->getFileNameView();
-        if (name.size() >= ext.size() && name.substr(name.size() - ext.size()) == ext) files.emplace_back(it->view());
-        if (subs == nullptr || name.empty() || name.front() == '.') continue;
-        if (it.getFileInfo().type == zr::FileInfo::Directory) subs->emplace_back(it->view());
+        const bool preset = name.size() >= ext.size() && name.substr(name.size() - ext.size()) == ext;
+        const bool bank = subs != nullptr && !name.empty() && name.front() != '.';
+        if (!preset && !bank) continue;
+        // Only a regular file (also through a link) is a preset: a folder, a
+        // pipe or a device under such a name would only stop its loading.
+        const uint32_t type = it.getFileInfo().type;
+        if (preset && type == zr::FileInfo::File) files.emplace_back(it->view());
+        if (bank && type == zr::FileInfo::Directory) subs->emplace_back(it->view());
     }
     if (subs != nullptr) std::sort(subs->begin(), subs->end());
     std::sort(files.begin(), files.end());

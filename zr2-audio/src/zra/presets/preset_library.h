@@ -53,8 +53,9 @@ public:
         factoryMeta;
     std::vector<BankFormat> formats;
     std::function<void()> onChanged;
-    // A preset file or a bank folder that a rename moved, told before
-    // onChanged, so that whoever holds the old path can follow it.
+    // A preset file or a bank folder that a rename or a move into a bank
+    // moved, told before onChanged, so that whoever holds the old path can
+    // follow it.
     std::function<void(const std::string& from, const std::string& to)> onMoved;
     Config config;
     PresetIndex index;

@@ -6,6 +6,7 @@
 #include "zra/core/plugin_descriptor.h"
 #include "zra/core/plugin_instance.h"
 #include "zra/core/state_blob.h"
+#include "zraudio/file/regular_file_read.h"
 
 #include <algorithm>
 #include <cstring>
@@ -21,6 +22,7 @@ uint32_t readU32(const uint8_t* p) {
 // One preset file to write while inserting into a slotted bank.
 struct InsertJob {
     int preset = -1;
+    std::string origin; // the file before the move, also while parked
     std::string source;
     std::string destination;
     bool move = false;
@@ -63,7 +65,7 @@ bool PresetLibrary::defaultFactoryChunk(int program, std::vector<uint8_t>& out) 
 
 bool PresetLibrary::readChunk(int n, std::vector<uint8_t>& out) const {
     const PresetRec& p = index.presets[n];
-    if (p.isFile()) return loadBlobFile(p.path, out);
+    if (p.isFile()) return zr::readRegularFile(p.path, kMaxStateBytes, out);
     if (factoryChunk) return factoryChunk(p.program, out);
     return defaultFactoryChunk(p.program, out);
 }
@@ -137,8 +139,9 @@ std::vector<int> PresetLibrary::insertAt(const std::vector<int>& presets, int ba
         const bool moves = p.isFile() && !fromFactory && (!placed[j] || move);
         if (moves && p.bank == bank && p.slot == j) continue;
         const std::string name = p.name.empty() ? index.title(h) : p.name;
-        jobs.push_back({h, p.path, target.dir + "/" + target.layout->fileStem(j, fileSafeName(name)) + config.presetExt,
-                        moves, placed[j]});
+        jobs.push_back({h, p.path, p.path,
+                        target.dir + "/" + target.layout->fileStem(j, fileSafeName(name)) + config.presetExt, moves,
+                        placed[j]});
     }
     for (size_t i = 0; i < jobs.size(); ++i) {
         if (!jobs[i].move) continue;
@@ -151,6 +154,7 @@ std::vector<int> PresetLibrary::insertAt(const std::vector<int>& presets, int ba
         if (job.move) {
             ok = moveFile(job.source, job.destination);
             if (ok) index.presets[job.preset].meta = PresetMeta();
+            if (ok && onMoved) onMoved(job.origin, job.destination);
         } else {
             std::vector<uint8_t> chunk;
             ok = !zr::VirtualFileSystem::instance().fileExists(job.destination) && readChunk(job.preset, chunk) &&
@@ -300,6 +304,7 @@ std::vector<int> PresetLibrary::copyPlaced(const std::vector<int>& presets, cons
         if (move && p.isFile() && !fromFactory) {
             ok = moveFile(p.path, destination);
             if (ok) index.presets[g].meta = PresetMeta();
+            if (ok && onMoved) onMoved(p.path, destination);
         } else {
             std::vector<uint8_t> chunk;
             // Never replace a file the plan did not account for.

@@ -235,13 +235,19 @@ void PresetManager::scrollToRow(int r) {
 }
 
 void PresetManager::afterChange(const std::string& message, int preset) {
+    afterChange(message, preset >= 0 ? std::vector<int>{preset} : std::vector<int>{});
+}
+
+void PresetManager::afterChange(const std::string& message, const std::vector<int>& presets) {
     reload();
-    if (preset >= 0) {
+    if (!presets.empty()) {
         presetList.validateList();
+        bool first = true;
         for (size_t r = 0; r < rows.size(); ++r) {
-            if (rows[r].preset != preset) continue;
-            selectRow(int(r), zr::ItemSelectReason::Unknown, false);
-            scrollRowPending = int(r);
+            if (std::find(presets.begin(), presets.end(), rows[r].preset) == presets.end()) continue;
+            selectRow(int(r), zr::ItemSelectReason::Unknown, !first);
+            if (first) scrollRowPending = int(r);
+            first = false;
         }
     }
     if (scope >= 0 || scope == kScopeFavourites) {

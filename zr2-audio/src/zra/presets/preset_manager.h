@@ -183,6 +183,8 @@ public:
     void reload();
     void refilter(bool keepScroll);
     void afterChange(const std::string& message, int preset);
+    // The same with these presets selected (the first scrolled to).
+    void afterChange(const std::string& message, const std::vector<int>& presets);
     // refilter(true) with the same presets selected again (not as the
     // user's selection).
     void refilterKeepSelection();
@@ -199,6 +201,10 @@ public:
     // Preset indices of the selected list rows in row order; empty slots
     // never count.
     std::vector<int> selectedPresets();
+    // The files of the selected presets, found again after a move with
+    // presetsOfFiles (those gone left out).
+    std::vector<std::string> selectedFiles();
+    std::vector<int> presetsOfFiles(const std::vector<std::string>& files) const;
     void deleteSelected();
     void copySelection(bool cut);
     // The presets the clip items name now; those gone since are left out.
@@ -220,7 +226,8 @@ public:
     void openBankFileDialog(zr::FileDialog& dialog, std::function<void(const std::string&)> onPath);
     // What the file dialogs' answers run.
     void importFrom(const std::string& path);
-    void exportTo(int bank, std::string path);
+    // Writes the bank of that path, refused when it is gone by now.
+    void exportTo(const std::string& bankPath, std::string path);
     // Where EXPORT proposes to write a bank, its folder made.
     std::string exportDefaultPath(int bank) const;
 

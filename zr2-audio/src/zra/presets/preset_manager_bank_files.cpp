@@ -86,11 +86,19 @@ void PresetManager::exportBank() {
         dialog.addFilter(qk::ImmutableString(format.name), first);
     }
     dialog.setDefaultPath(qk::ImmutableString(exportDefaultPath(bank)));
-    openBankFileDialog(dialog, [this, bank](const std::string& path) { exportTo(bank, path); });
+    // By its path: a rescan while the chooser is open renumbers the banks.
+    openBankFileDialog(dialog, [this, bankPath = library->index.banks[size_t(bank)].path](const std::string& path) {
+        exportTo(bankPath, path);
+    });
 }
 
-void PresetManager::exportTo(int bank, std::string path) {
+void PresetManager::exportTo(const std::string& bankPath, std::string path) {
     if (library == nullptr) return;
+    const int bank = scopeOfPath(library->index, bankPath);
+    if (!isBank(bank)) {
+        status("not written: the bank " + bankPath + " is gone");
+        return;
+    }
     std::string err;
     bool ok = false;
     const PresetLibrary::BankFormat* format = library->formatFor(path);

@@ -135,6 +135,12 @@ bool PresetManager::onEvent(const zr::WidgetEvent& event) {
         onContextMenu(event);
         return true;
     }
+    // A bank just picked holds the keys: Ctrl+V pastes into it from there.
+    if (event.type == EventType::Shortcut && inside(event.target, &bankTree) &&
+        zr::ZRID(uint32_t(event.value)) == zr::makeZRID("paste")) {
+        paste();
+        return true;
+    }
     if (event.type == EventType::Shortcut && inside(event.target, &presetList)) {
         const zr::ZRID id = zr::ZRID(uint32_t(event.value));
         if (id == zr::makeZRID("delete")) deleteSelected();
@@ -165,6 +171,9 @@ bool PresetManager::pollRenames() {
             status("not renamed: ");
             return true;
         }
+        // The selected presets stay selected under the bank's new folder.
+        std::vector<std::string> selected = selectedFiles();
+        const std::string oldDir = library->index.banks[size_t(bank)].dir;
         std::string err;
         if (!library->renameBank(bank, name, err)) {
             status("not renamed: " + err);
@@ -173,7 +182,13 @@ bool PresetManager::pollRenames() {
         const size_t slash = path.rfind('/');
         scopePath = (slash == std::string::npos ? std::string() : path.substr(0, slash + 1)) + fileSafeName(name);
         scope = scopeOfPath(library->index, scopePath);
-        afterChange("bank renamed", -1);
+        if (isBank(scope)) {
+            const std::string& newDir = library->index.banks[size_t(scope)].dir;
+            for (std::string& file : selected)
+                if (file.size() > oldDir.size() && file.starts_with(oldDir) && file[oldDir.size()] == '/')
+                    file = newDir + file.substr(oldDir.size());
+        }
+        afterChange("bank renamed", presetsOfFiles(selected));
     }
     return true;
 }
@@ -189,6 +204,7 @@ void PresetManager::poll() {
         // The slide's last frame may come before its end: a frame is due then.
         zr::ProcessFrameState::instance().wakeWithin(int32_t(std::ceil((closeEnd - now) * 1000.0)));
     }
+    deleteConfirm.poll(now);
     const float s = uiScale > 0 ? uiScale : 1.0f;
     if (detailsPane.getRect().w != detailsWidth) layoutDetails(int(std::lround(24 * s)), s);
     if (!isVisibleCombined() || closing || !loadedPreset || library == nullptr) return;

@@ -20,6 +20,19 @@ std::vector<int> PresetManager::selectedPresets() {
     return out;
 }
 
+std::vector<std::string> PresetManager::selectedFiles() {
+    std::vector<std::string> out;
+    for (int n : selectedPresets())
+        if (library->index.presets[size_t(n)].isFile()) out.push_back(library->index.presets[size_t(n)].path);
+    return out;
+}
+
+std::vector<int> PresetManager::presetsOfFiles(const std::vector<std::string>& files) const {
+    std::vector<ClipItem> items;
+    for (const std::string& path : files) items.push_back({-1, path});
+    return resolve(items);
+}
+
 void PresetManager::deleteSelected() {
     if (library == nullptr) return;
     const int deleted = library->remove(selectedPresets());

@@ -53,6 +53,8 @@ bool CpuMeter::setStatus(std::string_view status) {
 }
 
 void CpuMeter::addNotice(std::string text, std::string tooltip) {
+    for (const Notice& queued : notices)
+        if (queued.text == text && queued.tooltip == tooltip) return;
     notices.push_back({std::move(text), std::move(tooltip), 0});
     invalidate();
 }

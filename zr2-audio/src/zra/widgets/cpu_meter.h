@@ -41,7 +41,8 @@ public:
     const std::string& status() const { return status_; }
     // Queues a notice; each shows for kNoticeSeconds from the first poll
     // that finds it in front, or until a press on the meter, and then the
-    // next one does.
+    // next one does. One that waits or shows already is not queued again
+    // (a file stepped over at every click).
     void addNotice(std::string text, std::string tooltip);
     static constexpr double kNoticeSeconds = 8.0;
     // Starts and ends notices by the clock.

@@ -63,7 +63,9 @@ unsigned listPatchFiles(std::string_view folder, std::string_view extension,
     const size_t first = out.size();
     for (DirectoryIterator it{FilePath(folder)}; it; ++it) {
         const std::string_view name = it->getFileNameView();
-        if (name.size() >= extension.size() && name.substr(name.size() - extension.size()) == extension)
+        // A folder, a pipe or a device under such a name is no patch.
+        if (name.size() >= extension.size() && name.substr(name.size() - extension.size()) == extension &&
+            it.getFileInfo().type == FileInfo::File)
             out.push_back(it->text());
     }
     std::sort(out.begin() + first, out.end(),

@@ -19,8 +19,9 @@ namespace zr {
 bool saveBlobFile(std::string_view path, const void* data, unsigned long size);
 // Reads the whole file; out is empty unless the read was complete.
 bool loadBlobFile(std::string_view path, std::vector<unsigned char>& out);
-// Appends, sorted by bytes, the paths of the folder's entries whose names end
-// with extension (case-sensitive); returns how many were appended.
+// Appends, sorted by bytes, the paths of the folder's regular files (also
+// through a link) whose names end with extension (case-sensitive); returns
+// how many were appended.
 unsigned listPatchFiles(std::string_view folder, std::string_view extension,
                         std::vector<qk::ImmutableString>& out);
 bool deletePatchFile(std::string_view path);

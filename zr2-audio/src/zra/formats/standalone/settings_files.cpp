@@ -3,13 +3,13 @@
 #include "zr/file/directory_iterator.h"
 #include "zr/file/file.h"
 #include "zr/file/file_path.h"
-#include "zr/file/native_stat.h"
 #include "zr/file/virtual_file_system.h"
 #include "zra/core/data_folders.h"
 #include "zra/core/patch_file.h"
 #include "zra/core/plugin_descriptor.h"
 #include "zra/core/plugin_instance.h"
 #include "zra/core/state_blob.h"
+#include "zraudio/file/regular_file_read.h"
 
 #include <algorithm>
 #include <vector>
@@ -50,31 +50,11 @@ qk::ImmutableString audioSettingsPath(const char* pluginName) {
 
 bool readSettingsFile(std::string_view path, uint64_t maxBytes, std::vector<unsigned char>& out,
                       std::string* problem) {
-    out.clear();
     if (problem != nullptr) problem->clear();
-    zr::VirtualFileSystem& vfs = zr::VirtualFileSystem::instance();
-    zr::FileInfo info = vfs.getFileInfo(path);
-    // The file systems count a pipe or a device as absent; the disk's own
-    // answer tells those from a missing file.
-    if (info.type == zr::FileInfo::None) info = zr::nativeFileInfo(std::string(path).c_str(), false);
-    if (!info.exists() && info.type != zr::FileInfo::Other) return false; // nothing there yet
-    if (info.type == zr::FileInfo::Directory) return fail(path, "a folder is in its place", problem);
-    if (info.type != zr::FileInfo::File) return fail(path, "not a regular file", problem);
-    if (info.size == 0) return fail(path, "empty", problem);
-    if (info.size > maxBytes)
-        return fail(path,
-                    "larger than " + std::to_string(maxBytes) + " bytes (" + std::to_string(info.size) + ")",
-                    problem);
-    zr::File f;
-    if (!f.openRead(zr::FilePath(path))) return fail(path, "cannot be opened", problem);
-    const uint64_t size = f.size();
-    if (size == 0 || size > maxBytes) return fail(path, "changed while being read", problem);
-    out.resize(size_t(size));
-    if (f.read(out.data(), 1, out.size()) != out.size()) {
-        out.clear();
-        return fail(path, "could not be read in full", problem);
-    }
-    return true;
+    std::string reason;
+    if (zr::readRegularFile(path, maxBytes, out, &reason)) return true;
+    // Nothing there yet is no problem: a first start.
+    return reason.empty() ? false : fail(path, reason, problem);
 }
 
 bool readFixedSizeFile(std::string_view path, void* out, size_t size, std::string* problem) {

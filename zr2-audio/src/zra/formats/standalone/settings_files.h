@@ -1,6 +1,7 @@
 #pragma once
 
 #include "qk/string/immutable_string.h"
+#include "zra/core/state_blob.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -22,7 +23,7 @@ qk::ImmutableString audioSettingsPath(const char* pluginName);
 
 // The largest "state.zra" read: as much state as a host may hand the
 // plug-in.
-constexpr uint64_t kMaxStateFileBytes = 0x4000000;
+constexpr uint64_t kMaxStateFileBytes = kMaxStateBytes;
 
 // Where a `problem` is asked for, a file that exists but is not used, or a
 // file that could not be written, leaves "<path>: <reason>" there; a

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace zr {
+
+// Reads a whole regular file (also one reached through a link) of 1 to
+// maxBytes bytes through the virtual file system. Anything else is refused
+// from its record alone, never opened: a pipe would wait for a writer, a
+// device could be read without end, and a file larger than any the caller
+// takes is not worth reading. False with `out` empty and the reason in
+// `reason`; a path with nothing at it leaves the reason empty.
+bool readRegularFile(std::string_view path, uint64_t maxBytes, std::vector<unsigned char>& out,
+                     std::string* reason = nullptr);
+
+} // namespace zr
