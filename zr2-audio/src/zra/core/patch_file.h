@@ -15,6 +15,10 @@ class PluginInstance;
 // leaves the file it would have replaced untouched.
 
 bool savePatchFile(PluginInstance& instance, std::string_view path);
+// The same, with the step and errno of a failure; NewName takes the name
+// only when it is free (EEXIST otherwise). An instance without state fails
+// at the Write step with ENODATA.
+zr::ReplaceFileResult savePatchFile(PluginInstance& instance, std::string_view path, zr::SaveMode mode);
 bool loadPatchFile(PluginInstance& instance, std::string_view path);
 // The whole-file helpers live with the audio files, below this layer.
 using zr::deletePatchFile;
@@ -22,5 +26,6 @@ using zr::flushUserData;
 using zr::listPatchFiles;
 using zr::loadBlobFile;
 using zr::saveBlobFile;
+using zr::saveUserFile;
 
 } // namespace zra
