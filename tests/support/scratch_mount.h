@@ -18,13 +18,15 @@ public:
         std::string pattern = "/tmp/zr-mount-XXXXXX";
         if (::mkdtemp(pattern.data()) == nullptr) return;
         path_ = pattern;
-        const std::string options = "size=" + size + ",mode=0755";
-        mounted_ = ::mount("tmpfs", path_.c_str(), "tmpfs", 0, options.c_str()) == 0;
+        ownFolder_ = true;
+        mount(size);
     }
+    // Mounted on a folder of the test's own (which is left in place).
+    ScratchMount(const std::string& at, const std::string& size) : path_(at) { mount(size); }
     ~ScratchMount() {
         if (mounted_) ::umount2(path_.c_str(), MNT_DETACH);
         std::error_code ignored;
-        if (!path_.empty()) std::filesystem::remove(path_, ignored);
+        if (ownFolder_) std::filesystem::remove(path_, ignored);
     }
     ScratchMount(const ScratchMount&) = delete;
     ScratchMount& operator=(const ScratchMount&) = delete;
@@ -37,11 +39,16 @@ public:
     bool makeWritable() { return remount(0); }
 
 private:
+    void mount(const std::string& size) {
+        const std::string options = "size=" + size + ",mode=0755";
+        mounted_ = ::mount("tmpfs", path_.c_str(), "tmpfs", 0, options.c_str()) == 0;
+    }
     bool remount(unsigned long flags) {
         return mounted_ && ::mount(nullptr, path_.c_str(), nullptr, MS_REMOUNT | flags, nullptr) == 0;
     }
 
     std::string path_;
+    bool ownFolder_ = false;
     bool mounted_ = false;
 };
 

@@ -70,7 +70,7 @@ void LibraryTest::TearDown() {
     std::filesystem::remove_all(root);
 }
 
-void LibraryTest::configureInstrument(PresetLibrary& lib) {
+bool configureAsInstrument(PresetLibrary& lib, PluginInstance* instance, std::string& err) {
     PresetLibrary::Config config;
     config.presetExt = ".orvanepreset";
     config.bankExt = ".orvanebank";
@@ -78,11 +78,16 @@ void LibraryTest::configureInstrument(PresetLibrary& lib) {
                      {"comment", "Comment", MetaKind::LongText, true},
                      {"rating", "Rating", MetaKind::Rating, false}};
     config.tags = {"Bass", "Brass", "Keys", "Lead", "Organ", "Pad", "Strings", "Winds", "FX"};
-    std::string err;
-    ASSERT_TRUE(lib.configure(config, err)) << err;
+    if (!lib.configure(config, err)) return false;
     lib.keepParam = [](int32_t param) { return param == 41 || param == 42; };
+    lib.instance = instance;
+    return true;
+}
+
+void LibraryTest::configureInstrument(PresetLibrary& lib) {
+    std::string err;
+    ASSERT_TRUE(configureAsInstrument(lib, instance.get(), err)) << err;
     lib.onChanged = [this] { ++changes; };
-    lib.instance = instance.get();
     lib.rescan();
 }
 
@@ -96,6 +101,16 @@ std::string LibraryTest::stateBlob() const {
     std::string blob(stateSize(*instance), '\0');
     blob.resize(saveState(*instance, reinterpret_cast<unsigned char*>(blob.data()), blob.size()));
     return blob;
+}
+
+std::string LibraryTest::presetBytes(int n) {
+    const ParamDef& first = instance->descriptor->params[0];
+    instance->setParamFromHost(0, first.minValue + (first.maxValue - first.minValue) * float(n % 100) / 100.0f);
+    return stateBlob();
+}
+
+std::string LibraryTest::metaText(const std::string& body) {
+    return "# preset metadata: tags and fields, by the preset's path under the preset folder\n" + body;
 }
 
 std::string LibraryTest::read(const std::string& rel) const {
@@ -129,6 +144,13 @@ int LibraryTest::preset(const std::string& bankPath, const std::string& name) co
     for (int n : library.index.banks[b].presets)
         if (library.index.presets[n].name == name) return n;
     return -1;
+}
+
+int LibraryTest::presetNamed(const PresetLibrary& lib, const std::string& name) {
+    int found = -1;
+    for (size_t n = 0; n < lib.index.presets.size(); ++n)
+        if (lib.index.presets[n].name == name) found = int(n);
+    return found;
 }
 
 std::vector<std::string> LibraryTest::namesIn(const std::string& bankPath) const {

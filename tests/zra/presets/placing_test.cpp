@@ -130,7 +130,7 @@ TEST_F(LibraryTest, CopyPlacedIntoAFreeBankNumbersTakenNames) {
     fs->fails = [](Op op, std::string_view) { return op == Op::Write; };
     EXPECT_TRUE(library.copyPlaced({preset("Leads", "Bass")}, nullptr, bank("Pads"), -1, false, false, err).empty());
     fs->fails = nullptr;
-    EXPECT_EQ(err, "could not write " + folder + "/Pads/Bass (3).orvanepreset");
+    EXPECT_EQ(err, "could not write " + folder + "/Pads/Bass (3).orvanepreset: No space left on device");
     EXPECT_EQ(listing("Pads"), (std::vector<std::string>{"Bass (2).orvanepreset", "Bass.orvanepreset"}));
 }
 
