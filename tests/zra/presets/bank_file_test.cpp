@@ -1,5 +1,7 @@
 #include "library_fixture.h"
 
+#include "support/saved_file_checks.h"
+
 #include "zra/core/patch_file.h"
 #include "zra/core/state_blob.h"
 #include "zra/presets/bank_file.h"
@@ -69,6 +71,19 @@ TEST_F(LibraryTest, ExportRefusesAPresetThatCannotBeRead) {
     fs->fails = nullptr;
     EXPECT_EQ(err, "could not write " + root + "/x.orvanebank: No space left on device");
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(root), {}), 1);  // only data/
+}
+
+// An export over a file of the user's keeps that file what it was: a link
+// stays a link, a private file private, and a full disk changes nothing.
+TEST_F(LibraryTest, ExportOverAnExistingFileKeepsTheUsersFile) {
+    put("Pads/Warm.orvanepreset", presetBytes(1));
+    configureInstrument(library);
+    zr::test::expectSaveKeepsTheUsersFile({"pads.orvanebank", "an older export",
+                                           [&](const std::string& path) {
+                                               std::string err;
+                                               return library.exportBank(bank("Pads"), path, err);
+                                           },
+                                           {"pads.orvanebank.tmp", ".pads.orvanebank.part"}});
 }
 
 TEST_F(LibraryTest, ExportedFactoryBankImportsAsStateBlobs) {
