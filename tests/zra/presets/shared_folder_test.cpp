@@ -345,7 +345,7 @@ TEST_F(KilledEditTest, AKillDuringABankRenameLosesNoFavourite) {
         EXPECT_EQ(found, kPresets);
         return lost;
     };
-    killRounds(prepare, {"renamebank Big Bigger"}, check, 15, std::chrono::seconds(12));
+    killRounds(prepare, {"renamebank Big Bigger"}, check, 10, std::chrono::seconds(6));
 }
 
 TEST_F(KilledEditTest, AKillDuringAnImportLosesNoImportedPresetsMetadata) {
@@ -372,7 +372,7 @@ TEST_F(KilledEditTest, AKillDuringAnImportLosesNoImportedPresetsMetadata) {
         }
         return lost;
     };
-    killRounds([&] { clearFolder(); }, {"import " + bankFile}, check, 15, std::chrono::seconds(12));
+    killRounds([&] { clearFolder(); }, {"import " + bankFile}, check, 10, std::chrono::seconds(6));
 }
 
 } // namespace

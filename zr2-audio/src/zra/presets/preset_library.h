@@ -110,8 +110,9 @@ public:
     bool writeMeta(std::string* reason = nullptr);
     // Why the latest write of the metadata file failed; empty once saved.
     const std::string& metaWriteFailure() const { return metaWriteFailure_; }
-    // The metadata file as the first scan found it, when it was there but
-    // not read whole: "<path>: <reason>" (also in the log); else empty.
+    // The metadata file when it was there but not read whole, at the first
+    // scan or when another program left it so: "<path>: <reason>" (also in
+    // the log); else empty.
     const std::string& metaProblem() const { return metaProblem_; }
     bool isFavorite(int n) const;
     // The file preset at a path (-1 for none) and its "order" field (`none`

@@ -46,8 +46,11 @@ void PresetLibrary::watch(zr::FileSystemWatcher* watcher) {
         watch_->watcher->removeDir(watch_->dir, true);
         watch_.reset();
     }
+    // The instance may be gone by the time the library is: nothing is asked
+    // of it on the way out.
+    if (watcher == nullptr) return;
     const std::string dir(zr::FileSystemWatcher::normalizeDir(presetDir()));
-    if (watcher == nullptr || dir.empty()) return;
+    if (dir.empty()) return;
     watch_ = std::make_unique<Watch>();
     watch_->watcher = watcher;
     watch_->dir = dir;
