@@ -1,7 +1,9 @@
 // The preset library on a folder of 5,000 presets in 100 banks with a full
 // metadata file: a rescan against a bare walk that lists and stats the same
 // files, and 1,000 queries (words, a tag, favourites) against SQLite FTS5
-// over the same rows and words.
+// over the same rows and words. Then a save and a rescan as the editor runs
+// them (the library's, then the strip's) in one bank of 1,000, 10,000 and
+// 20,000 presets, against the folder's own listing.
 // Prints one "ratio NAME = X.XX" line per comparison (our throughput over the peer's),
 // then the preset browser panel's reload and keystroke times over the same library
 // (built beside the render tests' support, also with the frames rasterised).
@@ -12,9 +14,11 @@
 #include "engine/orvane_dsp.h"
 #include "zr/file/platform_file_system.h"
 #include "zr/file/virtual_file_system.h"
+#include "zra/core/data_folders.h"
 #include "zra/core/plugin_descriptor.h"
 #include "zra/core/plugin_entry.h"
 #include "zra/core/plugin_instance.h"
+#include "zra/presets/preset_bank.h"
 #include "zra/presets/preset_library.h"
 
 #include <dirent.h>
@@ -86,8 +90,12 @@ void configure(zra::PresetLibrary& lib, zra::PluginInstance& instance, const std
     lib.instance = &instance;
 }
 
+constexpr const char* kMetaHead =
+    "# preset metadata: tags and fields, by the preset's path under the preset folder\n"
+    "tags=Bass,Brass,Keys,Lead,Organ,Pad,Strings,Winds,FX\n";
+
 void writeFolder(const std::string& folder, const std::vector<Row>& rows) {
-    std::string meta = "# preset metadata\ntags=Bass,Brass,Keys,Lead,Organ,Pad,Strings,Winds,FX\n";
+    std::string meta = kMetaHead;
     for (const Row& r : rows) {
         std::filesystem::create_directories(folder + "/" + r.bank);
         std::ofstream(folder + "/" + r.bank + "/" + r.name + ".orvanepreset") << "ZRAS";
@@ -198,11 +206,72 @@ sqlite3* buildFts(const zra::PresetIndex& index) {
     return db;
 }
 
+// One bank of `count` presets, a fifth of them favourites, in the preset
+// folder that the strip scans (its place follows XDG_DATA_HOME).
+std::string writeOneBank(const std::string& data, int count, zra::PluginInstance& instance) {
+    setenv("XDG_DATA_HOME", data.c_str(), 1);
+    const std::string folder(zra::pluginPresetDir(zra::dataFolderName(*instance.descriptor)).view());
+    std::filesystem::create_directories(folder + "/Big");
+    std::string meta = kMetaHead;
+    for (int k = 0; k < count; ++k) {
+        const std::string name = "Preset " + std::to_string(k) + ".orvanepreset";
+        std::ofstream(folder + "/Big/" + name) << "ZRAS";
+        if (k % 5 == 0) meta += "[Big/" + name + "]\nfavorite=1\n";
+    }
+    std::ofstream(folder + "/.library") << meta;
+    return folder;
+}
+
+// A save of the loaded sound over a preset of the bank, with the strip's
+// rescan that follows every change, and a rescan of both, each against a
+// listing of the folder.
+void runSaveScaling(zra::PluginInstance& instance, const std::string& root) {
+    for (int count : {1000, 10000, 20000}) {
+        const std::string folder = writeOneBank(root + "/scale-" + std::to_string(count), count, instance);
+        zra::PresetLibrary lib;
+        configure(lib, instance, folder);
+        zra::PresetBank strip;
+        strip.instance = &instance;
+        strip.extension = ".orvanepreset";
+        strip.folderDepth = 6;
+        strip.order = [&lib](std::string_view path) { return lib.orderOf(path, 0x40000000); };
+        lib.onChanged = [&strip] { strip.rescan(); };
+        lib.rescan();
+        strip.rescan();
+        auto bigBank = [&lib] {
+            for (size_t b = 0; b < lib.index.banks.size(); ++b)
+                if (lib.index.banks[b].path == "Big") return int(b);
+            std::abort();
+        };
+        size_t listed = 0;
+        auto listing = [&] { listed = bareWalk(folder); };
+        const bench::PairedRatio save = bench::comparePaired(
+            [&] {
+                std::string err;
+                if (lib.saveInstance(bigBank(), -1, "Preset 1", true, err) < 0) std::abort();
+            },
+            listing);
+        const bench::PairedRatio rescan = bench::comparePaired(
+            [&] {
+                lib.rescan();
+                strip.rescan();
+            },
+            listing);
+        std::printf("%d presets: save %.1f ms, rescan %.1f ms, listing %.1f ms of %zu entries; strip lists %zu\n",
+                    count, save.ourSeconds * 1000, rescan.ourSeconds * 1000, save.peerSeconds * 1000, listed,
+                    strip.userPathList().size());
+        bench::printPairedRatio(("save_vs_listing_" + std::to_string(count)).c_str(), save);
+        bench::printPairedRatio(("rescan_vs_listing_" + std::to_string(count)).c_str(), rescan);
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
-    // "rescan" runs the first comparison only (for profiling).
+    // "rescan" runs the first comparison only, "save" the saves and rescans
+    // by size only (for profiling).
     const bool rescanOnly = argc > 1 && std::string(argv[1]) == "rescan";
+    const bool saveOnly = argc > 1 && std::string(argv[1]) == "save";
     char pattern[] = "/tmp/orvane-bench-presets-XXXXXX";
     if (mkdtemp(pattern) == nullptr) return 1;
     const std::string root = pattern;
@@ -216,6 +285,11 @@ int main(int argc, char** argv) {
     zra::PluginInstance instance;
     if (!instance.init(entry)) return 1;
 
+    if (saveOnly) {
+        runSaveScaling(instance, root);
+        std::filesystem::remove_all(root);
+        return 0;
+    }
     // Each comparison times its two sides in interleaved pairs, so that load
     // from elsewhere on a shared machine falls on both alike.
     size_t walked = 0;
@@ -273,6 +347,7 @@ int main(int argc, char** argv) {
     sqlite3_finalize(byMatch);
     sqlite3_finalize(byMatchFav);
     sqlite3_close(db);
+    runSaveScaling(instance, root);
     runPanelBench(lib);
 #ifdef PRESETS_BENCH_RASTER
     if (!runPanelRasterBench(lib)) std::printf("rasterised keystroke: no EGL device\n");

@@ -2,6 +2,7 @@
 
 #include "zr/file/platform_file_system.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <functional>
 #include <string>
@@ -13,7 +14,8 @@ namespace zr::test {
 // refused rename or a file that cannot be read (tests run as root, so
 // permissions cannot make anything fail). `fails` is asked before each
 // operation; a file opened for writing whose path fails takes half of what
-// it is given, like a disk that fills up part way.
+// it is given, like a disk that fills up part way, and a whole-file save to
+// it fails with "No space left on device".
 class FaultyFileSystem : public PlatformFileSystem {
 public:
     enum class Op { OpenRead, Write, Rename, DeleteFile, DeleteDir, MakeDir };
@@ -36,6 +38,17 @@ public:
     bool renameNoReplace(std::string_view from, std::string_view to) override {
         return !failing(Op::Rename, to) && !failing(Op::Rename, from) &&
                PlatformFileSystem::renameNoReplace(from, to);
+    }
+    // A failing write leaves the old file as a real save does; a failing
+    // rename is the last step refused.
+    bool saveFile(std::string_view path, std::string_view bytes, SaveMode mode, ReplaceFileResult& out) override {
+        if (failing(Op::Write, path))
+            out = ReplaceFileResult{ReplaceFileStep::Write, ENOSPC};
+        else if (failing(Op::Rename, path))
+            out = ReplaceFileResult{ReplaceFileStep::Rename, EIO};
+        else
+            return PlatformFileSystem::saveFile(path, bytes, mode, out);
+        return true;
     }
     FileSystemFileI* openWriteNew(std::string_view path) override {
         if (!failing(Op::Write, path)) return PlatformFileSystem::openWriteNew(path);

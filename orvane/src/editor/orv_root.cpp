@@ -1,6 +1,7 @@
 #include "editor/orv_root.h"
 
 #include "zr/controls/zr_button.h"
+#include "zr/file/file_system_watcher.h"
 #include "zr/graphics/render/draw_list.h"
 #include "zr/widget/widget_event.h"
 #include "zra/core/plugin_instance.h"
@@ -166,20 +167,17 @@ void OrvRoot::buildManager(kvui::StatusStrip* row) {
     // Before the change callback rescans: the old path still names the
     // loaded preset then.
     library.onMoved = [this](const std::string& from, const std::string& to) { presets.followRename(from, to); };
-    presets.order = [this](std::string_view path) {
-        for (const zra::PresetRec& p : library.index.presets) {
-            if (p.program >= 0 || p.path != path) continue;
-            const auto found = p.meta.fields.find("order");
-            if (found == p.meta.fields.end()) return kNoOrder;
-            char* end = nullptr;
-            const long v = std::strtol(found->second.c_str(), &end, 10);
-            return end != found->second.c_str() && *end == 0 ? int(v) : kNoOrder;
-        }
-        return kNoOrder;
-    };
+    presets.order = [this](std::string_view path) { return library.orderOf(path, kNoOrder); };
     library.instance = instance;
     library.rescan();
     presets.rescan();
+    // Another editor sharing the preset folder: its presets and metadata
+    // show here once it writes them.
+    library.onDiskChanged = [this] {
+        presets.rescan();
+        if (manager != nullptr) manager->reload();
+    };
+    library.watch(&zr::FileSystemWatcher::instance());
 
     manager = new zra::PresetManager;
     manager->onLoad = [this](int n) {

@@ -8,6 +8,7 @@
 #include "zra/core/plugin_instance.h"
 #include "zra/core/state_blob.h"
 #include "zra/formats/standalone/settings_files.h"
+#include "zra/presets/preset_library.h"
 
 #include <gtest/gtest.h>
 
@@ -281,6 +282,45 @@ TEST_F(OrvaneAppStrip, RenamingTheLoadedPresetInTheBrowserKeepsItInTheStrip) {
     EXPECT_TRUE(zrtest::eventually([&] { return stripName() == "arctic"; }))
         << "the strip shows \"" << stripName() << "\"; " << shoot("rename-lost");
     EXPECT_TRUE(enabledIn(deleteNow())) << "DELETE stays on: " << deleteNow();
+}
+
+// Another program over the same preset folder (a second editor: this test
+// with a library of its own) saves a preset and marks it favourite while
+// the browser is open on the favourites: it shows there without a reopen,
+// and a click loads it into the strip as a user preset.
+TEST_F(OrvaneAppStrip, APresetAnotherProgramSavesShowsInTheOpenBrowserAndLoadsIntoTheStrip) {
+    ASSERT_TRUE(start());
+    ASSERT_TRUE(openBrowser());
+    ASSERT_TRUE(clickOn(pick("by=text val=Favourites")));
+    ASSERT_TRUE(zrtest::eventually([&] { return pick("by=text val=Visitor").rfind("OK {", 0) != 0; }));
+
+    zra::PluginInstance other;
+    ASSERT_TRUE(other.init(zra::thisPlugin()));
+    zra::PresetLibrary library;
+    zra::PresetLibrary::Config config;
+    config.folder = presets;
+    config.presetExt = ".orvanepreset";
+    std::string err;
+    ASSERT_TRUE(library.configure(config, err)) << err;
+    library.instance = &other;
+    library.rescan();
+    int user = -1;
+    for (size_t b = 0; b < library.index.banks.size(); ++b)
+        if (library.index.banks[b].path == "User") user = int(b);
+    const int saved = library.saveInstance(user, -1, "Visitor", false, err);
+    ASSERT_GE(saved, 0) << err;
+    library.index.setField(saved, library.config.favoriteKey, "1");
+    ASSERT_TRUE(library.writeMeta(&err)) << err;
+
+    std::string row;
+    EXPECT_TRUE(zrtest::eventually([&] {
+        row = pick("by=text val=Visitor");
+        return row.rfind("OK {\"type\":\"ZRTextArea\"", 0) == 0;
+    })) << "the browser's favourites do not show it: " << row << "; " << shoot("no-visitor");
+    ASSERT_TRUE(clickOn(row));
+    EXPECT_TRUE(zrtest::eventually([&] { return stripName() == "Visitor"; })) << "the strip shows \"" << stripName()
+                                                                             << "\"; " << shoot("not-loaded");
+    EXPECT_TRUE(zrtest::eventually([&] { return enabledIn(deleteNow()); })) << "a user preset: " << deleteNow();
 }
 
 // Opened, the browser shows the loaded preset selected in its bank: both

@@ -12,9 +12,11 @@
 #include <cerrno>
 #include <filesystem>
 #include <functional>
+#include <csignal>
 #include <set>
 #include <string>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -213,6 +215,129 @@ TEST(ReplaceFile, AFailedSaveLeavesTheOldFileWholeAndNothingElse) {
     }
     EXPECT_EQ(unpackResult(packResult({ReplaceFileStep::Write, EFBIG})).reason(), "writing: File too large");
     EXPECT_EQ(replaceFile("", "x").failedStep, ReplaceFileStep::Resolve);
+}
+
+TEST(CreateFile, TakesANameOnlyWhenNothingHasIt) {
+    struct Case {
+        const char* what;
+        std::function<void(TempDir&)> prepare;
+        ReplaceFileStep step;
+        int error;
+    };
+    const Case cases[] = {
+        {"a free name", [](TempDir&) {}, ReplaceFileStep::None, 0},
+        {"a file of that name", [](TempDir& d) { d.write("new.zr2", "the user's own"); }, ReplaceFileStep::Rename,
+         EEXIST},
+        {"a link that points nowhere", [](TempDir& d) { fs::create_symlink("gone", d / "new.zr2"); },
+         ReplaceFileStep::Rename, EEXIST},
+        {"a link to a file", [](TempDir& d) {
+             d.write("real", "the user's own");
+             fs::create_symlink("real", d / "new.zr2");
+         },
+         ReplaceFileStep::Rename, EEXIST},
+        {"a folder", [](TempDir& d) { d.mkdir("new.zr2"); }, ReplaceFileStep::Rename, EEXIST},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        c.prepare(dir);
+        const std::set<std::string> before = entriesUnder(dir.path());
+        const bool symlink = fs::is_symlink(dir / "new.zr2");
+        ScopedUmask mask(022);
+        const ReplaceFileResult result = zr::createFile(dir / "new.zr2", "new bytes");
+        EXPECT_EQ(result.failedStep, c.step) << result.reason();
+        EXPECT_EQ(result.error, c.error) << result.reason();
+        std::set<std::string> expected = before;
+        if (result.ok()) {
+            expected.insert("new.zr2");
+            EXPECT_EQ(dir.read("new.zr2"), "new bytes");
+            EXPECT_EQ(permissionsOf(dir / "new.zr2"), mode_t(0644));
+        }
+        EXPECT_EQ(fs::is_symlink(dir / "new.zr2"), symlink);
+        if (fs::exists(dir / "real")) {
+            EXPECT_EQ(dir.read("real"), "the user's own");
+        }
+        EXPECT_EQ(entriesUnder(dir.path()), expected);
+    }
+    EXPECT_EQ(zr::createFile(TempDir() / "missing/new.zr2", "x").failedStep, ReplaceFileStep::Create);
+}
+
+// Processes that create one name at the same moment: one takes it, whole,
+// and every other is told that it is taken.
+TEST(CreateFile, OfProcessesCreatingOneNameAtOnceExactlyOneSucceeds) {
+    constexpr int kProcesses = 4;
+    constexpr int kRounds = 20;
+    constexpr size_t kBytes = 64 * 1024;
+    for (int round = 0; round < kRounds; ++round) {
+        TempDir dir;
+        const std::string path = dir / "new.zr2";
+        int gate[2];
+        ASSERT_EQ(::pipe(gate), 0);
+        std::vector<pid_t> children;
+        for (int p = 0; p < kProcesses; ++p) {
+            const pid_t child = ::fork();
+            ASSERT_GE(child, 0);
+            if (child == 0) {
+                ::close(gate[1]);
+                char ignored;
+                (void)!::read(gate[0], &ignored, 1); // until the parent closes the pipe
+                const ReplaceFileResult r = zr::createFile(path, std::string(kBytes, char('a' + p)));
+                ::_exit(r.ok() ? 0 : r.error == EEXIST ? 1 : 2);
+            }
+            children.push_back(child);
+        }
+        ::close(gate[0]);
+        ::close(gate[1]);
+        int created = 0, taken = 0;
+        for (pid_t child : children) {
+            int status = 0;
+            ASSERT_EQ(::waitpid(child, &status, 0), child);
+            ASSERT_TRUE(WIFEXITED(status));
+            created += WEXITSTATUS(status) == 0;
+            taken += WEXITSTATUS(status) == 1;
+        }
+        ASSERT_EQ(created, 1) << "round " << round;
+        ASSERT_EQ(taken, kProcesses - 1) << "round " << round;
+        const std::string now = dir.read("new.zr2");
+        ASSERT_EQ(now.size(), kBytes);
+        EXPECT_EQ(std::count(now.begin(), now.end(), now.front()), long(kBytes));
+        EXPECT_EQ(entriesUnder(dir.path()), std::set<std::string>{"new.zr2"});
+    }
+}
+
+// What a save killed part way leaves is known by its name, with the
+// process that wrote it; names the user might give files are not.
+TEST(CreateFile, TheFileOfASaveKilledPartWayIsKnownByItsName) {
+    const std::string big(64 << 20, 'b');
+    bool caught = false;
+    for (int attempt = 0; attempt < 20 && !caught; ++attempt) {
+        TempDir dir;
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) ::_exit(zr::createFile(dir / "big.bin", big).ok() ? 0 : 1);
+        std::string left;
+        for (int poll = 0; poll < 20000 && left.empty(); ++poll) {
+            for (const fs::directory_entry& entry : fs::directory_iterator(dir.path())) left = entry.path().filename();
+            if (left.empty()) ::usleep(50);
+        }
+        ::kill(child, SIGKILL);
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        const std::set<std::string> names = entriesUnder(dir.path());
+        if (names.count("big.bin") > 0 || names.empty()) continue; // it finished first
+        ASSERT_EQ(names.size(), 1u);
+        long pid = 0;
+        EXPECT_TRUE(zr::isScratchFileName(*names.begin(), pid)) << *names.begin();
+        EXPECT_EQ(pid, long(child));
+        caught = true;
+    }
+    EXPECT_TRUE(caught) << "no save was caught in the middle";
+    long pid = 0;
+    for (const char* name : {".settings.ini.part", "settings.ini.part", ".a.1-2-3.part", ".a.x-2-3-4.part",
+                             ".a.1-2-3-4.partial", "..1-2-3-4.part", "a.1-2-3-4.part"})
+        EXPECT_FALSE(zr::isScratchFileName(name, pid)) << name;
+    EXPECT_TRUE(zr::isScratchFileName(".a.b.1f-2-3c-4.part", pid));
+    EXPECT_EQ(pid, 0x1f);
 }
 
 // Writers saving the same file at once each write a file of their own, so

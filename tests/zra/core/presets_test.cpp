@@ -1,3 +1,5 @@
+#include "support/saved_file_checks.h"
+#include "support/scratch_mount.h"
 #include "test_plugin.h"
 #include "zr/file/file_path.h"
 #include "zr/file/platform_file_system.h"
@@ -206,81 +208,71 @@ TEST_F(UserFolders, BadPresetFilesAreRefused) {
     EXPECT_FALSE(saveBlobFile(folder + "/x", "abc", 0));
 }
 
-// The real disk, except that every file opened for writing takes only half
-// of what it is given: a full disk, or a save cut short by a crash.
-class HalfWritingFileSystem : public zr::PlatformFileSystem {
-public:
-    HalfWritingFileSystem() : PlatformFileSystem("/") {}
-    zr::FileSystemFileI* openWrite(std::string_view path) override {
-        FILE* stream = std::fopen(std::string(path).c_str(), "wb");
-        return stream ? new HalfWriter(stream) : nullptr;
-    }
-
-private:
-    struct HalfWriter : zr::PosixFile {
-        using PosixFile::PosixFile;
-        size_t write(const void* data, size_t itemSize, size_t count) override {
-            return PosixFile::write(data, itemSize, count / 2);
-        }
-    };
-};
-
-// The real disk, except that the bytes a file opened for writing buffers
-// never get there: writing them back fails, as on a full disk, and only the
-// close can tell. The file itself is made, empty, as a real open makes it.
-class WriteBackFailingFileSystem : public zr::PlatformFileSystem {
-public:
-    WriteBackFailingFileSystem() : PlatformFileSystem("/") {}
-    zr::FileSystemFileI* openWrite(std::string_view path) override {
-        FILE* created = std::fopen(std::string(path).c_str(), "wb");
-        if (!created)
-            return nullptr;
-        std::fclose(created);
-        cookie_io_functions_t io{};
-        io.write = [](void*, const char*, size_t) -> ssize_t {
-            errno = ENOSPC;
-            return -1;
-        };
-        FILE* stream = fopencookie(nullptr, "w", io);
-        return stream ? new zr::PosixFile(stream) : nullptr;
-    }
-};
-
+// A save that fails part way leaves the preset it would replace whole and
+// nothing beside it: on a real disk that fills up (a tmpfs of 64 KiB), and
+// where a limit on file sizes cuts the write short.
 TEST_F(UserFolders, AFailedSaveLeavesThePresetItWouldReplaceWhole) {
+    zr::test::ScratchMount disk;
+    if (!disk.ok()) GTEST_SKIP() << "no tmpfs could be mounted";
+    const std::string path = disk / "Keep.orvanepreset";
+    const std::string original(200, 'k');
+    const std::string replacement(3000, 'r');
+    auto contentOf = [](const std::string& file) {
+        std::vector<unsigned char> blob;
+        return loadBlobFile(file, blob) ? std::string(blob.begin(), blob.end()) : std::string();
+    };
     struct Case {
         const char* fault;
-        zr::FileSystemFileSystemI* (*make)();
+        std::function<bool()> failedSave;
     };
     const Case cases[] = {
-        {"half the bytes written", [] { return (zr::FileSystemFileSystemI*)new HalfWritingFileSystem; }},
-        {"write-back fails at close", [] { return (zr::FileSystemFileSystemI*)new WriteBackFailingFileSystem; }},
+        {"the disk is full",
+         [&] {
+             std::ofstream(disk / "filler", std::ios::binary) << std::string(64 * 1024, 'f');
+             const bool refused = !saveBlobFile(path, replacement.data(), replacement.size());
+             std::filesystem::remove(disk / "filler");
+             return refused;
+         }},
+        {"the write is cut short",
+         [&] {
+             return zr::test::runWithFileSizeLimit(1000, [&] {
+                        return saveBlobFile(path, replacement.data(), replacement.size()) ? 1 : 0;
+                    }) == 0;
+         }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.fault);
-        const std::string folder = root + "/atomic";
-        const std::string path = folder + "/Keep.orvanepreset";
-        const std::string original(200, 'k');
         ASSERT_TRUE(saveBlobFile(path, original.data(), original.size()));
-
-        zr::FileSystemFileSystemI* failing = c.make();
-        zr::VirtualFileSystem& vfs = zr::VirtualFileSystem::instance();
-        vfs.registerFileSystem(failing, zr::VirtualFileSystem::kPlatformId);
-        const std::string replacement(300, 'r');
-        EXPECT_FALSE(saveBlobFile(path, replacement.data(), replacement.size()));
-        vfs.unregisterFileSystem(failing);
-        delete failing;
-
-        std::vector<unsigned char> blob;
-        ASSERT_TRUE(loadBlobFile(path, blob));
-        EXPECT_EQ(std::string(blob.begin(), blob.end()), original);
+        EXPECT_TRUE(c.failedSave());
+        EXPECT_EQ(contentOf(path), original);
         // Nothing else is left behind in the folder.
-        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), {}), 1);
-
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(disk.path()), {}), 1);
         ASSERT_TRUE(saveBlobFile(path, replacement.data(), replacement.size()));
-        ASSERT_TRUE(loadBlobFile(path, blob));
-        EXPECT_EQ(std::string(blob.begin(), blob.end()), replacement);
-        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), {}), 1);
+        EXPECT_EQ(contentOf(path), replacement);
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(disk.path()), {}), 1);
     }
+}
+
+// Preset files and other whole files are saved over the user's file as it
+// is: a link stays a link, a private file stays private, and a file planted
+// at a name a save once wrote through first is left alone.
+TEST_F(UserFolders, WholeFileSavesKeepTheUsersFile) {
+    TestPlugin plugin;
+    auto instance = plugin.makeInstance(false);
+    auto oldScratchNames = [](const std::string& name) {
+        std::vector<std::string> names;
+        for (int n = 0; n < 64; ++n)
+            names.push_back(name + "." + std::to_string(::getpid()) + "-" + std::to_string(n) + ".saving");
+        return names;
+    };
+    zr::test::expectSaveKeepsTheUsersFile({"Warm.orvanepreset", "old preset",
+                                           [&](const std::string& path) { return savePatchFile(*instance, path); },
+                                           oldScratchNames("Warm.orvanepreset")});
+    const std::string bytes = "new bytes";
+    zr::test::expectSaveKeepsTheUsersFile(
+        {"look.zrlook", "old look",
+         [&](const std::string& path) { return saveBlobFile(path, bytes.data(), bytes.size()); },
+         oldScratchNames("look.zrlook")});
 }
 
 TEST_F(UserFolders, ListingFindsPresetsSortedAndKeepsEarlierEntries) {

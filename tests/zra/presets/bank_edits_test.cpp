@@ -19,7 +19,7 @@ TEST_F(LibraryTest, NewBankNamesAndNumbersFolders) {
     };
     const Case cases[] = {
         {-1, "", "New Bank"},       {-1, "   ", "New Bank (2)"}, {-1, "New Bank", "New Bank (3)"},
-        {-1, "../Out", " Out"},  {-2, "Soft", "Pads/Soft"},
+        {-1, "../Out", "Out"},  {-2, "Soft", "Pads/Soft"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -33,7 +33,7 @@ TEST_F(LibraryTest, NewBankNamesAndNumbersFolders) {
         EXPECT_EQ(library.index.banks[made].path, c.path);
         EXPECT_EQ(library.index.banks[made].dir, folder + "/" + c.path);
     }
-    EXPECT_TRUE(std::filesystem::is_directory(folder + "/ Out"));
+    EXPECT_TRUE(std::filesystem::is_directory(folder + "/Out"));
 }
 
 TEST_F(LibraryTest, NewBankFailures) {

@@ -1,11 +1,15 @@
 #include "library_fixture.h"
 
+#include "support/saved_file_checks.h"
+
 #include "zra/core/patch_file.h"
 #include "zra/core/state_blob.h"
 #include "zra/presets/bank_file.h"
 
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
+#include <limits>
 #include <gtest/gtest.h>
 
 namespace zra::test {
@@ -65,8 +69,21 @@ TEST_F(LibraryTest, ExportRefusesAPresetThatCannotBeRead) {
     err.clear();
     EXPECT_FALSE(library.exportBank(bank("Pads"), root + "/x.orvanebank", err));
     fs->fails = nullptr;
-    EXPECT_EQ(err, "could not write " + root + "/x.orvanebank");
+    EXPECT_EQ(err, "could not write " + root + "/x.orvanebank: No space left on device");
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(root), {}), 1);  // only data/
+}
+
+// An export over a file of the user's keeps that file what it was: a link
+// stays a link, a private file private, and a full disk changes nothing.
+TEST_F(LibraryTest, ExportOverAnExistingFileKeepsTheUsersFile) {
+    put("Pads/Warm.orvanepreset", presetBytes(1));
+    configureInstrument(library);
+    zr::test::expectSaveKeepsTheUsersFile({"pads.orvanebank", "an older export",
+                                           [&](const std::string& path) {
+                                               std::string err;
+                                               return library.exportBank(bank("Pads"), path, err);
+                                           },
+                                           {"pads.orvanebank.tmp", ".pads.orvanebank.part"}});
 }
 
 TEST_F(LibraryTest, ExportedFactoryBankImportsAsStateBlobs) {
@@ -88,10 +105,11 @@ TEST_F(LibraryTest, ExportedFactoryBankImportsAsStateBlobs) {
 TEST_F(LibraryTest, ImportNamesPresetsAndCarriesTheirMetadata) {
     configureInstrument(library);
     std::filesystem::create_directories(folder + "/My Bank");
+    const std::string one = presetBytes(1);
     const std::string file = header("some-layout", "Ignored", 4) +
-                             entry(5, "Bass", "tags=Glass\n[p]\ntags=Glass,Pad\nauthor=Ann\norder=2\n", "one") +
-                             entry(-1, "Bass", "", "two") + entry(-1, "", "[p]\nfavorite=1\n", "three") +
-                             entry(-1, "...", "", "four");
+                             entry(5, "Bass", "tags=Glass\n[p]\ntags=Glass,Pad\nauthor=Ann\norder=2\n", one) +
+                             entry(-1, "Bass", "", presetBytes(2)) +
+                             entry(-1, "", "[p]\nfavorite=1\n", presetBytes(3)) + entry(-1, "...", "", presetBytes(4));
     put("../My Bank.orvanebank", file);
     std::string err;
     const int made = library.importAny(folder + "/../My Bank.orvanebank", err);
@@ -101,7 +119,7 @@ TEST_F(LibraryTest, ImportNamesPresetsAndCarriesTheirMetadata) {
     EXPECT_EQ(listing("My Bank (2)"),
               (std::vector<std::string>{"Bass (2).orvanepreset", "Bass.orvanepreset", "Preset 3.orvanepreset",
                                         "Preset 4.orvanepreset"}));
-    EXPECT_EQ(read("My Bank (2)/Bass.orvanepreset"), "one");
+    EXPECT_EQ(read("My Bank (2)/Bass.orvanepreset"), one);
     const PresetRec& bass = library.index.presets[preset("My Bank (2)", "Bass")];
     const int glass = library.index.tagId("Glass", false);
     ASSERT_GE(glass, 9);
@@ -114,9 +132,10 @@ TEST_F(LibraryTest, ImportNamesPresetsAndCarriesTheirMetadata) {
 
 TEST_F(LibraryTest, DamagedBankFilesImportWhatCanBeRead) {
     configureInstrument(library);
-    const std::string good = header("", "B", 4) + entry(-1, "a", "", "A") + entry(-1, "b", "", "B") +
-                             entry(-1, "c", "", "C");
-    const std::string fourth = entry(-1, "d", "", "D");
+    const std::string a = presetBytes(1), b = presetBytes(2), c = presetBytes(3), d = presetBytes(4);
+    const std::string good = header("", "B", 4) + entry(-1, "a", "", a) + entry(-1, "b", "", b) +
+                             entry(-1, "c", "", c);
+    const std::string fourth = entry(-1, "d", "", d);
     struct Case {
         const char* what;
         std::string bytes;
@@ -128,14 +147,16 @@ TEST_F(LibraryTest, DamagedBankFilesImportWhatCanBeRead) {
          "the bank file is damaged; what could be read was imported"},
         {"length past the end", good + u32(0) + u32(0xFFFFFFFFu), 3,
          "the bank file is damaged; what could be read was imported"},
-        {"empty chunk", header("", "B", 2) + entry(-1, "a", "", "A") + entry(-1, "z", "", ""), 1,
+        {"empty chunk", header("", "B", 2) + entry(-1, "a", "", a) + entry(-1, "z", "", ""), 1,
          "skipped 1 entry: \"z\" (no preset data)"},
         {"empty chunks between good ones",
-         header("", "B", 4) + entry(-1, "a", "", "A") + entry(-1, "Empty", "[p]\ntags=Pad\n", "") +
-             entry(-1, "", "", "") + entry(-1, "d", "", "D"),
+         header("", "B", 4) + entry(-1, "a", "", a) + entry(-1, "Empty", "[p]\ntags=Pad\n", "") +
+             entry(-1, "", "", "") + entry(-1, "d", "", d),
          2, "skipped 2 entries: \"Empty\" (no preset data), \"Preset 3\" (no preset data)"},
+        // The cut entry runs into the next one, and loads as no preset.
         {"an empty chunk in a cut file", good.substr(0, good.size() - 5) + entry(-1, "z", "", ""), 2,
-         "the bank file is damaged; what could be read was imported"},
+         "the bank file is damaged; what could be read was imported; skipped 1 entry: \"c\" (not a preset this "
+         "version can load)"},
         {"wrong magic", "KVBANK2\n" + good.substr(8), -1, "not a bank file"},
         {"seven bytes", "KVBANK1", -1, "not a bank file"},
         {"header cut in the name", header("", "Bank name", 0).substr(0, 14), -1, "not a bank file"},
@@ -169,8 +190,8 @@ TEST_F(LibraryTest, DamagedBankFilesImportWhatCanBeRead) {
 // Tags travel by name: an import finds each preset's tags again in a
 // library whose table is large.
 TEST_F(LibraryTest, TagsOfExportedEntriesComeBackByName) {
-    put("Pads/Warm.orvanepreset", "WARM");
-    put("Pads/Air.orvanepreset", "AIR");
+    put("Pads/Warm.orvanepreset", presetBytes(1));
+    put("Pads/Air.orvanepreset", presetBytes(2));
     configureInstrument(library);
     const int extra = library.index.tagId("Glass", true);
     for (int k = 0; k < 2000; ++k) library.index.tagId("t" + std::to_string(k), true);
@@ -182,6 +203,8 @@ TEST_F(LibraryTest, TagsOfExportedEntriesComeBackByName) {
     ASSERT_GE(made, 0) << err;
     EXPECT_EQ(err, "");
     const std::string path = library.index.banks[made].path;
+    ASSERT_GE(preset(path, "Warm"), 0);
+    ASSERT_GE(preset(path, "Air"), 0);
     const PresetRec& warm = library.index.presets[preset(path, "Warm")];
     std::vector<std::string> names;
     for (uint16_t t : warm.meta.tags) names.push_back(library.index.tags[t]);
@@ -210,25 +233,32 @@ TEST_F(LibraryTest, ImportAnyHandsOtherFilesToTheirFormat) {
     EXPECT_EQ(changes, 1);
 }
 
-TEST_F(LibraryTest, AStoredChunkLoadsWholeOrNotAtAll) {
+// Each entry is loaded as a preset before it is written: one that would
+// make a file nothing can load (cut short, garbage, a parameter that is not
+// a number) is left out, counted and named with the reason, and the others
+// come in whole.
+TEST_F(LibraryTest, EntriesThatAreNoPresetsAreSkippedWithTheReason) {
     configureInstrument(library);
-    instance->setParamFromHost(0, instance->params.plainValue(0) == 0.0f ? 1.0f : 0.0f);
-    const std::string blob = stateBlob();
-    const std::string cut = blob.substr(0, blob.size() - 3);
-    put("../Cut.orvanebank", header("", "x", 2) + entry(-1, "Whole", "", blob) + entry(-1, "Cut", "", cut));
+    const std::string blob = presetBytes(7);
+    std::string nan = blob;
+    const float notANumber = std::numeric_limits<float>::quiet_NaN();
+    std::memcpy(nan.data() + 20, &notANumber, 4); // the first saved parameter's value
+    put("../Mixed.orvanebank", header("", "x", 5) + entry(-1, "Whole", "", blob) +
+                                  entry(-1, "Cut", "", blob.substr(0, blob.size() - 3)) +
+                                  entry(-1, "Garbage", "[p]\ntags=Pad\n", "not a state blob at all") +
+                                  entry(-1, "NaN", "", nan) + entry(-1, "Also whole", "", blob));
     std::string err;
-    const int made = library.importBankFile(folder + "/../Cut.orvanebank", err);
+    const int made = library.importBankFile(folder + "/../Mixed.orvanebank", err);
     ASSERT_GE(made, 0) << err;
-    EXPECT_EQ(read("Cut/Cut.orvanepreset"), cut);  // written as given
+    EXPECT_EQ(err, "skipped 3 entries: \"Cut\" (not a preset this version can load), \"Garbage\" (not a preset "
+                   "this version can load), \"NaN\" (not a preset this version can load)");
+    EXPECT_EQ(listing("Mixed"), (std::vector<std::string>{"Also whole.orvanepreset", "Whole.orvanepreset"}));
+    EXPECT_EQ(read(".library").find("Garbage"), std::string::npos);
 
     PluginInstance fresh;
     ASSERT_TRUE(fresh.init(*instance->entry));
-    const float before = fresh.params.plainValue(0);
     std::vector<unsigned char> bytes;
-    ASSERT_TRUE(loadBlobFile(folder + "/Cut/Cut.orvanepreset", bytes));
-    EXPECT_FALSE(loadState(fresh, bytes.data(), bytes.size()));
-    EXPECT_EQ(fresh.params.plainValue(0), before);
-    ASSERT_TRUE(loadBlobFile(folder + "/Cut/Whole.orvanepreset", bytes));
+    ASSERT_TRUE(loadBlobFile(folder + "/Mixed/Whole.orvanepreset", bytes));
     EXPECT_TRUE(loadState(fresh, bytes.data(), bytes.size()));
     EXPECT_EQ(fresh.params.plainValue(0), instance->params.plainValue(0));
 }

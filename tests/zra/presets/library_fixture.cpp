@@ -71,7 +71,7 @@ void LibraryTest::TearDown() {
     std::filesystem::remove_all(root);
 }
 
-void LibraryTest::configureInstrument(PresetLibrary& lib) {
+bool configureAsInstrument(PresetLibrary& lib, PluginInstance* instance, std::string& err) {
     PresetLibrary::Config config;
     config.presetExt = ".orvanepreset";
     config.bankExt = ".orvanebank";
@@ -79,11 +79,16 @@ void LibraryTest::configureInstrument(PresetLibrary& lib) {
                      {"comment", "Comment", MetaKind::LongText, true},
                      {"rating", "Rating", MetaKind::Rating, false}};
     config.tags = {"Bass", "Brass", "Keys", "Lead", "Organ", "Pad", "Strings", "Winds", "FX"};
-    std::string err;
-    ASSERT_TRUE(lib.configure(config, err)) << err;
+    if (!lib.configure(config, err)) return false;
     lib.keepParam = [](int32_t param) { return param == 41 || param == 42; };
+    lib.instance = instance;
+    return true;
+}
+
+void LibraryTest::configureInstrument(PresetLibrary& lib) {
+    std::string err;
+    ASSERT_TRUE(configureAsInstrument(lib, instance.get(), err)) << err;
     lib.onChanged = [this] { ++changes; };
-    lib.instance = instance.get();
     lib.rescan();
 }
 
@@ -115,6 +120,14 @@ void LibraryTest::putStranger(const std::string& rel, Stranger kind) const {
     case Stranger::Fifo: ASSERT_EQ(mkfifo(path.c_str(), 0600), 0); break;
     case Stranger::DeviceLink: std::filesystem::create_symlink("/dev/zero", path); break;
     }
+std::string LibraryTest::presetBytes(int n) {
+    const ParamDef& first = instance->descriptor->params[0];
+    instance->setParamFromHost(0, first.minValue + (first.maxValue - first.minValue) * float(n % 100) / 100.0f);
+    return stateBlob();
+}
+
+std::string LibraryTest::metaText(const std::string& body) {
+    return "# preset metadata: tags and fields, by the preset's path under the preset folder\n" + body;
 }
 
 std::string LibraryTest::read(const std::string& rel) const {
@@ -148,6 +161,13 @@ int LibraryTest::preset(const std::string& bankPath, const std::string& name) co
     for (int n : library.index.banks[b].presets)
         if (library.index.presets[n].name == name) return n;
     return -1;
+}
+
+int LibraryTest::presetNamed(const PresetLibrary& lib, const std::string& name) {
+    int found = -1;
+    for (size_t n = 0; n < lib.index.presets.size(); ++n)
+        if (lib.index.presets[n].name == name) found = int(n);
+    return found;
 }
 
 std::vector<std::string> LibraryTest::namesIn(const std::string& bankPath) const {

@@ -17,6 +17,9 @@ namespace zra::test {
 BankLayout digitLayout(int32_t slots);
 // The real instrument, for instances of a test's own.
 const PluginEntry& instrumentEntry();
+// Configures a library the way the instrument's editor does (without its
+// callbacks); false with the reason when the configuration is refused.
+bool configureAsInstrument(PresetLibrary& lib, PluginInstance* instance, std::string& err);
 
 // A temporary preset folder ($XDG_DATA_HOME points into it), the real
 // instrument's instance and a library configured the way its editor does.
@@ -39,12 +42,19 @@ protected:
     // a named pipe, a link to /dev/zero. `rel` must not exist yet.
     enum class Stranger { Empty, Truncated, Foreign, Huge, Folder, DanglingLink, Fifo, DeviceLink };
     void putStranger(const std::string& rel, Stranger kind) const;
+    // A preset file's bytes that load, told apart by n (the instance's
+    // first parameter, which stays set to it).
+    std::string presetBytes(int n);
+    // The metadata file's text: the header line, then `body`.
+    static std::string metaText(const std::string& body);
     std::string read(const std::string& rel) const;
     bool exists(const std::string& rel) const;
     // Sorted names in a folder below the preset folder ("" for the folder itself).
     std::vector<std::string> listing(const std::string& rel) const;
     int bank(const std::string& path) const;
     int preset(const std::string& bankPath, const std::string& name) const;
+    // The last preset of that name in another library, or -1.
+    static int presetNamed(const PresetLibrary& lib, const std::string& name);
     std::vector<std::string> namesIn(const std::string& bankPath) const;
     std::vector<std::string> bankPaths() const;
 

@@ -57,7 +57,7 @@ TEST(PresetMetadata, OnlyDifferencesFromTheBaseAreWritten) {
         {"tag without a name", [](PresetIndex& x) { x.presets[0].meta.tags = {7, 1}; },
          "[Warm.orvanepreset]\ntags=Pad\n"},
         {"escapes", [](PresetIndex& x) { x.setField(0, "comment", "two\nlines \\n back\\ cr\r"); },
-         "[Warm.orvanepreset]\ncomment=two\\nlines \\\\n back\\\\ cr\n"},
+         "[Warm.orvanepreset]\ncomment=two\\nlines \\\\n back\\\\ cr\\r\n"},
         {"pending", [](PresetIndex& x) { x.pending["Gone.orvanepreset"].fields["author"] = "Cy"; },
          "[Gone.orvanepreset]\nauthor=Cy\n"},
         {"empty pending is dropped", [](PresetIndex& x) { x.pending["Gone.orvanepreset"]; }, ""},
@@ -99,7 +99,7 @@ TEST(PresetMetadata, ReaderAppliesSectionsAndKeepsTheRest) {
          {}, {{"", "empty key"}}, {{"author", "Ann"}}, 0},
         {"unknown keys go to pending", "[Other.orvanepreset]\nauthor=Di\n[Warm.orvanepreset]\n", {}, {},
          {{"author", "Ann"}}, 1},
-        {"escaped section key", "[Wa\\rm.orvanepreset]\nauthor=Ed\n", {}, {{"author", "Ed"}}, {{"author", "Ann"}}, 0},
+        {"escaped section key", "[W\\arm.orvanepreset]\nauthor=Ed\n", {}, {{"author", "Ed"}}, {{"author", "Ann"}}, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -165,7 +165,8 @@ TEST(PresetMetadata, ALongTagLineReadsBackInOrderWithoutRepeats) {
 
 TEST_F(LibraryTest, MetadataFileIsReadOnTheFirstScanAndWrittenWhole) {
     put("Pads/Warm.orvanepreset", "x");
-    put(".library", "tags=Zeta\n[Pads/Warm.orvanepreset]\nauthor=Ann\ntags=Zeta,Bass\n[Gone.orvanepreset]\nauthor=Bo\n");
+    put(".library",
+        metaText("tags=Zeta\n[Pads/Warm.orvanepreset]\nauthor=Ann\ntags=Zeta,Bass\n[Gone.orvanepreset]\nauthor=Bo\n"));
     configureInstrument(library);
     const int warm = preset("Pads", "Warm");
     EXPECT_EQ(library.index.presets[warm].meta.fields.at("author"), "Ann");
@@ -196,8 +197,9 @@ TEST_F(LibraryTest, AnUnreadableMetadataFileIsSetAsideNotOverwritten) {
     EXPECT_EQ(read(".library"), library.index.saveMeta());
 }
 
-// A metadata file with lines this program never writes is named (path and
-// reason) and put aside at the next write; what could be read stays in use.
+// A metadata file with lines this program never writes, or one that does not
+// begin as its own text, is named (path and reason) and put aside at the
+// next write; of the program's own text, what could be read stays in use.
 TEST_F(LibraryTest, AMetadataFileWithUnreadableLinesIsReportedAndSetAside) {
     struct Case {
         const char* what;
@@ -209,8 +211,15 @@ TEST_F(LibraryTest, AMetadataFileWithUnreadableLinesIsReportedAndSetAside) {
     const Case cases[] = {
         {"the program's own", own, false, "Ann"},
         {"a word", "garbage\n", true, ""},
-        {"a zero byte after good lines", "[Pads/Warm.orvanepreset]\nauthor=Ann\n" + std::string(1, '\0') + "\x01\x02", true, "Ann"},
-        {"a stray line", "[Pads/Warm.orvanepreset]\nauthor=Ann\nwhat is this\n", true, "Ann"},
+        {"a zero byte after good lines",
+         metaText("[Pads/Warm.orvanepreset]\nauthor=Ann\n" + std::string(1, '\0') + "\x01\x02"), true, "Ann"},
+        {"a stray line", metaText("[Pads/Warm.orvanepreset]\nauthor=Ann\nwhat is this\n"), true, "Ann"},
+        // Text that reads as metadata but does not begin as this program's:
+        // none of it is taken.
+        {"one = on a line", "x=y\n", true, ""},
+        {"sections without the header", "[Pads/Warm.orvanepreset]\nauthor=Ann\n", true, ""},
+        {"the header cut short", std::string(kHeader).substr(0, 20) + "\n[Pads/Warm.orvanepreset]\nauthor=Ann\n",
+         true, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -219,9 +228,7 @@ TEST_F(LibraryTest, AMetadataFileWithUnreadableLinesIsReportedAndSetAside) {
         put(".library", c.text);
         PresetLibrary lib;
         configureInstrument(lib);
-        int warm = -1;
-        for (size_t n = 0; n < lib.index.presets.size(); ++n)
-            if (lib.index.presets[n].name == "Warm") warm = int(n);
+        const int warm = presetNamed(lib, "Warm");
         ASSERT_GE(warm, 0);
         const std::map<std::string, std::string>& fields = lib.index.presets[size_t(warm)].meta.fields;
         EXPECT_EQ(fields.contains("author") ? fields.at("author") : "", c.author);

@@ -3,11 +3,13 @@
 #include "zra/core/param_store.h"
 #include "zra/core/plugin_descriptor.h"
 #include "zra/core/state_blob.h"
+#include "zra/presets/bank_file.h"
 
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <fstream>
 #include <gtest/gtest.h>
 
 namespace zra::test {
@@ -132,8 +134,57 @@ TEST_F(LibraryTest, CopyPlacedIntoAFreeBankNumbersTakenNames) {
     fs->fails = [](Op op, std::string_view) { return op == Op::Write; };
     EXPECT_TRUE(library.copyPlaced({preset("Leads", "Bass")}, nullptr, bank("Pads"), -1, false, false, err).empty());
     fs->fails = nullptr;
-    EXPECT_EQ(err, "could not write " + folder + "/Pads/Bass (3).orvanepreset");
+    EXPECT_EQ(err, "could not write " + folder + "/Pads/Bass (3).orvanepreset: No space left on device");
     EXPECT_EQ(listing("Pads"), (std::vector<std::string>{"Bass (2).orvanepreset", "Bass.orvanepreset"}));
+}
+
+// Another program takes the name a copy or an import planned just before
+// the file is written: its file stays as it is, ours takes the next number
+// and the metadata follows ours.
+TEST_F(LibraryTest, ANameTakenAfterItWasPlannedMovesOnAndLeavesTheOtherFile) {
+    const std::string ours = presetBytes(1);
+    put("Leads/Bass.orvanepreset", ours);
+    std::vector<uint8_t> bankFile;
+    appendBankHeader(bankFile, {"", "x", 1});
+    appendBankEntry(bankFile, {-1, "Bass", metaText("[p]\nauthor=Ann\n"), std::vector<uint8_t>(ours.begin(), ours.end())});
+    put("../Imp.orvanebank", std::string(bankFile.begin(), bankFile.end()));
+    configureInstrument(library);
+    library.index.setField(preset("Leads", "Bass"), "author", "Ann");
+    struct Case {
+        const char* what;
+        std::string bank;
+        std::function<void(std::string& err)> run;
+    };
+    const Case cases[] = {
+        {"a copy", "Pads",
+         [&](std::string& err) {
+             std::filesystem::create_directories(folder + "/Pads");
+             library.rescan();
+             library.copyPlaced({preset("Leads", "Bass")}, nullptr, bank("Pads"), -1, false, false, err);
+         }},
+        {"an import", "Imp", [&](std::string& err) { library.importBankFile(folder + "/../Imp.orvanebank", err); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string planned = folder + "/" + c.bank + "/Bass.orvanepreset";
+        fs->fails = [&](Op op, std::string_view path) {
+            if (op == Op::Write && path == planned && !std::filesystem::exists(planned))
+                std::ofstream(planned, std::ios::binary) << "theirs";
+            return false;
+        };
+        std::string err;
+        c.run(err);
+        fs->fails = nullptr;
+        EXPECT_EQ(err, "");
+        EXPECT_EQ(read(c.bank + "/Bass.orvanepreset"), "theirs");
+        EXPECT_EQ(read(c.bank + "/Bass (2).orvanepreset"), ours);
+        const int theirs = preset(c.bank, "Bass"), copy = preset(c.bank, "Bass (2)");
+        ASSERT_GE(theirs, 0);
+        ASSERT_GE(copy, 0);
+        EXPECT_EQ(library.index.presets[size_t(copy)].meta.fields.at("author"), "Ann");
+        EXPECT_TRUE(library.index.presets[size_t(theirs)].meta.empty());
+        EXPECT_EQ(read(".library").find("[" + c.bank + "/Bass.orvanepreset]"), std::string::npos);
+    }
 }
 
 TEST_F(LibraryTest, InsertFreeRewritesOnlyTheOrderFields) {

@@ -76,11 +76,60 @@ TEST_F(LibraryTest, AFailedSaveLeavesFilesAndIndexAsTheyWere) {
     std::string err;
     EXPECT_EQ(library.saveInstance(bank("Pads"), -1, "Warm", true, err), -1);
     fs->fails = nullptr;
-    EXPECT_EQ(err, "could not write " + folder + "/Pads/Warm.orvanepreset");
+    EXPECT_EQ(err, "could not write " + folder + "/Pads/Warm.orvanepreset: No space left on device");
     EXPECT_EQ(read("Pads/Warm.orvanepreset"), "old");
     EXPECT_EQ(listing("Pads"), std::vector<std::string>{"Warm.orvanepreset"});
     EXPECT_EQ(library.index.presets.size(), presets);
     EXPECT_EQ(changes, 0);
+}
+
+// Names as long as a file name can take are saved (the save's own file
+// takes a shorter name); a longer one says why it is refused. What a name
+// cannot begin with goes, blanks and all.
+TEST_F(LibraryTest, ANameSavesAsLongAsTheFileNameFitsAndLosesOnlyWhatItCannotBeginWith) {
+    configureInstrument(library);
+    struct Case {
+        const char* what;
+        std::string name;
+        std::string file;  // empty: refused
+    };
+    const Case cases[] = {
+        {"230 bytes", std::string(230, 'a'), std::string(230, 'a')},
+        {"242 bytes, the longest that fits", std::string(242, 'b'), std::string(242, 'b')},
+        {"243 bytes", std::string(243, 'c'), ""},
+        {"a path up a folder", "../x", "x"},
+        {"dots and blanks", " . . y", "y"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string err;
+        const int made = library.saveInstance(bank("User"), -1, c.name, false, err);
+        if (c.file.empty()) {
+            EXPECT_EQ(made, -1);
+            EXPECT_EQ(err, "could not write " + folder + "/" + c.name + ".orvanepreset: File name too long");
+            continue;
+        }
+        ASSERT_GE(made, 0) << err;
+        EXPECT_EQ(library.index.presets[size_t(made)].path, folder + "/" + c.file + ".orvanepreset");
+        EXPECT_EQ(read(c.file + ".orvanepreset"), stateBlob());
+    }
+}
+
+// A file that another program named with a carriage return keeps its
+// metadata across a write and a new start.
+TEST_F(LibraryTest, ACarriageReturnInAFileNameKeepsItsMetadata) {
+    put("Pads/two\rlines.orvanepreset", "x");
+    configureInstrument(library);
+    const int n = preset("Pads", "two\rlines");
+    ASSERT_GE(n, 0);
+    library.index.setField(n, "favorite", "1");
+    ASSERT_TRUE(library.writeMeta());
+    PresetLibrary again;
+    configureInstrument(again);
+    const int found = presetNamed(again, "two\rlines");
+    ASSERT_GE(found, 0);
+    EXPECT_TRUE(again.isFavorite(found));
+    EXPECT_EQ(again.metaProblem(), "");
 }
 
 TEST_F(LibraryTest, SavingIntoASlottedBankPicksTheFirstFreeSlot) {
@@ -113,7 +162,7 @@ TEST_F(LibraryTest, SavingIntoASlottedBankPicksTheFirstFreeSlot) {
 TEST_F(LibraryTest, RenameMovesTheFileAndItsMetadata) {
     put("Pads/Warm.orvanepreset", "w");
     put("Pads/Cold.orvanepreset", "c");
-    put(".library", "[Gone.orvanepreset]\nauthor=Bo\n");
+    put(".library", metaText("[Gone.orvanepreset]\nauthor=Bo\n"));
     configureInstrument(library);
     const int warm = preset("Pads", "Warm");
     library.index.setField(warm, "favorite", "1");
@@ -154,7 +203,7 @@ TEST_F(LibraryTest, RenameMovesTheFileAndItsMetadata) {
     EXPECT_NE(read(".library").find("[Gone.orvanepreset]\nauthor=Bo\n"), std::string::npos);
     EXPECT_EQ(changes, 1);
 
-    fs->fails = [](Op op, std::string_view) { return op == Op::Rename; };
+    fs->fails = [](Op op, std::string_view path) { return op == Op::Rename && path.ends_with(".orvanepreset"); };
     EXPECT_FALSE(library.rename(now, "Warm", err, nullptr));
     fs->fails = nullptr;
     EXPECT_EQ(err, "could not rename");

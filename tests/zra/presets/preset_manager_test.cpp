@@ -207,6 +207,7 @@ TEST_F(PresetManagerTest, DuplicateCopiesThePresetsAndDeleteTakesTheSubBanksWith
 }
 
 TEST_F(PresetManagerTest, ExportAddsTheBankExtensionOnlyWhenMissingAndImportSelectsTheNewBank) {
+    put("Pads/Warm.orvanepreset", presetBytes(1));  // an import takes only what loads
     const std::string out = root + "/out";
     std::filesystem::create_directories(out);
     struct Case {
@@ -253,7 +254,7 @@ TEST_F(PresetManagerTest, FailedImportAndExportSayWhyAndChangeNothing) {
     fs->fails = [](Op op, std::string_view) { return op == Op::Write; };
     manager.exportTo("Pads", out + "/pads");
     fs->fails = nullptr;
-    EXPECT_EQ(statusText(), "not written: could not write " + out + "/pads.orvanebank");
+    EXPECT_EQ(statusText(), "not written: could not write " + out + "/pads.orvanebank: No space left on device");
     EXPECT_FALSE(std::filesystem::exists(out + "/pads.orvanebank"));
 
     // No bank selected: nothing happens, not even a message.

@@ -82,8 +82,11 @@ TEST(FileSafeName, UnsafeCharactersBecomeSpacesAndLeadingDotsGo) {
         {"a/b\\c:d*e?f\"g<h>i|j\tk\nl\rm", "a b c d e f g h i j k l m"},
         {"  Warm Pad  ", "Warm Pad"},
         {"...", ""},
-        {". x", " x"},  // the space uncovered by the dot stays
-        {"../../etc", " .. etc"},
+        {". x", "x"},  // the space uncovered by the dot goes too
+        {"../x", "x"},
+        {"../../etc", "etc"},
+        {" . .hidden", "hidden"},
+        {"a. .b", "a. .b"},
         {"///", ""},
         {"Pad\xC3\xA9", "Pad\xC3\xA9"},
     };

@@ -1,10 +1,13 @@
 #include "zra/core/data_folders.h"
 #include "zra/core/plugin_descriptor.h"
 #include "zra/core/plugin_instance.h"
+#include "zra/core/plugin_vfs.h"
 #include "zra/core/processor.h"
 #include "zra/formats/standalone/audio_settings.h"
 #include "zra/formats/standalone/settings_files.h"
 #include "zra/formats/standalone/window_settings.h"
+#include "support/saved_file_checks.h"
+#include "support/scratch_mount.h"
 #include "zraudio/device/audio_device.h"
 
 #include <gtest/gtest.h>
@@ -505,6 +508,25 @@ TEST_F(SettingsFolder, AFolderInTheWayOfASaveIsNamedWithTheReason) {
         EXPECT_TRUE(save(*this, &problem));
         EXPECT_EQ(problem, "");
     }
+}
+
+// The settings files are saved over the user's file as it stands (a link
+// stays a link, a private file private, a full disk changes nothing), and
+// a refused save names what the system said.
+TEST(SettingsFileSaves, KeepTheUsersFileAndNameTheSystemsReason) {
+    ensureFallbackFileSystem();
+    const std::string record(12, 'w');
+    zr::test::expectSaveKeepsTheUsersFile(
+        {"window.zra", "old record",
+         [&](const std::string& path) { return writeSettingsFile(path, record.data(), record.size()); },
+         {"window.zra.tmp", ".window.zra.part"}});
+    zr::test::ScratchMount disk;
+    if (!disk.ok()) GTEST_SKIP() << "no tmpfs could be mounted";
+    ASSERT_TRUE(writeSettingsFile(disk / "audio.zra", record.data(), record.size()));
+    ASSERT_TRUE(disk.makeReadOnly());
+    std::string problem;
+    EXPECT_FALSE(writeSettingsFile(disk / "audio.zra", "other bytes", 11, &problem));
+    EXPECT_EQ(problem, disk / "audio.zra" + ": could not be written: Read-only file system");
 }
 
 } // namespace

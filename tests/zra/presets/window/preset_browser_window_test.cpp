@@ -304,6 +304,25 @@ TEST_F(PresetBrowserWindowConcurrent, AnExistingNameAsksReplaceAndOnlyASecondCli
     EXPECT_EQ(text(dialog->whereLabel), "Pads");
 }
 
+// Another program saves the same new name while the dialog is open: SAVE
+// does not replace its file but asks, as for a name the list shows.
+TEST_F(PresetBrowserWindowConcurrent, ANameAnotherProgramTookMeanwhileAsksReplaceToo) {
+    openDialog();
+    type("Late");
+    std::ofstream(folder + "/Late.orvanepreset", std::ios::binary) << "theirs";
+    clickOn(dialog->saveButton);
+    EXPECT_EQ(std::string(dialog->saveButton->getText().view()), "REPLACE?");
+    EXPECT_EQ(text(dialog->statusLabel), "\"Late\" is in User already: SAVE again to replace it");
+    EXPECT_EQ(readFile(folder + "/Late.orvanepreset"), "theirs");
+    EXPECT_EQ(saved, -1);
+    EXPECT_TRUE(dialog->isVisibleCombined());
+
+    clickOn(dialog->saveButton);
+    ASSERT_GE(saved, 0) << text(dialog->statusLabel);
+    EXPECT_EQ(readFile(folder + "/Late.orvanepreset"), state());
+    EXPECT_FALSE(dialog->isVisibleCombined());
+}
+
 TEST_F(PresetBrowserWindowConcurrent, EscClosesAndAFailedSaveLeavesTheDialogOpenWithTheLibrarysMessage) {
     openDialog();
     tapKey(XK_Escape);
@@ -878,6 +897,9 @@ protected:
 };
 
 TEST_F(PresetBankFilesWindowConcurrent, ABankExportedThroughTheDialogImportsAsANewBankAndADamagedFileSaysWhy) {
+    // An import takes only what loads as a preset.
+    const std::string preset = state();
+    std::ofstream(folder + "/Pads/Warm.orvanepreset", std::ios::binary) << preset;
     ASSERT_NE(bankRow(manager, "Pads"), nullptr);
     clickOn(bankRow(manager, "Pads"));
     ASSERT_EQ(manager->scopePath, "Pads");
@@ -907,7 +929,7 @@ TEST_F(PresetBankFilesWindowConcurrent, ABankExportedThroughTheDialogImportsAsAN
     const std::string made = imported.substr(std::string("imported into ").size());
     EXPECT_EQ(library.index.banks.size(), banks + 1);
     EXPECT_EQ(manager->scopePath, made);
-    EXPECT_EQ(readFile(folder + "/" + made + "/Warm.orvanepreset"), "old");
+    EXPECT_EQ(readFile(folder + "/" + made + "/Warm.orvanepreset"), preset);
     EXPECT_EQ(portal()->requests().front().rfind("OpenFile Import a bank ", 0), 0u) << portal()->requests().front();
 
     // A damaged file: the library's reason in the status line, no bank.

@@ -16,6 +16,10 @@ class PluginInstance;
 // leaves the file it would have replaced untouched.
 
 bool savePatchFile(PluginInstance& instance, std::string_view path);
+// The same, with the step and errno of a failure; NewName takes the name
+// only when it is free (EEXIST otherwise). An instance without state fails
+// at the Write step with ENODATA.
+zr::ReplaceFileResult savePatchFile(PluginInstance& instance, std::string_view path, zr::SaveMode mode);
 // A file that is not a regular one, is empty or larger than a state can be
 // is refused before it is read; `reason` then says why, as it does for a
 // blob the instance does not take (cut short, or not this program's).
@@ -26,5 +30,6 @@ using zr::flushUserData;
 using zr::listPatchFiles;
 using zr::loadBlobFile;
 using zr::saveBlobFile;
+using zr::saveUserFile;
 
 } // namespace zra

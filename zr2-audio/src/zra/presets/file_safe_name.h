@@ -7,8 +7,9 @@ namespace zra {
 
 // Turns what the user typed into a usable file or folder name. Path
 // separators, wildcards, quotes and line breaks are blanked, outer blanks
-// trimmed, then leading dots dropped: the result is never hidden, never
-// "." or "..", and may come out empty.
+// trimmed and leading dots dropped with the blanks among them: the result
+// is never hidden, never "." or "..", never starts with a blank, and may
+// come out empty.
 std::string fileSafeName(std::string_view name);
 
 } // namespace zra

@@ -26,6 +26,12 @@ void foldAsciiInPlace(std::string& text) {
         if (c >= 'A' && c <= 'Z') c = char(c + 32);
 }
 
+std::string foldedAscii(std::string_view text) {
+    std::string out(text);
+    foldAsciiInPlace(out);
+    return out;
+}
+
 int PresetIndex::bankAt(const std::string& path) {
     for (size_t i = 0; i < banks.size(); ++i)
         if (banks[i].path == path) return int(i);

@@ -74,5 +74,6 @@ private:
 
 // Folds A to Z to a to z, leaving every other byte.
 void foldAsciiInPlace(std::string& text);
+std::string foldedAscii(std::string_view text);
 
 } // namespace zra

@@ -1,3 +1,4 @@
+#include "zra/presets/meta_text.h"
 #include "zra/presets/preset_index.h"
 
 #include <algorithm>
@@ -5,10 +6,10 @@
 
 namespace zra {
 
-namespace {
-
-constexpr std::string_view kHeaderLine =
+const std::string_view kMetaHeaderLine =
     "# preset metadata: tags and fields, by the preset's path under the preset folder";
+
+namespace {
 
 void appendTagNames(std::string& out, const std::vector<std::string>& names, const std::vector<uint16_t>& ids) {
     bool first = true;
@@ -66,7 +67,9 @@ std::string PresetIndex::escape(std::string_view text) {
             out += "\\n";
         else if (c == '\\')
             out += "\\\\";
-        else if (c != '\r')
+        else if (c == '\r')
+            out += "\\r"; // a file name may hold one: dropping it would lose the key
+        else
             out += c;
     }
     return out;
@@ -82,13 +85,13 @@ std::string PresetIndex::unescape(std::string_view text) {
             continue;
         }
         ++i;
-        out += text[i] == 'n' ? '\n' : text[i];
+        out += text[i] == 'n' ? '\n' : text[i] == 'r' ? '\r' : text[i];
     }
     return out;
 }
 
 std::string PresetIndex::saveMeta() const {
-    std::string out(kHeaderLine);
+    std::string out(kMetaHeaderLine);
     out += "\ntags=";
     for (size_t i = 0; i < tags.size(); ++i) {
         if (i > 0) out += ',';
@@ -112,14 +115,13 @@ std::string PresetIndex::saveMeta() const {
     return out;
 }
 
-int PresetIndex::loadMeta(std::string_view text) {
-    pending.clear();
-    // Views into the records' keys: loading adds and removes no preset.
-    std::unordered_map<std::string_view, int> byKey;
-    byKey.reserve(presets.size());
-    for (size_t i = 0; i < presets.size(); ++i)
-        byKey[presets[i].key] = int(i);
-    PresetMeta* current = nullptr;
+bool beginsAsMetaText(std::string_view text) {
+    if (!text.starts_with(kMetaHeaderLine)) return false;
+    const std::string_view rest = text.substr(kMetaHeaderLine.size());
+    return rest.empty() || rest.starts_with('\n') || rest.starts_with("\r\n");
+}
+
+int readMetaText(std::string_view text, MetaTextSink& sink) {
     int unread = 0;
     size_t at = 0;
     while (at < text.size()) {
@@ -134,15 +136,7 @@ int PresetIndex::loadMeta(std::string_view text) {
         }
         if (line.empty() || line.front() == '#') continue;
         if (line.size() >= 2 && line.front() == '[' && line.back() == ']') {
-            const std::string key = unescape(line.substr(1, line.size() - 2));
-            if (auto it = byKey.find(key); it != byKey.end()) {
-                PresetRec& p = presets[it->second];
-                p.meta = p.base;
-                current = &p.meta;
-            } else {
-                current = &pending[key];
-                *current = PresetMeta();
-            }
+            sink.section(PresetIndex::unescape(line.substr(1, line.size() - 2)));
             continue;
         }
         const size_t eq = line.find('=');
@@ -152,26 +146,74 @@ int PresetIndex::loadMeta(std::string_view text) {
         }
         const std::string_view key = line.substr(0, eq);
         const std::string_view value = line.substr(eq + 1);
-        if (key == "tags") {
-            std::vector<uint16_t> ids;
-            std::vector<bool> seen;
-            size_t from = 0;
-            while (from <= value.size()) {
-                size_t comma = value.find(',', from);
-                if (comma == std::string_view::npos) comma = value.size();
-                const int id = tagId(unescape(value.substr(from, comma - from)), true);
-                from = comma + 1;
-                if (id < 0) continue;
-                if (size_t(id) >= seen.size()) seen.resize(size_t(id) + 1);
-                if (seen[size_t(id)]) continue;
-                seen[size_t(id)] = true;
-                ids.push_back(uint16_t(id));
-            }
-            if (current) current->tags = std::move(ids);
+        if (key != "tags") {
+            sink.field(key, PresetIndex::unescape(value));
             continue;
         }
-        if (current) current->fields[std::string(key)] = unescape(value);
+        std::vector<std::string> pieces;
+        size_t from = 0;
+        while (from <= value.size()) {
+            size_t comma = value.find(',', from);
+            if (comma == std::string_view::npos) comma = value.size();
+            pieces.push_back(PresetIndex::unescape(value.substr(from, comma - from)));
+            from = comma + 1;
+        }
+        sink.tags(std::move(pieces));
     }
+    return unread;
+}
+
+namespace {
+
+// Applies sections to the presets with their keys, the rest to `pending`.
+class IndexSink : public MetaTextSink {
+public:
+    explicit IndexSink(PresetIndex& index) : index_(index) {
+        // Views into the records' keys: loading adds and removes no preset.
+        byKey_.reserve(index.presets.size());
+        for (size_t i = 0; i < index.presets.size(); ++i)
+            byKey_[index.presets[i].key] = int(i);
+    }
+
+    void section(std::string key) override {
+        if (auto it = byKey_.find(key); it != byKey_.end()) {
+            PresetRec& p = index_.presets[it->second];
+            p.meta = p.base;
+            current_ = &p.meta;
+        } else {
+            current_ = &index_.pending[key];
+            *current_ = PresetMeta();
+        }
+    }
+    void tags(std::vector<std::string> pieces) override {
+        std::vector<uint16_t> ids;
+        std::vector<bool> seen;
+        for (const std::string& piece : pieces) {
+            const int id = index_.tagId(piece, true);
+            if (id < 0) continue;
+            if (size_t(id) >= seen.size()) seen.resize(size_t(id) + 1);
+            if (seen[size_t(id)]) continue;
+            seen[size_t(id)] = true;
+            ids.push_back(uint16_t(id));
+        }
+        if (current_) current_->tags = std::move(ids);
+    }
+    void field(std::string_view key, std::string value) override {
+        if (current_) current_->fields[std::string(key)] = std::move(value);
+    }
+
+private:
+    PresetIndex& index_;
+    std::unordered_map<std::string_view, int> byKey_;
+    PresetMeta* current_ = nullptr;
+};
+
+} // namespace
+
+int PresetIndex::loadMeta(std::string_view text) {
+    pending.clear();
+    IndexSink sink(*this);
+    const int unread = readMetaText(text, sink);
     for (size_t i = 0; i < presets.size(); ++i)
         rebuildHay(int(i));
     return unread;

@@ -11,7 +11,7 @@
 #include "zra/core/plugin_instance.h"
 
 #include <algorithm>
-#include <sys/stat.h>
+#include <cstdlib>
 
 namespace zra {
 
@@ -115,10 +115,12 @@ void PresetLibrary::listFolder(const std::string& dir, std::vector<std::string>*
 }
 
 bool PresetLibrary::firstVisit(const std::string& dir) {
-    struct stat st {};
+    const FileStamp stamp = stampOf(dir);
+    // Stamped before it is listed: whatever changes it afterwards shows.
+    folderStamps_.emplace_back(dir, stamp);
     // A folder that cannot be asked is scanned: its listing fails the same way.
-    if (::stat(dir.c_str(), &st) != 0) return true;
-    return scannedFolders.emplace(uint64_t(st.st_dev), uint64_t(st.st_ino)).second;
+    if (!stamp.exists) return true;
+    return scannedFolders.emplace(stamp.device, stamp.inode).second;
 }
 
 void PresetLibrary::scanFolder(const std::string& dir, const std::string& path, int32_t depth) {
@@ -154,11 +156,14 @@ void PresetLibrary::addPaths(int32_t bank, std::vector<std::string>& paths) {
 }
 
 void PresetLibrary::rescan() {
-    // Only the first scan reads the file; later ones carry the index over.
+    // Only the first scan reads the file whole; later ones carry the index
+    // over, with what another program wrote to the file since taken in.
     const bool fromFile = index.presets.empty();
+    if (!fromFile) takeInMetaFile();
     const std::string metaText = fromFile ? readMetaFile() : index.saveMeta();
     index.banks.clear();
     index.presets.clear();
+    byPathFor_ = nullptr;
     index.fields = config.fields;
     const bool hasFavorite = std::any_of(index.fields.begin(), index.fields.end(),
                                          [&](const MetaField& f) { return f.key == config.favoriteKey; });
@@ -204,10 +209,11 @@ void PresetLibrary::rescan() {
 
     const std::string root = presetDir();
     std::vector<std::string> tops;
-    // An empty path would list the working folder.
-    if (!root.empty()) subdirs(root, tops);
     scannedFolders.clear();
+    folderStamps_.clear();
+    // An empty path would list the working folder.
     if (!root.empty()) firstVisit(root);
+    if (!root.empty()) subdirs(root, tops);
     for (const std::string& top : tops)
         scanFolder(top, leafOf(top), 1);
     const int user = index.bankAt(config.userBank);
@@ -219,14 +225,20 @@ void PresetLibrary::rescan() {
     // loadMeta ends by rebuilding every search text; sorting changes none.
     const int unreadLines = index.loadMeta(metaText);
     index.sortBanks();
-    if (fromFile) noteMetaProblem(unreadLines);
+    if (!fromFile) return;
+    noteMetaProblem(unreadLines);
+    // What the file said, as this index writes it: the base that another
+    // program's later writes are compared with.
+    metaBaseText_ = index.saveMeta();
+    removeLeftoverSaves();
 }
 
 void PresetLibrary::noteMetaProblem(int unreadLines) {
-    const char* reason = nullptr;
-    if (metaUnreadable_) reason = "cannot be read";
-    else if (unreadLines > 0) reason = "not preset metadata this version reads";
-    if (reason == nullptr) return;
+    if (metaUnreadable_ && !metaForeign_) noteForeignMeta("cannot be read");
+    else if (metaForeign_ || unreadLines > 0) noteForeignMeta("not preset metadata this version reads");
+}
+
+void PresetLibrary::noteForeignMeta(const char* reason) {
     // What was read stays in use; the file itself is kept aside at the
     // next write rather than replaced.
     metaUnreadable_ = true;
@@ -236,44 +248,6 @@ void PresetLibrary::noteMetaProblem(int unreadLines) {
 
 std::string PresetLibrary::metaPath() const {
     return presetDir() + "/" + config.metaFile;
-}
-
-std::string PresetLibrary::readMetaFile() const {
-    if (instance == nullptr) return {};
-    const std::string path = metaPath();
-    metaUnreadable_ = false;
-    std::vector<unsigned char> bytes;
-    if (loadBlobFile(path, bytes)) return std::string(bytes.begin(), bytes.end());
-    // A file that is there but cannot be read may still hold the user's
-    // metadata: it is kept aside rather than overwritten by the next write.
-    const zr::FileInfo info = zr::VirtualFileSystem::instance().getFileInfo(path);
-    metaUnreadable_ = info.type == zr::FileInfo::File && info.size > 0;
-    return {};
-}
-
-bool PresetLibrary::setAsideUnreadableMeta() const {
-    if (!metaUnreadable_) return true;
-    auto& vfs = zr::VirtualFileSystem::instance();
-    const std::string path = metaPath();
-    if (!vfs.fileExists(path)) {
-        metaUnreadable_ = false;
-        return true;
-    }
-    std::string aside = path + ".bak";
-    for (int n = 2; vfs.fileExists(aside) && n < 1000; ++n)
-        aside = path + ".bak" + std::to_string(n);
-    if (!vfs.rename(path, aside, false)) return false;
-    metaUnreadable_ = false;
-    return true;
-}
-
-bool PresetLibrary::writeMeta() const {
-    // Without a preset folder the path would be "/.library".
-    if (presetDir().empty() || !setAsideUnreadableMeta()) return false;
-    const std::string text = index.saveMeta();
-    const bool written = saveBlobFile(metaPath(), text.data(), text.size());
-    flushUserData();
-    return written;
 }
 
 bool PresetLibrary::isFavorite(int n) const {
@@ -306,10 +280,34 @@ bool PresetLibrary::checkTargetBank(int bank, std::string& err) const {
     return true;
 }
 
-int PresetLibrary::fileIndexOf(const std::string& path) const {
-    for (size_t i = 0; i < index.presets.size(); ++i)
-        if (index.presets[i].isFile() && index.presets[i].path == path) return int(i);
+int PresetLibrary::fileIndexOf(std::string_view path) const {
+    const std::string key(path);
+    for (int pass = 0; pass < 2; ++pass) {
+        // Built again after a scan, or when the list no longer matches it.
+        if (pass > 0 || byPathFor_ != index.presets.data() || byPathCount_ != index.presets.size()) {
+            byPath_.clear();
+            byPath_.reserve(index.presets.size());
+            for (size_t i = 0; i < index.presets.size(); ++i)
+                if (index.presets[i].isFile()) byPath_.emplace(index.presets[i].path, int(i));
+            byPathFor_ = index.presets.data();
+            byPathCount_ = index.presets.size();
+        }
+        auto it = byPath_.find(key);
+        if (it == byPath_.end()) return -1;
+        if (size_t(it->second) < index.presets.size() && index.presets[size_t(it->second)].path == key)
+            return it->second;
+    }
     return -1;
+}
+
+int PresetLibrary::orderOf(std::string_view path, int none) const {
+    const int n = fileIndexOf(path);
+    if (n < 0) return none;
+    const auto found = index.presets[size_t(n)].meta.fields.find("order");
+    if (found == index.presets[size_t(n)].meta.fields.end()) return none;
+    char* end = nullptr;
+    const long v = std::strtol(found->second.c_str(), &end, 10);
+    return end != found->second.c_str() && *end == 0 ? int(v) : none;
 }
 
 int PresetLibrary::bankIndexOfDir(const std::string& dir) const {

@@ -1,12 +1,20 @@
 #pragma once
 
+#include "zr/file/replace_file.h"
 #include "zra/presets/preset_index.h"
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <set>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
+
+namespace zr {
+class FileSystemWatcher;
+}
 
 namespace zra {
 
@@ -19,8 +27,14 @@ class PluginInstance;
 // Edits report failure by their result and a short message in `err` (passed
 // empty, left alone on success). Every edit that wrote to the preset folder
 // ends with changed(). Every file the library writes goes through
-// saveBlobFile (temporary file, then rename), so a failed write leaves the
-// old file whole. UI thread only; all file work is synchronous.
+// saveUserFile (a file of its own, then a rename), so a failed write leaves
+// the old file whole; a new preset takes its name only when it is free.
+//
+// Several programs may share one preset folder (two editors, or two plug-in
+// instances): the metadata file is written under a lock on the folder, and
+// what another program wrote to it since this one last read it is taken in
+// first, key by key, this library's own unsaved edits winning. UI thread
+// only; all file work is synchronous.
 class PresetLibrary {
 public:
     struct Config {
@@ -57,9 +71,17 @@ public:
     // moved, told before onChanged, so that whoever holds the old path can
     // follow it.
     std::function<void(const std::string& from, const std::string& to)> onMoved;
+    // Called, in place of onChanged, after the library took in what another
+    // program changed in the preset folder or the metadata file.
+    std::function<void()> onDiskChanged;
     Config config;
     PresetIndex index;
     PluginInstance* instance = nullptr;
+
+    PresetLibrary();
+    ~PresetLibrary();
+    PresetLibrary(const PresetLibrary&) = delete;
+    PresetLibrary& operator=(const PresetLibrary&) = delete;
 
     // Sets the configuration after checking it: a field key (or the
     // favourite key) that the metadata file could not carry back is refused
@@ -82,11 +104,30 @@ public:
 
     // Metadata file.
     std::string readMetaFile() const;
-    bool writeMeta() const;
-    // The metadata file as the first scan found it, when it was there but
-    // not read whole: "<path>: <reason>" (also in the log); else empty.
+    // Takes in what another program wrote, then writes the whole index;
+    // false with the reason (the system's, "No space left on device") when
+    // the file could not be saved. The edits stay in memory and go into the
+    // next write.
+    bool writeMeta(std::string* reason = nullptr);
+    // Why the latest write of the metadata file failed; empty once saved.
+    const std::string& metaWriteFailure() const { return metaWriteFailure_; }
+    // The metadata file when it was there but not read whole, at the first
+    // scan or when another program left it so: "<path>: <reason>" (also in
+    // the log); else empty.
     const std::string& metaProblem() const { return metaProblem_; }
     bool isFavorite(int n) const;
+    // The file preset at a path (-1 for none) and its "order" field (`none`
+    // when it has no number there), looked up in a table built once per scan.
+    int fileIndexOf(std::string_view path) const;
+    int orderOf(std::string_view path, int none) const;
+
+    // Another program's changes: takes in the metadata file and rescans
+    // when a bank folder or the metadata file changed since this library
+    // last looked, and calls onDiskChanged when the index came out
+    // different. Answers whether it did.
+    bool takeInDiskChanges();
+    // Takes in changes as the watcher reports them (null: no longer).
+    void watch(zr::FileSystemWatcher* watcher);
 
     // Single presets.
     int saveInstance(int bank, int slot, const std::string& name, bool overwrite, std::string& err);
@@ -130,7 +171,6 @@ private:
     void addPaths(int32_t bank, std::vector<std::string>& paths);
     bool checkTargetBank(int bank, std::string& err) const;
     bool readChunk(int n, std::vector<uint8_t>& out) const;
-    int fileIndexOf(const std::string& path) const;
     int bankIndexOfDir(const std::string& dir) const;
     int userBankIndex() const;
     std::string metaPath() const;
@@ -142,7 +182,73 @@ private:
     // Set when the metadata file was there but could not be read whole: it
     // is moved aside before the next write instead of being replaced.
     mutable bool metaUnreadable_ = false;
+    mutable bool metaForeign_ = false;  // read, but not this program's text
     std::string metaProblem_;
+    std::string metaWriteFailure_;
+
+    // A file or folder as the system last showed it, to tell whether
+    // anything changed it since.
+    struct FileStamp {
+        bool exists = false;
+        uint64_t device = 0, inode = 0, size = 0;
+        int64_t modified = 0, changed = 0;  // nanoseconds
+        bool operator==(const FileStamp&) const = default;
+    };
+    static FileStamp stampOf(const std::string& path);
+    // The metadata file's bytes and stamp, read whole (again while it
+    // changes under the read); false when it is missing or unreadable.
+    bool readMetaSnapshot(std::string& text, FileStamp& stamp) const;
+    // Merges in what the metadata file holds when it changed since it was
+    // last read or written here; answers whether anything was taken in.
+    bool takeInMetaFile();
+    void noteForeignMeta(const char* reason);
+    bool folderChangedSince() const;
+    void removeLeftoverSaves();
+    // Where a new preset file goes: its bank's folder and file stem, and,
+    // where a taken name moves on to the next, the " (n)" after the stem.
+    struct NewPlace {
+        std::string dir;
+        std::string stem;
+        bool numbered = false;
+        int number = 1;
+    };
+    std::string pathOf(const NewPlace& place) const;
+    // Runs `attempt` (0 done, 1 the name is taken, 2 failed) at the place,
+    // and, for a numbered place whose name another program took since it
+    // was planned, at the next free numbers; the metadata waiting under the
+    // planned name follows. True once an attempt was done.
+    bool putAtFreePlace(NewPlace& place, const std::function<int(const std::string& path)>& attempt);
+    // Writes a new preset file's bytes at a free place; false with the
+    // reason in `why`.
+    bool writeAtFreePlace(NewPlace& place, std::string_view bytes, std::string& why);
+    // One preset file that a placement or an import writes or moves.
+    struct PlacePlan {
+        int preset = -1;          // the placed preset; -1 for an import
+        NewPlace place;
+        std::string destination;  // as planned
+        std::string replaced;     // a preset file that goes first
+        bool move = false;
+        PresetMeta meta;
+        std::vector<uint8_t> bytes;  // an import's
+        std::string shown;           // an import's entry, as its message names it
+    };
+    // Puts the metadata of every plan under its new name (`pending`) and
+    // writes the file, before any preset file is; true when nothing had to
+    // be written or it was saved.
+    bool holdMetaAtNewNames(const std::vector<PlacePlan>& plans, std::string& why);
+    // What the system said of a failed save ("No space left on device").
+    static std::string reasonOf(const zr::ReplaceFileResult& result);
+
+    // What the metadata file held when this library last read or wrote it.
+    std::string metaBaseText_;
+    mutable FileStamp metaStamp_;
+    // Every folder the latest scan listed, with its stamp then.
+    std::vector<std::pair<std::string, FileStamp>> folderStamps_;
+    struct Watch;
+    std::unique_ptr<Watch> watch_;
+    mutable std::unordered_map<std::string, int> byPath_;
+    mutable const PresetRec* byPathFor_ = nullptr;
+    mutable size_t byPathCount_ = 0;
 };
 
 } // namespace zra

@@ -5,21 +5,18 @@
 #include "zr/file/file_path.h"
 #include "zr/file/virtual_file_system.h"
 #include "zra/core/patch_file.h"
+#include "zra/core/plugin_instance.h"
+#include "zra/core/state_blob.h"
 
 #include <algorithm>
+#include <set>
 
 namespace zra {
 
 namespace {
 
-std::string lowerAscii(std::string_view text) {
-    std::string out(text);
-    foldAsciiInPlace(out);
-    return out;
-}
-
 bool endsWithIgnoringCase(std::string_view text, std::string_view ending) {
-    return text.size() > ending.size() && lowerAscii(text.substr(text.size() - ending.size())) == lowerAscii(ending);
+    return text.size() > ending.size() && foldedAscii(text.substr(text.size() - ending.size())) == foldedAscii(ending);
 }
 
 // The metadata text of one preset as a bank file carries it: the library's
@@ -58,6 +55,30 @@ PresetMeta entryMeta(PresetIndex& library, const std::string& text) {
     return meta;
 }
 
+// Loads bank file entries into an instance of the plug-in's own, made on
+// first use, as a preset file would be loaded: what it refuses would be a
+// preset that nothing can load.
+class PresetProbe {
+public:
+    explicit PresetProbe(const PluginInstance* like) : like_(like) {}
+
+    bool loads(const std::vector<uint8_t>& bytes) {
+        if (like_ == nullptr || like_->entry == nullptr) return true;
+        if (!probe_) {
+            probe_ = std::make_unique<PluginInstance>();
+            if (!probe_->init(*like_->entry)) {
+                probe_.reset();
+                return true;
+            }
+        }
+        return loadState(*probe_, bytes.data(), (unsigned long)bytes.size());
+    }
+
+private:
+    const PluginInstance* like_;
+    std::unique_ptr<PluginInstance> probe_;
+};
+
 } // namespace
 
 bool PresetLibrary::exportBank(int bank, const std::string& path, std::string& err) const {
@@ -75,8 +96,10 @@ bool PresetLibrary::exportBank(int bank, const std::string& path, std::string& e
         entry.meta = entryMetaText(index, index.presets[n].meta);
         appendBankEntry(out, entry);
     }
-    if (!saveBlobFile(path, out.data(), out.size())) {
-        err = "could not write " + path;
+    const zr::ReplaceFileResult saved =
+        saveUserFile(path, std::string_view(reinterpret_cast<const char*>(out.data()), out.size()));
+    if (!saved) {
+        err = "could not write " + path + ": " + reasonOf(saved);
         return false;
     }
     return true;
@@ -84,10 +107,10 @@ bool PresetLibrary::exportBank(int bank, const std::string& path, std::string& e
 
 const PresetLibrary::BankFormat* PresetLibrary::formatFor(const std::string& path) const {
     const size_t dot = path.rfind('.');
-    const std::string ext = dot == std::string::npos ? std::string() : lowerAscii(path.substr(dot + 1));
+    const std::string ext = dot == std::string::npos ? std::string() : foldedAscii(path.substr(dot + 1));
     for (const BankFormat& format : formats)
         for (const std::string& candidate : format.extensions)
-            if (lowerAscii(candidate) == ext) return &format;
+            if (foldedAscii(candidate) == ext) return &format;
     return nullptr;
 }
 
@@ -126,8 +149,13 @@ int PresetLibrary::importBankFile(const std::string& path, std::string& err) {
     const bool slotted = layout != nullptr && layout->slots > 0;
     auto& vfs = zr::VirtualFileSystem::instance();
 
+    // Every entry is read, checked and given its name first, so that the
+    // metadata of all of them is on disk before their files are.
     bool damaged = false;
     std::vector<std::string> skipped;
+    std::vector<PlacePlan> plans;
+    std::set<std::string> planned;
+    PresetProbe probe(instance);
     for (uint32_t i = 0; i < header.count; ++i) {
         BankFileEntry entry;
         if (!reader.readEntry(entry)) {
@@ -142,21 +170,33 @@ int PresetLibrary::importBankFile(const std::string& path, std::string& err) {
         // A name with nothing usable in it would leave the bare ending as a
         // hidden file name; such an entry is numbered like a nameless one.
         if (stem.empty()) stem = "Preset " + std::to_string(i + 1);
-        // One entry that cannot become a file is left out; the rest still come in.
+        // One entry that cannot become a preset is left out; the rest still come in.
         const std::string shown = "\"" + (entry.name.empty() ? stem : entry.name) + "\"";
         if (entry.chunk.empty()) {
             skipped.push_back(shown + " (no preset data)");
             continue;
         }
-        std::string destination = dir + "/" + stem + config.presetExt;
-        for (int n = 2; vfs.fileExists(destination); ++n)
-            destination = dir + "/" + stem + " (" + std::to_string(n) + ")" + config.presetExt;
-        if (!saveBlobFile(destination, entry.chunk.data(), entry.chunk.size())) {
-            skipped.push_back(shown + " (could not write " + destination + ")");
+        if (!probe.loads(entry.chunk)) {
+            skipped.push_back(shown + " (not a preset this version can load)");
             continue;
         }
-        PresetMeta meta = entryMeta(index, entry.meta);
-        if (!meta.empty()) index.pending[relKey(destination)] = std::move(meta);
+        PlacePlan plan;
+        plan.place = {dir, stem, true};
+        while (planned.contains(pathOf(plan.place)) || vfs.fileExists(pathOf(plan.place))) ++plan.place.number;
+        plan.destination = pathOf(plan.place);
+        planned.insert(plan.destination);
+        plan.meta = entryMeta(index, entry.meta);
+        plan.bytes = std::move(entry.chunk);
+        plan.shown = shown;
+        plans.push_back(std::move(plan));
+    }
+    std::string metaFailure;
+    if (!holdMetaAtNewNames(plans, metaFailure)) err = "the metadata could not be saved: " + metaFailure;
+    for (PlacePlan& plan : plans) {
+        std::string why;
+        const std::string_view bytes(reinterpret_cast<const char*>(plan.bytes.data()), plan.bytes.size());
+        if (!writeAtFreePlace(plan.place, bytes, why))
+            skipped.push_back(plan.shown + " (could not write " + pathOf(plan.place) + ": " + why + ")");
     }
     changed();
     if (damaged && err.empty()) err = "the bank file is damaged; what could be read was imported";

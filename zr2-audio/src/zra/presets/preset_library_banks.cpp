@@ -87,7 +87,25 @@ bool PresetLibrary::renameBank(int bank, const std::string& name, std::string& e
     }
     const std::string oldPrefix = relKey(dir) + "/";
     const std::string newPrefix = relKey(folder) + "/";
+    // The metadata holds under the old and the new names before the folder
+    // moves, so that a stop in between loses none of it.
+    std::vector<std::string> carried;
+    for (const PresetRec& p : index.presets) {
+        if (!startsWith(p.key, oldPrefix) || p.meta.empty()) continue;
+        carried.push_back(newPrefix + p.key.substr(oldPrefix.size()));
+        index.pending[carried.back()] = p.meta;
+    }
+    auto dropCarried = [&] {
+        for (const std::string& key : carried) index.pending.erase(key);
+    };
+    std::string why;
+    if (!carried.empty() && !writeMeta(&why)) {
+        dropCarried();
+        err = "could not rename the folder: the metadata could not be saved: " + why;
+        return false;
+    }
     if (!zr::VirtualFileSystem::instance().rename(dir, folder, false)) {
+        dropCarried();
         err = "could not rename the folder";
         return false;
     }

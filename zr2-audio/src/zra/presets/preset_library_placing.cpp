@@ -9,7 +9,9 @@
 #include "zraudio/file/regular_file_read.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
+#include <set>
 
 namespace zra {
 
@@ -29,11 +31,6 @@ struct InsertJob {
     bool placed = false;
 };
 
-// A placed preset, with the metadata it takes to its new key.
-struct Placement {
-    std::string destination;
-    PresetMeta meta;
-};
 
 } // namespace
 
@@ -143,29 +140,48 @@ std::vector<int> PresetLibrary::insertAt(const std::vector<int>& presets, int ba
                         target.dir + "/" + target.layout->fileStem(j, fileSafeName(name)) + config.presetExt, moves,
                         placed[j]});
     }
+    // Every preset's metadata goes under its new name before a file moves.
+    std::vector<PlacePlan> held;
+    for (const InsertJob& job : jobs) {
+        PlacePlan plan;
+        plan.destination = job.destination;
+        plan.meta = index.presets[job.preset].meta;
+        held.push_back(std::move(plan));
+    }
+    std::string why;
+    if (!holdMetaAtNewNames(held, why)) {
+        for (const PlacePlan& plan : held) index.pending.erase(relKey(plan.destination));
+        err = "could not write " + target.dir + ": the metadata could not be saved: " + why;
+        return {};
+    }
     for (size_t i = 0; i < jobs.size(); ++i) {
         if (!jobs[i].move) continue;
         const std::string parked = target.dir + "/.pm-move-" + std::to_string(i) + config.presetExt;
         if (moveFile(jobs[i].source, parked)) jobs[i].source = parked;
     }
     for (InsertJob& job : jobs) {
-        const PresetMeta meta = index.presets[job.preset].meta;
         bool ok = false;
+        why.clear();
         if (job.move) {
             ok = moveFile(job.source, job.destination);
             if (ok) index.presets[job.preset].meta = PresetMeta();
             if (ok && onMoved) onMoved(job.origin, job.destination);
         } else {
             std::vector<uint8_t> chunk;
-            ok = !zr::VirtualFileSystem::instance().fileExists(job.destination) && readChunk(job.preset, chunk) &&
-                 saveBlobFile(job.destination, chunk.data(), chunk.size());
+            if (readChunk(job.preset, chunk)) {
+                // Never over a file the plan did not account for.
+                const zr::ReplaceFileResult saved = saveUserFile(
+                    job.destination, std::string_view(reinterpret_cast<const char*>(chunk.data()), chunk.size()),
+                    zr::SaveMode::NewName);
+                ok = saved.ok();
+                if (!ok) why = reasonOf(saved);
+            }
         }
         if (!ok) {
-            err = "could not write " + job.destination;
+            index.pending.erase(relKey(job.destination));
+            err = "could not write " + job.destination + (why.empty() ? "" : ": " + why);
             job.destination.clear();
-            continue;
         }
-        if (!meta.empty()) index.pending[relKey(job.destination)] = meta;
     }
     if (jobs.empty()) return {};
 
@@ -259,11 +275,15 @@ std::vector<int> PresetLibrary::copyPlaced(const std::vector<int>& presets, cons
 
     auto& vfs = zr::VirtualFileSystem::instance();
     int notFitting = 0;
-    std::vector<Placement> placements;
+    // Planned in full first: the metadata of every preset goes to its new
+    // name before any file is written or moved.
+    std::vector<PlacePlan> plans;
+    std::set<std::string> planned;
     for (size_t f = 0; f < presets.size(); ++f) {
         const int g = presets[f];
         const PresetRec& p = index.presets[g];
-        std::string destination;
+        PlacePlan plan;
+        plan.preset = g;
         if (slotCount > 0) {
             if (slots != nullptr && f < slots->size() && (*slots)[f] >= 0) currentSlot = (*slots)[f];
             if (!replace)
@@ -281,52 +301,123 @@ std::vector<int> PresetLibrary::copyPlaced(const std::vector<int>& presets, cons
                     ++notFitting;
                     continue;
                 }
-                deletePatchFile(index.presets[holder].path);
+                plan.replaced = index.presets[holder].path;
             }
-            destination = target.dir + "/" + target.layout->fileStem(currentSlot, fileSafeName(p.name)) +
-                          config.presetExt;
+            plan.place = {target.dir, target.layout->fileStem(currentSlot, fileSafeName(p.name))};
             used[currentSlot] = true;
             ++currentSlot;
         } else {
-            const std::string stem = fileSafeName(p.name.empty() ? index.title(g) : p.name);
-            destination = target.dir + "/" + stem + config.presetExt;
+            plan.place = {target.dir, fileSafeName(p.name.empty() ? index.title(g) : p.name), true};
             // A copy into the preset's own bank takes a free name; only a
             // move may land on the file it comes from (and then stays).
-            for (int n = 2; vfs.fileExists(destination) && (destination != p.path || !move); ++n)
-                destination = target.dir + "/" + stem + " (" + std::to_string(n) + ")" + config.presetExt;
+            auto taken = [&](const std::string& path) {
+                return planned.contains(path) || (vfs.fileExists(path) && (path != p.path || !move));
+            };
+            while (taken(pathOf(plan.place))) ++plan.place.number;
         }
-        if (destination == p.path) continue;
-
-        PresetMeta meta = p.meta;
-        meta.fields.erase("order");
+        plan.destination = pathOf(plan.place);
+        if (plan.destination == p.path) continue;
+        plan.meta = p.meta;
+        plan.meta.fields.erase("order");
         const bool fromFactory = p.bank >= 0 && index.banks[p.bank].factory;
+        plan.move = move && p.isFile() && !fromFactory;
+        planned.insert(plan.destination);
+        plans.push_back(std::move(plan));
+    }
+    std::string metaFailure;
+    const bool metaHeld = holdMetaAtNewNames(plans, metaFailure);
+    std::vector<std::string> placements;
+    for (PlacePlan& plan : plans) {
+        const int g = plan.preset;
+        std::string why;
         bool ok = false;
-        if (move && p.isFile() && !fromFactory) {
-            ok = moveFile(p.path, destination);
+        if (plan.move && !metaHeld) {
+            index.pending.erase(relKey(plan.destination));
+            why = "the metadata could not be saved: " + metaFailure;
+        } else if (!plan.replaced.empty() && !deletePatchFile(plan.replaced)) {
+            index.pending.erase(relKey(plan.destination));
+        } else if (plan.move) {
+            ok = putAtFreePlace(plan.place, [&](const std::string& path) {
+                if (moveFile(index.presets[g].path, path)) return 0;
+                return vfs.fileExists(path) ? 1 : 2;
+            });
             if (ok) index.presets[g].meta = PresetMeta();
             if (ok && onMoved) onMoved(p.path, destination);
         } else {
             std::vector<uint8_t> chunk;
-            // Never replace a file the plan did not account for.
-            ok = !vfs.fileExists(destination) && readChunk(g, chunk) &&
-                 saveBlobFile(destination, chunk.data(), chunk.size());
+            if (!readChunk(g, chunk)) index.pending.erase(relKey(plan.destination));
+            ok = !chunk.empty() &&
+                 writeAtFreePlace(plan.place, std::string_view(reinterpret_cast<const char*>(chunk.data()), chunk.size()),
+                                  why);
         }
         if (!ok) {
-            err = "could not write " + destination;
+            err = "could not write " + pathOf(plan.place) + (why.empty() ? "" : ": " + why);
             continue;
         }
-        placements.push_back({destination, std::move(meta)});
+        placements.push_back(pathOf(plan.place));
     }
     if (notFitting > 0)
         err = std::to_string(notFitting) + (notFitting == 1 ? " preset did" : " presets did") + " not fit";
-    if (placements.empty()) return {};
-    for (const Placement& placed : placements)
-        if (!placed.meta.empty()) index.pending[relKey(placed.destination)] = placed.meta;
+    if (placements.empty()) {
+        // What was written ahead for presets that did not come is taken back.
+        if (!plans.empty() && metaHeld) writeMeta();
+        return {};
+    }
     changed();
     std::vector<int> result;
-    for (const Placement& placed : placements)
-        if (const int n = fileIndexOf(placed.destination); n >= 0) result.push_back(n);
+    for (const std::string& placed : placements)
+        if (const int n = fileIndexOf(placed); n >= 0) result.push_back(n);
     return result;
+}
+
+bool PresetLibrary::holdMetaAtNewNames(const std::vector<PlacePlan>& plans, std::string& why) {
+    bool any = false;
+    for (const PlacePlan& plan : plans) {
+        if (plan.meta.empty()) continue;
+        index.pending[relKey(plan.destination)] = plan.meta;
+        any = true;
+    }
+    return !any || writeMeta(&why);
+}
+
+std::string PresetLibrary::pathOf(const NewPlace& place) const {
+    std::string path = place.dir + "/" + place.stem;
+    if (place.number > 1) path += " (" + std::to_string(place.number) + ")";
+    return path + config.presetExt;
+}
+
+bool PresetLibrary::putAtFreePlace(NewPlace& place, const std::function<int(const std::string& path)>& attempt) {
+    const std::string plannedKey = relKey(pathOf(place));
+    auto& vfs = zr::VirtualFileSystem::instance();
+    bool done = false;
+    for (int tries = 0; tries < 1000 && !done; ++tries) {
+        const int outcome = attempt(pathOf(place));
+        done = outcome == 0;
+        if (done) break;
+        if (outcome != 1 || !place.numbered) break;
+        do ++place.number;
+        while (vfs.fileExists(pathOf(place)));
+    }
+    auto waiting = index.pending.find(plannedKey);
+    if (waiting == index.pending.end()) return done;
+    PresetMeta meta = std::move(waiting->second);
+    index.pending.erase(waiting);
+    // Metadata of a file that did not come goes; the next write drops it.
+    if (done) index.pending[relKey(pathOf(place))] = std::move(meta);
+    return done;
+}
+
+bool PresetLibrary::writeAtFreePlace(NewPlace& place, std::string_view bytes, std::string& why) {
+    return putAtFreePlace(place, [&](const std::string& path) {
+        const zr::ReplaceFileResult saved = saveUserFile(path, bytes, zr::SaveMode::NewName);
+        if (saved) return 0;
+        why = reasonOf(saved);
+        return saved.error == EEXIST ? 1 : 2;
+    });
+}
+
+std::string PresetLibrary::reasonOf(const zr::ReplaceFileResult& result) {
+    return std::strerror(result.error);
 }
 
 void PresetLibrary::copyAllInto(int from, int to, std::string& err, bool replace) {

@@ -5,6 +5,7 @@
 #include "zra/core/patch_file.h"
 
 #include <algorithm>
+#include <cerrno>
 
 namespace zra {
 
@@ -54,9 +55,13 @@ int PresetLibrary::saveInstance(int bank, int slot, const std::string& name, boo
         carried = index.presets[existing].meta;
         replacedPath = index.presets[existing].path;
     }
-    // The new file is written first: a failed write keeps the slot's old preset.
-    if (!savePatchFile(*instance, path)) {
-        err = "could not write " + path;
+    // The new file is written first: a failed write keeps the slot's old
+    // preset. Without leave to replace, the name is taken only while it is
+    // free, so that of two saves of one new name the second is told.
+    const zr::ReplaceFileResult saved =
+        savePatchFile(*instance, path, overwrite ? zr::SaveMode::Replace : zr::SaveMode::NewName);
+    if (!saved) {
+        err = saved.error == EEXIST && !overwrite ? "occupied" : "could not write " + path + ": " + reasonOf(saved);
         return -1;
     }
     if (!replacedPath.empty() && replacedPath != path) deletePatchFile(replacedPath);
@@ -102,11 +107,26 @@ bool PresetLibrary::rename(int n, const std::string& name, std::string& err, int
         err = "a preset of that name is there already";
         return false;
     }
+    // The metadata holds under both names before the file moves, so that a
+    // stop in between loses none of it.
+    const std::string key = relKey(path);
+    if (!p.meta.empty()) {
+        index.pending[key] = p.meta;
+        std::string why;
+        if (!writeMeta(&why)) {
+            index.pending.erase(key);
+            err = "could not rename: the metadata could not be saved: " + why;
+            return false;
+        }
+    }
     if (!moveFile(p.path, path)) {
-        err = "could not rename";
+        // The next write takes the new name's metadata out of the file again.
+        index.pending.erase(key);
+        err = zr::VirtualFileSystem::instance().fileExists(path) ? "a preset of that name is there already"
+                                                                 : "could not rename";
         return false;
     }
-    index.presets[n].key = relKey(path);
+    index.presets[n].key = key;
     if (onMoved) onMoved(p.path, path);
     changed();
     if (newIndex != nullptr) *newIndex = fileIndexOf(path);

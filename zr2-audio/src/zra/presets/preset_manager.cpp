@@ -258,7 +258,14 @@ void PresetManager::afterChange(const std::string& message, const std::vector<in
         syncingTree_ = false;
     }
     updateDetails();
-    if (!message.empty()) status(message);
+    if (message.empty()) return;
+    const std::string& failure = library->metaWriteFailure();
+    status(failure.empty() ? message : message + " - the metadata could not be saved: " + failure);
+}
+
+std::string PresetManager::saveMetaEdit() {
+    std::string why;
+    return library->writeMeta(&why) ? std::string() : ", but it could not be saved: " + why;
 }
 
 void PresetManager::onResized(qk::Vec2T<int> oldSize) {

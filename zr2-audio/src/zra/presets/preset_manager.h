@@ -182,9 +182,15 @@ public:
     void load(const zr::ItemIndex& item);
     void reload();
     void refilter(bool keepScroll);
+    // Reloads after an edit and shows its message, with word of a metadata
+    // file that could not be saved.
     void afterChange(const std::string& message, int preset);
     // The same with these presets selected (the first scrolled to).
     void afterChange(const std::string& message, const std::vector<int>& presets);
+    // Writes the metadata file after an edit of tags or fields; answers what
+    // to add to the edit's message when it could not be saved (the edit
+    // stays in memory and goes into the next write).
+    std::string saveMetaEdit();
     // refilter(true) with the same presets selected again (not as the
     // user's selection).
     void refilterKeepSelection();

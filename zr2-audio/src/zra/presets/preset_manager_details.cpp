@@ -139,11 +139,11 @@ void PresetManager::commitField(int i) {
         }
     }
     for (int n : selected) library->index.setField(n, field.key, value);
-    library->writeMeta();
+    const std::string failure = saveMetaEdit();
     updateDetails();
     // The refilter writes its summary; the outcome goes after it.
     refilterKeepSelection();
-    status(field.label + " set on " + std::to_string(selected.size()));
+    status(field.label + " set on " + std::to_string(selected.size()) + failure);
 }
 
 void PresetManager::addTagFromSearch() {
@@ -154,12 +154,13 @@ void PresetManager::addTagFromSearch() {
         return;
     }
     const int tag = library->index.tagId(name, true);
-    library->writeMeta();
+    const std::string failure = saveMetaEdit();
     searchField.setText(qk::ImmutableString(""));
     rebuildChips();
     refilter(false);
     updateDetails();
-    status("tag " + library->index.tags[size_t(tag)] + " made: select presets and press it on the right");
+    status("tag " + library->index.tags[size_t(tag)] + " made" +
+           (failure.empty() ? ": select presets and press it on the right" : failure));
 }
 
 } // namespace zra

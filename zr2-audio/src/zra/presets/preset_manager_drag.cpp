@@ -107,10 +107,10 @@ void PresetManager::dropped(const PresetDragData& data, const zr::ItemIndex& tar
         if (b == kScopeAll) return;
         if (b == kScopeFavourites) {
             for (int n : presets) library->index.setField(n, library->config.favoriteKey, "1");
-            library->writeMeta();
+            const std::string failure = saveMetaEdit();
             refilterKeepSelection();
             updateDetails();
-            status(std::to_string(presets.size()) + " marked favourite");
+            status(std::to_string(presets.size()) + " marked favourite" + failure);
             return;
         }
         t = b;

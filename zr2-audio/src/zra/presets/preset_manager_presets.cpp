@@ -57,12 +57,12 @@ void PresetManager::toggleTag(int tag) {
     const auto& first = library->index.presets[size_t(selected.front())].meta.tags;
     const bool on = std::find(first.begin(), first.end(), uint16_t(tag)) == first.end();
     for (int n : selected) library->index.setTag(n, tag, on);
-    library->writeMeta();
+    const std::string failure = saveMetaEdit();
     // The refilter writes its summary; the outcome goes after it.
     refilterKeepSelection();
     updateDetails();
     status((on ? "tagged " : "untagged ") + std::to_string(selected.size()) + " with " +
-           library->index.tags[size_t(tag)]);
+           library->index.tags[size_t(tag)] + failure);
 }
 
 void PresetManager::toggleFavorite() {
@@ -74,10 +74,10 @@ void PresetManager::toggleFavorite() {
     }
     const bool was = library->isFavorite(selected.front());
     for (int n : selected) library->index.setField(n, library->config.favoriteKey, was ? "" : "1");
-    library->writeMeta();
+    const std::string failure = saveMetaEdit();
     refilterKeepSelection();
     updateDetails();
-    status(std::to_string(selected.size()) + (was ? " no longer favourite" : " marked favourite"));
+    status(std::to_string(selected.size()) + (was ? " no longer favourite" : " marked favourite") + failure);
 }
 
 void PresetManager::renameSelected() {

@@ -84,7 +84,11 @@ private:
     int firstFreeSlot(int bank) const;
     // Asks for a second click before replacing; true when the save may go on.
     bool checkReplace(const std::string& name, bool& replace);
-    void applyToSaved(int preset, const std::vector<int>& tags,
+    // Arms SAVE to replace the preset of that name, and says so.
+    void askToReplace(const std::string& safe, const std::string& bankPath);
+    // Sets the dialog's tags and fields on the saved preset and writes the
+    // metadata file; why it could not be saved, or empty.
+    std::string applyToSaved(int preset, const std::vector<int>& tags,
                       const std::vector<std::pair<std::string, std::string>>& fields);
     std::vector<std::pair<std::string, std::string>> collectFields() const;
     bool onFieldClick(const zr::WidgetEvent& event);

@@ -23,19 +23,24 @@ bool PresetSaveDialog::checkReplace(const std::string& name, bool& replace) {
         status("a preset needs a name");
         return false;
     }
+    // Armed by the first SAVE: also for a name another program took, which
+    // the list does not show yet.
+    if (zr::ZRSystem::getTime() < confirmUntil) {
+        replace = true;
+        return true;
+    }
     const std::string path = b.dir + "/" + safe + library->config.presetExt;
     const bool found = std::any_of(library->index.presets.begin(), library->index.presets.end(),
                                    [&](const PresetRec& p) { return p.isFile() && p.path == path; });
     if (!found) return true;
-    const double now = zr::ZRSystem::getTime();
-    if (now < confirmUntil) {
-        replace = true;
-        return true;
-    }
-    confirmUntil = now + kConfirmSeconds;
-    saveButton->setText(qk::ImmutableString("REPLACE?"));
-    status("\"" + safe + "\" is in " + b.path + " already: SAVE again to replace it");
+    askToReplace(safe, b.path);
     return false;
+}
+
+void PresetSaveDialog::askToReplace(const std::string& safe, const std::string& bankPath) {
+    confirmUntil = zr::ZRSystem::getTime() + kConfirmSeconds;
+    saveButton->setText(qk::ImmutableString("REPLACE?"));
+    status("\"" + safe + "\" is in " + bankPath + " already: SAVE again to replace it");
 }
 
 std::vector<std::pair<std::string, std::string>> PresetSaveDialog::collectFields() const {
@@ -54,13 +59,14 @@ std::vector<std::pair<std::string, std::string>> PresetSaveDialog::collectFields
     return out;
 }
 
-void PresetSaveDialog::applyToSaved(int preset, const std::vector<int>& tags,
+std::string PresetSaveDialog::applyToSaved(int preset, const std::vector<int>& tags,
                                     const std::vector<std::pair<std::string, std::string>>& fields) {
     PresetIndex& index = library->index;
     for (size_t t = 0; t < index.tags.size(); ++t)
         index.setTag(preset, int(t), std::find(tags.begin(), tags.end(), int(t)) != tags.end());
     for (const auto& [key, value] : fields) index.setField(preset, key, value);
-    library->writeMeta();
+    std::string why;
+    return library->writeMeta(&why) ? std::string() : why;
 }
 
 void PresetSaveDialog::save() {
@@ -77,20 +83,32 @@ void PresetSaveDialog::save() {
         if (tagToggles[t]->getValue() != 0) tags.push_back(int(t));
     const auto fields = collectFields();
     std::string err;
+    const std::string bankPath = library->index.banks[size_t(bankIndex)].path;
     const int index = library->saveInstance(bankIndex, -1, name, replace, err);
     dropConfirmation();
+    if (index < 0 && err == "occupied" && !replace) {
+        // Another program took the name since the list was read.
+        askToReplace(fileSafeName(name), bankPath);
+        return;
+    }
     if (index < 0) {
         status("not saved: " + err);
         return;
     }
-    applyToSaved(index, tags, fields);
+    const std::string failure = applyToSaved(index, tags, fields);
     for (const auto& [key, value] : fields)
         if (std::find(rememberedFields.begin(), rememberedFields.end(), key) != rememberedFields.end())
             rememberedValues[key] = value;
     lastBank = library->index.banks[size_t(library->index.presets[size_t(index)].bank)].path;
     writeSettings();
-    close();
     if (onSaved) onSaved(index);
+    // Open, so that the word is read: the preset is saved, its tags and
+    // fields stay in memory for the next write.
+    if (!failure.empty()) {
+        status("saved, but its tags and fields could not be saved: " + failure);
+        return;
+    }
+    close();
 }
 
 void PresetSaveDialog::addTag() {

@@ -6,42 +6,36 @@
 #include "zr/file/virtual_file_system.h"
 
 #include <algorithm>
-#include <atomic>
+#include <cstdlib>
 #include <string>
-#include <unistd.h>
 
 namespace zr {
 
-namespace {
-
-// A name beside the target that no other save uses at the same time.
-std::string temporarySiblingOf(std::string_view path) {
-    static std::atomic<unsigned> counter{0};
-    return std::string(path) + "." + std::to_string(getpid()) + "-" + std::to_string(counter.fetch_add(1)) +
-           ".saving";
-}
-
-} // namespace
-
-bool saveBlobFile(std::string_view path, const void* data, unsigned long size) {
-    if (data == nullptr || size == 0) return false;
+ReplaceFileResult saveUserFile(std::string_view path, std::string_view bytes, SaveMode mode) {
     const FilePath file(path);
     const std::string_view parent = file.getDirectory();
     if (!parent.empty()) makeDirTree(FilePath(parent));
-    // Written beside the target and renamed over it only once complete, so an
-    // interrupted save leaves the old file as it was, never a cut-off one.
-    const std::string temporary = temporarySiblingOf(file.view());
-    File f;
-    if (!f.openWrite(FilePath(temporary))) return false;
-    // On the device before the rename, so that the name never points at
-    // bytes a crash can still lose; a failed write-back fails the save.
-    const bool complete = f.write(data, 1, size) == size && f.commit();
-    f.close();
-    auto& vfs = VirtualFileSystem::instance();
-    // The rename itself lasts only once the folder is synced too.
-    if (complete && vfs.rename(temporary, file.view(), true)) return vfs.syncFolder(parent.empty() ? "." : parent);
-    vfs.deleteFile(temporary);
-    return false;
+    return VirtualFileSystem::instance().saveFile(path, bytes, mode);
+}
+
+bool saveBlobFile(std::string_view path, const void* data, unsigned long size) {
+    if (data == nullptr || size == 0) return false;
+    return saveUserFile(path, std::string_view(static_cast<const char*>(data), size)).ok();
+}
+
+bool isLeftoverSaveName(std::string_view name, long& pid) {
+    if (isScratchFileName(name, pid)) return true;
+    constexpr std::string_view kOldEnd = ".saving";
+    if (!name.ends_with(kOldEnd)) return false;
+    name.remove_suffix(kOldEnd.size());
+    const size_t dot = name.rfind('.');
+    const size_t dash = name.rfind('-');
+    if (dot == std::string_view::npos || dash == std::string_view::npos || dash < dot + 2 || dash + 1 == name.size())
+        return false;
+    const std::string_view digits = name.substr(dot + 1);
+    if (digits.find_first_not_of("0123456789-") != std::string_view::npos) return false;
+    pid = std::strtol(std::string(name.substr(dot + 1, dash - dot - 1)).c_str(), nullptr, 10);
+    return true;
 }
 
 bool loadBlobFile(std::string_view path, std::vector<unsigned char>& out) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "qk/string/immutable_string.h"
+#include "zr/file/replace_file.h"
 
 #include <string_view>
 #include <vector>
@@ -11,12 +12,18 @@ namespace zr {
 // preset files, state files). Paths are virtual-file-system paths; failure
 // is reported by false.
 
-// Creates the parent folders first, writes a file beside the target and
-// renames it over the target once every byte is written and synced to the
-// device, then syncs the folder. False when any step fails, the close of
-// the written file included; a failure before the rename leaves the target
-// as it was.
+// Creates the parent folders first, then saves as zr::replaceFile does:
+// through links, with the old file's permission bits, by a file of its own
+// beside the target that is renamed over it once every byte is synced
+// (NewName: that takes the name only when it is free). A failure names the
+// step and errno and leaves the target as it was.
+ReplaceFileResult saveUserFile(std::string_view path, std::string_view bytes, SaveMode mode = SaveMode::Replace);
+// saveUserFile, false also for no bytes.
 bool saveBlobFile(std::string_view path, const void* data, unsigned long size);
+// Whether a file name is that of a save's own file, left behind when the
+// program was stopped in the middle of it (also the "<name>.<pid>-<n>.saving"
+// of earlier versions); `pid` receives the process that wrote it.
+bool isLeftoverSaveName(std::string_view fileName, long& pid);
 // Reads the whole file; out is empty unless the read was complete.
 bool loadBlobFile(std::string_view path, std::vector<unsigned char>& out);
 // Appends, sorted by bytes, the paths of the folder's regular files (also

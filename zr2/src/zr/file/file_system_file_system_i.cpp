@@ -10,6 +10,10 @@ bool FileSystemFileSystemI::renameNoReplace(std::string_view, std::string_view) 
     return false;
 }
 
+bool FileSystemFileSystemI::saveFile(std::string_view, std::string_view, SaveMode, ReplaceFileResult&) {
+    return false;
+}
+
 FileSystemFileI* FileSystemFileSystemI::openWriteNew(std::string_view) {
     return nullptr;
 }

@@ -4,6 +4,7 @@
 #include "zr/file/file_info.h"
 #include "zr/file/file_path.h"
 #include "zr/file/file_system_file_i.h"
+#include "zr/file/replace_file.h"
 #include "zr/object/typed_object.h"
 
 #include <string_view>
@@ -29,6 +30,9 @@ public:
     // Like rename, but fails when the target exists, even one that appears
     // while the call runs; kinds that cannot promise that refuse.
     virtual bool renameNoReplace(std::string_view from, std::string_view to);
+    // Saves a whole file as zr::saveFile does (see replace_file.h); false
+    // when this kind saves no files, so that the next one is asked.
+    virtual bool saveFile(std::string_view path, std::string_view bytes, SaveMode mode, ReplaceFileResult& out);
     // Creates a file for writing; null when the path exists already.
     virtual FileSystemFileI* openWriteNew(std::string_view path);
     // Makes the folder's entries (a rename into it) last through a crash;

@@ -2,6 +2,7 @@
 
 #include "zr/file/native_listing.h"
 #include "zr/file/native_stat.h"
+#include "zr/file/replace_file.h"
 #include "zr/file/terminated_path.h"
 #include "zr/file/xdg_directories.h"
 
@@ -221,16 +222,13 @@ bool PlatformFileSystem::rename(std::string_view from, std::string_view to) {
 
 bool PlatformFileSystem::renameNoReplace(std::string_view from, std::string_view to) {
     TerminatedPath source(from), target(to);
-    if (renameat2(AT_FDCWD, source.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0) return true;
-    if (errno != EINVAL && errno != ENOSYS) return false;
-    // File systems without the flag: a hard link fails on an existing name
-    // just as atomically. Folders cannot take that way.
-    struct stat st;
-    if (lstat(source.c_str(), &st) != 0 || S_ISDIR(st.st_mode)) return false;
-    if (link(source.c_str(), target.c_str()) != 0) return false;
-    if (unlink(source.c_str()) == 0) return true;
-    unlink(target.c_str());
-    return false;
+    return renameWithoutReplacing(source.c_str(), target.c_str());
+}
+
+bool PlatformFileSystem::saveFile(std::string_view path, std::string_view bytes, SaveMode mode,
+                                  ReplaceFileResult& out) {
+    out = zr::saveFile(path, bytes, mode);
+    return true;
 }
 
 FileSystemFileI* PlatformFileSystem::openWriteNew(std::string_view path) {

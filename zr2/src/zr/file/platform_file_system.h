@@ -77,6 +77,8 @@ public:
     bool makeDir(std::string_view path) override;
     bool rename(std::string_view from, std::string_view to) override;
     bool renameNoReplace(std::string_view from, std::string_view to) override;
+    // Through zr::replaceFile or zr::createFile.
+    bool saveFile(std::string_view path, std::string_view bytes, SaveMode mode, ReplaceFileResult& out) override;
     FileSystemFileI* openWriteNew(std::string_view path) override;
     bool syncFolder(std::string_view path) override;
     FileInfo getFileInfo(std::string_view path) const override;

@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -132,6 +133,58 @@ bool resolveSavedPath(std::string_view path, std::string& out) {
     return false;
 }
 
+namespace {
+
+// The new file beside the target while it is written.
+struct Scratch {
+    std::string path;
+    int fd = -1;
+
+    ReplaceFileResult abandon(ReplaceFileStep step, int error) {
+        if (fd >= 0) ::close(fd);
+        fd = -1;
+        ::unlink(path.c_str());
+        return failed(step, error);
+    }
+};
+
+ReplaceFileResult openScratch(std::string_view target, mode_t mode, Scratch& out) {
+    for (unsigned attempt = 0; out.fd < 0 && attempt < kNameAttempts; ++attempt) {
+        out.path = candidateName(target, attempt);
+        out.fd = ::open(out.path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode & 0777);
+        if (out.fd < 0 && errno != EEXIST) return failed(ReplaceFileStep::Create, errno);
+    }
+    if (out.fd < 0) return failed(ReplaceFileStep::Create, EEXIST);
+    return {};
+}
+
+// Writes, syncs and closes the scratch file; on failure it is gone.
+ReplaceFileResult fillScratch(Scratch& scratch, std::string_view bytes) {
+    if (!writeAll(scratch.fd, bytes)) return scratch.abandon(ReplaceFileStep::Write, errno);
+    if (::fsync(scratch.fd) != 0) return scratch.abandon(ReplaceFileStep::Sync, errno);
+    const int closed = ::close(scratch.fd);
+    scratch.fd = -1;
+    if (closed != 0) return scratch.abandon(ReplaceFileStep::Close, errno);
+    return {};
+}
+
+// The rename lasts through a crash only once the folder is synced; the
+// file is saved either way, so a folder that cannot sync fails nothing.
+void syncFolderOf(std::string_view target) {
+    const std::string folder(folderOf(target));
+    const int dir = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir >= 0) {
+        (void)::fsync(dir);
+        ::close(dir);
+    }
+}
+
+bool isHexRun(std::string_view text) {
+    return !text.empty() && text.find_first_not_of("0123456789abcdef") == std::string_view::npos;
+}
+
+} // namespace
+
 ReplaceFileResult replaceFile(std::string_view path, std::string_view bytes) {
     std::string target;
     if (path.empty()) return failed(ReplaceFileStep::Resolve, ENOENT);
@@ -145,45 +198,76 @@ ReplaceFileResult replaceFile(std::string_view path, std::string_view bytes) {
     // A new file gets what the process's umask leaves of the usual bits.
     const mode_t mode = existed ? (old.st_mode & 07777) : 0666;
 
-    std::string temporary;
-    int fd = -1;
-    for (unsigned attempt = 0; fd < 0 && attempt < kNameAttempts; ++attempt) {
-        temporary = candidateName(target, attempt);
-        fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode & 0777);
-        if (fd < 0 && errno != EEXIST) return failed(ReplaceFileStep::Create, errno);
-    }
-    if (fd < 0) return failed(ReplaceFileStep::Create, EEXIST);
-
-    auto abandon = [&](ReplaceFileStep step, int error) {
-        if (fd >= 0) ::close(fd);
-        ::unlink(temporary.c_str());
-        return failed(step, error);
-    };
+    Scratch scratch;
+    if (ReplaceFileResult opened = openScratch(target, mode, scratch); !opened) return opened;
     if (existed) {
         // The umask took bits the old file had; ownership is kept where the
         // system lets us (a user saving their own file changes nothing).
         if (old.st_uid != ::geteuid() || old.st_gid != ::getegid()) {
-            const int kept = ::fchown(fd, old.st_uid, old.st_gid);
+            const int kept = ::fchown(scratch.fd, old.st_uid, old.st_gid);
             (void)kept;
         }
-        if (::fchmod(fd, mode) != 0) return abandon(ReplaceFileStep::Create, errno);
+        if (::fchmod(scratch.fd, mode) != 0) return scratch.abandon(ReplaceFileStep::Create, errno);
     }
-    if (!writeAll(fd, bytes)) return abandon(ReplaceFileStep::Write, errno);
-    if (::fsync(fd) != 0) return abandon(ReplaceFileStep::Sync, errno);
-    const int closed = ::close(fd);
-    fd = -1;
-    if (closed != 0) return abandon(ReplaceFileStep::Close, errno);
-    if (::rename(temporary.c_str(), target.c_str()) != 0) return abandon(ReplaceFileStep::Rename, errno);
-
-    // The rename lasts through a crash only once the folder is synced; the
-    // file is saved either way, so a folder that cannot sync fails nothing.
-    const std::string folder(folderOf(target));
-    const int dir = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir >= 0) {
-        (void)::fsync(dir);
-        ::close(dir);
-    }
+    if (ReplaceFileResult filled = fillScratch(scratch, bytes); !filled) return filled;
+    if (::rename(scratch.path.c_str(), target.c_str()) != 0) return scratch.abandon(ReplaceFileStep::Rename, errno);
+    syncFolderOf(target);
     return {};
+}
+
+ReplaceFileResult createFile(std::string_view path, std::string_view bytes) {
+    if (path.empty()) return failed(ReplaceFileStep::Resolve, ENOENT);
+    const std::string target(path);
+    Scratch scratch;
+    if (ReplaceFileResult opened = openScratch(target, 0666, scratch); !opened) return opened;
+    if (ReplaceFileResult filled = fillScratch(scratch, bytes); !filled) return filled;
+    if (!renameWithoutReplacing(scratch.path.c_str(), target.c_str()))
+        return scratch.abandon(ReplaceFileStep::Rename, errno);
+    syncFolderOf(target);
+    return {};
+}
+
+ReplaceFileResult saveFile(std::string_view path, std::string_view bytes, SaveMode mode) {
+    return mode == SaveMode::NewName ? createFile(path, bytes) : replaceFile(path, bytes);
+}
+
+bool renameWithoutReplacing(const char* from, const char* to) {
+    if (::renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE) == 0) return true;
+    if (errno != EINVAL && errno != ENOSYS) return false;
+    // File systems without the flag: a hard link fails on an existing name
+    // just as atomically. Folders cannot take that way.
+    struct stat st;
+    if (::lstat(from, &st) != 0) return false;
+    if (S_ISDIR(st.st_mode)) {
+        errno = EINVAL;
+        return false;
+    }
+    if (::link(from, to) != 0) return false;
+    if (::unlink(from) == 0) return true;
+    const int error = errno;
+    ::unlink(to);
+    errno = error;
+    return false;
+}
+
+bool isScratchFileName(std::string_view name, long& pid) {
+    constexpr std::string_view kEnd = ".part";
+    if (name.size() < 2 || name.front() != '.' || !name.ends_with(kEnd)) return false;
+    name.remove_suffix(kEnd.size());
+    const size_t dot = name.rfind('.');
+    // At least one byte of the saved file's name before the unique part.
+    if (dot == std::string_view::npos || dot < 2) return false;
+    std::string_view unique = name.substr(dot + 1);
+    std::string_view parts[4];
+    for (int k = 0; k < 4; ++k) {
+        const size_t dash = k < 3 ? unique.find('-') : unique.size();
+        if (dash == std::string_view::npos) return false;
+        parts[k] = unique.substr(0, dash);
+        if (!isHexRun(parts[k])) return false;
+        unique.remove_prefix(k < 3 ? dash + 1 : dash);
+    }
+    pid = std::strtol(std::string(parts[0]).c_str(), nullptr, 16);
+    return true;
 }
 
 } // namespace zr

@@ -37,6 +37,29 @@ struct ReplaceFileResult {
 
 ReplaceFileResult replaceFile(std::string_view path, std::string_view bytes);
 
+// How a save treats a name that is taken.
+enum class SaveMode : uint8_t {
+    Replace, // as replaceFile
+    NewName, // as createFile
+};
+
+// Saves a new file under a name that must be free: the bytes go to a file
+// of their own beside it, as with replaceFile, and that file takes the name
+// only when nothing is there, not even a link, also when something appears
+// while the bytes are written. A taken name fails at the Rename step with
+// EEXIST and is left as it was. Links are not followed.
+ReplaceFileResult createFile(std::string_view path, std::string_view bytes);
+ReplaceFileResult saveFile(std::string_view path, std::string_view bytes, SaveMode mode);
+
+// Renames without ever replacing what has the new name (a file system that
+// cannot promise that in one step gets a hard link, then the unlink); false
+// with errno set (EEXIST for a taken name).
+bool renameWithoutReplacing(const char* from, const char* to);
+
+// Whether a file name is one that replaceFile and createFile give their own
+// file while they write it; `pid` receives the process that made it.
+bool isScratchFileName(std::string_view fileName, long& pid);
+
 // The file a save of path writes: path itself, or where its chain of links
 // ends (which need not exist yet). False with errno set for a loop of links
 // or a link that cannot be read.

@@ -104,6 +104,13 @@ FileSystemFileI* VirtualFileSystem::openReadWrite(std::string_view path) {
     return nullptr;
 }
 
+ReplaceFileResult VirtualFileSystem::saveFile(std::string_view path, std::string_view bytes, SaveMode mode) {
+    ReplaceFileResult result;
+    for (auto it = state_.fileSystems.rbegin(); it != state_.fileSystems.rend(); ++it)
+        if (it->fileSystem->saveFile(path, bytes, mode, result)) return result;
+    return ReplaceFileResult{ReplaceFileStep::Create, EROFS};
+}
+
 FileSystemFileSystemI* VirtualFileSystem::findPresent(std::string_view path) const {
     for (auto it = state_.fileSystems.rbegin(); it != state_.fileSystems.rend(); ++it)
         if (it->fileSystem->getFileInfo(path).isPresent()) return it->fileSystem;

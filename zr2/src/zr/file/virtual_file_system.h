@@ -3,6 +3,7 @@
 #include "zr/file/file_info.h"
 #include "zr/file/file_path.h"
 #include "zr/file/file_system_file_i.h"
+#include "zr/file/replace_file.h"
 #include "zr/file/zr_id.h"
 
 #include <cstdint>
@@ -62,6 +63,9 @@ public:
     // Null when the path exists already (in the file system that would create it).
     FileSystemFileI* openWriteNew(std::string_view path);
     FileSystemFileI* openReadWrite(std::string_view path);
+    // Saves a whole file through the newest file system that saves files
+    // (see replace_file.h); a read-only-file-system failure when none does.
+    ReplaceFileResult saveFile(std::string_view path, std::string_view bytes, SaveMode mode);
     FileInfo getFileInfo(std::string_view path) const;
     bool fileExists(std::string_view path) const;
     // Also removes a link whose target is missing (the link, never its target).

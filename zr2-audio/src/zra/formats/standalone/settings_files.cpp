@@ -12,6 +12,8 @@
 #include "zraudio/file/regular_file_read.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <vector>
 
 namespace zra {
@@ -73,11 +75,12 @@ void noteUnreadableRecord(std::string_view path, std::string* problem) {
 
 bool writeSettingsFile(std::string_view path, const void* data, size_t size, std::string* problem) {
     if (problem != nullptr) problem->clear();
-    const bool saved = saveBlobFile(path, data, size);
+    if (data == nullptr || size == 0) return fail(path, "not written: nothing to write", problem);
+    const zr::ReplaceFileResult saved = zr::saveUserFile(path, std::string_view(static_cast<const char*>(data), size));
     flushUserData();
     if (saved) return true;
-    const bool folder = zr::VirtualFileSystem::instance().getFileInfo(path).type == zr::FileInfo::Directory;
-    return fail(path, folder ? "not written: a folder is in its place" : "could not be written", problem);
+    if (saved.error == EISDIR) return fail(path, "not written: a folder is in its place", problem);
+    return fail(path, std::string("could not be written: ") + std::strerror(saved.error), problem);
 }
 
 bool saveStateFile(PluginInstance& instance, std::string* problem) {

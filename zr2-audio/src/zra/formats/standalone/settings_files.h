@@ -29,8 +29,9 @@ constexpr uint64_t kMaxStateFileBytes = kMaxStateBytes;
 // file that could not be written, leaves "<path>: <reason>" there; a
 // missing file (a first start) leaves it empty.
 
-// Replaces the file with the bytes through a temporary beside it, then
-// calls the user-data hook; false when the bytes did not all land.
+// Saves the bytes over the file as zr::replaceFile does (through links, with
+// the file's permission bits), then calls the user-data hook; false when the
+// bytes did not all land, with the reason the system gave.
 bool writeSettingsFile(std::string_view path, const void* data, size_t size, std::string* problem = nullptr);
 
 // Reads the whole file when it is a regular file of 1 to maxBytes bytes;

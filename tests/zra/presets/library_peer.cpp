@@ -1,0 +1,231 @@
+#include "library_peer.h"
+
+#include "library_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace zra::test {
+namespace {
+
+constexpr const char* kScriptVar = "ZRA_PRESET_PEER_SCRIPT";
+constexpr const char* kOutVar = "ZRA_PRESET_PEER_OUT";
+constexpr const char* kSyncVar = "ZRA_PRESET_PEER_SYNC";
+
+std::vector<std::string> linesOf(const std::string& path) {
+    std::ifstream in(path);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+}
+
+bool waitForFile(const std::string& path, int timeoutMs) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (!std::filesystem::exists(path)) {
+        if (std::chrono::steady_clock::now() > until) return false;
+        std::this_thread::sleep_for(std::chrono::microseconds(100));
+    }
+    return true;
+}
+
+// The peer's side: one command of the script.
+class PeerRun {
+public:
+    PeerRun(PresetLibrary& lib, std::string sync) : lib_(lib), sync_(std::move(sync)) {}
+
+    std::string run(const std::string& line) {
+        std::istringstream words(line);
+        std::string command;
+        words >> command;
+        if (command == "started") return "started";
+        if (command == "ready") return make(sync_ + "/" + word(words)) ? "ok" : "no sync file";
+        if (command == "wait") return waitForFile(sync_ + "/" + word(words), 30000) ? "ok" : "timed out";
+        if (command == "write") return written();
+        if (command == "fav" || command == "unfav") {
+            const int n = presetOf(word(words));
+            if (n < 0) return "no preset";
+            lib_.index.setField(n, lib_.config.favoriteKey, command == "fav" ? "1" : "");
+            return written();
+        }
+        if (command == "tag") {
+            const int n = presetOf(word(words));
+            if (n < 0) return "no preset";
+            lib_.index.setTag(n, lib_.index.tagId(word(words), true), true);
+            return written();
+        }
+        if (command == "field") {
+            const int n = presetOf(word(words));
+            const std::string key = word(words);
+            if (n < 0) return "no preset";
+            lib_.index.setField(n, key, rest(words));
+            return written();
+        }
+        std::string err;
+        if (command == "save") {
+            const int bank = bankOf(word(words));
+            const int made = lib_.saveInstance(bank, -1, rest(words), false, err);
+            return made >= 0 ? "saved " + lib_.index.presets[size_t(made)].key : "refused " + err;
+        }
+        if (command == "rename") {
+            const int n = presetOf(word(words));
+            if (n < 0) return "no preset";
+            return lib_.rename(n, rest(words), err, nullptr) ? "ok" : err;
+        }
+        if (command == "renamebank") {
+            const int bank = bankOf(word(words));
+            return lib_.renameBank(bank, rest(words), err) ? "ok" : err;
+        }
+        if (command == "import") {
+            const int made = lib_.importBankFile(rest(words), err);
+            return (made >= 0 ? "imported " + lib_.index.banks[size_t(made)].path : "refused") + " " + err;
+        }
+        return "unknown command " + command;
+    }
+
+private:
+    static std::string word(std::istringstream& words) {
+        std::string w;
+        words >> w;
+        return w;
+    }
+    static std::string rest(std::istringstream& words) {
+        std::string text;
+        std::getline(words >> std::ws, text);
+        return text;
+    }
+    static bool make(const std::string& path) { return std::ofstream(path).good(); }
+    std::string written() {
+        std::string why;
+        return lib_.writeMeta(&why) ? "ok" : why;
+    }
+    int presetOf(const std::string& key) const {
+        for (size_t n = 0; n < lib_.index.presets.size(); ++n)
+            if (lib_.index.presets[n].key == key) return int(n);
+        return -1;
+    }
+    int bankOf(const std::string& path) const {
+        for (size_t b = 0; b < lib_.index.banks.size(); ++b)
+            if (lib_.index.banks[b].path == path) return int(b);
+        return -1;
+    }
+
+    PresetLibrary& lib_;
+    std::string sync_;
+};
+
+} // namespace
+
+// The peer itself: runs only in a process that LibraryPeer started.
+TEST(PresetLibraryPeer, RunsTheScriptItWasStartedWith) {
+    const char* script = std::getenv(kScriptVar);
+    const char* out = std::getenv(kOutVar);
+    if (script == nullptr || out == nullptr) GTEST_SKIP() << "the other program of the shared-folder tests";
+    const char* sync = std::getenv(kSyncVar);
+    PluginInstance instance;
+    ASSERT_TRUE(instance.init(instrumentEntry()));
+    PresetLibrary lib;
+    std::string err;
+    ASSERT_TRUE(configureAsInstrument(lib, &instance, err)) << err;
+    lib.rescan();
+    PeerRun run(lib, sync != nullptr ? sync : "");
+    std::ofstream output(out, std::ios::app);
+    for (const std::string& line : linesOf(script)) output << run.run(line) << std::endl;
+}
+
+LibraryPeer::LibraryPeer(const std::vector<std::string>& script, const std::string& scratch,
+                         const std::string& sync) {
+    static std::atomic<int> count{0};
+    const std::string base = scratch + "/peer-" + std::to_string(::getpid()) + "-" + std::to_string(count++);
+    scriptFile_ = base + ".script";
+    out_ = base + ".out";
+    {
+        std::ofstream file(scriptFile_);
+        for (const std::string& line : script) file << line << '\n';
+    }
+    std::ofstream(out_).close();
+    // Everything the child needs is made before the fork.
+    std::vector<std::string> env;
+    for (char** e = environ; *e != nullptr; ++e)
+        if (std::strncmp(*e, "GTEST_", 6) != 0 && std::strncmp(*e, "ZRA_PRESET_PEER", 15) != 0) env.emplace_back(*e);
+    env.push_back(std::string(kScriptVar) + "=" + scriptFile_);
+    env.push_back(std::string(kOutVar) + "=" + out_);
+    env.push_back(std::string(kSyncVar) + "=" + sync);
+    std::vector<char*> envp;
+    for (std::string& e : env) envp.push_back(e.data());
+    envp.push_back(nullptr);
+    std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
+    std::string filter = "--gtest_filter=PresetLibraryPeer.*";
+    char* argv[] = {self.data(), filter.data(), nullptr};
+    pid_ = ::fork();
+    if (pid_ == 0) {
+        const int quiet = ::open("/dev/null", O_WRONLY);
+        ::dup2(quiet, 1);
+        ::dup2(quiet, 2);
+        ::execve(self.c_str(), argv, envp.data());
+        ::_exit(127);
+    }
+}
+
+LibraryPeer::~LibraryPeer() {
+    if (pid_ > 0) {
+        kill();
+        finish(1000);
+    }
+    std::error_code ignored;
+    std::filesystem::remove(scriptFile_, ignored);
+    std::filesystem::remove(out_, ignored);
+}
+
+std::vector<std::string> LibraryPeer::output() const {
+    return linesOf(out_);
+}
+
+bool LibraryPeer::waitForOutput(size_t lines, int timeoutMs) const {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (output().size() < lines) {
+        if (std::chrono::steady_clock::now() > until) return false;
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+    return true;
+}
+
+int LibraryPeer::finish(int timeoutMs) {
+    if (pid_ <= 0) return -1;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    int status = 0;
+    for (;;) {
+        const pid_t done = ::waitpid(pid_, &status, WNOHANG);
+        if (done == pid_) break;
+        if (done < 0 && errno != EINTR) return -1;
+        if (std::chrono::steady_clock::now() > until) {
+            ::kill(pid_, SIGKILL);
+            ::waitpid(pid_, &status, 0);
+            pid_ = -1;
+            return -1;
+        }
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+    pid_ = -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+void LibraryPeer::kill() {
+    if (pid_ > 0) ::kill(pid_, SIGKILL);
+}
+
+} // namespace zra::test
