@@ -120,6 +120,8 @@ void LibraryTest::putStranger(const std::string& rel, Stranger kind) const {
     case Stranger::Fifo: ASSERT_EQ(mkfifo(path.c_str(), 0600), 0); break;
     case Stranger::DeviceLink: std::filesystem::create_symlink("/dev/zero", path); break;
     }
+}
+
 std::string LibraryTest::presetBytes(int n) {
     const ParamDef& first = instance->descriptor->params[0];
     instance->setParamFromHost(0, first.minValue + (first.maxValue - first.minValue) * float(n % 100) / 100.0f);

@@ -337,12 +337,13 @@ std::vector<int> PresetLibrary::copyPlaced(const std::vector<int>& presets, cons
         } else if (!plan.replaced.empty() && !deletePatchFile(plan.replaced)) {
             index.pending.erase(relKey(plan.destination));
         } else if (plan.move) {
+            const std::string origin = index.presets[g].path;
             ok = putAtFreePlace(plan.place, [&](const std::string& path) {
-                if (moveFile(index.presets[g].path, path)) return 0;
+                if (moveFile(origin, path)) return 0;
                 return vfs.fileExists(path) ? 1 : 2;
             });
             if (ok) index.presets[g].meta = PresetMeta();
-            if (ok && onMoved) onMoved(p.path, destination);
+            if (ok && onMoved) onMoved(origin, pathOf(plan.place));
         } else {
             std::vector<uint8_t> chunk;
             if (!readChunk(g, chunk)) index.pending.erase(relKey(plan.destination));
