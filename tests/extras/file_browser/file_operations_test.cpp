@@ -609,5 +609,42 @@ TEST_F(FileMoveAcrossVolumesConcurrent, AFileRewrittenAfterItWasCopiedStaysWithI
     }
 }
 
+// Another program puts a link in place of a folder the move has copied,
+// before the move deletes it: what the link leads to is never deleted,
+// neither a file of the same size and time nor an empty folder.
+TEST_F(FileMoveAcrossVolumesConcurrent, AFolderSwappedForALinkLosesNothingThroughIt) {
+    dir.write("swap/a.wav", "A");
+    dir.write("swap/deep/c.wav", "C");
+    dir.mkdir("swap/deep/empty");
+    dir.write("precious/c.wav", "P");
+    dir.mkdir("precious/empty");
+    setModified(dir / "precious/c.wav", entryStatus(dir / "swap/deep/c.wav").st_mtim);
+    auto* faulty = new test::FaultyFileSystem();
+    test::ThreadGate copied;
+    const std::string held = dir / "swap/a.wav";
+    // Held when the worker deletes a.wav: whatever it deleted before, it
+    // checks and deletes the rest of the tree after the swap.
+    faulty->fails = [&](test::FaultyFileSystem::Op op, std::string_view path) {
+        if (op == test::FaultyFileSystem::Op::DeleteFile && path == held) copied.holdHere();
+        return false;
+    };
+    const std::optional<FileTransferResult> reported = moveDocsThrough(
+        faulty,
+        [&] {
+            if (!pump([&] { return copied.isInside(); })) return;
+            fs::rename(dir / "swap/deep", dir / "swap/deep before");
+            fs::create_directory_symlink(dir / "precious", dir / "swap/deep");
+            copied.release();
+        },
+        "swap", "other");
+    ASSERT_TRUE(reported.has_value());
+    EXPECT_TRUE(reported->ok);
+    EXPECT_EQ(dir.read("precious/c.wav"), "P");
+    EXPECT_TRUE(fs::is_directory(dir / "precious/empty"));
+    EXPECT_TRUE(fs::is_symlink(dir / "swap/deep"));
+    EXPECT_EQ(bytesOf(other / "swap/deep/c.wav"), "C");
+    EXPECT_FALSE(fs::exists(held));
+}
+
 } // namespace
 } // namespace zr

@@ -86,8 +86,8 @@ struct CopyRun {
         FilePath path;
         EntryStatus status; // as it was before the copy read it
     };
-    std::vector<Copied> entries;   // everything but folders
-    std::vector<FilePath> folders; // parents before their children
+    std::vector<Copied> entries; // everything but folders
+    std::vector<Copied> folders; // parents before their children
     std::vector<FilePath> leftOut; // sockets and devices
     bool madeFolder = false;
     FirstFailure failure;
@@ -116,7 +116,7 @@ bool copyFolder(CopyRun& run, const FilePath& source, const FilePath& destinatio
     if (!made && statusOf(destination, true).kind != EntryStatus::Folder) return run.failure.fail(source, error);
     run.madeFolder = run.madeFolder || made;
     if (!run.rootKnown) run.rootKnown = vfs.getFileIdentity(destination.view(), run.destinationRoot);
-    run.folders.push_back(source);
+    run.folders.push_back({source, status});
     bool all = true;
     for (const FilePath& child : childrenOf(source)) {
         FilePath target(destination);
@@ -191,8 +191,13 @@ std::vector<FilePath> removeCopiedSources(const CopyRun& run) {
             left.push_back(entry.path);
     }
     std::vector<FilePath> stayed;
-    for (auto it = run.folders.rbegin(); it != run.folders.rend(); ++it)
-        if (!vfs.deleteDir(it->view())) stayed.push_back(*it);
+    for (auto it = run.folders.rbegin(); it != run.folders.rend(); ++it) {
+        // Its times change as it empties; it must still be the folder that
+        // was copied, not a link or another folder put in its place.
+        const EntryStatus now = statusOf(it->path);
+        const bool same = now.kind == EntryStatus::Folder && now.identity == it->status.identity;
+        if (!same || !vfs.deleteDir(it->path.view())) stayed.push_back(it->path);
+    }
     for (const FilePath& folder : stayed)
         for (const FilePath& child : childrenOf(folder))
             if (!contains(stayed, child) && !contains(left, child)) left.push_back(child);
