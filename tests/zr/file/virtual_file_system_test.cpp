@@ -332,7 +332,7 @@ TEST_F(VirtualFileSystemTest, NoReplaceKeepsATargetThatAppearsAfterTheCheck) {
     EXPECT_EQ(dir.read("target"), "new");
 }
 
-mode_t permissionsOf(const std::string& path) {
+mode_t modeBitsOf(const std::string& path) {
     struct stat st {};
     return ::lstat(path.c_str(), &st) == 0 ? st.st_mode & 07777 : 0;
 }
@@ -353,7 +353,7 @@ TEST_F(VirtualFileSystemTest, ACopyIsPrivateUntilWholeThenTakesItsSourcesBits) {
         dir.write(name, "secret");
         ASSERT_EQ(::chmod((dir / name).c_str(), c.source), 0);
         EXPECT_TRUE(vfs.copyFile(dir / name, dir / (name + " copy"), false));
-        EXPECT_EQ(permissionsOf(dir / (name + " copy")), c.copy) << std::oct << c.source;
+        EXPECT_EQ(modeBitsOf(dir / (name + " copy")), c.copy) << std::oct << c.source;
     }
     // Fed through a pipe, the copy is looked at while it is being written.
     ASSERT_EQ(::mkfifo((dir / "feed").c_str(), 0644), 0);
@@ -364,7 +364,7 @@ TEST_F(VirtualFileSystemTest, ACopyIsPrivateUntilWholeThenTakesItsSourcesBits) {
     std::thread feeder([&] {
         for (int i = 0; i < 2000 && !std::filesystem::exists(dir / "fed"); ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        whileCopying = permissionsOf(dir / "fed");
+        whileCopying = modeBitsOf(dir / "fed");
         EXPECT_EQ(::write(feed, "secret", 6), 6);
         ::close(feed);
     });
