@@ -33,7 +33,8 @@ public:
 
     // From now on every change is refused, as on a read-only disk.
     bool makeReadOnly() {
-        return mounted_ && ::mount(nullptr, path_.c_str(), nullptr, kFlags | MS_REMOUNT | MS_RDONLY, nullptr) == 0;
+        return mounted_ &&
+               ::mount(nullptr, path_.c_str(), nullptr, kFlags | MS_REMOUNT | MS_RDONLY, nullptr) == 0;
     }
 
 private:

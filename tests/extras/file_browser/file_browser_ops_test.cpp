@@ -218,8 +218,8 @@ TEST_F(FileBrowserOps, TheStatusTellsWhatATransferCouldNotDoAndWhy) {
         {true, true, "", "", {"/v/docs/x", "/v/docs/y/"},
          "Moved '/v/docs' to '/t/docs', but 2 entries it had not copied stayed behind, such as '/v/docs/x'."},
         {false, true, "", "", {"/v/docs/app.sock"},
-         "Copied '/v/docs' to '/t/docs' without 1 entry no copy can stand for (a socket or a device), such as "
-         "'/v/docs/app.sock'."},
+         "Copied '/v/docs' to '/t/docs' without 1 entry no copy can stand for (a socket or a device), "
+         "such as '/v/docs/app.sock'."},
     };
     std::vector<std::string> heard;
     struct Listener {
@@ -311,13 +311,14 @@ TEST_F(FileBrowserOpsOnOwnVolumes, TransfersOntoAReadOnlyOrFullVolumeSayWhy) {
         std::string into, status;
     } const cases[] = {
         {"docs", true, "locked",
-         "Could not move '" + at("docs") + "' to '" + at("locked") + "': Read-only file system. The original was kept."},
+         "Could not move '" + at("docs") + "' to '" + at("locked") +
+             "': Read-only file system. The original was kept."},
         {"notes.txt", false, "locked",
          "Could not copy '" + at("notes.txt") + "' to '" + at("locked") + "': Read-only file system"},
         {"big", true, "tiny",
          "Could not move '" + at("big") + "' to '" + at("tiny") + "': '" + at("big/big.bin") +
-             "': No space left on device. The original was kept; what was copied whole stays in '" + at("tiny/big") +
-             "'."},
+             "': No space left on device. The original was kept; what was copied whole stays in '" +
+             at("tiny/big") + "'."},
     };
     for (const Case& c : cases)
         EXPECT_EQ(paste(c.path, c.cut, c.into), c.status);

@@ -5,8 +5,8 @@
 
 #include <algorithm>
 #include <atomic>
-#include <filesystem>
 #include <fcntl.h>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <gtest/gtest.h>
@@ -473,8 +473,10 @@ TEST_F(FileOperationsAcrossVolumes, CopiesKeepPermissionBitsAndMovesKeepTimes) {
         const std::string from = dir / (move ? "keys moved" : "keys copied");
         const std::string to = other / (move ? "keys moved" : "keys copied");
         for (const Entry& e : tree) {
-            if (e.folder) fs::create_directories(from + "/" + e.path);
-            else std::ofstream(from + "/" + e.path) << e.path;
+            if (e.folder)
+                fs::create_directories(from + "/" + e.path);
+            else
+                std::ofstream(from + "/" + e.path) << e.path;
         }
         // Bits and times last, deepest first: filling a folder changes its times.
         struct timespec time{1600000000, 123456789};
@@ -510,7 +512,8 @@ TEST_F(FileOperations, PipesSocketsAndLinksInsideAFolderAreDeletedAsThemselves) 
     ASSERT_TRUE(socket.bound);
     const ItemIndex picked[] = {at("docs")};
     source->deleteNodes(picked);
-    ASSERT_TRUE(pump([this] { return !fs::exists(fs::symlink_status(dir / "docs")); }, std::chrono::seconds(5)));
+    ASSERT_TRUE(
+        pump([this] { return !fs::exists(fs::symlink_status(dir / "docs")); }, std::chrono::seconds(5)));
     EXPECT_EQ(dir.read("kept/precious"), "P");
     // Alone, each goes too.
     ASSERT_EQ(::mkfifo((dir / "pipe").c_str(), 0600), 0);
@@ -525,8 +528,9 @@ void waitPastChangeTime(const std::string& path) {
     for (int i = 0; i < 1000; ++i) {
         struct timespec now;
         ::clock_gettime(CLOCK_REALTIME_COARSE, &now);
-        if (now.tv_sec > st.st_ctim.tv_sec || (now.tv_sec == st.st_ctim.tv_sec && now.tv_nsec > st.st_ctim.tv_nsec))
-            return;
+        const bool later = now.tv_sec > st.st_ctim.tv_sec ||
+                           (now.tv_sec == st.st_ctim.tv_sec && now.tv_nsec > st.st_ctim.tv_nsec);
+        if (later) return;
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
 }

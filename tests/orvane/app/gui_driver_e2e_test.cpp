@@ -233,7 +233,8 @@ bool OrvaneAppGuiDriver::startWithDefaultFiles() {
 // only this user may enter; the registry entry names them, and both go when
 // the program quits.
 TEST_F(OrvaneAppGuiDriver, DefaultFilesArePrivateAndTheEntryGoesWithTheProgram) {
-    ASSERT_TRUE(startWithDefaultFiles()) << "Xvfb, the program, its window or its registry entry did not start";
+    ASSERT_TRUE(startWithDefaultFiles())
+        << "Xvfb, the program, its window or its registry entry did not start";
     EXPECT_EQ(folder.rfind("/tmp/zr2_pid_" + std::to_string(session.app->processId()) + "_", 0), 0u) << entry;
     EXPECT_EQ(driver.cmd, folder + "/cmd.txt") << entry;
     struct stat st;
@@ -260,7 +261,8 @@ TEST_F(OrvaneAppGuiDriver, DefaultFilesArePrivateAndTheEntryGoesWithTheProgram) 
 // Ended by SIGTERM, as a session manager ends it, the
 // program leaves no folder with pictures of its window behind either.
 TEST_F(OrvaneAppGuiDriver, TerminatedItLeavesNoFolderOrEntry) {
-    ASSERT_TRUE(startWithDefaultFiles()) << "Xvfb, the program, its window or its registry entry did not start";
+    ASSERT_TRUE(startWithDefaultFiles())
+        << "Xvfb, the program, its window or its registry entry did not start";
     const std::string shot = driver.send("SCREENSHOT");
     EXPECT_EQ(shot.rfind("OK path=" + folder + "/zr2_screenshot.png width=", 0), 0u) << shot;
     struct stat st;

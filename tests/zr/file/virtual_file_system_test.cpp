@@ -11,8 +11,8 @@
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
-#include <gtest/gtest.h>
 #include <fstream>
+#include <gtest/gtest.h>
 #include <map>
 #include <memory>
 #include <string>
@@ -346,7 +346,7 @@ TEST_F(VirtualFileSystemTest, ACopyIsPrivateUntilWholeThenTakesItsSourcesBits) {
     const mode_t mask = ::umask(022);
     struct Case {
         mode_t source, copy;
-    } const cases[] = {{0600, 0600}, {0700, 0700}, {0640, 0640}, {0666, 0666},
+    } const cases[] = {{0600, 0600}, {0700, 0700},  {0640, 0640}, {0666, 0666},
                        {0444, 0444}, {04755, 0755}, {02750, 0750}};
     for (const Case& c : cases) {
         const std::string name = "mode " + std::to_string(c.source);
@@ -400,10 +400,10 @@ TEST_F(VirtualFileSystemTest, EntryStatusTellsEachKindAndDeleteFileRemovesIt) {
         Kind kind, followed;
         bool deletable;
     } const cases[] = {
-        {"file", Kind::File, Kind::File, true},         {"folder", Kind::Folder, Kind::Folder, false},
-        {"pipe", Kind::Fifo, Kind::Fifo, true},         {"socket", Kind::Socket, Kind::Socket, true},
-        {"link", Kind::Link, Kind::File, true},         {"dangling", Kind::Link, Kind::Missing, true},
-        {"to device", Kind::Link, Kind::Device, true},  {"missing", Kind::Missing, Kind::Missing, false},
+        {"file", Kind::File, Kind::File, true},        {"folder", Kind::Folder, Kind::Folder, false},
+        {"pipe", Kind::Fifo, Kind::Fifo, true},        {"socket", Kind::Socket, Kind::Socket, true},
+        {"link", Kind::Link, Kind::File, true},        {"dangling", Kind::Link, Kind::Missing, true},
+        {"to device", Kind::Link, Kind::Device, true}, {"missing", Kind::Missing, Kind::Missing, false},
     };
     for (const Case& c : cases) {
         zr::EntryStatus status, followed;

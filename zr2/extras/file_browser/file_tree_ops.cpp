@@ -86,8 +86,8 @@ struct CopyRun {
         FilePath path;
         EntryStatus status; // as it was before the copy read it
     };
-    std::vector<Copied> entries; // everything but folders
-    std::vector<Copied> folders; // parents before their children
+    std::vector<Copied> entries;   // everything but folders
+    std::vector<Copied> folders;   // parents before their children
     std::vector<FilePath> leftOut; // sockets and devices
     bool madeFolder = false;
     FirstFailure failure;
@@ -95,8 +95,7 @@ struct CopyRun {
 
 // Makes a link or a pipe; a copy that may overwrite first takes away what
 // stands in the way, unless that is a folder.
-template <typename Make>
-bool makeInPlace(const CopyRun& run, const FilePath& destination, Make&& make) {
+template <typename Make> bool makeInPlace(const CopyRun& run, const FilePath& destination, Make&& make) {
     if (make()) return true;
     if (errno != EEXIST || !run.overwrite || statusOf(destination).kind == EntryStatus::Folder) return false;
     return VirtualFileSystem::instance().deleteFile(destination.view()) && make();
@@ -104,7 +103,8 @@ bool makeInPlace(const CopyRun& run, const FilePath& destination, Make&& make) {
 
 bool copyEntry(CopyRun& run, const FilePath& source, const FilePath& destination);
 
-bool copyFolder(CopyRun& run, const FilePath& source, const FilePath& destination, const EntryStatus& status) {
+bool copyFolder(CopyRun& run, const FilePath& source, const FilePath& destination,
+                const EntryStatus& status) {
     VirtualFileSystem& vfs = VirtualFileSystem::instance();
     if (run.rootKnown && status.identity == run.destinationRoot)
         return run.failure.fail(source, EINVAL); // the copy itself, met inside the source
@@ -113,7 +113,8 @@ bool copyFolder(CopyRun& run, const FilePath& source, const FilePath& destinatio
     // A folder that is there already takes the copy in; anything else is
     // the reason, named as the system gave it.
     const int error = errno;
-    if (!made && statusOf(destination, true).kind != EntryStatus::Folder) return run.failure.fail(source, error);
+    if (!made && statusOf(destination, true).kind != EntryStatus::Folder)
+        return run.failure.fail(source, error);
     run.madeFolder = run.madeFolder || made;
     if (!run.rootKnown) run.rootKnown = vfs.getFileIdentity(destination.view(), run.destinationRoot);
     run.folders.push_back({source, status});
@@ -136,7 +137,8 @@ bool copyEntry(CopyRun& run, const FilePath& source, const FilePath& destination
     VirtualFileSystem& vfs = VirtualFileSystem::instance();
     errno = 0;
     EntryStatus status;
-    if (!vfs.getEntryStatus(source.view(), false, status)) return run.failure.fail(source, errno != 0 ? errno : ENOENT);
+    if (!vfs.getEntryStatus(source.view(), false, status))
+        return run.failure.fail(source, errno != 0 ? errno : ENOENT);
     bool copied = false;
     errno = 0;
     switch (status.kind) {
@@ -170,7 +172,8 @@ bool copyEntry(CopyRun& run, const FilePath& source, const FilePath& destination
 }
 
 bool copyTop(CopyRun& run, const FilePath& source, const FilePath& destination) {
-    if (statusOf(source).kind == EntryStatus::Folder && folderHoldsPath(source, FilePath(destination.getParent())))
+    if (statusOf(source).kind == EntryStatus::Folder &&
+        folderHoldsPath(source, FilePath(destination.getParent())))
         return run.failure.fail(source, EINVAL);
     return copyEntry(run, source, destination);
 }

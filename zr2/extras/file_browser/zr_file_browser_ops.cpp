@@ -289,8 +289,8 @@ std::string describeTransfer(const FileTransferResult& result) {
     if (!result.move)
         return "Copied " + quoted(result.source) + " to " + quoted(result.destination) + " without " +
                entries(count) + " no copy can stand for (a socket or a device)" + example;
-    return "Moved " + quoted(result.source) + " to " + quoted(result.destination) + ", but " + entries(count) +
-           " it had not copied stayed behind" + example;
+    return "Moved " + quoted(result.source) + " to " + quoted(result.destination) + ", but " +
+           entries(count) + " it had not copied stayed behind" + example;
 }
 
 std::string describeDelete(const FileDeleteResult& result) {

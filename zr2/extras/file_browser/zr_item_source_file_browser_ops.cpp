@@ -153,7 +153,8 @@ void ItemSourceFileBrowser::applyDeleteResult(const FileDeleteResult& result) {
     if (result.ok) return;
     const FilePath bare = bareOf(result.path);
     Node* parent = findNodeExact(FilePath(bare.getParent()));
-    if (parent != nullptr && isDirLoaded(parent) && nodeOf(findChildByName(parent, bare.getFileNameView())) == nullptr)
+    if (parent != nullptr && isDirLoaded(parent) &&
+        nodeOf(findChildByName(parent, bare.getFileNameView())) == nullptr)
         insertNodeSorted(parent, makeNodeForPath(bare));
     deleteReported.emit(result);
 }

@@ -102,7 +102,8 @@ TEST_F(GUIDriverTest, WaitIsBounded) {
     for (const Case& c : cases) {
         EXPECT_EQ(send(c.command), c.answer);
         EXPECT_EQ(driver.getWaitFrames(), c.frames) << c.command;
-        for (int frame = 0; frame < 2000 && driver.getWaitFrames() > 0; ++frame) driver.onFrame();
+        for (int frame = 0; frame < 2000 && driver.getWaitFrames() > 0; ++frame)
+            driver.onFrame();
     }
     EXPECT_EQ(send("NOPE"), "ERROR unknown command: NOPE\n") << "the next file is read at once";
 }
@@ -115,7 +116,8 @@ TEST(GUIDriverDefaultFolder, GoesWithWhatTheDriverWroteWhenTheProgramEnds) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     // The child runs this test again from the start: it finds the parent's
     // note file in the environment.
-    if (std::getenv("ZR_TEST_DRIVER_NOTE") == nullptr) ::setenv("ZR_TEST_DRIVER_NOTE", tempPath("driver-folder").c_str(), 1);
+    if (std::getenv("ZR_TEST_DRIVER_NOTE") == nullptr)
+        ::setenv("ZR_TEST_DRIVER_NOTE", tempPath("driver-folder").c_str(), 1);
     const std::string note = std::getenv("ZR_TEST_DRIVER_NOTE");
     auto runAndEnd = [&note] {
         ::setenv("ZR2_GUI_DRIVER", "1", 1);

@@ -154,12 +154,14 @@ void GUIDriver::setPrivateFolder(const std::string& folder) {
 
 void GUIDriver::notePrivateFile(const std::string& path) {
     if (privateFolder.empty() || gui_driver::folderOf(path) != privateFolder) return;
-    if (std::find(privateFiles.begin(), privateFiles.end(), path) == privateFiles.end()) privateFiles.push_back(path);
+    if (std::find(privateFiles.begin(), privateFiles.end(), path) == privateFiles.end())
+        privateFiles.push_back(path);
 }
 
 void GUIDriver::removePrivateFolder() {
     if (privateFolder.empty()) return;
-    for (const std::string& file : privateFiles) ::unlink(file.c_str());
+    for (const std::string& file : privateFiles)
+        ::unlink(file.c_str());
     // Anything else in it, put there by someone else, keeps the folder.
     ::rmdir(privateFolder.c_str());
     privateFolder.clear();
