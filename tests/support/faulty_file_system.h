@@ -55,6 +55,11 @@ public:
         FILE* stream = std::fopen(std::string(path).c_str(), "wbx");
         return stream ? new HalfWritingFile(stream) : nullptr;
     }
+    FileSystemFileI* openWriteNewPrivate(std::string_view path) override {
+        if (!failing(Op::Write, path)) return PlatformFileSystem::openWriteNewPrivate(path);
+        FILE* stream = std::fopen(std::string(path).c_str(), "wbx");
+        return stream ? new HalfWritingFile(stream) : nullptr;
+    }
     bool deleteFile(std::string_view path) override {
         return !failing(Op::DeleteFile, path) && PlatformFileSystem::deleteFile(path);
     }
@@ -63,6 +68,9 @@ public:
     }
     bool makeDir(std::string_view path) override {
         return !failing(Op::MakeDir, path) && PlatformFileSystem::makeDir(path);
+    }
+    bool makeDirPrivate(std::string_view path) override {
+        return !failing(Op::MakeDir, path) && PlatformFileSystem::makeDirPrivate(path);
     }
 
 private:

@@ -20,6 +20,13 @@ public:
         inside_ = false;
     }
 
+    // For a thread that must go on with its own work (the UI thread
+    // running what the held one needs first) while it waits.
+    bool isInside() {
+        std::lock_guard lock(mutex_);
+        return inside_;
+    }
+
     void waitUntilInside() {
         std::unique_lock lock(mutex_);
         changed_.wait(lock, [this] { return inside_; });

@@ -1,6 +1,7 @@
 #include "file_browser/file_drop_rules.h"
 #include "file_browser_widget_fixture.h"
 #include "support/file_size_limit.h"
+#include "support/scoped_tmpfs.h"
 #include "zr/controls/menu/zr_menu_window.h"
 #include "zr/dragdrop/drag_drop.h"
 
@@ -194,7 +195,8 @@ TEST_F(FileBrowserOps, PastingOntoAFullVolumeKeepsTheOriginalAndSaysWhy) {
     };
     EXPECT_EXIT(pasteOntoFullDisk(), testing::ExitedWithCode(0),
                 "Could not move '/dev/shm/zr-full-volume-.*/docs' to '.*/target': "
-                "'.*/docs/big.bin': File too large. The original was kept.\n.*"
+                "'.*/docs/big.bin': File too large. The original was kept; what was copied whole "
+                "stays in '.*/target/docs'.\n.*"
                 "Could not copy '.*/docs/big.bin' to '.*/target': File too large\n");
 }
 
@@ -215,6 +217,9 @@ TEST_F(FileBrowserOps, TheStatusTellsWhatATransferCouldNotDoAndWhy) {
          "'/v/docs/new.txt'."},
         {true, true, "", "", {"/v/docs/x", "/v/docs/y/"},
          "Moved '/v/docs' to '/t/docs', but 2 entries it had not copied stayed behind, such as '/v/docs/x'."},
+        {false, true, "", "", {"/v/docs/app.sock"},
+         "Copied '/v/docs' to '/t/docs' without 1 entry no copy can stand for (a socket or a device), "
+         "such as '/v/docs/app.sock'."},
     };
     std::vector<std::string> heard;
     struct Listener {
@@ -226,7 +231,7 @@ TEST_F(FileBrowserOps, TheStatusTellsWhatATransferCouldNotDoAndWhy) {
     slot.connect(browser->statusChanged);
     for (const Case& c : cases) {
         FileTransferResult result;
-        const bool folder = c.move;
+        const bool folder = c.move || !c.left.empty();
         result.source = FilePath(folder ? "/v/docs" : "/v/a.wav");
         result.destination = FilePath(folder ? "/t/docs" : "/t/a.wav");
         result.move = c.move;
@@ -239,6 +244,88 @@ TEST_F(FileBrowserOps, TheStatusTellsWhatATransferCouldNotDoAndWhy) {
         EXPECT_EQ(browser->getStatusText().view(), c.status);
     }
     EXPECT_EQ(heard.size(), std::size(cases));
+}
+
+// Two volumes of the test's own inside the browser's folder: "locked", made
+// read-only once it holds a song and a folder of takes, and "tiny", 64 KiB.
+class FileBrowserOpsOnOwnVolumes : public FileBrowserOps {
+protected:
+    void SetUp() override {
+        FileBrowserOps::SetUp();
+        if (!locked.mounted() || !tiny.mounted()) GTEST_SKIP() << "mounting a tmpfs needs root";
+        std::ofstream(locked / "song.wav") << "S";
+        fs::create_directories(locked / "takes");
+        std::ofstream(locked / "takes/take 1.wav") << "T";
+        ASSERT_TRUE(locked.makeReadOnly());
+        dir.write("big/small.txt", "s");
+        dir.write("big/big.bin", std::string(100 * 1024, 'b'));
+        ASSERT_TRUE(waitFor([&] { return node(browser, "big") != nullptr; }));
+        for (const char* folder : {"locked", "locked/takes", "tiny"})
+            ASSERT_TRUE(loadFolder(browser, folder)) << folder;
+    }
+    // Pastes one path into a folder and waits for what the browser says.
+    std::string paste(const std::string& path, bool cut, const std::string& into) {
+        browser->setStatusText("");
+        FileClipboard::instance() = FileClipboard{{qk::ImmutableString(at(path))}, cut};
+        browser->selectIndex(indexOf(browser, into), ItemSelectReason::Unknown);
+        browser->pasteIntoSelection();
+        waitFor([&] { return !browser->getStatusText().empty(); });
+        return browser->getStatusText().toString();
+    }
+
+    test::ScopedTmpfs locked{dir / "locked"};
+    test::ScopedTmpfs tiny{dir / "tiny", "64k"};
+};
+
+// The kernel refuses the delete: the browser says so, naming the path and
+// the reason, and the row that went at once comes back with the answer.
+TEST_F(FileBrowserOpsOnOwnVolumes, ADeleteTheDiskRefusesSaysWhyAndTheRowComesBack) {
+    struct Case {
+        std::string row, status;
+    } const cases[] = {
+        {"locked/song.wav", "Could not delete '" + at("locked/song.wav") + "': Read-only file system."},
+        {"locked/takes", "Could not delete '" + at("locked/takes") + "': '" + at("locked/takes/take 1.wav") +
+                             "': Read-only file system."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.row);
+        browser->setStatusText("");
+        select(browser, {c.row});
+        shortcut(browser, "delete");
+        answer(kYes);
+        EXPECT_EQ(node(browser, c.row), nullptr) << "the row goes at once";
+        EXPECT_TRUE(waitFor([&] { return !browser->getStatusText().empty(); }));
+        EXPECT_EQ(browser->getStatusText().view(), c.status);
+        EXPECT_NE(node(browser, c.row), nullptr) << "and is back with the answer";
+        EXPECT_TRUE(exists(c.row));
+    }
+}
+
+// A copy or move onto a volume that refuses it names the volume's own
+// reason; a folder move that filled the disk part way says that what it
+// copied whole stays there.
+TEST_F(FileBrowserOpsOnOwnVolumes, TransfersOntoAReadOnlyOrFullVolumeSayWhy) {
+    struct Case {
+        std::string path;
+        bool cut;
+        std::string into, status;
+    } const cases[] = {
+        {"docs", true, "locked",
+         "Could not move '" + at("docs") + "' to '" + at("locked") +
+             "': Read-only file system. The original was kept."},
+        {"notes.txt", false, "locked",
+         "Could not copy '" + at("notes.txt") + "' to '" + at("locked") + "': Read-only file system"},
+        {"big", true, "tiny",
+         "Could not move '" + at("big") + "' to '" + at("tiny") + "': '" + at("big/big.bin") +
+             "': No space left on device. The original was kept; what was copied whole stays in '" +
+             at("tiny/big") + "'."},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(paste(c.path, c.cut, c.into), c.status);
+    EXPECT_EQ(dir.read("docs/a.txt"), "A");
+    EXPECT_EQ(fs::file_size(at("big/big.bin")), 100u * 1024);
+    EXPECT_EQ(dir.read("tiny/big/small.txt"), "s");
+    EXPECT_FALSE(exists("tiny/big/big.bin")) << "no partial copy";
 }
 
 TEST_F(FileBrowserOps, PastingACopyIntoItsOwnFolderTwiceNamesBothCopies) {

@@ -1,4 +1,5 @@
 #include "file_browser_fixture.h"
+#include "support/pool_hold.h"
 #include "zr/file/file_system_watcher.h"
 
 #include <atomic>
@@ -369,6 +370,56 @@ TEST_F(FileSource, AListingOlderThanTheBrowsersOwnChangeIsTakenAgain) {
         pump([] { return false; }, std::chrono::milliseconds(50));
         EXPECT_EQ(node(name), mine) << "the browser's own row stays";
         EXPECT_EQ(names(root()), diskNames(dir.path()));
+    }
+}
+
+// On a slow disk the user renames a folder (or the folder above it, or
+// moves it) right after expanding it, before its listing ran: the listing
+// must not find the old path empty and leave the folder without rows. The
+// workers are held busy, so the listing waits as behind a slow disk.
+TEST_F(FileSource, AFolderRenamedBeforeItsListingRanIsListedWhereItIsNow) {
+    struct Case {
+        const char* what;
+        std::string parent;  // holds "slow", the folder expanded
+        std::string renamed; // what the user renames, or moves into `into`
+        const char* newName;
+        std::string into;
+        std::string listedAt; // where "slow" is afterwards
+    } const cases[] = {
+        {"itself renamed", "c0", "c0/slow", "renamed", "", "c0/renamed"},
+        {"its folder renamed", "c1", "c1", "c1 renamed", "", "c1 renamed/slow"},
+        {"moved into another folder", "c2", "c2/slow", nullptr, "c2/elsewhere", "c2/elsewhere/slow"},
+    };
+    for (const Case& c : cases) {
+        dir.write(c.parent + "/slow/a.txt", "A");
+        dir.write(c.parent + "/slow/b.txt", "B");
+        dir.mkdir(c.parent + "/slow/sub");
+        dir.mkdir(c.parent + "/elsewhere");
+    }
+    ASSERT_TRUE(load(&root()));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(load(node(c.parent)));
+        if (!c.into.empty()) {
+            ASSERT_TRUE(load(node(c.into)));
+        }
+        Node* slow = node(c.parent + "/slow");
+        ASSERT_NE(slow, nullptr);
+        {
+            test::PoolHold busy(ZRSystem::getThreadPool());
+            source->loadChildren(source->nodeIndex(slow));
+            if (c.into.empty()) {
+                ASSERT_TRUE(source->renameNode(source->nodeIndex(node(c.renamed)), c.newName));
+            } else {
+                const std::vector<qk::ImmutableString> moved{qk::ImmutableString(dir / c.renamed)};
+                source->transferInto(source->nodeIndex(node(c.into)), moved, true, false);
+            }
+        }
+        ASSERT_TRUE(pump([slow] { return ItemSourceFileBrowser::isDirLoaded(slow); }));
+        EXPECT_EQ(node(c.listedAt), slow);
+        EXPECT_EQ(names(*slow), (std::vector<std::string>{"sub", "a.txt", "b.txt"}));
+        EXPECT_EQ(slow->state & Node::kLoadedEmpty, 0u);
+        EXPECT_NE(node(c.listedAt + "/a.txt"), nullptr) << "the rows carry the new path";
     }
 }
 

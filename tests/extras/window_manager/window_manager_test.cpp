@@ -17,6 +17,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <filesystem>
 #include <map>
 #include <fstream>
 #include <sstream>
@@ -287,6 +288,21 @@ TEST_F(WindowManagerFileTest, LayoutsFileProblemsLoseNothing) {
     EXPECT_FALSE(manager->writeWindowSetsToFile(dir / "no-such-folder/layouts.txt"));
     EXPECT_TRUE(manager->readWindowSetsFromFile(path, false));
     EXPECT_EQ(slurp(path), "layouts\n");
+}
+
+// Broken again after one broken file was set aside: the new one goes to a
+// free name, and neither the file set aside before nor anything else there
+// (a link that points nowhere) is replaced.
+TEST_F(WindowManagerFileTest, ABrokenLayoutsFileIsSetAsideUnderAFreeName) {
+    const std::string path = dir / "layouts.txt";
+    dir.write("layouts.txt.bad", "first broken\n");
+    std::filesystem::create_symlink(dir / "nowhere", path + ".bad2");
+    dir.write("layouts.txt", "second broken\n");
+    EXPECT_FALSE(manager->readWindowSetsFromFile(path, false));
+    EXPECT_FALSE(File::fileExists(path));
+    EXPECT_EQ(slurp(path + ".bad"), "first broken\n");
+    EXPECT_TRUE(std::filesystem::is_symlink(path + ".bad2"));
+    EXPECT_EQ(slurp(path + ".bad3"), "second broken\n");
 }
 
 // A layouts file whose second set was cut short ("item DockContainerMain"

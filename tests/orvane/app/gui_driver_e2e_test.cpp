@@ -73,10 +73,21 @@ protected:
                session.startApp() && probe.waitForTitle(name, name);
     }
 
+    // Starts the program without file paths for the driver and points the
+    // driver session at the files its registry entry names.
+    bool startWithDefaultFiles();
+    void TearDown() override {
+        if (!folder.empty()) std::filesystem::remove_all(folder);
+        if (!registry.empty()) std::remove(registry.c_str());
+    }
+
     const std::string name = zra::thisPlugin().descriptor().name;
     AppSession session;
     DriverSession driver;
     WindowProbe probe;
+    // Set by startWithDefaultFiles: the registry entry, its text and the
+    // folder of the files.
+    std::string registry, entry, folder;
 };
 
 TEST_F(OrvaneAppGuiDriver, ScreenshotMatchesTheWindowOnScreen) {
@@ -202,23 +213,28 @@ std::string jsonText(const std::string& json, const std::string& key) {
     return json.substr(from, json.find('"', from) - from);
 }
 
-// With no paths given the driver's files live in a folder of their own that
-// only this user may enter; the registry entry names them and goes when the
-// program quits.
-TEST_F(OrvaneAppGuiDriver, DefaultFilesArePrivateAndTheEntryGoesWithTheProgram) {
+bool OrvaneAppGuiDriver::startWithDefaultFiles() {
     ::unsetenv("ZR2_GUI_CMD_PATH");
     ::unsetenv("ZR2_GUI_RESP_PATH");
-    ASSERT_TRUE(start()) << "Xvfb, the program or its window did not start";
-    const std::string registry = "/tmp/zr2_apps/" + std::to_string(session.app->processId()) + ".json";
-    std::string entry;
-    ASSERT_TRUE(zrtest::eventually([&] {
+    if (!start()) return false;
+    registry = "/tmp/zr2_apps/" + std::to_string(session.app->processId()) + ".json";
+    const bool found = zrtest::eventually([&] {
         std::ifstream in(registry);
         std::getline(in, entry);
         return !entry.empty();
-    })) << session.app->log();
+    });
     driver.cmd = jsonText(entry, "cmd");
     driver.resp = jsonText(entry, "resp");
-    const std::string folder = driver.resp.substr(0, driver.resp.rfind('/'));
+    folder = driver.resp.substr(0, driver.resp.rfind('/'));
+    return found;
+}
+
+// With no paths given the driver's files live in a folder of their own that
+// only this user may enter; the registry entry names them, and both go when
+// the program quits.
+TEST_F(OrvaneAppGuiDriver, DefaultFilesArePrivateAndTheEntryGoesWithTheProgram) {
+    ASSERT_TRUE(startWithDefaultFiles())
+        << "Xvfb, the program, its window or its registry entry did not start";
     EXPECT_EQ(folder.rfind("/tmp/zr2_pid_" + std::to_string(session.app->processId()) + "_", 0), 0u) << entry;
     EXPECT_EQ(driver.cmd, folder + "/cmd.txt") << entry;
     struct stat st;
@@ -239,8 +255,21 @@ TEST_F(OrvaneAppGuiDriver, DefaultFilesArePrivateAndTheEntryGoesWithTheProgram) 
     EXPECT_EQ(driver.send("QUIT"), "OK\n");
     EXPECT_EQ(session.app->waitExit(20), 0) << session.app->log();
     EXPECT_NE(::lstat(registry.c_str(), &st), 0) << "the registry entry goes with the program";
-    std::filesystem::remove_all(folder);
-    std::remove(registry.c_str());
+    EXPECT_NE(::lstat(folder.c_str(), &st), 0) << "the folder goes with its answer and screenshot";
+}
+
+// Ended by SIGTERM, as a session manager ends it, the
+// program leaves no folder with pictures of its window behind either.
+TEST_F(OrvaneAppGuiDriver, TerminatedItLeavesNoFolderOrEntry) {
+    ASSERT_TRUE(startWithDefaultFiles())
+        << "Xvfb, the program, its window or its registry entry did not start";
+    const std::string shot = driver.send("SCREENSHOT");
+    EXPECT_EQ(shot.rfind("OK path=" + folder + "/zr2_screenshot.png width=", 0), 0u) << shot;
+    struct stat st;
+    ASSERT_EQ(::lstat((folder + "/resp.txt").c_str(), &st), 0);
+    EXPECT_EQ(session.app->stop(), 0) << session.app->log();
+    EXPECT_NE(::lstat(registry.c_str(), &st), 0) << "the registry entry goes with the program";
+    EXPECT_NE(::lstat(folder.c_str(), &st), 0) << "the folder goes with its answer and screenshot";
 }
 
 TEST_F(OrvaneAppGuiDriver, DragsASliderAndSavesANamedPreset) {

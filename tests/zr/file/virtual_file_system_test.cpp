@@ -9,11 +9,18 @@
 
 #include <cerrno>
 #include <cstring>
+#include <fcntl.h>
 #include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
 #include <map>
 #include <memory>
 #include <string>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <thread>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -323,6 +330,94 @@ TEST_F(VirtualFileSystemTest, NoReplaceKeepsATargetThatAppearsAfterTheCheck) {
     EXPECT_EQ(dir.read("copy"), "new");
     EXPECT_TRUE(vfs.rename(dir / "source", dir / "target", true));
     EXPECT_EQ(dir.read("target"), "new");
+}
+
+mode_t modeBitsOf(const std::string& path) {
+    struct stat st {};
+    return ::lstat(path.c_str(), &st) == 0 ? st.st_mode & 07777 : 0;
+}
+
+// A copy is its owner's alone until it is whole, so that no one can open it
+// early and read on as the bytes arrive; then it takes its source's bits,
+// whatever the umask, but never set-user or set-group.
+TEST_F(VirtualFileSystemTest, ACopyIsPrivateUntilWholeThenTakesItsSourcesBits) {
+    zr::test::TempDir dir;
+    vfs.registerFileSystem(new zr::PlatformFileSystem("./"), VirtualFileSystem::kPlatformId);
+    const mode_t mask = ::umask(022);
+    struct Case {
+        mode_t source, copy;
+    } const cases[] = {{0600, 0600}, {0700, 0700},  {0640, 0640}, {0666, 0666},
+                       {0444, 0444}, {04755, 0755}, {02750, 0750}};
+    for (const Case& c : cases) {
+        const std::string name = "mode " + std::to_string(c.source);
+        dir.write(name, "secret");
+        ASSERT_EQ(::chmod((dir / name).c_str(), c.source), 0);
+        EXPECT_TRUE(vfs.copyFile(dir / name, dir / (name + " copy"), false));
+        EXPECT_EQ(modeBitsOf(dir / (name + " copy")), c.copy) << std::oct << c.source;
+    }
+    // Fed through a pipe, the copy is looked at while it is being written.
+    ASSERT_EQ(::mkfifo((dir / "feed").c_str(), 0644), 0);
+    // Held open for writing before the copy opens it, so that its reads wait.
+    const int feed = ::open((dir / "feed").c_str(), O_RDWR);
+    ASSERT_GE(feed, 0);
+    mode_t whileCopying = 0;
+    std::thread feeder([&] {
+        for (int i = 0; i < 2000 && !std::filesystem::exists(dir / "fed"); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        whileCopying = modeBitsOf(dir / "fed");
+        EXPECT_EQ(::write(feed, "secret", 6), 6);
+        ::close(feed);
+    });
+    EXPECT_TRUE(vfs.copyFile(dir / "feed", dir / "fed", false));
+    feeder.join();
+    EXPECT_EQ(whileCopying, 0600u);
+    EXPECT_EQ(dir.read("fed"), "secret");
+    ::umask(mask);
+}
+
+// Kinds the lookup of files and folders cannot see are entries all the
+// same: each is told apart, and deleting one removes it (a link, never its
+// target).
+TEST_F(VirtualFileSystemTest, EntryStatusTellsEachKindAndDeleteFileRemovesIt) {
+    zr::test::TempDir dir;
+    vfs.registerFileSystem(new zr::PlatformFileSystem("./"), VirtualFileSystem::kPlatformId);
+    dir.write("file", "F");
+    dir.mkdir("folder");
+    ASSERT_EQ(::mkfifo((dir / "pipe").c_str(), 0600), 0);
+    std::filesystem::create_symlink(dir / "file", dir / "link");
+    std::filesystem::create_symlink(dir / "nowhere", dir / "dangling");
+    std::filesystem::create_symlink("/dev/null", dir / "to device");
+    const int sock = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const std::string socketPath = dir / "socket";
+    ASSERT_LT(socketPath.size(), sizeof(address.sun_path));
+    std::copy(socketPath.begin(), socketPath.end(), address.sun_path);
+    ASSERT_EQ(::bind(sock, reinterpret_cast<const sockaddr*>(&address), sizeof(address)), 0);
+    using Kind = zr::EntryStatus::Kind;
+    struct Case {
+        const char* name;
+        Kind kind, followed;
+        bool deletable;
+    } const cases[] = {
+        {"file", Kind::File, Kind::File, true},        {"folder", Kind::Folder, Kind::Folder, false},
+        {"pipe", Kind::Fifo, Kind::Fifo, true},        {"socket", Kind::Socket, Kind::Socket, true},
+        {"link", Kind::Link, Kind::File, true},        {"dangling", Kind::Link, Kind::Missing, true},
+        {"to device", Kind::Link, Kind::Device, true}, {"missing", Kind::Missing, Kind::Missing, false},
+    };
+    for (const Case& c : cases) {
+        zr::EntryStatus status, followed;
+        EXPECT_EQ(vfs.getEntryStatus(dir / c.name, false, status), c.kind != Kind::Missing) << c.name;
+        vfs.getEntryStatus(dir / c.name, true, followed);
+        EXPECT_EQ(status.kind, c.kind) << c.name;
+        EXPECT_EQ(followed.kind, c.followed) << c.name;
+    }
+    for (const Case& c : cases) {
+        if (!c.deletable) continue;
+        EXPECT_TRUE(vfs.deleteFile(dir / c.name)) << c.name;
+        EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(dir / c.name))) << c.name;
+    }
+    ::close(sock);
 }
 
 TEST_F(VirtualFileSystemTest, SpecialDirectoryNoneAsksNobody) {

@@ -161,8 +161,8 @@ bool FileSourceLoader::applyChunk(Task& task, bool folders, int& budget) {
     browser->invokeBeforeItemsInsert(browser->nodeIndex(node), RowInsertion{{firstRow, count}});
     qk::ListAutoDeleteOf<Node>& list = node->listFor(folders);
     list.reserve(list.getCount() + count);
-    // Renamed or moved since the listing started: the rows follow the
-    // folder's present path.
+    // Renamed or moved while its rows came in (the listing was taken
+    // before that): they follow the folder's present path.
     const bool moved = task.path.view() != node->path.view();
     for (int32_t i = 0; i < count; ++i) {
         Node* child = fresh[applied + uint64_t(i)];
@@ -196,6 +196,13 @@ void FileSourceLoader::synchronize() {
         }
         if (!task->done) {
             ++it;
+            continue;
+        }
+        if (task->dirsApplied == 0 && task->filesApplied == 0 && task->path.view() != node->path.view()) {
+            // Renamed or moved before its rows came in: the listing may have
+            // found nothing at the old path. The folder is listed where it is.
+            removeTask(loadTasks, it);
+            addLoadTask(node, node->path, task->visibility);
             continue;
         }
         const uint32_t before = node->state;

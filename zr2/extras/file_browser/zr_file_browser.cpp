@@ -48,6 +48,8 @@ ZRFileBrowser::ZRFileBrowser() {
     setDragFromContentOnly(true);
     transferReportSlot.setCallback(this, &ZRFileBrowser::onTransferReported);
     transferReportSlot.connect(source.transferReported);
+    deleteReportSlot.setCallback(this, &ZRFileBrowser::onDeleteReported);
+    deleteReportSlot.connect(source.deleteReported);
 }
 
 ZRFileBrowser::~ZRFileBrowser() {

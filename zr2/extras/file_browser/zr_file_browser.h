@@ -119,9 +119,10 @@ public:
     const ItemIndex& getDragHoverIndex() const { return dragHoverIndex.get(); }
 
     // ---- Status -------------------------------------------------------------------------------
-    // The last word of background work worth telling: a copy or move that
-    // failed (with the path and the reason) or a move that left entries
-    // behind. Empty until then; a window shows it where it likes.
+    // The last word of background work worth telling: a copy, move or
+    // delete that failed (with the path and the reason) or a copy or move
+    // that left entries behind. Empty until then; a window shows it where
+    // it likes.
     const qk::ImmutableString& getStatusText() const { return statusText; }
     void setStatusText(std::string_view text);
     qk::Signal<const qk::ImmutableString&> statusChanged;
@@ -159,9 +160,11 @@ private:
     void submitPeeksInView(int& budget);
 
     void onTransferReported(const FileTransferResult& result);
+    void onDeleteReported(const FileDeleteResult& result);
 
     ItemSourceFileBrowser source;
     qk::Slot<const FileTransferResult&> transferReportSlot;
+    qk::Slot<const FileDeleteResult&> deleteReportSlot;
     qk::ImmutableString statusText;
     StringItemSource contextMenuSource;
     FileBrowserColumnVisibility columnVisibility = FileBrowserColumnVisibility::Name;

@@ -260,21 +260,42 @@ std::string quoted(const FilePath& path) {
     return text;
 }
 
+// "'path': " when the failure lies inside what was asked for, then the reason.
+std::string whereAndWhy(const FilePath& asked, const FilePath& failed, const std::string& reason) {
+    std::string text;
+    if (!failed.empty() && withoutTrailingSlash(failed).view() != withoutTrailingSlash(asked).view())
+        text = quoted(failed) + ": ";
+    return text + reason;
+}
+
+std::string entries(size_t count) {
+    return std::to_string(count) + (count == 1 ? " entry" : " entries");
+}
+
 std::string describeTransfer(const FileTransferResult& result) {
     const char* verb = result.move ? "move" : "copy";
     if (!result.ok) {
         std::string text = std::string("Could not ") + verb + " " + quoted(result.source) + " to " +
-                           quoted(FilePath(result.destination.getParent())) + ": ";
-        if (!result.failedPath.empty() && result.failedPath.view() != result.source.view())
-            text += quoted(result.failedPath) + ": ";
-        text += result.reason;
-        if (result.move) text += ". The original was kept.";
-        return text;
+                           quoted(FilePath(result.destination.getParent())) + ": " +
+                           whereAndWhy(result.source, result.failedPath, result.reason);
+        if (result.move) text += ". The original was kept";
+        if (result.partialCopyKept)
+            text += std::string(result.move ? "; what" : ". What") + " was copied whole stays in " +
+                    quoted(result.destination);
+        return result.move || result.partialCopyKept ? text + "." : text;
     }
     const size_t count = result.leftBehind.size();
+    const std::string example = ", such as " + quoted(result.leftBehind.front()) + ".";
+    if (!result.move)
+        return "Copied " + quoted(result.source) + " to " + quoted(result.destination) + " without " +
+               entries(count) + " no copy can stand for (a socket or a device)" + example;
     return "Moved " + quoted(result.source) + " to " + quoted(result.destination) + ", but " +
-           std::to_string(count) + (count == 1 ? " entry" : " entries") +
-           " it had not copied stayed behind, such as " + quoted(result.leftBehind.front()) + ".";
+           entries(count) + " it had not copied stayed behind" + example;
+}
+
+std::string describeDelete(const FileDeleteResult& result) {
+    return "Could not delete " + quoted(result.path) + ": " +
+           whereAndWhy(result.path, result.failedPath, result.reason) + ".";
 }
 
 } // namespace
@@ -286,6 +307,10 @@ void ZRFileBrowser::setStatusText(std::string_view text) {
 
 void ZRFileBrowser::onTransferReported(const FileTransferResult& result) {
     setStatusText(describeTransfer(result));
+}
+
+void ZRFileBrowser::onDeleteReported(const FileDeleteResult& result) {
+    setStatusText(describeDelete(result));
 }
 
 // ---- Rename and new entries --------------------------------------------------------------------

@@ -102,8 +102,12 @@ public:
     // stayed behind is reported.
     void applyTransferResult(const FileTransferResult& result, bool removeSourceNode);
     // A background copy or move that failed (its source is where it was),
-    // or a move that left entries behind.
+    // or one that left entries behind.
     qk::Signal<const FileTransferResult&> transferReported;
+    // A finished background delete: one that failed brings its row back at
+    // once (what is left of it) and is reported.
+    void applyDeleteResult(const FileDeleteResult& result);
+    qk::Signal<const FileDeleteResult&> deleteReported;
 
     // ---- Watching ----------------------------------------------------------------------
     void onDirsChanged(std::span<const qk::ImmutableString> paths);

@@ -149,6 +149,16 @@ void ItemSourceFileBrowser::deleteNodes(std::span<const ItemIndex> indexes) {
     }
 }
 
+void ItemSourceFileBrowser::applyDeleteResult(const FileDeleteResult& result) {
+    if (result.ok) return;
+    const FilePath bare = bareOf(result.path);
+    Node* parent = findNodeExact(FilePath(bare.getParent()));
+    if (parent != nullptr && isDirLoaded(parent) &&
+        nodeOf(findChildByName(parent, bare.getFileNameView())) == nullptr)
+        insertNodeSorted(parent, makeNodeForPath(bare));
+    deleteReported.emit(result);
+}
+
 // ---- Copy and move ---------------------------------------------------------------------------
 
 void ItemSourceFileBrowser::transferInto(const ItemIndex& targetIndex,

@@ -135,8 +135,9 @@ public:
     bool writeWindowSetsToFile(std::string_view path) const;
     void readWindowSets(ZRNode& node, bool applyActive);
     // A file that exists but cannot be read, or holds no list of sets, is
-    // moved aside (path + ".bad") so that the next write cannot lose it;
-    // false in that case.
+    // moved aside so that the next write cannot lose it: to path + ".bad",
+    // or ".bad2" and on when that name is taken, never over a file set
+    // aside before. False in that case.
     bool readWindowSetsFromFile(std::string_view path, bool applyActive);
 
     qk::Signal<> windowSetsUpdated;

@@ -4,6 +4,7 @@
 
 #include "zr/file/file.h"
 #include "zr/file/replace_file.h"
+#include "zr/file/set_aside.h"
 #include "zr/resource/parser/zr_node.h"
 
 #include <string>
@@ -67,7 +68,7 @@ bool WindowManager::readWindowSetsFromFile(std::string_view path, bool applyActi
     ZRNode node;
     const bool read = node.readFile(path, NodeReadFlags::None);
     const bool broken = File::fileExists(path) && (!read || node.getNode("layouts") == nullptr);
-    if (broken) File::rename(path, std::string(path) + ".bad", true);
+    if (broken) setFileAside(path, ".bad");
     readWindowSets(node, applyActive);
     return !broken;
 }

@@ -87,6 +87,64 @@ TEST_F(GUIDriverTest, WaitAnswersAtOnceAndSkipsFramesAndTheRestOfTheFile) {
     }
 }
 
+// WAIT 2000000000 would read no command for about a year: past its bound it
+// answers an error and waits not at all, as TOUCHPAD_PAN does for steps.
+TEST_F(GUIDriverTest, WaitIsBounded) {
+    struct Case {
+        const char* command;
+        const char* answer;
+        int frames;
+    } const cases[] = {
+        {"WAIT 1000", "OK\n", 1000},
+        {"WAIT 1001", "ERROR too many frames: 1001 (at most 1000)\n", 0},
+        {"WAIT 2000000000", "ERROR too many frames: 2000000000 (at most 1000)\n", 0},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(send(c.command), c.answer);
+        EXPECT_EQ(driver.getWaitFrames(), c.frames) << c.command;
+        for (int frame = 0; frame < 2000 && driver.getWaitFrames() > 0; ++frame)
+            driver.onFrame();
+    }
+    EXPECT_EQ(send("NOPE"), "ERROR unknown command: NOPE\n") << "the next file is read at once";
+}
+
+// A program run with the driver's default files: when it ends, the folder
+// of its own goes with the answers in it and a command file it never read,
+// and so does the registry entry. The child process starts the driver as
+// the program does and leaves through exit.
+TEST(GUIDriverDefaultFolder, GoesWithWhatTheDriverWroteWhenTheProgramEnds) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    // The child runs this test again from the start: it finds the parent's
+    // note file in the environment.
+    if (std::getenv("ZR_TEST_DRIVER_NOTE") == nullptr)
+        ::setenv("ZR_TEST_DRIVER_NOTE", tempPath("driver-folder").c_str(), 1);
+    const std::string note = std::getenv("ZR_TEST_DRIVER_NOTE");
+    auto runAndEnd = [&note] {
+        ::setenv("ZR2_GUI_DRIVER", "1", 1);
+        ::unsetenv("ZR2_GUI_CMD_PATH");
+        ::unsetenv("ZR2_GUI_RESP_PATH");
+        GUIDriver* driver = GUIDriver::startIfEnabled();
+        if (driver == nullptr) std::exit(2);
+        driver->executeCommand("WAIT 3");
+        std::ofstream(driver->getCmdPath()) << "NOPE\n";
+        std::ofstream(note) << driver->getPrivateFolder() << "\n" << driver->getRegistryPath();
+        std::exit(0);
+    };
+    EXPECT_EXIT(runAndEnd(), testing::ExitedWithCode(0), "");
+    std::ifstream in(note);
+    std::string folder, registry;
+    std::getline(in, folder);
+    std::getline(in, registry);
+    std::remove(note.c_str());
+    ::unsetenv("ZR_TEST_DRIVER_NOTE");
+    ASSERT_EQ(folder.rfind("/tmp/zr2_pid_", 0), 0u) << folder;
+    EXPECT_FALSE(exists(folder + "/resp.txt"));
+    EXPECT_FALSE(exists(folder + "/cmd.txt"));
+    EXPECT_FALSE(exists(folder));
+    EXPECT_FALSE(registry.empty());
+    EXPECT_FALSE(exists(registry));
+}
+
 TEST_F(GUIDriverTest, AnswersAreFreshPrivateFilesThatReplaceLinks) {
     const std::string victim = tempPath("victim.txt");
     {

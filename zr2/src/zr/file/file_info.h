@@ -43,6 +43,29 @@ struct FileIdentity {
     bool operator==(const FileIdentity&) const = default;
 };
 
+// What stands at a path itself (a link is a link, not what it names), with
+// what tells whether it changed between two looks: the object, its size and
+// the times of its last content change and last status change, to the
+// nanosecond. File systems that cannot tell an object apart leave the
+// identity zero.
+struct EntryStatus {
+    enum Kind : uint8_t { Missing, File, Folder, Link, Fifo, Socket, Device, Other };
+
+    Kind kind = Missing;
+    uint32_t permissions = 0; // the mode's 07777 bits
+    FileIdentity identity;
+    uint64_t size = 0;
+    int64_t accessedNs = 0; // nanoseconds since 1970-01-01 UTC
+    int64_t modifiedNs = 0;
+    int64_t changedNs = 0; // status change: any write, rename, chmod or link count change
+
+    // The same object, untouched since `before` was taken. Reads leave it so.
+    bool unchangedSince(const EntryStatus& before) const {
+        return kind == before.kind && identity == before.identity && size == before.size &&
+               modifiedNs == before.modifiedNs && changedNs == before.changedNs;
+    }
+};
+
 enum class FileMode : uint8_t { None = 0, Read = 1, Write = 2, ReadWrite = 3 };
 
 // Kind of an open file, as answered by getVirtualFileType.

@@ -30,4 +30,45 @@ bool FileSystemFileSystemI::getFileIdentity(std::string_view, FileIdentity&) con
     return false;
 }
 
+bool FileSystemFileSystemI::getEntryStatus(std::string_view path, bool, EntryStatus& out) const {
+    const FileInfo info = getFileInfo(path);
+    if (!info.isPresent()) return false;
+    out = EntryStatus();
+    out.kind = info.type == FileInfo::Directory ? EntryStatus::Folder
+               : info.type == FileInfo::File    ? EntryStatus::File
+                                                : EntryStatus::Other;
+    out.size = info.size;
+    out.modifiedNs = info.modified * 1000000000;
+    out.changedNs = out.modifiedNs;
+    return true;
+}
+
+bool FileSystemFileSystemI::readLink(std::string_view, std::string&) const {
+    return false;
+}
+
+bool FileSystemFileSystemI::makeLink(std::string_view, std::string_view) {
+    return false;
+}
+
+bool FileSystemFileSystemI::makeFifo(std::string_view, uint32_t) {
+    return false;
+}
+
+FileSystemFileI* FileSystemFileSystemI::openWriteNewPrivate(std::string_view path) {
+    return openWriteNew(path);
+}
+
+bool FileSystemFileSystemI::makeDirPrivate(std::string_view path) {
+    return makeDir(path);
+}
+
+bool FileSystemFileSystemI::setPermissions(std::string_view, uint32_t) {
+    return false;
+}
+
+bool FileSystemFileSystemI::setTimes(std::string_view, int64_t, int64_t) {
+    return false;
+}
+
 } // namespace zr

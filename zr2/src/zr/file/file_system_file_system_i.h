@@ -7,6 +7,7 @@
 #include "zr/file/replace_file.h"
 #include "zr/object/typed_object.h"
 
+#include <string>
 #include <string_view>
 
 namespace zr {
@@ -45,6 +46,27 @@ public:
     // Which object the path reaches, links followed; false when this file
     // system cannot tell.
     virtual bool getFileIdentity(std::string_view path, FileIdentity& out) const;
+    // The entry at the path, links followed or not; false when this file
+    // system holds nothing there. The default answers from getFileInfo
+    // (files and folders only, times in whole seconds, no identity).
+    virtual bool getEntryStatus(std::string_view path, bool followLinks, EntryStatus& out) const;
+    // The text a symbolic link holds; false when the path is none.
+    virtual bool readLink(std::string_view path, std::string& target) const;
+    // Makes a symbolic link at path holding target; fails when path exists.
+    virtual bool makeLink(std::string_view path, std::string_view target);
+    // Makes a named pipe; fails when path exists.
+    virtual bool makeFifo(std::string_view path, uint32_t permissions);
+    // Like openWriteNew and makeDir, but what they make is open to this user
+    // only, so that nothing of a copy shows before its permission bits are set.
+    // The defaults fall back to openWriteNew and makeDir (kinds without
+    // permissions).
+    virtual FileSystemFileI* openWriteNewPrivate(std::string_view path);
+    virtual bool makeDirPrivate(std::string_view path);
+    // Sets the mode's 07777 bits of a file or folder (links followed).
+    virtual bool setPermissions(std::string_view path, uint32_t permissions);
+    // Sets the access and modification times of the entry itself (a link's
+    // own times, not its target's).
+    virtual bool setTimes(std::string_view path, int64_t accessedNs, int64_t modifiedNs);
     virtual FilePath getSpecialDirectory(SpecialDirectory which) const = 0;
     virtual bool iteratorNext(void** handle, FilePath const& dir, FilePath& entry) const = 0;
     virtual bool iteratorOpenHandle(void** handle, FilePath const& dir, FilePath& entry) const = 0;

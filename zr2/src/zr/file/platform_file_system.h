@@ -84,6 +84,14 @@ public:
     FileInfo getFileInfo(std::string_view path) const override;
     bool isLink(std::string_view path) const override;
     bool getFileIdentity(std::string_view path, FileIdentity& out) const override;
+    bool getEntryStatus(std::string_view path, bool followLinks, EntryStatus& out) const override;
+    bool readLink(std::string_view path, std::string& target) const override;
+    bool makeLink(std::string_view path, std::string_view target) override;
+    bool makeFifo(std::string_view path, uint32_t permissions) override;
+    FileSystemFileI* openWriteNewPrivate(std::string_view path) override;
+    bool makeDirPrivate(std::string_view path) override;
+    bool setPermissions(std::string_view path, uint32_t permissions) override;
+    bool setTimes(std::string_view path, int64_t accessedNs, int64_t modifiedNs) override;
     FilePath getSpecialDirectory(SpecialDirectory which) const override;
     bool iteratorNext(void** handle, FilePath const& dir, FilePath& entry) const override;
     bool iteratorOpenHandle(void** handle, FilePath const& dir, FilePath& entry) const override;

@@ -10,12 +10,22 @@
 #include <algorithm>
 #include <cerrno>
 #include <memory>
+#include <vector>
 
 namespace zr {
 
 namespace {
 
 constexpr size_t kCopyChunkBytes = 0x4000;
+
+// Asks the file systems newest first until one answers true. The native one
+// comes last, so a call that fails everywhere leaves its errno.
+template <typename Call>
+bool firstThat(const std::vector<VirtualFileSystem::FileSystemEntry>& list, Call&& call) {
+    for (auto it = list.rbegin(); it != list.rend(); ++it)
+        if (call(*it->fileSystem)) return true;
+    return false;
+}
 
 } // namespace
 
@@ -97,6 +107,11 @@ FileSystemFileI* VirtualFileSystem::openWriteNew(std::string_view path) {
         if (FileSystemFileI* file = it->fileSystem->openWriteNew(path)) return file;
     return nullptr;
 }
+FileSystemFileI* VirtualFileSystem::openWriteNewPrivate(std::string_view path) {
+    for (auto it = state_.fileSystems.rbegin(); it != state_.fileSystems.rend(); ++it)
+        if (FileSystemFileI* file = it->fileSystem->openWriteNewPrivate(path)) return file;
+    return nullptr;
+}
 
 FileSystemFileI* VirtualFileSystem::openReadWrite(std::string_view path) {
     for (auto it = state_.fileSystems.rbegin(); it != state_.fileSystems.rend(); ++it)
@@ -131,10 +146,48 @@ bool VirtualFileSystem::fileExists(std::string_view path) const {
 
 bool VirtualFileSystem::deleteFile(std::string_view path) {
     FileSystemFileSystemI* fs = findPresent(path);
-    // A link that points nowhere is no file to the lookup above, yet it is
-    // there and goes as a link.
-    if (fs == nullptr) fs = findLink(path);
+    // A link that points nowhere, a pipe or a socket is no file to the
+    // lookup above, yet it is there and goes like one.
+    if (fs == nullptr) fs = findEntry(path);
     return fs == nullptr || fs->deleteFile(path);
+}
+
+FileSystemFileSystemI* VirtualFileSystem::findEntry(std::string_view path) const {
+    EntryStatus status;
+    for (auto it = state_.fileSystems.rbegin(); it != state_.fileSystems.rend(); ++it)
+        if (it->fileSystem->getEntryStatus(path, false, status)) return it->fileSystem;
+    return nullptr;
+}
+
+bool VirtualFileSystem::getEntryStatus(std::string_view path, bool followLinks, EntryStatus& out) const {
+    if (firstThat(state_.fileSystems, [&](auto& fs) { return fs.getEntryStatus(path, followLinks, out); }))
+        return true;
+    out = EntryStatus();
+    return false;
+}
+
+bool VirtualFileSystem::readLink(std::string_view path, std::string& target) const {
+    return firstThat(state_.fileSystems, [&](auto& fs) { return fs.readLink(path, target); });
+}
+
+bool VirtualFileSystem::makeLink(std::string_view path, std::string_view target) {
+    return firstThat(state_.fileSystems, [&](auto& fs) { return fs.makeLink(path, target); });
+}
+
+bool VirtualFileSystem::makeFifo(std::string_view path, uint32_t permissions) {
+    return firstThat(state_.fileSystems, [&](auto& fs) { return fs.makeFifo(path, permissions); });
+}
+
+bool VirtualFileSystem::makeDirPrivate(std::string_view path) {
+    return firstThat(state_.fileSystems, [&](auto& fs) { return fs.makeDirPrivate(path); });
+}
+
+bool VirtualFileSystem::setPermissions(std::string_view path, uint32_t permissions) {
+    return firstThat(state_.fileSystems, [&](auto& fs) { return fs.setPermissions(path, permissions); });
+}
+
+bool VirtualFileSystem::setTimes(std::string_view path, int64_t accessedNs, int64_t modifiedNs) {
+    return firstThat(state_.fileSystems, [&](auto& fs) { return fs.setTimes(path, accessedNs, modifiedNs); });
 }
 
 FileSystemFileSystemI* VirtualFileSystem::findLink(std::string_view path) const {
@@ -188,9 +241,11 @@ bool VirtualFileSystem::copyFile(std::string_view from, std::string_view to, boo
         errno = EEXIST;
         return false;
     }
+    EntryStatus status;
+    const bool modeKnown = getEntryStatus(from, true, status) && status.kind == EntryStatus::File;
     std::unique_ptr<FileSystemFileI> source(openRead(from));
     if (!source) return false;
-    std::unique_ptr<FileSystemFileI> destination(overwrite ? openWrite(to) : openWriteNew(to));
+    std::unique_ptr<FileSystemFileI> destination(overwrite ? openWrite(to) : openWriteNewPrivate(to));
     if (!destination) return false;
     char buffer[kCopyChunkBytes];
     bool result = false;
@@ -222,8 +277,12 @@ bool VirtualFileSystem::copyFile(std::string_view from, std::string_view to, boo
         // takes it for one.
         deleteFile(to);
         errno = error;
+        return false;
     }
-    return result;
+    // Where the bits cannot be set the copy stays private, which hides
+    // nothing the source showed.
+    if (modeKnown) setPermissions(to, status.permissions);
+    return true;
 }
 
 DirectoryIterator VirtualFileSystem::dirIterator(std::string_view path) const {

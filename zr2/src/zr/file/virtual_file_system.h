@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -62,6 +63,8 @@ public:
     FileSystemFileI* openWrite(std::string_view path);
     // Null when the path exists already (in the file system that would create it).
     FileSystemFileI* openWriteNew(std::string_view path);
+    // See FileSystemFileSystemI::openWriteNewPrivate.
+    FileSystemFileI* openWriteNewPrivate(std::string_view path);
     FileSystemFileI* openReadWrite(std::string_view path);
     // Saves a whole file through the newest file system that saves files
     // (see replace_file.h); a read-only-file-system failure when none does.
@@ -73,6 +76,15 @@ public:
     // See FileSystemFileSystemI::isLink and getFileIdentity.
     bool isLink(std::string_view path) const;
     bool getFileIdentity(std::string_view path, FileIdentity& out) const;
+    // See FileSystemFileSystemI for these; each goes to the newest file
+    // system that answers or manages it.
+    bool getEntryStatus(std::string_view path, bool followLinks, EntryStatus& out) const;
+    bool readLink(std::string_view path, std::string& target) const;
+    bool makeLink(std::string_view path, std::string_view target);
+    bool makeFifo(std::string_view path, uint32_t permissions);
+    bool makeDirPrivate(std::string_view path);
+    bool setPermissions(std::string_view path, uint32_t permissions);
+    bool setTimes(std::string_view path, int64_t accessedNs, int64_t modifiedNs);
     bool deleteDir(std::string_view path);
     bool makeDir(std::string_view path);
     bool rename(std::string_view from, std::string_view to, bool overwrite);
@@ -80,7 +92,8 @@ public:
     bool syncFolder(std::string_view path);
     // True only once every byte is on the destination's device (checked
     // flush, sync and close). On failure the partial copy is removed and
-    // errno tells why.
+    // errno tells why. A new copy is open to this user only until it is
+    // whole; then it takes the source's permission bits.
     bool copyFile(std::string_view from, std::string_view to, bool overwrite);
     DirectoryIterator dirIterator(std::string_view path) const;
     FilePath getSpecialDirectory(SpecialDirectory which) const;
@@ -100,6 +113,7 @@ public:
 private:
     FileSystemFileSystemI* findPresent(std::string_view path) const;
     FileSystemFileSystemI* findLink(std::string_view path) const;
+    FileSystemFileSystemI* findEntry(std::string_view path) const;
 
     VirtualFileSystemPrivate& state_;
 };

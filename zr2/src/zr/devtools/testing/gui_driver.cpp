@@ -92,11 +92,15 @@ GUIDriver* GUIDriver::startIfEnabled() {
     // Lives to the end of the process.
     gDriver = new GUIDriver();
     gDriver->start(cmd.c_str(), resp.c_str());
+    if (!folder.empty()) gDriver->setPrivateFolder(folder);
     gDriver->writeRegistryEntry(id);
-    // The entry announces a running process, so it goes when the program
-    // ends, however it was asked to.
+    // The entry announces a running process and the folder holds its last
+    // answers and pictures of its window: both go when the program ends,
+    // however it was asked to.
     std::atexit([] {
-        if (gDriver != nullptr) gDriver->removeRegistryEntry();
+        if (gDriver == nullptr) return;
+        gDriver->removeRegistryEntry();
+        gDriver->removePrivateFolder();
     });
     return gDriver;
 }
@@ -137,6 +141,31 @@ void GUIDriver::removeStaleFile(const std::string& path) {
     // An answer left by someone else would be read as this run's.
     if (::unlink(path.c_str()) != 0 && errno != ENOENT)
         warn("GUI driver: stale file %s not removed: %s", path.c_str(), std::strerror(errno));
+}
+
+void GUIDriver::setPrivateFolder(const std::string& folder) {
+    privateFolder = folder;
+    privateFiles.clear();
+    // The command file is meant for this driver alone; one still unread at
+    // the end goes with the rest.
+    notePrivateFile(cmdPath);
+    notePrivateFile(respPath);
+}
+
+void GUIDriver::notePrivateFile(const std::string& path) {
+    if (privateFolder.empty() || gui_driver::folderOf(path) != privateFolder) return;
+    if (std::find(privateFiles.begin(), privateFiles.end(), path) == privateFiles.end())
+        privateFiles.push_back(path);
+}
+
+void GUIDriver::removePrivateFolder() {
+    if (privateFolder.empty()) return;
+    for (const std::string& file : privateFiles)
+        ::unlink(file.c_str());
+    // Anything else in it, put there by someone else, keeps the folder.
+    ::rmdir(privateFolder.c_str());
+    privateFolder.clear();
+    privateFiles.clear();
 }
 
 std::string GUIDriver::defaultScreenshotPath() const {

@@ -27,7 +27,8 @@ struct Viewport;
 // draw where its synthetic pointer is. Off unless ZR2_GUI_DRIVER or
 // "--gui-driver" asks for it. Without paths from the environment its files
 // live in a new folder that only this user may enter, which the registry
-// entry names.
+// entry names; the folder goes when the program ends, with what the driver
+// wrote into it.
 //
 // UI thread only.
 class GUIDriver {
@@ -51,6 +52,9 @@ public:
     static constexpr int64_t kMaxCommandFileSize = 1 << 20;
     static constexpr int kMaxCommandsPerFile = 1000;
     static constexpr int kMaxPanSteps = 1000;
+    // WAIT lets at most this many frames pass (some seconds): past it no
+    // command file would be read for as long as the number says.
+    static constexpr int kMaxWaitFrames = 1000;
     // How much of a refused file is read for the request number at its head.
     static constexpr size_t kRefusedHeadBytes = 4096;
     static constexpr const char* kRegistryDir = "/tmp/zr2_apps";
@@ -72,6 +76,13 @@ public:
     void connectToCurrentContext();
     void writeRegistryEntry(const char* id);
     void removeRegistryEntry();
+    // The folder of its own the driver's default files live in (made by
+    // startIfEnabled). Removed with the command file and what the driver
+    // wrote into it (answers, screenshots) by removePrivateFolder, which
+    // runs when the program ends.
+    void setPrivateFolder(const std::string& folder);
+    const std::string& getPrivateFolder() const { return privateFolder; }
+    void removePrivateFolder();
 
     void processCommandFile();
     // Takes the command file when it may be read: a regular file of this
@@ -141,6 +152,8 @@ private:
     bool writeFileAtomically(const std::string& path, std::string_view head, const char* data, size_t length,
                              const char* what);
     void disconnectHooks();
+    // Remembers a file the driver writes, when it lies in its own folder.
+    void notePrivateFile(const std::string& path);
     void removeStaleFile(const std::string& path);
     void noteIgnoredFile(const std::string& reason);
     static void warn(const char* format, ...) __attribute__((format(printf, 1, 2)));
@@ -223,6 +236,8 @@ private:
     std::string cmdPath;
     std::string respPath;
     std::string registryPath;
+    std::string privateFolder;
+    std::vector<std::string> privateFiles;
     // Why the command file was last passed over, so that it is said once.
     std::string lastIgnored;
     qk::Slot<> frameHook;

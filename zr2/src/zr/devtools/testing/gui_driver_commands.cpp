@@ -1,5 +1,6 @@
 #include "zr/devtools/testing/gui_driver.h"
 
+#include "qk/string/format.h"
 #include "zr/runtime/base_application.h"
 #include "zr/runtime/zr_system.h"
 
@@ -60,6 +61,12 @@ const std::vector<GUIDriver::Command>& GUIDriver::commands() {
 void GUIDriver::cmdWait(std::string_view args) {
     const std::string_view token = nextToken(args);
     const int frames = token.empty() ? 1 : parseInt(token);
+    if (frames > kMaxWaitFrames) {
+        char text[96];
+        qk::snPrintf(text, sizeof(text), "ERROR too many frames: %d (at most %d)", frames, kMaxWaitFrames);
+        writeResponse(text);
+        return;
+    }
     waitFrames = frames < 1 ? 1 : frames;
     writeResponse("OK");
 }

@@ -107,6 +107,7 @@ void GUIDriver::dispatchScreenshot(BitmapData&& bitmap, Viewport* viewport, cons
     auto job = std::make_shared<ShotJob>();
     job->bitmap = std::move(bitmap);
     job->path = path != nullptr ? path : "";
+    notePrivateFile(job->path);
     job->logicalWidth = viewport != nullptr ? viewport->size.x : job->bitmap.width;
     job->logicalHeight = viewport != nullptr ? viewport->size.y : job->bitmap.height;
     job->dpr = job->logicalWidth < 1 || job->bitmap.width < 1 ? 1.0f
