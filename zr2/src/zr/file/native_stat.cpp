@@ -4,6 +4,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace zr {
 
@@ -52,6 +53,20 @@ FileInfo nativeFileInfo(char const* realPath, bool birthTimeAsCreated) {
         info.created = sx.stx_ctime.tv_sec;
     info.isHidden = nameIsHidden(realPath) ? 1 : 0;
     return info;
+}
+
+bool nativeReadLink(char const* path, size_t sizeHint, std::string& out) {
+    std::string text(sizeHint + 1, '\0');
+    for (;;) {
+        const ssize_t n = ::readlink(path, text.data(), text.size());
+        if (n < 0) return false;
+        if (size_t(n) < text.size()) {
+            out.assign(text.data(), size_t(n));
+            return true;
+        }
+        // Possibly cut short (the link grew since it was looked at).
+        text.resize(text.size() * 2);
+    }
 }
 
 } // namespace zr

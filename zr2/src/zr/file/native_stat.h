@@ -2,6 +2,9 @@
 
 #include "zr/file/file_info.h"
 
+#include <cstddef>
+#include <string>
+
 namespace zr {
 
 // Fills a record from a native stat of `realPath` (NUL-terminated), the way
@@ -9,5 +12,9 @@ namespace zr {
 // birth time (when the file system keeps one) over the status-change time.
 // Links are followed; `isSymlink` tells that the path itself is one.
 FileInfo nativeFileInfo(char const* realPath, bool birthTimeAsCreated);
+
+// The text of the link at `path` (NUL-terminated), whatever its length;
+// `sizeHint` is the length a stat reported, if known. False with errno set.
+bool nativeReadLink(char const* path, size_t sizeHint, std::string& out);
 
 } // namespace zr

@@ -298,18 +298,7 @@ bool PlatformFileSystem::getEntryStatus(std::string_view path, bool followLinks,
 }
 
 bool PlatformFileSystem::readLink(std::string_view path, std::string& target) const {
-    TerminatedPath native(path);
-    std::string buffer(256, '\0');
-    for (;;) {
-        const ssize_t length = ::readlink(native.c_str(), buffer.data(), buffer.size());
-        if (length < 0) return false;
-        if (size_t(length) < buffer.size()) {
-            target.assign(buffer.data(), size_t(length));
-            return true;
-        }
-        // Possibly cut short: again with room to spare.
-        buffer.resize(buffer.size() * 2);
-    }
+    return nativeReadLink(TerminatedPath(path).c_str(), 255, target);
 }
 
 bool PlatformFileSystem::makeLink(std::string_view path, std::string_view target) {

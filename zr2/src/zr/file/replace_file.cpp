@@ -1,5 +1,7 @@
 #include "zr/file/replace_file.h"
 
+#include "zr/file/native_stat.h"
+
 #include <atomic>
 #include <cerrno>
 #include <chrono>
@@ -29,20 +31,6 @@ std::string_view folderOf(std::string_view path) {
 std::string_view nameOf(std::string_view path) {
     const size_t slash = path.rfind('/');
     return slash == std::string_view::npos ? path : path.substr(slash + 1);
-}
-
-bool readLink(const std::string& path, size_t sizeHint, std::string& out) {
-    std::string text(sizeHint + 1, '\0');
-    for (;;) {
-        const ssize_t n = ::readlink(path.c_str(), text.data(), text.size());
-        if (n < 0) return false;
-        if (size_t(n) < text.size()) {
-            out.assign(text.data(), size_t(n));
-            return true;
-        }
-        // The link grew since it was looked at.
-        text.resize(text.size() * 2);
-    }
 }
 
 // A name beside the target, hidden from listings; unique enough that the
@@ -118,7 +106,7 @@ bool resolveSavedPath(std::string_view path, std::string& out) {
             return true;
         }
         std::string target;
-        if (!readLink(current, size_t(info.st_size), target)) return false;
+        if (!nativeReadLink(current.c_str(), size_t(info.st_size), target)) return false;
         if (target.empty()) {
             errno = ENOENT;
             return false;
