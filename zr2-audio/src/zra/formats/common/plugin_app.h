@@ -92,6 +92,8 @@ public:
     // The devices' part of a frame, on the device thread: a failed MIDI
     // client let go, the audio device's changes and retries, MIDI reopened.
     void standaloneDeviceRound();
+    // No device round asked for and none under way (tests wait for it).
+    bool devicesIdle() { return deviceThread.idle(); }
     void applyStandaloneSizeConstraints();
     bool rescaleToViewport(zr::ViewportMgr* viewports, zr::Viewport* viewport, qk::Vec2T<int> size);
     void standaloneStatusTick();

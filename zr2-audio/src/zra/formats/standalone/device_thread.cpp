@@ -21,6 +21,11 @@ void DeviceThread::request() {
     wake.notify_one();
 }
 
+bool DeviceThread::idle() {
+    std::lock_guard lock(mutex);
+    return !asked && !busy;
+}
+
 void DeviceThread::stop() {
     if (!running()) return;
     {
@@ -39,8 +44,11 @@ void DeviceThread::loop() {
             wake.wait(lock, [this] { return asked || stopping; });
             if (stopping) return;
             asked = false;
+            busy = true;
         }
         work();
+        std::lock_guard lock(mutex);
+        busy = false;
     }
 }
 

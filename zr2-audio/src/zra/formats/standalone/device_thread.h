@@ -29,6 +29,8 @@ public:
     void stop();
 
     bool running() const { return thread.joinable(); }
+    // No round asked for and none under way (any thread).
+    bool idle();
 
 private:
     void loop();
@@ -38,6 +40,7 @@ private:
     std::mutex mutex;
     std::condition_variable wake;
     bool asked = false;
+    bool busy = false;
     bool stopping = false;
 };
 

@@ -83,6 +83,8 @@ void PluginApp::onInitialize() {
 }
 
 void PluginApp::onShutdown() {
+    // No device round may reach the instance while it and the editor go.
+    deviceThread.stop();
     releaseEditor();
     binder.shutdown();
     if (zr::ZRViewportRoot* root = zr::ZRSystem::getMainRoot()) zr::wireVisualizers(root->getContentRoot(), nullptr);
@@ -447,7 +449,6 @@ void PluginApp::saveAudioSettings() {
 }
 
 void PluginApp::standaloneShutdown() {
-    deviceThread.stop();
     zr::ViewportMgr* viewports = viewportsOf(context);
     if (zr::Viewport* viewport = viewports != nullptr ? viewports->getMainViewport() : nullptr)
         viewports->platformSetWindowSizeConstraint(viewport, nullptr, nullptr);
