@@ -21,8 +21,8 @@
 // the test injects, where libjack was seen to hang): the window keeps
 // drawing and answers a click after each restart, the program's ports come
 // back on every new server, a second program on a server of its own is not
-// held up meanwhile, and SIGTERM ends the program within seconds with its
-// state saved.
+// held up meanwhile, and SIGTERM and the window's close each end the
+// program within seconds with its state saved.
 
 namespace orvane::e2e {
 namespace {
