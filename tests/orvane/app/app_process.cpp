@@ -49,7 +49,7 @@ void useHomeFolders(const std::string& home) {
     setenv("XDG_DATA_HOME", (home + "/data").c_str(), 1);
 }
 
-AppProcess::AppProcess(const std::string& home, const char* display) {
+AppProcess::AppProcess(const std::string& home, const char* display, const std::vector<std::string>& env) {
     logPath = home + "/app.log";
     if (display != nullptr) displayName = display;
     useHomeFolders(home);
@@ -59,7 +59,14 @@ AppProcess::AppProcess(const std::string& home, const char* display) {
     // Under the sanitizers the program's own leak check would fail its exit
     // over the GL driver's allocations, whose module is gone by then; every
     // other check stays.
-    spawn({ORVANE_APP}, {"LP_NUM_THREADS=2", "ASAN_OPTIONS=detect_leaks=0:abort_on_error=1"});
+    std::vector<std::string> all = env;
+    for (const char* fallback : {"LP_NUM_THREADS=2", "ASAN_OPTIONS=detect_leaks=0:abort_on_error=1"}) {
+        const std::string key(fallback, std::strchr(fallback, '=') + 1);
+        bool given = false;
+        for (const std::string& e : env) given = given || e.rfind(key, 0) == 0;
+        if (!given) all.emplace_back(fallback);
+    }
+    spawn({ORVANE_APP}, all);
 }
 
 AppProcess::AppProcess(std::vector<std::string> args, const std::vector<std::string>& env,

@@ -25,10 +25,12 @@ void useHomeFolders(const std::string& home);
 // orvane-app on the test's X server (the shared one unless `display` names
 // another), with its settings and data folders in `home` (the test's own
 // environment points there too, so the code's folder functions answer the
-// same paths), its output in home/app.log.
+// same paths), its output in home/app.log. `env` is added to its
+// environment, over the test's and over the defaults the constructor gives.
 class AppProcess {
 public:
-    explicit AppProcess(const std::string& home, const char* display = nullptr);
+    explicit AppProcess(const std::string& home, const char* display = nullptr,
+                        const std::vector<std::string>& env = {});
     // Another program the same way: `args` from PATH, `env` added to the
     // test's environment, its output in `logFile`.
     AppProcess(std::vector<std::string> args, const std::vector<std::string>& env, const std::string& logFile);

@@ -31,8 +31,8 @@ std::vector<TimedMidi> phraseWithProgramChange(int program) {
 
 AppSession::AppSession(const char* tag) : home(tag) {}
 
-bool AppSession::startApp(const char* display) {
-    app = std::make_unique<AppProcess>(home.path(), display);
+bool AppSession::startApp(const char* display, const std::vector<std::string>& env) {
+    app = std::make_unique<AppProcess>(home.path(), display, env);
     return app->isRunning();
 }
 

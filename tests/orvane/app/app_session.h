@@ -23,8 +23,9 @@ public:
     explicit AppSession(const char* tag);
     bool startServer() { return server.start(); }
     void stopServer() { server.stop(); }
-    // On the shared Xvfb unless `display` names another.
-    bool startApp(const char* display = nullptr);
+    // On the shared Xvfb unless `display` names another; `env` is added
+    // to the program's environment.
+    bool startApp(const char* display = nullptr, const std::vector<std::string>& env = {});
     // Waits (bounded) for the program's ports, then joins them.
     bool joinTake();
     // The instrument's oscillators, LFO and chorus run on from the stream's

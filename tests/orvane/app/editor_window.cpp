@@ -7,11 +7,12 @@ namespace orvane::e2e {
 EditorWindow::EditorWindow(const char* tag, const char* screen)
     : server(screen), session(tag), probe(server.display()), name(zra::thisPlugin().descriptor().name) {}
 
-testing::AssertionResult EditorWindow::start(int dpi) {
+testing::AssertionResult EditorWindow::start(int dpi, const std::vector<std::string>& env) {
     if (!server.isRunning()) return testing::AssertionFailure() << "Xvfb did not start";
     if (!probe.isOpen()) return testing::AssertionFailure() << "no connection to the server";
     probe.setXftDpi(dpi);
-    if (!session.startApp(server.display())) return testing::AssertionFailure() << "the program did not start";
+    if (!session.startApp(server.display(), env))
+        return testing::AssertionFailure() << "the program did not start";
     if (!probe.waitForTitle(name, name)) return testing::AssertionFailure() << session.app->log();
     if (!waitForEditor(probe, name, shot, capX, capY)) return testing::AssertionFailure() << "no editor drawn";
     return testing::AssertionSuccess();

@@ -7,15 +7,17 @@
 
 #include <gtest/gtest.h>
 #include <string>
+#include <vector>
 
 namespace orvane::e2e {
 
 // orvane-app on an X server of its own, seen from outside through a probe.
 struct EditorWindow {
     explicit EditorWindow(const char* tag, const char* screen = "1600x1000x24");
-    // Starts the program at `dpi` and waits until its editor is drawn; the
-    // last capture in `shot`, the range cap's centre in capX, capY.
-    testing::AssertionResult start(int dpi);
+    // Starts the program at `dpi` (with `env` added to its environment)
+    // and waits until its editor is drawn; the last capture in `shot`, the
+    // range cap's centre in capX, capY.
+    testing::AssertionResult start(int dpi, const std::vector<std::string>& env = {});
 
     detached::test::XServer server;
     AppSession session;

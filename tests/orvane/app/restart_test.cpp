@@ -21,15 +21,8 @@
 namespace orvane::e2e {
 namespace {
 
-// The preset well's pixels, the text the strip shows.
 std::vector<uint32_t> wellPixels(const WindowProbe::Shot& shot) {
-    const StripGeometry strip = findStrip(shot);
-    std::vector<uint32_t> pixels;
-    if (!strip.found()) return pixels;
-    for (int py = strip.y(13); py < strip.y(51); ++py)
-        for (int px = strip.x(114); px < strip.x(546); ++px)
-            pixels.push_back(shot.at(px, py));
-    return pixels;
+    return presetWellPixels(shot, findStrip(shot));
 }
 
 // Every parameter and the preset row of the state saved at the last quit.

@@ -45,6 +45,15 @@ PixelBox presetNameBox(const WindowProbe::Shot& shot, const StripGeometry& strip
     return box;
 }
 
+std::vector<uint32_t> presetWellPixels(const WindowProbe::Shot& shot, const StripGeometry& strip) {
+    std::vector<uint32_t> pixels;
+    if (!strip.found()) return pixels;
+    for (int py = strip.y(13); py < strip.y(51); ++py)
+        for (int px = strip.x(114); px < strip.x(546); ++px)
+            pixels.push_back(shot.at(px, py));
+    return pixels;
+}
+
 void nextPresetCap(const StripGeometry& strip, int& x, int& y) {
     x = strip.x(kNextCentre);
     y = strip.y(kRowCentre);

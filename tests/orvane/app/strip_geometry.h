@@ -3,7 +3,9 @@
 #include "window_probe.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <string>
+#include <vector>
 
 namespace orvane::e2e {
 
@@ -33,6 +35,8 @@ struct StripGeometry {
 StripGeometry findStrip(const WindowProbe::Shot& shot);
 // The bright text in the preset name well; empty when there is none.
 PixelBox presetNameBox(const WindowProbe::Shot& shot, const StripGeometry& strip);
+// The preset well's pixels, the text the strip shows; empty without a strip.
+std::vector<uint32_t> presetWellPixels(const WindowProbe::Shot& shot, const StripGeometry& strip);
 // The centre of the next-preset cap, right of the well, in the window.
 void nextPresetCap(const StripGeometry& strip, int& x, int& y);
 // The centre of the previous-preset cap, left of the well.

@@ -18,15 +18,6 @@ namespace {
 
 constexpr double kDesignWidth = 2652.0;
 
-// The preset well's pixels.
-std::vector<uint32_t> wellPixels(const WindowProbe::Shot& shot, const StripGeometry& strip) {
-    std::vector<uint32_t> pixels;
-    for (int py = strip.y(13); py < strip.y(51); ++py)
-        for (int px = strip.x(114); px < strip.x(546); ++px)
-            pixels.push_back(shot.at(px, py));
-    return pixels;
-}
-
 TEST(OrvaneAppTap, EveryKindOfControlTappedInPlaceLeavesTheWindowDrawing) {
     ASSERT_TRUE(detached::test::XServer::shared().isRunning()) << "Xvfb did not start";
     const std::string name = zra::thisPlugin().descriptor().name;
@@ -60,12 +51,12 @@ TEST(OrvaneAppTap, EveryKindOfControlTappedInPlaceLeavesTheWindowDrawing) {
         ASSERT_TRUE(strip.found());
         int nextX = 0, nextY = 0;
         nextPresetCap(strip, nextX, nextY);
-        const std::vector<uint32_t> well = wellPixels(before, strip);
+        const std::vector<uint32_t> well = presetWellPixels(before, strip);
         probe.tap(before.x + nextX, before.y + nextY);
         WindowProbe::Shot after;
         EXPECT_TRUE(zrtest::eventually([&] {
             after = probe.capture(name);
-            return wellPixels(after, strip) != well;
+            return presetWellPixels(after, strip) != well;
         })) << "the next preset's name is drawn; "
             << (writePng(ORVANE_E2E_OUTPUT "/orvane-app-tap-before.png", before) &&
                         writePng(ORVANE_E2E_OUTPUT "/orvane-app-tap-after.png", after)

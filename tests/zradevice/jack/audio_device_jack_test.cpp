@@ -71,11 +71,11 @@ struct JackDeviceFixture : ::testing::Test {
         device.setStopCallback([this] { ++stops; });
     }
 
-    // Runs UI frames (each 2 s later on the retry clock) until `condition`
-    // holds; bounded.
-    template <typename F> bool pumpUntil(F&& condition) {
+    // Runs UI frames (each `stepNs` later on the retry clock, 2 s unless
+    // given) until `condition` holds; bounded.
+    template <typename F> bool pumpUntil(F&& condition, int64_t stepNs = 2'000'000'000) {
         for (int i = 0; i < 500; ++i) {
-            gNow += 2'000'000'000;
+            gNow += stepNs;
             device.pumpDeferredStop();
             device.pumpDeviceChanges();
             if (condition()) return true;
@@ -125,6 +125,30 @@ TEST_F(JackDeviceFixture, RecoversFromAServerRestart) {
     int const before = blocks.load();
     ASSERT_TRUE(pumpUntil([&] { return device.isRunning() && blocks.load() > before + 2; }));
     EXPECT_EQ(device.getDeviceInfo(device.getStreamParameters().outputDeviceId)->name, "system");
+}
+
+// The retry clock stands still here: only the driver's notice that a
+// server has started can bring the stream back.
+TEST_F(JackDeviceFixture, AServerThatStartsAgainIsFollowedAtOnceNotAtTheNextRetry) {
+    ASSERT_TRUE(server.start());
+    init(audio_api_select::kDefaultOutput);
+    ASSERT_TRUE(device.start());
+    server.stop();
+    ASSERT_TRUE(pumpUntil([&] { return stops == 1; }, 0));
+    EXPECT_FALSE(device.isRunning());
+    // Frames with no server: the notices of the old server's end (its
+    // client's ports going) are taken, and the retry has nothing to do.
+    for (int frame = 0; frame < 20; ++frame) {
+        device.pumpDeferredStop();
+        device.pumpDeviceChanges();
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_FALSE(device.isRunning());
+    ASSERT_TRUE(server.start());
+    EXPECT_TRUE(pumpUntil([&] { return device.isRunning(); }, 0));
+    int const before = blocks.load();
+    EXPECT_TRUE(pumpUntil([&] { return blocks.load() > before + 2; }, 0))
+        << "the stream plays on the new server";
 }
 
 TEST_F(JackDeviceFixture, AServerPeriodChangeReprepares) {

@@ -119,29 +119,11 @@ TEST(JackClients, TwoProcessesOpeningOneNameOnTwoServersEachHearTheirOwnServer) 
     EXPECT_EQ(WEXITSTATUS(status), 0) << "rounds of the other process on the second server";
 }
 
-// The lines the JACK clients hand on, from any thread.
-struct HeardLines {
-    static HeardLines& get() {
-        static HeardLines lines;
-        return lines;
-    }
-    static void sink(bool error, char const* line) {
-        std::lock_guard lock(get().mutex);
-        get().lines.emplace_back(std::string(error ? "E " : "I ") + line);
-    }
-    std::vector<std::string> take() {
-        std::lock_guard lock(mutex);
-        return std::exchange(lines, {});
-    }
-    std::mutex mutex;
-    std::vector<std::string> lines;
-};
-
 class JackReach : public ::testing::Test {
 protected:
     void SetUp() override {
-        setJackMessageSink(&HeardLines::sink);
-        HeardLines::get().take();
+        setJackMessageSink(&zrtest::HeardJackLines::sink);
+        zrtest::HeardJackLines::get().take();
     }
     void TearDown() override { setJackMessageSink(nullptr); }
 };
@@ -166,7 +148,7 @@ TEST_F(JackReach, WithoutAServerRetriesCallNoLibjackAndSaySoOnce) {
     zrtest::JackServer server; // names a server that is not started
     for (int i = 0; i < 5; ++i)
         EXPECT_EQ(openJackClient(zrtest::uniqueName("none").c_str()), nullptr);
-    std::vector<std::string> const heard = HeardLines::get().take();
+    std::vector<std::string> const heard = zrtest::HeardJackLines::get().take();
     ASSERT_EQ(heard.size(), 1u);
     EXPECT_EQ(heard[0], "I JACK: no server is running (no socket at " + jackServerSocketPath() + ")");
 }
@@ -185,14 +167,14 @@ TEST_F(JackReach, LibjacksLinesComeOncePerChangeOfOutcome) {
     ASSERT_EQ(bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)), 0);
     close(fd); // bound, never listening: connecting is refused
     EXPECT_EQ(openJackClient(zrtest::uniqueName("stale").c_str()), nullptr);
-    std::vector<std::string> const first = HeardLines::get().take();
+    std::vector<std::string> const first = zrtest::HeardJackLines::get().take();
     EXPECT_FALSE(first.empty()) << "libjack said why it could not connect";
     for (auto const& line : first) EXPECT_EQ(line.substr(0, 2), "E ") << line;
     for (int i = 0; i < 3; ++i) EXPECT_EQ(openJackClient(zrtest::uniqueName("stale").c_str()), nullptr);
-    EXPECT_TRUE(HeardLines::get().take().empty()) << "the same outcome again says nothing";
+    EXPECT_TRUE(zrtest::HeardJackLines::get().take().empty()) << "the same outcome again says nothing";
     unlink(path.c_str());
     EXPECT_EQ(openJackClient(zrtest::uniqueName("stale").c_str()), nullptr);
-    EXPECT_EQ(HeardLines::get().take().size(), 1u) << "now no server at all";
+    EXPECT_EQ(zrtest::HeardJackLines::get().take().size(), 1u) << "now no server at all";
     ASSERT_TRUE(server.start());
     jack_client_t* client = openJackClient(zrtest::uniqueName("live").c_str());
     ASSERT_NE(client, nullptr);

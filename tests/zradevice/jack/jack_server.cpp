@@ -2,23 +2,28 @@
 
 #include "zradevice/jack_clients.h"
 
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <csignal>
 #include <cstdlib>
+#include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
 #include <thread>
+#include <utility>
 #include <unistd.h>
 
 namespace zrtest {
 
 namespace {
 constexpr int kNameSlots = 6;
+std::atomic<int> gNamed{0};
 
 // Takes the first free name slot; waits (bounded, 2 min) while all are held.
 int takeSlot(int& fd) {
@@ -47,7 +52,10 @@ bool waitForExit(pid_t pid, int tries) {
 }
 } // namespace
 
+int JackServer::named() { return gNamed.load(); }
+
 JackServer::JackServer() {
+    gNamed.fetch_add(1);
     int const slot = takeSlot(lockFd);
     serverName = slot < 0 ? "zrtest_noslot" + std::to_string(getpid()) : "zrtest_slot" + std::to_string(slot);
     setenv("JACK_DEFAULT_SERVER", serverName.c_str(), 1);
@@ -136,6 +144,57 @@ void JackServer::removeLeftovers() const {
     }
     std::string const own = "/dev/shm/jack-" + std::to_string(getuid()) + "/" + serverName;
     fs::remove_all(own, ec);
+}
+
+HeardJackLines& HeardJackLines::get() {
+    static HeardJackLines lines;
+    return lines;
+}
+
+void HeardJackLines::sink(bool error, char const* line) {
+    std::lock_guard lock(get().mutex);
+    get().lines.emplace_back(std::string(error ? "E " : "I ") + line);
+}
+
+std::vector<std::string> HeardJackLines::take() {
+    std::lock_guard lock(mutex);
+    return std::exchange(lines, {});
+}
+
+int HeardJackLines::count(std::string const& part) {
+    std::lock_guard lock(mutex);
+    int found = 0;
+    for (std::string const& line : lines) found += line.find(part) != std::string::npos;
+    return found;
+}
+
+CloseHold::CloseHold(std::string const& folder) : path(folder + "/close-hold") {}
+
+CloseHold::~CloseHold() {
+    std::error_code ec;
+    std::filesystem::remove(path, ec);
+    std::filesystem::remove(path + ".held", ec);
+}
+
+void CloseHold::arm(long ms) {
+    // Written aside and moved into place: a close never takes half a file.
+    {
+        std::ofstream out(path + ".new");
+        if (ms >= 0) out << ms;
+    }
+    std::rename((path + ".new").c_str(), path.c_str());
+    ++armed;
+}
+
+int CloseHold::taken() const {
+    std::ifstream in(path + ".held");
+    int lines = 0;
+    for (std::string line; std::getline(in, line);) ++lines;
+    return lines;
+}
+
+bool CloseHold::allTaken() const {
+    return eventually([&] { return taken() == armed; });
 }
 
 std::string uniqueName(char const* base) { return std::string(base) + "_" + std::to_string(getpid()); }

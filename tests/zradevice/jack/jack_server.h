@@ -4,8 +4,10 @@
 
 #include <chrono>
 #include <cstdint>
+#include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 #include <sys/types.h>
 
 namespace zrtest {
@@ -29,6 +31,8 @@ public:
     void stop();
     bool running() const { return pid > 0; }
     std::string const& name() const { return serverName; }
+    // Servers this process has named so far.
+    static int named();
 
 private:
     // Forks jackd and waits (bounded) until it listens; false when it died.
@@ -60,6 +64,42 @@ std::string uniqueName(char const* base);
 // every client of the process when one opens after their server died.
 jack_client_t* openTestClient(char const* base); // named uniqueName(base)
 void closeTestClient(jack_client_t* client);
+
+// The lines the JACK clients hand on (set `sink` with
+// zr::setJackMessageSink), from any thread; errors start "E ", the rest "I ".
+struct HeardJackLines {
+    static HeardJackLines& get();
+    static void sink(bool error, char const* line);
+    std::vector<std::string> take();
+    // How many lines held now contain `part`.
+    int count(std::string const& part);
+
+    std::mutex mutex;
+    std::vector<std::string> lines;
+};
+
+// The file through which a test holds a program's next JACK client close
+// inside libjack (jack_close_hold.cpp, linked into the test or preloaded
+// into the program): for a number of milliseconds, or for ever.
+class CloseHold {
+public:
+    // A path of its own in `folder`.
+    explicit CloseHold(std::string const& folder);
+    ~CloseHold();
+    // The variable that points the hold at the file, as NAME=VALUE; set
+    // it in the test's own environment to hold the test's closes.
+    std::string env() const { return "ZRTEST_JACK_CLOSE_HOLD=" + path; }
+    // The next close waits `ms` milliseconds, or for ever when negative.
+    void arm(long ms);
+    // Closes that have been held so far.
+    int taken() const;
+    // Waits (bounded) until every hold armed has been taken.
+    bool allTaken() const;
+
+private:
+    std::string path;
+    int armed = 0;
+};
 
 // Plays a 1 kHz sine of amplitude 0.5 into both playback ports.
 struct SinePlayer {

@@ -3,6 +3,7 @@
 #include "zradevice/audio_device_id_table.h"
 #include "zradevice/audio_device_watcher.h"
 #include "zradevice/jack_clients.h"
+#include "zradevice/jack_server_watch.h"
 
 #include <jack/jack.h>
 
@@ -44,6 +45,7 @@ class JackAudioDriver final : public AudioDriver {
 public:
     explicit JackAudioDriver(char const* name) : clientNameWanted(name && *name ? name : "zr2") {}
     ~JackAudioDriver() override {
+        serverWatch.stop();
         close();
         closeClient();
     }
@@ -154,7 +156,13 @@ public:
     bool isRunning() const override { return running.load(); }
     bool hasFailed() const override { return failed.load() || sizeChanged.load() || (client && jackServerGone()); }
     void* workgroup() const override { return nullptr; }
-    void setWatcher(AudioDeviceWatcher* w) override { watcher.store(w); }
+    // A server that starts is a change too: the device list is read again
+    // at once, not at the next retry.
+    void setWatcher(AudioDeviceWatcher* w) override {
+        watcher.store(w);
+        if (!w) serverWatch.stop();
+        else serverWatch.start([this] { raiseWatcher(); });
+    }
     char const* statusText() const override { return status; }
     std::string clientName() const override { return client ? jack_get_client_name(client) : clientNameWanted; }
 
@@ -179,15 +187,15 @@ private:
             return false;
         }
         serverGone.store(false);
-        jack_set_process_callback(client, &JackAudioDriver::processEntry, this);
-        jack_on_shutdown(client, &JackAudioDriver::shutdownEntry, this);
-        jack_set_client_registration_callback(client, &JackAudioDriver::clientEntry, this);
-        jack_set_port_registration_callback(client, &JackAudioDriver::portEntry, this);
-        jack_set_buffer_size_callback(client, &JackAudioDriver::bufferSizeEntry, this);
-        jack_set_port_connect_callback(client, &JackAudioDriver::connectEntry, this);
+        gate = new JackCallbackGate(this);
+        jack_set_process_callback(client, &JackAudioDriver::processEntry, gate);
+        jack_on_shutdown(client, &JackAudioDriver::shutdownEntry, gate);
+        jack_set_client_registration_callback(client, &JackAudioDriver::clientEntry, gate);
+        jack_set_port_registration_callback(client, &JackAudioDriver::portEntry, gate);
+        jack_set_buffer_size_callback(client, &JackAudioDriver::bufferSizeEntry, gate);
+        jack_set_port_connect_callback(client, &JackAudioDriver::connectEntry, gate);
         if (jack_activate(client) != 0) {
-            closeJackClient(client);
-            client = nullptr;
+            closeClient();
             status = kNoServer;
             return false;
         }
@@ -197,9 +205,9 @@ private:
 
     void closeClient() {
         if (!client) return;
-        if (!serverGone.load() && !jackServerGone()) jack_deactivate(client);
-        closeJackClient(client);
+        closeJackClient(client, gate);
         client = nullptr;
+        gate = nullptr;
         inPorts[0] = inPorts[1] = outPorts[0] = outPorts[1] = nullptr;
         inCount = outCount = 0;
     }
@@ -279,8 +287,12 @@ private:
         }
     }
 
-    static int processEntry(jack_nframes_t frames, void* self) {
-        return static_cast<JackAudioDriver*>(self)->process(frames);
+    // The callbacks reach the driver through its gate: a client given up
+    // while closing may call in after the driver is gone.
+    static int processEntry(jack_nframes_t frames, void* gate) {
+        JackCallbackGate::Pass pass(gate);
+        auto* self = pass.owner<JackAudioDriver>();
+        return self ? self->process(frames) : 0;
     }
 
     void serverWentAway() {
@@ -292,24 +304,34 @@ private:
         raiseWatcher();
     }
 
-    static void shutdownEntry(void* arg) { static_cast<JackAudioDriver*>(arg)->serverWentAway(); }
+    static void shutdownEntry(void* gate) {
+        JackCallbackGate::Pass pass(gate);
+        if (auto* self = pass.owner<JackAudioDriver>()) self->serverWentAway();
+    }
 
-    static void clientEntry(char const*, int, void* self) { static_cast<JackAudioDriver*>(self)->raiseWatcher(); }
+    static void clientEntry(char const*, int, void* gate) {
+        JackCallbackGate::Pass pass(gate);
+        if (auto* self = pass.owner<JackAudioDriver>()) self->raiseWatcher();
+    }
 
-    static void portEntry(jack_port_id_t id, int, void* arg) {
-        auto* self = static_cast<JackAudioDriver*>(arg);
+    static void portEntry(jack_port_id_t id, int, void* gate) {
+        JackCallbackGate::Pass pass(gate);
+        auto* self = pass.owner<JackAudioDriver>();
+        if (!self) return;
         jack_port_t* port = jack_port_by_id(self->client, id);
         if (port && jack_port_is_mine(self->client, port)) return;
         self->raiseWatcher();
     }
 
-    static void connectEntry(jack_port_id_t, jack_port_id_t, int, void* self) {
-        static_cast<JackAudioDriver*>(self)->raiseWatcher();
+    static void connectEntry(jack_port_id_t, jack_port_id_t, int, void* gate) {
+        JackCallbackGate::Pass pass(gate);
+        if (auto* self = pass.owner<JackAudioDriver>()) self->raiseWatcher();
     }
 
-    static int bufferSizeEntry(jack_nframes_t frames, void* arg) {
-        auto* self = static_cast<JackAudioDriver*>(arg);
-        if (self->opened.load(std::memory_order_acquire) && frames != self->blockFrames) {
+    static int bufferSizeEntry(jack_nframes_t frames, void* gate) {
+        JackCallbackGate::Pass pass(gate);
+        auto* self = pass.owner<JackAudioDriver>();
+        if (self && self->opened.load(std::memory_order_acquire) && frames != self->blockFrames) {
             self->sizeChanged.store(true);
             self->raiseWatcher();
         }
@@ -318,6 +340,7 @@ private:
 
     std::string clientNameWanted;
     jack_client_t* client = nullptr;
+    JackCallbackGate* gate = nullptr; // the client's, handed over with it when it closes
     AudioDeviceIdTable ids;
     AudioDriverStream stream;
     char const* status = "";
@@ -337,6 +360,7 @@ private:
     std::atomic<bool> serverGone{false};
     std::atomic<int> executing{0};
     std::atomic<AudioDeviceWatcher*> watcher{nullptr};
+    JackServerWatch serverWatch;
 };
 
 } // namespace

@@ -14,21 +14,26 @@ namespace zr {
 
 struct SystemAudioTapBackend {
     jack_client_t* client = nullptr;
+    JackCallbackGate* gate = nullptr; // the callbacks' way to the backend
     jack_port_t* ports[2] = {};
     SystemAudioTap* tap = nullptr;
 
-    static int process(jack_nframes_t frames, void* arg) {
-        auto* self = static_cast<SystemAudioTapBackend*>(arg);
-        if (!self->tap->isRunning()) return 0;
+    static int process(jack_nframes_t frames, void* gate) {
+        JackCallbackGate::Pass pass(gate);
+        auto* self = pass.owner<SystemAudioTapBackend>();
+        if (!self || !self->tap->isRunning()) return 0;
         auto const* left = static_cast<float const*>(jack_port_get_buffer(self->ports[0], frames));
         auto const* right = static_cast<float const*>(jack_port_get_buffer(self->ports[1], frames));
         self->tap->pushPlanar(left, right, frames);
         return 0;
     }
 
-    static void shutdown(void* arg) {
+    static void shutdown(void* gate) {
+        JackCallbackGate::Pass pass(gate);
+        auto* self = pass.owner<SystemAudioTapBackend>();
+        if (!self) return;
         noteJackServerGone();
-        static_cast<SystemAudioTapBackend*>(arg)->tap->running.store(false);
+        self->tap->running.store(false);
     }
 
     // Names of the ports feeding playback channel `channel`, other than ours
@@ -107,8 +112,9 @@ bool SystemAudioTap::start(uint32_t) {
             return false;
         }
     }
-    jack_set_process_callback(b->client, &SystemAudioTapBackend::process, b);
-    jack_on_shutdown(b->client, &SystemAudioTapBackend::shutdown, b);
+    b->gate = new JackCallbackGate(b);
+    jack_set_process_callback(b->client, &SystemAudioTapBackend::process, b->gate);
+    jack_on_shutdown(b->client, &SystemAudioTapBackend::shutdown, b->gate);
     written.store(0);
     readCount.store(0);
     sampleRate = jack_get_sample_rate(b->client);
@@ -131,7 +137,7 @@ void SystemAudioTap::stop() {
     running.store(false);
     auto* b = static_cast<SystemAudioTapBackend*>(backend);
     if (b) {
-        closeJackClient(b->client); // waits for its process callback to finish
+        closeJackClient(b->client, b->gate); // no callback reaches b after this
         delete b;
         backend = nullptr;
     }

@@ -298,6 +298,7 @@ void AudioDevice::stop() {
     std::lock_guard lock(controlMutex);
     wantRunning = false;
     if (driver) driver->stop();
+    stopLoopback();
     onStop();
 }
 
@@ -485,7 +486,9 @@ void AudioDevice::onStart(AudioStreamParameters const& p) {
 void AudioDevice::onStop() {
     stopPending.store(false);
     if (!running.exchange(false)) return;
-    stopLoopback();
+    // The capture's client is closed with the stream: this may run on the
+    // UI thread, which never waits on the sound system.
+    loopbackActive.store(false, std::memory_order_release);
     StopCallback cb;
     {
         std::lock_guard lock(callbackMutex);
@@ -508,8 +511,20 @@ void AudioDevice::pumpDeviceChanges() {
     int64_t const now = clockNow();
     if (!changed && now < nextRetryNs) return;
     nextRetryNs = now + kRetryNs;
+    // Clients of a server that went away are let go before anything is
+    // listed: on JACK no new client opens while one of them is still held.
+    if (driver->hasFailed()) closeStreamLocked();
     refreshDevices();
+    // The sound system is called with the state mutex free: the UI copies
+    // the lists and parameters under it every frame.
+    if (followRefreshedDevices(stalled)) {
+        initializeAudio();
+    } else if (changed && tap && loopbackActive.load()) {
+        tap->follow();
+    }
+}
 
+bool AudioDevice::followRefreshedDevices(bool stalled) {
     std::lock_guard state(stateMutex);
     AudioStreamParameters p = params;
     if (p.outputDeviceId != 0 && !findDevice(p.outputDeviceId)) p.useDefaultOutput = true;
@@ -520,10 +535,7 @@ void AudioDevice::pumpDeviceChanges() {
     }
     resolveDefaultDevices(p);
     bool const idsChanged = p.inputDeviceId != params.inputDeviceId || p.outputDeviceId != params.outputDeviceId;
-    if (!idsChanged && !stalled) {
-        if (changed && tap && loopbackActive.load()) tap->follow();
-        return;
-    }
+    if (!idsChanged && !stalled) return false;
     for (uint32_t id : {p.inputDeviceId, p.outputDeviceId}) {
         AudioDeviceInfo const* d = findDevice(id);
         if (d && !d->sampleRates.empty() &&
@@ -533,7 +545,7 @@ void AudioDevice::pumpDeviceChanges() {
     resolvePair(p);
     p.bufferFrames = blockOr512(p.bufferFrames);
     params = p;
-    initializeAudio();
+    return true;
 }
 
 void AudioDevice::setAudioCallback(AudioCallback cb) {

@@ -114,6 +114,9 @@ private:
     void adoptDriver(AudioDriver* driver, AudioAPISelectFlags flags);
     void apiChanged(AudioAPISelectFlags flags);
     void refreshDevices();
+    // After a refresh: vanished devices given up, followed defaults taken;
+    // true, with the new parameters stored, when the stream must reopen.
+    bool followRefreshedDevices(bool stalled);
     AudioDeviceInfo const* findDevice(uint32_t id) const;
     void resolvePair(AudioStreamParameters& params) const;
     bool initializeAudio();

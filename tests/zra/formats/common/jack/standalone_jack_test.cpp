@@ -10,6 +10,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <cstdlib>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -321,6 +323,42 @@ TEST_F(StandaloneJack, AServerRestartWhileRunningBringsBackSoundAndNotes) {
     ASSERT_TRUE(framesUntil([&] {
         return app->getAudioDevice().isRunning() && !app->getMidiDevice()->needsReopen();
     })) << "audio and MIDI reopen on the new server";
+    connectPlayer();
+    const int64_t latency = playNote();
+    EXPECT_GE(latency, 0) << "notes reach the instrument again: " << noteFailure;
+    EXPECT_LE(latency, 2 * 256);
+}
+
+// The server stops and is back while the program still closes its client
+// of the old one (held inside libjack for 1.5 s): no frame waits for that
+// close, and sound and notes come back on the new server.
+TEST_F(StandaloneJack, AServerBackWhileTheOldClientIsStillClosingIsFollowedAndNoFrameWaits) {
+    startProgram();
+    zrtest::CloseHold hold(configHome.path());
+    const std::string env = hold.env();
+    setenv("ZRTEST_JACK_CLOSE_HOLD", env.substr(env.find('=') + 1).c_str(), 1);
+    zr::AudioDevice& audio = app->getAudioDevice();
+    double longestFrame = 0.0;
+    auto timedFramesUntil = [&](auto&& done) {
+        return zrtest::eventually([&] {
+            gNow += 2'100'000'000;
+            const auto start = std::chrono::steady_clock::now();
+            app->standaloneFrame();
+            const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+            longestFrame = std::max(longestFrame, took.count());
+            return done();
+        });
+    };
+
+    hold.arm(1500);
+    server.stop();
+    ASSERT_TRUE(timedFramesUntil([&] { return hold.taken() == 1 && !audio.isRunning(); }))
+        << "the program closes its client of the stopped server";
+    ASSERT_TRUE(server.start());
+    ASSERT_TRUE(timedFramesUntil([&] { return audio.isRunning() && !app->getMidiDevice()->needsReopen(); }))
+        << "audio and MIDI reopen on the new server";
+    unsetenv("ZRTEST_JACK_CLOSE_HOLD");
+    EXPECT_LT(longestFrame, 0.1) << "seconds of the longest frame";
     connectPlayer();
     const int64_t latency = playNote();
     EXPECT_GE(latency, 0) << "notes reach the instrument again: " << noteFailure;

@@ -43,6 +43,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <ostream>
 #include <string>
@@ -198,6 +199,14 @@ protected:
     }
     // Without one, the audio device uses the JACK driver: no server runs.
     virtual void installDriver() {}
+    // A frame only asks for the devices' round, which the device thread
+    // runs in its own time: the test looks once it has.
+    int frame() override {
+        const int wait = WindowApp::frame();
+        for (int i = 0; app != nullptr && i < 1000 && !app->devicesIdle(); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        return wait;
+    }
     void TearDown() override {
         if (app != nullptr && app->getInstance() != nullptr) app->onShutdown();
         WindowApp::TearDown();

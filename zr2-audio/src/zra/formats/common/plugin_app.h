@@ -4,6 +4,7 @@
 #include "zr/widget/widget_listener.h"
 #include "zr/widget/zr_widget.h"
 #include "zra/core/plugin_instance.h"
+#include "zra/formats/standalone/device_thread.h"
 #include "zra/widgets/param_binder.h"
 #include "zraudio/device/audio_device.h"
 
@@ -88,6 +89,11 @@ public:
     // in the order the frame runs them.
     bool standaloneInit();
     void standaloneFrame();
+    // The devices' part of a frame, on the device thread: a failed MIDI
+    // client let go, the audio device's changes and retries, MIDI reopened.
+    void standaloneDeviceRound();
+    // No device round asked for and none under way (tests wait for it).
+    bool devicesIdle() { return deviceThread.idle(); }
     void applyStandaloneSizeConstraints();
     bool rescaleToViewport(zr::ViewportMgr* viewports, zr::Viewport* viewport, qk::Vec2T<int> size);
     void standaloneStatusTick();
@@ -135,6 +141,10 @@ private:
     std::atomic<uint32_t> streamStarts{0};
     uint32_t midiRetriedAt = 0; // streamStarts at the last MIDI open
     int64_t nextMidiRetryNs = 0; // on the audio device's clock
+    // Runs the device rounds; declared after the devices, so it ends first.
+    DeviceThread deviceThread;
+    // Set by the device round while MIDI waits to be reopened.
+    std::atomic<bool> midiRetrying{false};
     uint8_t lastTopMost = 0;
     int32_t lastForcedSize[2] = {0, 0};
     // The scale the window's size was last chosen at: a window that learns

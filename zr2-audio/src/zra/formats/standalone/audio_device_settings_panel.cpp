@@ -13,6 +13,7 @@
 #include "zraudio/device/audio_device.h"
 
 #include <cstdio>
+#include <string>
 
 namespace zr {
 
@@ -162,7 +163,10 @@ void ZRAudioDeviceSettingsPanel::build() {
 }
 
 void ZRAudioDeviceSettingsPanel::showDriverStatus() {
-    const qk::ImmutableString status(device.getDriverStatus());
+    std::string text;
+    statusStale = !device.tryGetDriverStatus(text);
+    if (statusStale) return;
+    const qk::ImmutableString status(text);
     statusLabel->setText(status);
     // Without a reason to give it takes no room above the rows.
     statusLabel->setVisibility(status.empty() ? Visibility::Gone : Visibility::Visible);
@@ -235,6 +239,7 @@ bool ZRAudioDeviceSettingsPanel::onEvent(const WidgetEvent& event) {
 
 void ZRAudioDeviceSettingsPanel::onProcess(const ProcessProps& props) {
     if (device.getChangeCount() != changeCount) apiChanged();
+    else if (statusStale) showDriverStatus();
     const float peaks[4] = {device.getInputPeak(0), device.getInputPeak(1), device.getOutputPeak(0),
                             device.getOutputPeak(1)};
     for (int i = 0; i < 4; ++i) meters[i]->setValueDouble(meterPosition(peaks[i]));

@@ -58,6 +58,9 @@ private:
     ZRSlider* meters[4] = {};
     ZRLabel* statusLabel = nullptr;
     bool updating = false;
+    // The status is read without waiting on the device; while it is busy
+    // the next frame tries again.
+    bool statusStale = false;
     int changeCount = 0;
 };
 

@@ -37,8 +37,9 @@ public:
     }
 
     void close() override {
-        closeJackClient(client); // returns after the last process call
+        closeJackClient(client, gate); // no callback reaches the driver after this
         client = nullptr;
+        gate = nullptr;
         inPort.store(nullptr);
         outPort.store(nullptr);
     }
@@ -50,8 +51,9 @@ private:
         serverGone.store(false);
         client = openJackClient(name);
         if (!client) return false;
-        jack_set_process_callback(client, &JackMidiDriver::processEntry, this);
-        jack_on_shutdown(client, &JackMidiDriver::shutdownEntry, this);
+        gate = new JackCallbackGate(this);
+        jack_set_process_callback(client, &JackMidiDriver::processEntry, gate);
+        jack_on_shutdown(client, &JackMidiDriver::shutdownEntry, gate);
         if (jack_activate(client) != 0) {
             close();
             return false;
@@ -100,16 +102,24 @@ private:
     // A shutdown of another of our clients means the same server is gone.
     bool hasFailed() const override { return serverGone.load() || (client && jackServerGone()); }
 
-    static void shutdownEntry(void* self) {
+    // Through the gate: a client given up while closing may call in after
+    // the driver is gone.
+    static void shutdownEntry(void* gate) {
+        JackCallbackGate::Pass pass(gate);
+        auto* self = pass.owner<JackMidiDriver>();
+        if (!self) return;
         noteJackServerGone();
-        static_cast<JackMidiDriver*>(self)->serverGone.store(true);
+        self->serverGone.store(true);
     }
 
-    static int processEntry(jack_nframes_t frames, void* self) {
-        return static_cast<JackMidiDriver*>(self)->process(frames);
+    static int processEntry(jack_nframes_t frames, void* gate) {
+        JackCallbackGate::Pass pass(gate);
+        auto* self = pass.owner<JackMidiDriver>();
+        return self ? self->process(frames) : 0;
     }
 
     jack_client_t* client = nullptr;
+    JackCallbackGate* gate = nullptr;
     MidiDevice* device = nullptr;
     std::unique_ptr<MidiAssembler> assembler{new MidiAssembler};
     std::atomic<jack_port_t*> inPort{nullptr};

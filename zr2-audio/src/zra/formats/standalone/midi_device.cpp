@@ -26,18 +26,31 @@ void MidiDevice::releaseIfFailed() {
     if (hasFailed()) closeDriver();
 }
 
+bool MidiDevice::hasFailed() const {
+    std::lock_guard lock(driverMutex);
+    return driver && driver->hasFailed();
+}
+
 bool MidiDevice::needsReopen() const {
     if (!wantedInput && !wantedOutput) return false;
     return hasFailed() || (!inputOpen && !isOutputOpen());
 }
 
 bool MidiDevice::openDriver(MidiDriver* given) {
-    driver.reset(given ? given : createMidiDriver());
-    if (wantedInput) inputOpen = driver->openInput(lastName.c_str(), this);
-    if (wantedOutput) outputOpen.store(driver->openOutput(lastName.c_str(), this), std::memory_order_release);
-    if (inputOpen || isOutputOpen()) return true;
-    closeDriver();
-    return false;
+    std::unique_ptr<MidiDriver> fresh(given ? given : createMidiDriver());
+    const bool in = wantedInput && fresh->openInput(lastName.c_str(), this);
+    const bool out = wantedOutput && fresh->openOutput(lastName.c_str(), this);
+    if (!in && !out) {
+        fresh->close();
+        return false;
+    }
+    {
+        std::lock_guard lock(driverMutex);
+        driver = std::move(fresh);
+    }
+    inputOpen.store(in, std::memory_order_release);
+    outputOpen.store(out, std::memory_order_release);
+    return true;
 }
 
 void MidiDevice::close() {
@@ -47,9 +60,13 @@ void MidiDevice::close() {
 
 void MidiDevice::closeDriver() {
     outputOpen.store(false, std::memory_order_release);
-    inputOpen = false;
-    if (driver) driver->close();
-    driver.reset();
+    inputOpen.store(false, std::memory_order_release);
+    std::unique_ptr<MidiDriver> old;
+    {
+        std::lock_guard lock(driverMutex);
+        old = std::move(driver);
+    }
+    if (old) old->close();
 }
 
 uint32_t MidiDevice::pollInput(zra::MidiBuffer& buffer) {

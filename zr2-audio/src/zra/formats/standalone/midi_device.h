@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
 
 namespace zra {
@@ -37,6 +38,8 @@ MidiDriver* createMidiDriver();
 // MIDI in and out of the standalone program. Input is queued by the driver's
 // thread and moved into the instance's MIDI buffer by the audio callback;
 // the instance's output is queued by the audio callback for the driver.
+// One thread at a time opens, reopens and closes it (each may wait on the
+// sound system); the queries may come from any thread meanwhile.
 class MidiDevice {
 public:
     MidiDevice();
@@ -48,10 +51,10 @@ public:
     // (tests); it is owned from here on, even on failure.
     bool open(const char* name, bool wantInput, bool wantOutput, MidiDriver* driver = nullptr);
     void close();
-    bool isInputOpen() const { return inputOpen; }
+    bool isInputOpen() const { return inputOpen.load(std::memory_order_acquire); }
     bool isOutputOpen() const { return outputOpen.load(std::memory_order_acquire); }
     // The owner reopens a failed device (at most as often as it retries audio).
-    bool hasFailed() const { return driver && driver->hasFailed(); }
+    bool hasFailed() const;
     // True when the last open asked for a side and the device is failed or
     // has nothing open (no server then); false after close().
     bool needsReopen() const;
@@ -78,9 +81,11 @@ private:
 
     std::unique_ptr<zra::MidiByteRing> input;
     std::unique_ptr<zra::MidiByteRing> output;
+    // Swapped under the lock, opened and closed outside it.
     std::unique_ptr<MidiDriver> driver;
-    bool inputOpen = false;
-    std::atomic<bool> outputOpen{false};  // read by the audio thread
+    mutable std::mutex driverMutex;
+    std::atomic<bool> inputOpen{false};
+    std::atomic<bool> outputOpen{false}; // read by the audio thread
     std::string lastName;
     bool wantedInput = false;
     bool wantedOutput = false;

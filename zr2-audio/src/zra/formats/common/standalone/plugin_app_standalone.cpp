@@ -83,6 +83,8 @@ void PluginApp::onInitialize() {
 }
 
 void PluginApp::onShutdown() {
+    // No device round may reach the instance while it and the editor go.
+    deviceThread.stop();
     releaseEditor();
     binder.shutdown();
     if (zr::ZRViewportRoot* root = zr::ZRSystem::getMainRoot()) zr::wireVisualizers(root->getContentRoot(), nullptr);
@@ -158,7 +160,10 @@ bool PluginApp::standaloneInit() {
         applyAudioSettings(audioDevice, params, *saved, hasInputs);
     else
         noteSettingsProblem(problem);
-    return audioDevice.start(params);
+    const bool started = audioDevice.start(params);
+    midiRetrying.store(midiDevice && midiDevice->needsReopen(), std::memory_order_release);
+    deviceThread.start([this] { standaloneDeviceRound(); });
+    return started;
 }
 
 void PluginApp::restoreWindowSettings() {
@@ -339,15 +344,27 @@ void PluginApp::standaloneAudioCallback(const zr::BufferView<const float>& input
 void PluginApp::standaloneFrame() {
     applyStandaloneSizeConstraints();
     audioDevice.pumpDeferredStop();
-    if (midiDevice) midiDevice->releaseIfFailed(); // before the audio reopens on a new server
-    audioDevice.pumpDeviceChanges();
-    reopenFailedMidiDevice();
+    // The rest of the devices' work may wait on the sound system, which may
+    // not answer at all: the frame only asks for it.
+    deviceThread.request();
     standaloneStatusTick();
     standaloneAudioSettingsTick();
     standaloneWindowSettingsTick();
     standaloneAutoSaveTick();
-    const bool retrying = !audioDevice.isRunning() || (midiDevice && midiDevice->needsReopen());
+    const bool retrying = !audioDevice.isRunning() || midiRetrying.load(std::memory_order_acquire);
     if (retrying) zr::ProcessFrameState::instance().wakeWithin(kRetryFrameMs);
+}
+
+void PluginApp::standaloneDeviceRound() {
+    const bool wasRunning = audioDevice.isRunning();
+    const bool wasRetrying = midiRetrying.load(std::memory_order_acquire);
+    if (midiDevice) midiDevice->releaseIfFailed(); // before the audio reopens on a new server
+    audioDevice.pumpDeviceChanges();
+    reopenFailedMidiDevice();
+    const bool retrying = midiDevice && midiDevice->needsReopen();
+    midiRetrying.store(retrying, std::memory_order_release);
+    // A frame shows what changed (the title's status, the retry timer).
+    if (audioDevice.isRunning() != wasRunning || retrying != wasRetrying) zr::ZRSystem::wakeMsgLoop();
 }
 
 // The scale a window reports comes with its first size; until then it is

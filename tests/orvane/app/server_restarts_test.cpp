@@ -1,0 +1,192 @@
+#include "app_session.h"
+#include "driver_files.h"
+#include "driver_session.h"
+#include "editor_window.h"
+#include "jack_server.h"
+#include "strip_geometry.h"
+#include "take_client.h"
+#include "window_probe.h"
+#include "x_server.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <string>
+#include <thread>
+#include <vector>
+
+// orvane-app while its JACK server is stopped and started again fifty
+// times, a few of its client closes held inside libjack for ever (a fault
+// the test injects, where libjack was seen to hang): the window keeps
+// drawing and answers a click after each restart, the program's ports come
+// back on every new server, a second program on a server of its own is not
+// held up meanwhile, and SIGTERM and the window's close each end the
+// program within seconds with its state saved.
+
+namespace orvane::e2e {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double secondsSince(Clock::time_point start) {
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+// The test's own JACK clients go to this server from here on.
+void clientsTo(const zrtest::JackServer& server) {
+    ::setenv("JACK_DEFAULT_SERVER", server.name().c_str(), 1);
+}
+
+// Waits (bounded) until a client of the test sees a program's stereo
+// output and MIDI input on the server; the client is closed again, so no
+// client of the test outlives its server.
+bool programPortsOn(const zrtest::JackServer& server, int seconds) {
+    clientsTo(server);
+    TakeClient probe;
+    const auto until = Clock::now() + std::chrono::seconds(seconds);
+    while (probe.isOpen() && Clock::now() < until) {
+        if (probe.foreignPorts(JACK_DEFAULT_AUDIO_TYPE, JackPortIsOutput, ":out_2").size() == 1 &&
+            probe.foreignPorts(JACK_DEFAULT_MIDI_TYPE, JackPortIsInput, ":midi_in").size() == 1)
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
+}
+
+struct HeldRestart {
+    int restart;
+    long holdMs; // negative: for ever
+};
+
+TEST(OrvaneAppServerRestarts, FiftyRestartsWithClosesHeldInLibjackNeverStopTheWindowOrHoldUpAnotherProgram) {
+    const auto testStart = Clock::now();
+    EditorWindow window("restarts");
+    AppSession other("restarts-other"); // on a server of its own
+    clientsTo(window.session.server);
+    if (!window.session.startServer()) GTEST_SKIP() << "jackd could not be started";
+    clientsTo(other.server);
+    if (!other.startServer()) GTEST_SKIP() << "a second jackd could not be started";
+    zrtest::JackServer& server = window.session.server;
+    clientsTo(server);
+
+    DriverFiles driver(window.session.home.path());
+    zrtest::CloseHold hold(window.session.home.path());
+    std::vector<std::string> env = driver.env();
+    env.push_back("JACK_DEFAULT_SERVER=" + server.name());
+    env.push_back("LD_PRELOAD=" ZRTEST_JACK_CLOSE_HOLD_LIB);
+    env.push_back(hold.env());
+    // A preloaded library comes before the sanitizer's runtime in a
+    // sanitized tree; every check stays on.
+    env.push_back("ASAN_OPTIONS=detect_leaks=0:abort_on_error=1:verify_asan_link_order=0");
+    ASSERT_TRUE(window.start(96, env));
+    const AppProcess& app = *window.session.app; // the first run
+    ASSERT_TRUE(programPortsOn(server, 20)) << app.log();
+    const StripGeometry strip = findStrip(window.shot);
+    ASSERT_TRUE(strip.found());
+    int previousX = 0, previousY = 0;
+    previousPresetCap(strip, previousX, previousY);
+    auto frames = [&] { return number(driver.send("FRAMES query"), "\"frames\":"); };
+    int framesSeen = frames();
+    ASSERT_GT(framesSeen, 0);
+
+    // Held for ever, and once for 1.5 s only: that close ends after the
+    // new server has started. The second program starts and ends while
+    // the first is held.
+    const HeldRestart held[] = {{5, -1}, {10, 1500}, {17, -1}, {29, -1}, {41, -1}};
+    constexpr int kRestarts = 50, kOtherStarts = 17, kOtherEnds = 29;
+    double otherPortsSeconds = -1, otherEndSeconds = -1;
+    for (int restart = 1; restart <= kRestarts; ++restart) {
+        SCOPED_TRACE("restart " + std::to_string(restart));
+        bool isHeld = false;
+        for (const HeldRestart& h : held)
+            if (h.restart == restart) {
+                hold.arm(h.holdMs);
+                isHeld = true;
+            }
+        server.stop();
+        if (isHeld) {
+            ASSERT_TRUE(hold.allTaken()) << "the program closes its clients of the stopped server\n"
+                                         << app.log();
+            // The frame that answers runs while the close is held.
+            const int now = frames();
+            ASSERT_GT(now, framesSeen) << "frames while a close is held\n" << app.log();
+            framesSeen = now;
+        }
+        if (restart == kOtherStarts) {
+            const auto start = Clock::now();
+            ASSERT_TRUE(other.startApp(nullptr, {"JACK_DEFAULT_SERVER=" + other.server.name()}));
+            ASSERT_TRUE(programPortsOn(other.server, 30)) << other.app->log();
+            otherPortsSeconds = secondsSince(start);
+        }
+        if (restart == kOtherEnds) {
+            const auto start = Clock::now();
+            EXPECT_EQ(other.app->stop(), 0) << other.app->log();
+            otherEndSeconds = secondsSince(start);
+        }
+
+        clientsTo(server);
+        ASSERT_TRUE(server.start());
+        ASSERT_TRUE(programPortsOn(server, 10)) << "the ports come back\n" << app.log();
+        const std::vector<uint32_t> before = presetWellPixels(window.probe.capture(window.name), strip);
+        window.probe.click(window.shot.x + previousX, window.shot.y + previousY);
+        WindowProbe::Shot shot;
+        ASSERT_TRUE(zrtest::eventually([&] {
+            shot = window.probe.capture(window.name);
+            return presetWellPixels(shot, strip) != before;
+        })) << "the click on the previous preset is answered\n"
+            << (writePng(ORVANE_E2E_OUTPUT "/orvane-app-restarts-click.png", shot) ? "frame saved" : "");
+        const int now = frames();
+        EXPECT_GT(now, framesSeen);
+        framesSeen = now;
+    }
+    EXPECT_GE(otherPortsSeconds, 0.0);
+    EXPECT_LT(otherPortsSeconds, 5.0) << "the second program's ports, while the first held a close";
+    EXPECT_GE(otherEndSeconds, 0.0);
+    EXPECT_LT(otherEndSeconds, 5.0) << "the second program's end, while the first held a close";
+    RecordProperty("other_ports_ms", int(otherPortsSeconds * 1000));
+    RecordProperty("other_end_ms", int(otherEndSeconds * 1000));
+
+    // SIGTERM, then the window's close, each while the program's next close
+    // is held for ever. Each time the state is saved: the program started
+    // again shows the preset it showed as it was ended.
+    std::vector<uint32_t> shown = presetWellPixels(window.probe.capture(window.name), strip);
+    for (const bool byWindow : {false, true}) {
+        SCOPED_TRACE(byWindow ? "the window's close" : "SIGTERM");
+        hold.arm(-1);
+        const auto quit = Clock::now();
+        int status = -1;
+        if (byWindow) {
+            window.probe.requestClose(window.name);
+            status = window.session.app->waitExit(20);
+        } else {
+            status = window.session.app->stop();
+        }
+        const double quitSeconds = secondsSince(quit);
+        EXPECT_EQ(status, 0) << window.session.app->log();
+        EXPECT_LT(quitSeconds, 5.0);
+        EXPECT_TRUE(hold.allTaken()) << "the end met a held close";
+        RecordProperty(byWindow ? "window_close_ms" : "sigterm_ms", int(quitSeconds * 1000));
+
+        ASSERT_TRUE(window.session.startApp(window.server.display(), env));
+        ASSERT_TRUE(window.probe.waitForTitle(window.name, window.name));
+        WindowProbe::Shot shot;
+        EXPECT_TRUE(zrtest::eventually([&] {
+            shot = window.probe.capture(window.name);
+            return presetWellPixels(shot, findStrip(shot)) == shown;
+        })) << (writePng(ORVANE_E2E_OUTPUT "/orvane-app-restarts-saved.png", shot) ? "frame saved" : "");
+        ASSERT_TRUE(programPortsOn(server, 10)) << window.session.app->log();
+        // Another preset for the next end to save.
+        window.probe.click(shot.x + previousX, shot.y + previousY);
+        ASSERT_TRUE(zrtest::eventually([&] {
+            shot = window.probe.capture(window.name);
+            return presetWellPixels(shot, strip) != shown;
+        }));
+        shown = presetWellPixels(shot, strip);
+    }
+    EXPECT_EQ(window.session.app->stop(), 0) << window.session.app->log();
+    RecordProperty("test_ms", int(secondsSince(testStart) * 1000));
+}
+
+} // namespace
+} // namespace orvane::e2e

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <condition_variable>
+#include <functional>
+#include <mutex>
+#include <thread>
+
+namespace zra {
+
+// The standalone host's device rounds, run away from the thread that draws
+// the frames: opening, closing and listing the sound system's clients may
+// wait on it for seconds. The frame asks for a round and goes on; rounds
+// asked for while one runs fold into one more.
+//
+// The owner's thread calls start, request and stop; the round runs on the
+// device thread. request never waits for a round: the lock it takes is held
+// only to look at the request, never across a round.
+class DeviceThread {
+public:
+    DeviceThread() = default;
+    DeviceThread(const DeviceThread&) = delete;
+    DeviceThread& operator=(const DeviceThread&) = delete;
+    ~DeviceThread() { stop(); }
+
+    void start(std::function<void()> round);
+    // Does nothing before start and after stop.
+    void request();
+    // Lets the round under way end, then ends the thread.
+    void stop();
+
+    bool running() const { return thread.joinable(); }
+    // No round asked for and none under way (any thread).
+    bool idle();
+
+private:
+    void loop();
+
+    std::function<void()> work;
+    std::thread thread;
+    std::mutex mutex;
+    std::condition_variable wake;
+    bool asked = false;
+    bool busy = false;
+    bool stopping = false;
+};
+
+} // namespace zra
