@@ -210,6 +210,17 @@ TEST_F(FirstWindowExample, ClosingTheWindowEndsTheProgram) {
     EXPECT_EQ(app->waitExit(20), 0) << app->log();
 }
 
+// Without an EGL vendor library (a machine with no OpenGL driver) the
+// program says why and fails, so a script or a launcher can tell.
+TEST_F(FirstWindowExample, WithoutOpenGLItSaysWhyAndExitsWithAFailure) {
+    AppProcess noRenderer({FIRST_WINDOW_PROGRAM}, {"__EGL_VENDOR_LIBRARY_FILENAMES=/nonexistent/egl.json"},
+                          scratch.path() + "/first_window.log");
+    ASSERT_TRUE(noRenderer.waitForOutput("no OpenGL renderer", 20)) << noRenderer.log();
+    EXPECT_EQ(noRenderer.waitExit(20), 1) << noRenderer.log();
+    EXPECT_NE(noRenderer.log().find("no OpenGL renderer: no EGL display for the platform"), std::string::npos)
+        << noRenderer.log();
+}
+
 // "rect=x,y,w,h" of an answer.
 Box rectOf(const std::string& answer) {
     Box box;
