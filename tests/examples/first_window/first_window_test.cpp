@@ -1,6 +1,7 @@
 #include "app_process.h"
 #include "driver_files.h"
 #include "glyph_ink.h"
+#include "support/bounded_wait.h"
 #include "window_probe.h"
 #include "x_server.h"
 
@@ -41,12 +42,7 @@ constexpr uint32_t kLabelInk = (0x1D + 0xF4) / 2, kCaptionInk = (0x2F + 0xFF) / 
 
 // Waits (bounded, 20 s) for something the program does in its own time.
 bool within20s(const std::function<bool()>& done) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (std::chrono::steady_clock::now() < end) {
-        if (done()) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return done();
+    return zrtest::within(std::chrono::seconds(20), done);
 }
 
 struct Box {

@@ -69,6 +69,25 @@ TEST_P(DebugWindowPagesConcurrent, EveryPageIsLegible) {
     EXPECT_EQ(faults, std::vector<std::string>{});
 }
 
+// The window follows the scheme as the host's own windows do: light on a
+// light desktop, dark otherwise, on every page.
+TEST_P(DebugWindowPagesConcurrent, EveryPageTakesTheLookOfTheScheme) {
+    const bool small = GetParam().scale > 1;
+    openDebugWindow(small ? qk::Vec2T<int>{600, 470} : qk::Vec2T<int>{900, 600},
+                    small ? qk::Vec2T<int>{580, 450} : qk::Vec2T<int>{});
+    ASSERT_FALSE(HasFatalFailure());
+    const bool light = GetParam().scheme == zr::css::ColorScheme::Light;
+    for (int i = 0; i < tabs->getNumPages(); ++i) {
+        tabs->setCurrentPage(i, true);
+        run(0.3);
+        const uint32_t face = patchOf(capture(), debug->getRectInRoot(true)).background;
+        // Nearer white than black, or the other way round.
+        const bool lightFace = contrast(face, 0x000000) > contrast(face, 0xFFFFFF);
+        EXPECT_EQ(lightFace, light) << "page " << i << " shows " << std::hex << face << ": "
+                                    << saveLastFrame("scheme_page" + std::to_string(i));
+    }
+}
+
 // The tabs that do not fit go into a dropdown at the end of the bar.
 TEST_P(DebugWindowPagesConcurrent, TheTabOverflowDropdownHasAFaceAndLegibleRows) {
     openDebugWindow({600, 470}, {560, 400});
