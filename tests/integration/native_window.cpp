@@ -92,6 +92,7 @@ public:
     void invokeMessageBoxClosed(zr::platform::MessageBoxButton) override {}
     void invokeMenuClosed(const zr::platform::NativeMenuSelection&) override {}
     void invokeMonitorsChanged() override {}
+    void invokeColorSchemeChanged(zr::css::ColorScheme) override {}
     zr::Viewport* viewportForNativeWindow(uint16_t, void*) override { return nullptr; }
     void platformWindowDestroyed(zr::Viewport* vp) override {
         sink.eventFrom(vp);

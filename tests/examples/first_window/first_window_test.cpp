@@ -1,6 +1,7 @@
 #include "app_process.h"
 #include "driver_files.h"
 #include "glyph_ink.h"
+#include "support/bounded_wait.h"
 #include "window_probe.h"
 #include "x_server.h"
 
@@ -41,12 +42,7 @@ constexpr uint32_t kLabelInk = (0x1D + 0xF4) / 2, kCaptionInk = (0x2F + 0xFF) / 
 
 // Waits (bounded, 20 s) for something the program does in its own time.
 bool within20s(const std::function<bool()>& done) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (std::chrono::steady_clock::now() < end) {
-        if (done()) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return done();
+    return zrtest::within(std::chrono::seconds(20), done);
 }
 
 struct Box {
@@ -208,6 +204,17 @@ TEST_F(FirstWindowExample, ClosingTheWindowEndsTheProgram) {
     if (HasFatalFailure()) return;
     probe.requestClose(kTitle);
     EXPECT_EQ(app->waitExit(20), 0) << app->log();
+}
+
+// Without an EGL vendor library (a machine with no OpenGL driver) the
+// program says why and fails, so a script or a launcher can tell.
+TEST_F(FirstWindowExample, WithoutOpenGLItSaysWhyAndExitsWithAFailure) {
+    AppProcess noRenderer({FIRST_WINDOW_PROGRAM}, {"__EGL_VENDOR_LIBRARY_FILENAMES=/nonexistent/egl.json"},
+                          scratch.path() + "/first_window.log");
+    ASSERT_TRUE(noRenderer.waitForOutput("no OpenGL renderer", 20)) << noRenderer.log();
+    EXPECT_EQ(noRenderer.waitExit(20), 1) << noRenderer.log();
+    EXPECT_NE(noRenderer.log().find("no OpenGL renderer: no EGL display for the platform"), std::string::npos)
+        << noRenderer.log();
 }
 
 // "rect=x,y,w,h" of an answer.

@@ -276,8 +276,8 @@ TEST_F(OrvaneAppGuiDriver, DragsASliderAndSavesANamedPreset) {
     ASSERT_TRUE(start()) << "Xvfb, the program or its window did not start";
     ASSERT_TRUE(waitForSettledLayout(driver, probe, name)) << session.app->log();
 
-    // A drag well past either end leaves the volume slider at that end; its
-    // value reads back truncated, as the framework's sliders answer it. The
+    // A drag well past either end leaves the volume slider at that end, whose
+    // value reads back as the slider holds it: 0 or 1. The
     // presses alternate between two points far enough apart that none of
     // them counts as a double click, which would reset the slider.
     const std::string volume = driver.send("PICK by=id val=volume");

@@ -111,6 +111,8 @@ public:
         add("menu " + std::to_string(selection.row));
     }
     void invokeMonitorsChanged() override { add("monitors"); }
+    // Kept apart from the lines: the desktop's scheme comes in its own time.
+    void invokeColorSchemeChanged(css::ColorScheme scheme) override { schemes.push_back(scheme); }
     Viewport* viewportForNativeWindow(uint16_t handle, void*) override {
         add("new window " + std::to_string(handle));
         return nullptr;
@@ -128,6 +130,7 @@ public:
     std::vector<PlatformMonitor> monitors;
     const Viewport* active = nullptr;
     Lines lines;
+    std::vector<css::ColorScheme> schemes;
     int frameWait = 0;
     bool presented = true;
 };

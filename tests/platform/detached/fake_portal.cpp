@@ -90,10 +90,39 @@ DBusMessage* responseSignal(const std::string& path, uint32_t response, const st
     return signal;
 }
 
+constexpr const char* kAppearance = "org.freedesktop.appearance";
+constexpr const char* kColorSchemeKey = "color-scheme";
+
+DBusMessage* colorSchemeSignal(uint32_t scheme) {
+    DBusMessage* signal =
+        dbus_message_new_signal("/org/freedesktop/portal/desktop", "org.freedesktop.portal.Settings", "SettingChanged");
+    const char* nameSpace = kAppearance;
+    const char* key = kColorSchemeKey;
+    dbus_message_append_args(signal, DBUS_TYPE_STRING, &nameSpace, DBUS_TYPE_STRING, &key, DBUS_TYPE_INVALID);
+    DBusMessageIter out, variant;
+    dbus_message_iter_init_append(signal, &out);
+    dbus_message_iter_open_container(&out, DBUS_TYPE_VARIANT, "u", &variant);
+    dbus_message_iter_append_basic(&variant, DBUS_TYPE_UINT32, &scheme);
+    dbus_message_iter_close_container(&out, &variant);
+    return signal;
+}
+
+// A round trip to the bus: once it returns, what the connection sent before
+// is queued for its receivers.
+void roundTrip(DBusConnection* connection) {
+    DBusMessage* ping = dbus_message_new_method_call("org.freedesktop.DBus", "/org/freedesktop/DBus",
+                                                     "org.freedesktop.DBus", "GetId");
+    DBusMessage* pong = dbus_connection_send_with_reply_and_block(connection, ping, 5000, nullptr);
+    dbus_message_unref(ping);
+    if (pong)
+        dbus_message_unref(pong);
+}
+
 } // namespace
 
 FakePortal::FakePortal(const std::string& busAddress, uint32_t response, std::vector<std::string> uris, bool answers)
-    : response(response), uris(std::move(uris)), answers(answers), stopFd(eventfd(0, EFD_CLOEXEC)) {
+    : response(response), uris(std::move(uris)), answers(answers), stopFd(eventfd(0, EFD_CLOEXEC)),
+      broadcastFd(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {
     DBusError error;
     dbus_error_init(&error);
     bus = dbus_connection_open_private(busAddress.c_str(), &error);
@@ -125,6 +154,7 @@ FakePortal::~FakePortal() {
         dbus_connection_unref(forger);
     }
     close(stopFd);
+    close(broadcastFd);
 }
 
 std::vector<std::string> FakePortal::requests() {
@@ -142,6 +172,84 @@ int FakePortal::closeCount() {
     return closes;
 }
 
+void FakePortal::setColorScheme(uint32_t scheme) {
+    std::lock_guard lock(mutex);
+    colorScheme = scheme;
+}
+
+void FakePortal::broadcastColorScheme(uint32_t scheme, std::optional<uint32_t> forged) {
+    {
+        std::lock_guard lock(mutex);
+        colorScheme = scheme;
+        broadcasts.push_back({scheme, forged});
+    }
+    // The bus connection is the serving thread's: it sends them.
+    uint64_t one = 1;
+    ssize_t written = write(broadcastFd, &one, sizeof(one));
+    (void)written;
+}
+
+int FakePortal::colorSchemeReads() {
+    std::lock_guard lock(mutex);
+    return reads;
+}
+
+void FakePortal::answerRead(DBusMessage* message) {
+    const char* nameSpace = nullptr;
+    const char* key = nullptr;
+    dbus_message_get_args(message, nullptr, DBUS_TYPE_STRING, &nameSpace, DBUS_TYPE_STRING, &key, DBUS_TYPE_INVALID);
+    std::optional<uint32_t> scheme;
+    {
+        std::lock_guard lock(mutex);
+        ++reads;
+        lastReader = dbus_message_get_sender(message);
+        scheme = colorScheme;
+    }
+    const bool known = scheme && nameSpace && key && std::strcmp(nameSpace, kAppearance) == 0 &&
+                       std::strcmp(key, kColorSchemeKey) == 0;
+    DBusMessage* reply = known ? dbus_message_new_method_return(message)
+                               : dbus_message_new_error(message, "org.freedesktop.portal.Error.NotFound",
+                                                        "Requested setting not found");
+    if (known) {
+        DBusMessageIter out, outer, inner;
+        dbus_message_iter_init_append(reply, &out);
+        dbus_message_iter_open_container(&out, DBUS_TYPE_VARIANT, "v", &outer);
+        dbus_message_iter_open_container(&outer, DBUS_TYPE_VARIANT, "u", &inner);
+        dbus_message_iter_append_basic(&inner, DBUS_TYPE_UINT32, &*scheme);
+        dbus_message_iter_close_container(&outer, &inner);
+        dbus_message_iter_close_container(&out, &outer);
+    }
+    dbus_connection_send(bus, reply, nullptr);
+    dbus_message_unref(reply);
+}
+
+void FakePortal::sendBroadcasts() {
+    uint64_t count = 0;
+    ssize_t taken = read(broadcastFd, &count, sizeof(count));
+    (void)taken;
+    std::vector<Broadcast> pending;
+    std::string reader;
+    {
+        std::lock_guard lock(mutex);
+        pending.swap(broadcasts);
+        reader = lastReader;
+    }
+    for (const Broadcast& broadcast : pending) {
+        if (broadcast.forged) {
+            for (const char* destination : {static_cast<const char*>(nullptr), reader.c_str()}) {
+                DBusMessage* forgery = colorSchemeSignal(*broadcast.forged);
+                dbus_message_set_destination(forgery, destination);
+                dbus_connection_send(forger, forgery, nullptr);
+                dbus_message_unref(forgery);
+            }
+            roundTrip(forger);
+        }
+        DBusMessage* signal = colorSchemeSignal(broadcast.scheme);
+        dbus_connection_send(bus, signal, nullptr);
+        dbus_message_unref(signal);
+    }
+}
+
 void FakePortal::serve() {
     int busFd = -1;
     dbus_connection_get_unix_fd(bus, &busFd);
@@ -152,9 +260,13 @@ void FakePortal::serve() {
             dbus_message_unref(message);
         }
         dbus_connection_flush(bus);
-        pollfd fds[2] = {{busFd, POLLIN, 0}, {stopFd, POLLIN, 0}};
-        if (::poll(fds, 2, -1) < 0 || (fds[1].revents & POLLIN) || !dbus_connection_get_is_connected(bus))
+        pollfd fds[3] = {{busFd, POLLIN, 0}, {stopFd, POLLIN, 0}, {broadcastFd, POLLIN, 0}};
+        if (::poll(fds, 3, -1) < 0 || (fds[1].revents & POLLIN) || !dbus_connection_get_is_connected(bus))
             return;
+        if (fds[2].revents & POLLIN) {
+            sendBroadcasts();
+            dbus_connection_flush(bus);
+        }
     }
 }
 
@@ -162,6 +274,10 @@ void FakePortal::handle(DBusMessage* message) {
     if (dbus_message_is_method_call(message, "org.freedesktop.portal.Request", "Close")) {
         std::lock_guard lock(mutex);
         ++closes;
+        return;
+    }
+    if (dbus_message_is_method_call(message, "org.freedesktop.portal.Settings", "Read")) {
+        answerRead(message);
         return;
     }
     if (dbus_message_is_method_call(message, "org.freedesktop.FileManager1", "ShowItems")) {
@@ -225,14 +341,9 @@ void FakePortal::handle(DBusMessage* message) {
             dbus_connection_send(forger, forgery, nullptr);
             dbus_message_unref(forgery);
         }
-        // A round trip to the bus: once it returns, the forgeries are queued
-        // for the caller ahead of the real answer.
-        DBusMessage* ping = dbus_message_new_method_call("org.freedesktop.DBus", "/org/freedesktop/DBus",
-                                                         "org.freedesktop.DBus", "GetId");
-        DBusMessage* pong = dbus_connection_send_with_reply_and_block(forger, ping, 5000, nullptr);
-        dbus_message_unref(ping);
-        if (pong)
-            dbus_message_unref(pong);
+        // Once the round trip returns, the forgeries are queued for the
+        // caller ahead of the real answer.
+        roundTrip(forger);
     }
     DBusMessage* signal = responseSignal(path, response, uris);
     dbus_connection_send(bus, signal, nullptr);

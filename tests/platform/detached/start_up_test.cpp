@@ -141,7 +141,8 @@ TEST_F(StartUpConcurrent, StandaloneProgramOpensItsWindowAtTheStoredInitialSize)
     setInitialWindowSize(800, 600);
     int exitCode = runStandalone(0, nullptr, &closingAppMain, test::XServer::shared().display());
     setInitialWindowSize(0, 0);
-    EXPECT_EQ(exitCode, 0);
+    // The program's status is its application's, as its shutdown answered.
+    EXPECT_EQ(exitCode, 7);
     EXPECT_EQ(app->initArgs.width, 800);
     EXPECT_EQ(app->initArgs.height, 600);
     EXPECT_EQ(rootChildCount(test::XServer::shared().display()), 0);
@@ -181,7 +182,7 @@ TEST(StartUpSignalsConcurrent, TerminationSignalEndsTheProgramThroughItsLoop) {
     // signal's default action.
     tgkill(getpid(), mainThreadId.load(), SIGTERM);
     mainThread.join();
-    EXPECT_EQ(exitCode, 0);
+    EXPECT_EQ(exitCode, 3);
     EXPECT_EQ(rootChildCount(test::XServer::shared().display()), 0);
 }
 

@@ -215,6 +215,17 @@ TEST_F(SvgWidgetTest, LoadsShapesAndRunsAndHidesPagesByClass) {
     EXPECT_TRUE(widget.getImageFilePath().empty());
 }
 
+// A text's fill of currentColor is its color attribute, black without one.
+TEST_F(SvgWidgetTest, TextOfCurrentColorTakesItsColor) {
+    write(R"~(<svg width="100" height="50"><text x="1" y="9" color="#00ff00" fill="currentColor">one</text>)~"
+          R"~(<text x="1" y="29" fill="currentColor">two</text></svg>)~");
+    ZRSVGWidget widget;
+    widget.setImageFilePath(qk::ImmutableString(path));
+    ASSERT_EQ(widget.getTextRuns().size(), 2u);
+    EXPECT_EQ(widget.getTextRuns()[0].fill, qk::Color(0, 255, 0, 255));
+    EXPECT_EQ(widget.getTextRuns()[1].fill, qk::Color(0, 0, 0, 255));
+}
+
 TEST_F(SvgWidgetTest, UnparsableDocumentKeepsItsTextAndMissingFileShowsNothing) {
     write("<notsvg><text x=\"3\">still here</text></notsvg>");
     ZRSVGWidget widget;

@@ -196,6 +196,44 @@ protected:
     e2e::ApplicationFonts fonts;
 };
 
+// The rows of the ruler's numbers, grouped where ink runs on from row to
+// row: one group a number, as long as the number's text.
+std::vector<int> inkRowRuns(const e2e::InkMask& ink) {
+    std::vector<int> runs;
+    int run = 0;
+    for (int y = 0; y < ink.height; ++y) {
+        bool any = false;
+        for (int x = 0; x < ink.width && !any; ++x) any = ink.at(x, y);
+        if (any) {
+            ++run;
+        } else if (run > 0) {
+            runs.push_back(run);
+            run = 0;
+        }
+    }
+    if (run > 0) runs.push_back(run);
+    return runs;
+}
+
+// The numbers of a volume meter's ruler stand apart however short the meter:
+// at 40 px a number every 6 dB would overlap the next.
+TEST_F(MeterTextPixels, VolumeMeterRulerNumbersStandApart) {
+    useSheet(":root { --zr-volume-meter-text: #ffffff; --zr-volume-meter-stroke-major: transparent;"
+             " --zr-volume-meter-stroke-minor: transparent; font-size: 10px }");
+    for (int height : {40, 108}) {
+        SCOPED_TRACE(height);
+        auto* m = add<ZRVolumeMeter>({10, 10, 26, height});
+        render();
+        // Right of the bar (6 thick) and its marks.
+        const std::vector<int> runs = inkRowRuns(inkIn(10 + 6 + 1, 10 + 26, 10, 10 + height));
+        ASSERT_GE(runs.size(), 2u) << "numbers at both ends at least";
+        const int longest = int(runs.empty() ? 0 : *std::max_element(runs.begin(), runs.end()));
+        // "60" along the bar is at most about two digits of the 10 px font.
+        EXPECT_LE(longest, 16) << "numbers run together";
+        delete m;
+    }
+}
+
 // Labels measured in the widget's font from -60 to 0 dB, each negative one
 // with a tick 2 px left of it; the outer labels touch the bounds.
 TEST_F(MeterTextPixels, ScaleLabelsAndTicks) {

@@ -6,9 +6,13 @@
 #include "zr/runtime/context_options.h"
 #include "zr/runtime/platform_io.h"
 #include "zr/runtime/process_frame_state.h"
+#include "zr/controls/zr_slider.h"
+#include "zraudio/widgets/zr_knob.h"
+#include "zraudio/widgets/zr_volume_meter.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -91,6 +95,54 @@ TEST_F(GUIDriverQueryTest, OneLineQueries) {
     EXPECT_EQ(run("QUERY_RECT nobody"), "ERROR widget not found\n");
     EXPECT_EQ(run("QUERY_FOCUSED"), "OK none\n");
     EXPECT_TRUE(has(run("QUERY_WIDGET_AT 20 20"), "text=\"Save\""));
+}
+
+// Holds a double of the test's choosing.
+class HeldValue : public ZRWidget {
+public:
+    explicit HeldValue(double held) : held(held) {}
+    ZRValue::Type getSyncType() const override { return ZRValue::Double; }
+    double getValueDouble() const override { return held; }
+    double held;
+};
+
+// Widgets of double values (a knob and a meter in dB, a slider) answer the
+// value they hold, in digits that read back the same; whole-number widgets
+// as before.
+TEST_F(GUIDriverQueryTest, ValuesAreAnsweredAsTheWidgetHoldsThem) {
+    auto place = [&](ZRWidget* w, const char* id) {
+        w->setID(makeZRID(id));
+        w->setRect({100, 5, 40, 40});
+        window->addContentChildRelative(w, WidgetZRel::Before, nullptr);
+    };
+    auto* knob = new ZRKnob();
+    knob->setValueRange({-60.0, 6.0});
+    knob->setValueDouble(-13.0);
+    place(knob, "gain");
+    auto* meter = new ZRVolumeMeter();
+    meter->setValueDouble(-16.3);
+    place(meter, "level");
+    auto* slider = new ZRSlider();
+    slider->setRange({0.0, 1.0});
+    slider->setValueDouble(0.1);
+    place(slider, "mix");
+    place(new HeldValue(-INFINITY), "silence");
+    first->setToggleMode(true);
+    first->setValue(1);
+    struct Case {
+        const char* id;
+        std::string text, json;
+    } cases[] = {
+        {"gain", "-13", "-13"},  {"level", "-16.3", "-16.3"},   {"mix", "0.1", "0.1"},
+        {"silence", "-inf", "null"}, {"twin", "1", "1"}, {"long", "0", "0"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.id);
+        EXPECT_EQ(run(std::string("QUERY_VALUE ") + c.id), "OK value=" + c.text + "\n");
+        EXPECT_TRUE(has(run(std::string("QUERY_WIDGET ") + c.id), " value=" + c.text + " "));
+        const std::string picked = run(std::string("PICK by=id val=") + c.id);
+        EXPECT_TRUE(has(picked, ",\"value\":" + c.json + ",\"text\":")) << picked;
+    }
 }
 
 TEST_F(GUIDriverQueryTest, TreeDumpIndentsAndCutsLongTexts) {

@@ -258,16 +258,20 @@ uint32_t fillOf(const std::string& document) {
     return parsed->shapes.back().fill.color & 0xFFFFFF;
 }
 
+// Fills as the document keeps them: 0xBBGGRR.
+constexpr uint32_t kRed = 0x0000FF;
+constexpr uint32_t kBlue = 0xFF0000;
+constexpr uint32_t kGreen = 0x00FF00;
+
+// A document body and the fill of its last shape.
+struct FillCase {
+    const char* name;
+    std::string body;
+    uint32_t fill;
+};
+
 TEST(SvgClassRules, OrderAndPrecedence) {
-    constexpr uint32_t kRed = 0x0000FF;
-    constexpr uint32_t kBlue = 0xFF0000;
-    constexpr uint32_t kGreen = 0x00FF00;
-    struct Case {
-        const char* name;
-        std::string body;
-        uint32_t fill;
-    };
-    const Case cases[] = {
+    const FillCase cases[] = {
         {"a rule for two classes", R"x(<style>.a, .b { fill: red }</style><path class="b" d="M0 0h4v4z"/>)x", kRed},
         {"the earliest rule for a class wins",
          R"x(<style>.a { fill: red } .a { fill: blue }</style><path class="a" d="M0 0h4v4z"/>)x", kRed},
@@ -286,7 +290,7 @@ TEST(SvgClassRules, OrderAndPrecedence) {
         {"a style inside defs counts",
          R"x(<defs><style>.a{fill:blue;stroke:none}</style></defs><path class="a" d="M0 0h4v4z"/>)x", kBlue},
     };
-    for (const Case& c : cases)
+    for (const FillCase& c : cases)
         EXPECT_EQ(fillOf(svg(4, 4, c.body)), c.fill) << c.name;
 
     // Only the first 32 class names of one block make rules.
@@ -296,6 +300,21 @@ TEST(SvgClassRules, OrderAndPrecedence) {
     many += " { fill: red }</style>";
     EXPECT_EQ(fillOf(svg(4, 4, many + R"x(<path class="c31" d="M0 0h4v4z"/>)x")), kRed);
     EXPECT_EQ(fillOf(svg(4, 4, many + R"x(<path class="c32" d="M0 0h4v4z"/>)x")), 0u);
+}
+
+// currentColor paints with the element's color property, whichever
+// attribute, style or rule set it, and black without one.
+TEST(SvgPaint, CurrentColorIsTheColorProperty) {
+    const FillCase cases[] = {
+        {"the attribute", R"x(<path color="red" fill="currentColor" d="M0 0h4v4z"/>)x", kRed},
+        {"color written after fill", R"x(<path fill="currentcolor" color="#00ff00" d="M0 0h4v4z"/>)x", kGreen},
+        {"from the group", R"x(<g color="red"><path fill="currentColor" d="M0 0h4v4z"/></g>)x", kRed},
+        {"a style and a rule", R"x(<style>.a { fill: currentColor }</style><path class="a" style="color: #0f0" d="M0 0h4v4z"/>)x",
+         kGreen},
+        {"no color is black", R"x(<path fill="currentColor" d="M0 0h4v4z"/>)x", 0},
+    };
+    for (const FillCase& c : cases)
+        EXPECT_EQ(fillOf(svg(4, 4, c.body)), c.fill) << c.name;
 }
 
 TEST(SvgClassRules, ClassListsAreKeptOnShapesUpTo127Characters) {

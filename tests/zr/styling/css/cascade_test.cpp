@@ -24,6 +24,8 @@ const Field borderLeftColor = [](const ComputedStyle& s) { return s.borderLeftCo
 const Field backgroundColor = [](const ComputedStyle& s) { return s.backgroundColor.value; };
 const Field explicitOwnColor = [](const ComputedStyle& s) { return s.colorExplicit * 10 + s.hasOwnColor; };
 const Field boxShadowCount = [](const ComputedStyle& s) { return s.boxShadowCount; };
+const Field decorationLine = [](const ComputedStyle& s) { return s.textDecoration & kTextDecorationLineBits; };
+const Field decorationColor = [](const ComputedStyle& s) { return s.textDecorationColor.value; };
 
 // root: Root > p: Box .a > leaf: Item .b #x
 struct Case {
@@ -84,6 +86,13 @@ TEST(Cascade, DeclaredValuesToComputedValues) {
          backgroundColor, kGreen},
         {"currentcolor of last resort", ".b { background-color: currentcolor }", backgroundColor,
          0xFF838383u},
+        {"background shorthand with currentcolor takes the text colour",
+         ".b { color: red; background: currentColor }", backgroundColor, kRed},
+        {"text-decoration with currentcolor keeps its line",
+         ".b { color: red; text-decoration: underline currentColor }", decorationLine,
+         2},
+        {"text-decoration with currentcolor takes the text colour",
+         ".b { color: red; text-decoration: underline currentColor }", decorationColor, kRed},
         {"em is the context font size", ".b { width: 2em }", width, 28},
         {"calc of a product", ".b { width: calc(2 * 10px) }", width, 20},
         {"calc mixing percent and length fails", ".b { width: 5px } .b { width: calc(100% - 10px) }", width,

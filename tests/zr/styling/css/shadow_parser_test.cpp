@@ -85,6 +85,31 @@ TEST(Shadows, TextShadowHasNoSpreadOrInset) {
     EXPECT_TRUE(test::hasError(*sheet, "calc() is not supported in a text-shadow length"));
 }
 
+// A text shadow of currentcolor is drawn in the text's colour, so the layer
+// keeps the keyword; a colour after it wins. A box shadow keeps black.
+TEST(Shadows, TextShadowOfCurrentColorKeepsTheKeyword) {
+    struct Case {
+        const char* property;
+        const char* value;
+        PropertyID id;
+        uint32_t color;
+        int current;
+    } cases[] = {
+        {"text-shadow", "1px 1px currentColor", kTextShadow, rgba(0, 0, 0), 1},
+        {"text-shadow", "currentcolor 1px 1px red", kTextShadow, rgba(255, 0, 0), 0},
+        {"box-shadow", "1px 1px currentColor", kBoxShadow, rgba(0, 0, 0), 0},
+    };
+    for (const Case& c : cases) {
+        auto sheet = test::parseBlock(std::string(c.property) + ":" + c.value);
+        const CSSValue v = test::valueOf(*sheet, c.id);
+        ASSERT_EQ(v.kind, ValueKind::Integer) << c.value;
+        const auto layers = sheet->getShadowList(uint16_t(v.payload));
+        ASSERT_EQ(layers.size(), 1u) << c.value;
+        EXPECT_EQ(layers[0].color, c.color) << c.value;
+        EXPECT_EQ(layers[0].currentColor, c.current) << c.value;
+    }
+}
+
 TEST(BackgroundPosition, KeywordsAndLengths) {
     struct Case {
         const char* value;

@@ -3,7 +3,10 @@
 #include "zr/controls/menu/zr_menu_button.h"
 #include "zr/controls/menu/zr_menu_window.h"
 #include "zr/devtools/debug_info/zr_debug.h"
+#include "zr/devtools/debug_info/pages/page_viewports.h"
 #include "zr/devtools/debug_info/zr_debug_window.h"
+#include "zr/controls/zr_button.h"
+#include "zr/controls/zr_label.h"
 #include "zr/runtime/viewport_root.h"
 #include "zr/widget/zr_widget.h"
 
@@ -67,6 +70,79 @@ TEST_P(DebugWindowPagesConcurrent, EveryPageIsLegible) {
         if (!found.empty()) saveLastFrame("page" + std::to_string(i));
     }
     EXPECT_EQ(faults, std::vector<std::string>{});
+}
+
+// The window follows the scheme as the host's own windows do: light on a
+// light desktop, dark otherwise, on every page.
+TEST_P(DebugWindowPagesConcurrent, EveryPageTakesTheLookOfTheScheme) {
+    const bool small = GetParam().scale > 1;
+    openDebugWindow(small ? qk::Vec2T<int>{600, 470} : qk::Vec2T<int>{900, 600},
+                    small ? qk::Vec2T<int>{580, 450} : qk::Vec2T<int>{});
+    ASSERT_FALSE(HasFatalFailure());
+    const bool light = GetParam().scheme == zr::css::ColorScheme::Light;
+    for (int i = 0; i < tabs->getNumPages(); ++i) {
+        tabs->setCurrentPage(i, true);
+        run(0.3);
+        const uint32_t face = patchOf(capture(), debug->getRectInRoot(true)).background;
+        // Nearer white than black, or the other way round.
+        const bool lightFace = contrast(face, 0x000000) > contrast(face, 0xFFFFFF);
+        EXPECT_EQ(lightFace, light) << "page " << i << " shows " << std::hex << face << ": "
+                                    << saveLastFrame("scheme_page" + std::to_string(i));
+    }
+}
+
+// Collects the visible widgets of a subtree that show something of their
+// own: labels, check boxes, buttons and combo boxes.
+void collectControls(zr::ZRWidget* w, std::vector<zr::ZRWidget*>& out) {
+    if (w->getVisibility() != zr::Visibility::Visible) return;
+    if (zr::typedCast<zr::ZRButton>(w) != nullptr || zr::typedCast<zr::ZRLabel>(w) != nullptr) {
+        out.push_back(w);
+        return;
+    }
+    for (zr::ZRWidget* c = w->getFirstChild(); c != nullptr; c = c->getNextSibling()) collectControls(c, out);
+}
+
+// The Viewports page at the window's own size at scale 1 and at the
+// screen's at scale 2: its map of the desktop draws inside the window, and
+// every control of its left column shows whole.
+TEST_P(DebugWindowPagesConcurrent, TheViewportsPageFitsItsWindow) {
+    const bool small = GetParam().scale > 1;
+    openDebugWindow(small ? qk::Vec2T<int>{600, 470} : qk::Vec2T<int>{900, 600},
+                    small ? qk::Vec2T<int>{580, 450} : qk::Vec2T<int>{});
+    ASSERT_FALSE(HasFatalFailure());
+    zr::ZRWidget* page = nullptr;
+    for (int i = 0; i < tabs->getNumPages() && page == nullptr; ++i)
+        if (zr::typedCast<zr::PageViewports>(tabs->getPageWidgetAtIndex(i)) != nullptr) {
+            tabs->setCurrentPage(i, true);
+            page = tabs->getPageWidgetAtIndex(i);
+        }
+    ASSERT_NE(page, nullptr);
+    run(0.3);
+    const Screenshot shot = capture();
+    const qk::RectT<int> window = debug->getRectInRoot(true);
+
+    // The window's own border lies around its rectangle.
+    const int border = 2 * GetParam().scale;
+    const qk::RectT<int> framed{window.x - border, window.y - border, window.w + 2 * border, window.h + 2 * border};
+    const uint32_t outside = shot.at(shot.width - 1, shot.height - 1);
+    int drawnOutside = 0;
+    for (int y = 0; y < shot.height; ++y)
+        for (int x = 0; x < shot.width; ++x)
+            if (!framed.contains({x, y}) && shot.at(x, y) != outside) ++drawnOutside;
+    EXPECT_EQ(drawnOutside, 0) << "pixels past the window: " << saveLastFrame("viewports");
+
+    auto* options = page->findWidget<zr::ZRWidget>(zr::makeZRID("checkbox_layout"));
+    ASSERT_TRUE(options != nullptr && options->getParent() != nullptr);
+    zr::ZRWidget* column = options->getParent();
+    std::vector<zr::ZRWidget*> controls;
+    collectControls(column, controls);
+    EXPECT_GE(controls.size(), 13u) << "eight options, the owner and its box, three buttons";
+    for (zr::ZRWidget* control : controls) {
+        const qk::RectT<int> whole = control->getRectInRoot(false);
+        EXPECT_TRUE(control->getRectInRoot(true) == whole && window.contains(whole))
+            << control->className() << " \"" << control->getText().view() << "\" is cut: "
+            << saveLastFrame("viewports_column");
+    }
 }
 
 // The tabs that do not fit go into a dropdown at the end of the bar.

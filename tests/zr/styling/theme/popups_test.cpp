@@ -85,6 +85,80 @@ TEST_P(PopupsConcurrent, DialogsAndTooltipsHaveAFaceAndLegibleText) {
     EXPECT_EQ(popupFaults(topmost<zr::ZRMessageDialog>(), page), std::vector<std::string>{});
 }
 
+constexpr const char* kLongItem = "A much longer banana";
+
+constexpr const char* kBareCombo = "ZRLabel\n"
+                                   "\tid reference\n"
+                                   "\ttext: \"A much longer banana\"\n"
+                                   "ZRBoxLayout\n"
+                                   "\taxis x\n"
+                                   "\tZRComboBox\n"
+                                   "\t\tid bare\n"
+                                   "\t\titems\n"
+                                   "\t\t\titem\n\t\t\t\ttext: \"Apple\"\n"
+                                   "\t\t\titem\n\t\t\t\ttext: \"A much longer banana\"\n";
+
+// How wide the legible ink of a rectangle stands: first to last column
+// holding some.
+int inkWidth(const Screenshot& shot, const qk::RectT<int>& r, uint32_t background) {
+    int left = -1, right = -1;
+    for (int x = r.x; x < r.x + r.w; ++x)
+        for (int y = r.y; y < r.y + r.h; ++y)
+            if (const uint32_t c = shot.at(x, y); c != 0xFFFFFFFFu && contrast(c, background) >= 4.5) {
+                if (left < 0) left = x;
+                right = x;
+                break;
+            }
+    return left < 0 ? 0 : right - left + 1;
+}
+
+// How many pixels from (x, y) rightwards differ from the page: the face a
+// widget shows across that row.
+int faceRun(const Screenshot& shot, int x, int y, uint32_t page) {
+    int run = 0;
+    while (shot.at(x + run, y) != 0xFFFFFFFFu && shot.at(x + run, y) != page) ++run;
+    return run;
+}
+
+// A combo box with items and no width of its own, in a row that gives it its
+// own width, is as wide as its widest item, and so is its list: the longest
+// row reads whole in the list and, once chosen, in the box.
+TEST_P(PopupsConcurrent, AComboBoxWithoutAWidthIsAsWideAsItsWidestItem) {
+    openScene(GetParam(), 400, 300, kBareCombo);
+    ASSERT_FALSE(HasFatalFailure());
+    const uint32_t page = pageColour();
+    auto* reference = root->findWidget<zr::ZRWidget>(zr::makeZRID("reference"));
+    auto* combo = root->findWidget<zr::ZRComboBox>(zr::makeZRID("bare"));
+    ASSERT_TRUE(reference != nullptr && combo != nullptr);
+    const int textWidth = inkWidth(capture(), reference->getRectInRoot(true), page);
+    ASSERT_GT(textWidth, 60);
+    // The box's face across its middle row, before a row is chosen.
+    const qk::RectT<int> before = combo->getRectInRoot(true);
+    const int faceWidth = faceRun(capture(), before.x + 1, before.y + before.h / 2, page);
+    EXPECT_GE(faceWidth, textWidth) << "room for the widest row: " << saveLastFrame("unchosen");
+
+    clickOn(combo);
+    zr::ZRMenuWindow* list = topmost<zr::ZRMenuWindow>();
+    ASSERT_NE(list, nullptr);
+    const Screenshot open = capture();
+    const qk::RectT<int> listRect = list->getRectInRoot(true);
+    const uint32_t face = patchOf(open, listRect).background;
+    EXPECT_GE(inkWidth(open, listRect, face), textWidth - 2) << "the list's rows read whole: " << saveLastFrame("list");
+    EXPECT_EQ(popupFaults(list, page), std::vector<std::string>{});
+
+    // Escape leaves the box focused; the arrow keys choose the long row.
+    tapKey(XK_Escape);
+    tapKey(XK_Down);
+    tapKey(XK_Down);
+    run(0.5);
+    ASSERT_EQ(std::string(combo->getText().view()), kLongItem);
+    const Screenshot chosen = capture();
+    const qk::RectT<int> box = combo->getRectInRoot(true);
+    EXPECT_GE(inkWidth(chosen, box, patchOf(chosen, box).background), textWidth - 2)
+        << "the box shows its row whole: " << saveLastFrame("box");
+    EXPECT_EQ(box.w, before.w) << "the box keeps its width";
+}
+
 INSTANTIATE_TEST_SUITE_P(Looks, PopupsConcurrent, ::testing::ValuesIn(allLooks()),
                          [](const auto& info) { return lookIdentifier(info.param); });
 

@@ -14,6 +14,8 @@ constexpr float kRulerReserve = 20.0f;
 constexpr float kInset = 4.0f;
 constexpr FillFlags kFillAA = 4;
 constexpr uint32_t kNumberFlags = 17;
+// Clear space between two numbers of the ruler.
+constexpr float kNumberGap = 3.0f;
 } // namespace
 
 void VolumeMeter::setBounds(float bx, float by, float bw, float bh) {
@@ -86,7 +88,7 @@ void VolumeMeter::drawRulerStroke(DrawList& list, bool major, int label, float p
     const float farSide = x + getIndicatorWidth();
     list.fillQuad(farSide + 2.0f, widgetY(position) - 1.0f, major ? 5.0f : 2.0f, 1.0f,
                   major ? majorMarkColor : minorMarkColor);
-    if (!major || !font) return;
+    if (!major || label < 0 || !font) return;
     const qk::ImmutableString text = qk::sPrintf("%d", label);
     list.pushState();
     list.transformTranslate(farSide + 7.0f, widgetY(position + 2.0f));
@@ -96,14 +98,27 @@ void VolumeMeter::drawRulerStroke(DrawList& list, bool major, int label, float p
     list.popState();
 }
 
+int VolumeMeter::numberStep() const {
+    const int count = int(maxLevel - minLevel);
+    if (count <= 0 || !font) return 6;
+    const float perDb = (getIndicatorHeight() - kInset) / float(count);
+    // The numbers run along the bar: the longest is the span's own.
+    const TextPaintConfig config = FontStash::makeTextConfig(font, rulerTextColor, kNumberFlags);
+    const float longest = FontStash::textWidth(config, qk::sPrintf("%d", count).view());
+    int step = 6;
+    while (step < count && float(step) * perDb < longest + kNumberGap) step += 6;
+    return step;
+}
+
 void VolumeMeter::drawRuler(DrawList& list) const {
     const int count = int(maxLevel - minLevel);
     if (count <= 0) return;
     const float spacing = (getIndicatorHeight() - kInset) / float(count);
+    const int step = numberStep();
     drawRulerStroke(list, true, count, y + kInset);
     for (int k = 3; k <= count; k += 3) {
         const bool major = k % 6 == 0;
-        drawRulerStroke(list, major, count - k, y + kInset + spacing * float(k));
+        drawRulerStroke(list, major, k % step == 0 ? count - k : -1, y + kInset + spacing * float(k));
     }
 }
 

@@ -32,7 +32,11 @@ public:
     void drawBackground(DrawList& list) const;
     void drawOverload(DrawList& list) const;
     void drawGradientLevel(DrawList& list) const;
+    // label < 0: a mark without a number.
     void drawRulerStroke(DrawList& list, bool major, int label, float position) const;
+    // The dB between two numbers of the ruler: 6, or the least multiple of 6
+    // that keeps the numbers apart at the bar's length.
+    int numberStep() const;
     void drawRuler(DrawList& list) const;
     void draw(DrawList& list) const;
 

@@ -36,12 +36,23 @@ std::vector<qk::ImmutableString> toImmutable(const std::vector<std::string>& pat
 // Wheel positions closer than this count as unmoved.
 constexpr float kWheelEpsilon = 1.0f / (1 << 23);
 
+// How long the start waits for the desktop's colour scheme, so that the
+// first frame has it; a later answer restyles the windows when it comes.
+constexpr std::chrono::milliseconds kFirstColorSchemeWait{250};
+
+// The theme is dark unless the desktop asks for light.
+css::ColorScheme frameworkColorScheme(detached::ColorSchemePreference preference) {
+    return preference == detached::ColorSchemePreference::Light ? css::ColorScheme::Light : css::ColorScheme::Dark;
+}
+
 } // namespace
 
 BackendDetached::BackendDetached(const char* name, const char* description, PlatformHostI* host)
     : AppI(name, description), host(host), startTime(std::chrono::steady_clock::now()) {
     if (host != nullptr) host->setKeyLayoutCharFunction(&keyLayoutChar);
 }
+
+BackendDetached::~BackendDetached() = default;
 
 int32_t BackendDetached::keyLayoutChar(int32_t keyCode) {
     // The inverse of translateKey's Esc..Z range.
@@ -101,12 +112,24 @@ void BackendDetached::init(int, char**, const detached::AppInitArgs& args) {
     entry.state.userPointer = args.instanceData;
     entry.viewport = host->viewportForNativeWindow(0, args.instanceData);
     monitorsDirty = true;
+    colorScheme = std::make_unique<detached::DesktopColorScheme>([] { detached::wakeEventLoop(); });
+    colorScheme->waitForFirst(kFirstColorSchemeWait);
+    reportedColorScheme = 0;
 }
 
 int BackendDetached::shutdown() {
     for (Entry& entry : entries)
         entry = Entry{};
+    colorScheme.reset();
     return 0;
+}
+
+void BackendDetached::reportColorScheme() {
+    if (colorScheme == nullptr) return;
+    const uint32_t generation = colorScheme->generation();
+    if (generation == reportedColorScheme) return;
+    reportedColorScheme = generation;
+    host->invokeColorSchemeChanged(frameworkColorScheme(colorScheme->current()));
 }
 
 bool BackendDetached::update() {
@@ -119,6 +142,7 @@ bool BackendDetached::update() {
         monitorsDirty = false;
         host->invokeMonitorsChanged();
     }
+    reportColorScheme();
     const double now = appGetTime();
     pacer.frameStarted(now);
     int frameWait = host->frame();

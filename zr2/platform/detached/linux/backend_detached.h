@@ -2,9 +2,11 @@
 
 #include <chrono>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "detached/linux/app_i.h"
+#include "detached/linux/desktop_color_scheme.h"
 #include "detached/linux/frame_pacer.h"
 #include "qk/math/rect.h"
 #include "zr/platform/backend_i.h"
@@ -38,6 +40,7 @@ inline constexpr uint32_t kViewportModal = 0x80;
 class BackendDetached : public detached::AppI, public BackendI, public BackendViewportI {
 public:
     BackendDetached(const char* name, const char* description, PlatformHostI* host);
+    ~BackendDetached() override;
 
     void init(int argc, char** argv, const detached::AppInitArgs& args) override;
     int shutdown() override;
@@ -216,6 +219,8 @@ private:
     bool swapsWaitForDisplay() const;
     detached::FramePresentation lastPresentation() const;
     void gesture(detached::WindowHandle h, int kind, qk::Vec2T<float> value, float scale, detached::Modifier mods);
+    // Hands the desktop's colour scheme to the framework when it changed.
+    void reportColorScheme();
 
     PlatformHostI* host;
     Entry entries[detached::kMaxWindows];
@@ -232,6 +237,9 @@ private:
     bool stateChanged = false;
     bool vsync = true;
     bool monitorsDirty = false;
+    // Followed from init to shutdown; the generation last reported.
+    std::unique_ptr<detached::DesktopColorScheme> colorScheme;
+    uint32_t reportedColorScheme = 0;
 };
 
 } // namespace zr

@@ -2,13 +2,12 @@
 
 #include <dbus/dbus.h>
 #include <poll.h>
-#include <sys/stat.h>
 
 #include <cerrno>
-#include <cstdlib>
 #include <cstring>
 #include <random>
 
+#include "detached/linux/dbus_session.h"
 #include "detached/linux/uri_list.h"
 
 namespace detached {
@@ -21,35 +20,6 @@ constexpr const char* kChooserInterface = "org.freedesktop.portal.FileChooser";
 constexpr const char* kRequestInterface = "org.freedesktop.portal.Request";
 // The portal answers the call itself at once; only the user takes long.
 constexpr int kCallTimeoutMs = 5000;
-
-std::string sessionBusAddress() {
-    if (const char* address = std::getenv("DBUS_SESSION_BUS_ADDRESS"); address && *address)
-        return address;
-    const char* runtimeDir = std::getenv("XDG_RUNTIME_DIR");
-    struct stat info {};
-    if (runtimeDir && stat((std::string(runtimeDir) + "/bus").c_str(), &info) == 0)
-        return std::string("unix:path=") + runtimeDir + "/bus";
-    return {};
-}
-
-// Closes and drops a private connection.
-struct Connection {
-    DBusConnection* bus = nullptr;
-    ~Connection() {
-        if (bus) {
-            dbus_connection_close(bus);
-            dbus_connection_unref(bus);
-        }
-    }
-};
-
-struct Message {
-    DBusMessage* message = nullptr;
-    ~Message() {
-        if (message)
-            dbus_message_unref(message);
-    }
-};
 
 class Options {
 public:
@@ -188,7 +158,7 @@ void closeRequest(DBusConnection* bus, const std::string& handle) {
 
 // A method call to the bus itself with one string argument; its reply or null.
 DBusMessage* askBus(DBusConnection* bus, const char* method, const char* name, bool withFlags) {
-    Message call{dbus_message_new_method_call("org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
+    OwnedMessage call{dbus_message_new_method_call("org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
                                               method)};
     if (!call.message)
         return nullptr;
@@ -207,8 +177,8 @@ DBusMessage* askBus(DBusConnection* bus, const char* method, const char* name, b
 // The unique bus name of the process serving the portal (started first when
 // the bus can start it), or empty when nobody serves it.
 std::string portalOwner(DBusConnection* bus) {
-    Message started{askBus(bus, "StartServiceByName", kPortalName, true)};
-    Message reply{askBus(bus, "GetNameOwner", kPortalName, false)};
+    OwnedMessage started{askBus(bus, "StartServiceByName", kPortalName, true)};
+    OwnedMessage reply{askBus(bus, "GetNameOwner", kPortalName, false)};
     const char* owner = nullptr;
     if (!reply.message || !dbus_message_get_args(reply.message, nullptr, DBUS_TYPE_STRING, &owner, DBUS_TYPE_INVALID) ||
         !owner)
@@ -251,7 +221,7 @@ PortalAnswer waitForResponse(DBusConnection* bus, const std::string& portal, con
     for (;;) {
         dbus_connection_read_write(bus, 0);
         while (DBusMessage* message = dbus_connection_pop_message(bus)) {
-            Message owned{message};
+            OwnedMessage owned{message};
             const char* path = dbus_message_get_path(message);
             const char* sender = dbus_message_get_sender(message);
             if (dbus_message_is_signal(message, kRequestInterface, "Response") && path && handle == path &&
@@ -324,26 +294,20 @@ PortalAnswer parsePortalResponse(DBusMessage* signal) {
 
 PortalAnswer runPortalFileChooser(const zr::platform::FileDialogParams& params, int cancelFd) {
     PortalAnswer unavailable;
-    std::string address = sessionBusAddress();
-    if (address.empty())
+    SessionConnection connection;
+    if (!connection.bus)
         return unavailable;
-    DBusError error;
-    dbus_error_init(&error);
-    Connection connection{dbus_connection_open_private(address.c_str(), &error)};
-    if (!connection.bus || !dbus_bus_register(connection.bus, &error)) {
-        dbus_error_free(&error);
-        return unavailable;
-    }
-    dbus_connection_set_exit_on_disconnect(connection.bus, FALSE);
     std::string portal = portalOwner(connection.bus);
     if (portal.empty())
         return unavailable;
     // Listen before asking, so that a quick answer cannot be missed.
     listenForResponses(connection.bus, portal);
-    Message call{makeRequest(params, randomToken())};
+    OwnedMessage call{makeRequest(params, randomToken())};
     if (!call.message)
         return unavailable;
-    Message reply{dbus_connection_send_with_reply_and_block(connection.bus, call.message, kCallTimeoutMs, &error)};
+    DBusError error;
+    dbus_error_init(&error);
+    OwnedMessage reply{dbus_connection_send_with_reply_and_block(connection.bus, call.message, kCallTimeoutMs, &error)};
     dbus_error_free(&error);
     const char* replier = reply.message ? dbus_message_get_sender(reply.message) : nullptr;
     if (!replier || portal != replier)

@@ -68,9 +68,13 @@ int runStandalone(int argc, char** argv, AppMain appMain, const char* displayNam
         int width = 1280;
         int height = 720;
         getInitialWindowSize(width, height);
-        if (context.initCreateWindow(argc, argv, width, height, instanceData))
+        if (context.initCreateWindow(argc, argv, width, height, instanceData)) {
+            // The program failed when its application did (no renderer, say),
+            // not only when the loop did.
             exitCode = context.eventLoop();
-        else
+            if (exitCode == 0)
+                exitCode = context.getAppThreadExitCode();
+        } else
             std::fprintf(stderr, "cannot open a window on the X display\n");
     }
     ApplicationShutdown();

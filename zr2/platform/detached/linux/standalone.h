@@ -7,7 +7,8 @@ namespace detached {
 // The standalone program's start: the application host's set-up, the first
 // window on the given display (null: $DISPLAY), the app thread running
 // appMain, and the X event loop until the program ends. Answers the loop's
-// exit code, or 1 when no window could be opened.
+// exit code when the loop failed, else appMain's; 1 when no window could be
+// opened.
 int runStandalone(int argc, char** argv, AppMain appMain, const char* displayName);
 
 } // namespace detached

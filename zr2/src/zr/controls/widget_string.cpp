@@ -151,6 +151,19 @@ int WidgetString::getWidth() {
     return width;
 }
 
+int WidgetString::widthOf(const qk::ImmutableString& text) const {
+    WidgetString probe;
+    probe.font = font;
+    probe.letterSpacing = letterSpacing;
+    probe.wordSpacing = wordSpacing;
+    probe.pixelSnap = pixelSnap;
+    probe.featureHandle = featureHandle;
+    probe.startAtNewline = startAtNewline;
+    probe.transform = transform;
+    probe.setText(text);
+    return probe.getWidth();
+}
+
 int WidgetString::getHeight() {
     validateCachedSize();
     return height;

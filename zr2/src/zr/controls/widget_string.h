@@ -79,6 +79,9 @@ public:
     bool isVertical() const { return direction != TextDirection::Horizontal; }
 
     int getWidth();
+    // The width another text would take with this string's font and
+    // settings, measured without ligatures.
+    int widthOf(const qk::ImmutableString& text) const;
     int getHeight();
     qk::Vec2T<int> getSize();
     qk::Vec2T<int> getCachedSize() const { return {width, height}; }

@@ -176,7 +176,8 @@ void ZRLabel::paintShadows(DrawList* list, const PaintProps& props) {
     };
     const auto* more = static_cast<const css::ShadowSpec*>(props.moreShadows);
     for (int i = int(props.moreShadowCount) - 1; i >= 0 && more != nullptr; --i)
-        shadow(roundPx(double(more[i].offsetX) * uiScale), roundPx(double(more[i].offsetY) * uiScale), more[i].color);
+        shadow(roundPx(double(more[i].offsetX) * uiScale), roundPx(double(more[i].offsetY) * uiScale),
+               more[i].currentColor ? props.textColor : more[i].color);
     shadow(props.shadowOffsetX, props.shadowOffsetY, props.shadowColor);
 }
 

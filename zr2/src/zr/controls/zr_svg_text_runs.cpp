@@ -1,5 +1,6 @@
 #include "zr/controls/zr_svg_text_runs.h"
 
+#include "qk/string/cstring.h"
 #include "qk/string/utf8.h"
 
 #include <cfloat>
@@ -310,6 +311,10 @@ int skipContainerNameLen(const char* position, const char* end) {
 
 namespace {
 
+bool isCurrentColor(std::string_view value) {
+    return qk::strEqualsIgnoreCase(value, "currentcolor");
+}
+
 void applyFill(std::string_view value, SvgTextRun& run, const std::vector<SvgGradient>& gradients) {
     if (value == "none") {
         run.hasFill = 0;
@@ -317,6 +322,10 @@ void applyFill(std::string_view value, SvgTextRun& run, const std::vector<SvgGra
     }
     run.hasFill = 1;
     run.gradientIndex = -1;
+    if (isCurrentColor(value)) {
+        run.fill = run.color;
+        return;
+    }
     if (value.size() <= 5 || value.substr(0, 5) != "url(#") {
         run.fill = qk::Color::fromString(value);
         return;
@@ -357,6 +366,7 @@ void applyRunAttrs(const char* start, const char* end, SvgTextRun& run, SvgTextP
     if (auto v = attr(start, end, "text-anchor"); present(v)) run.anchor = v == "middle" ? 1 : v == "end" ? 2 : 0;
     if (auto v = attr(start, end, "font-style"); present(v)) run.italic = v == "italic" || v == "oblique";
     if (auto v = attr(start, end, "font-weight"); present(v)) run.fontWeight = readWeight(v);
+    if (auto v = attr(start, end, "color"); present(v) && !isCurrentColor(v)) run.color = qk::Color::fromString(v);
     if (auto v = attr(start, end, "fill"); present(v)) applyFill(v, run, gradients);
     if (auto v = attr(start, end, "font-family"); present(v)) {
         run.familyOffset = appendToPool(pool, v);

@@ -36,6 +36,8 @@ struct SvgTextRun {
     float fontSize = 12.0f;
     float letterSpacing = 0.0f;
     qk::Color fill{0xFF000000u};
+    // The color attribute: what a fill of currentColor takes.
+    qk::Color color{0xFF000000u};
     int16_t gradientIndex = -1; // a linear gradient of the gradient list
     int16_t fontWeight = 400;
     uint8_t anchor = 0; // 0 start, 1 middle, 2 end

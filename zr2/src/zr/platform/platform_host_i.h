@@ -10,6 +10,7 @@
 #include "zr/platform/message_box_params.h"
 #include "zr/platform/native_menu_request.h"
 #include "zr/platform/platform_monitor.h"
+#include "zr/styling/css/color_scheme.h"
 
 namespace zr {
 
@@ -66,6 +67,8 @@ public:
     virtual void invokeMessageBoxClosed(platform::MessageBoxButton button) = 0;
     virtual void invokeMenuClosed(const platform::NativeMenuSelection& selection) = 0;
     virtual void invokeMonitorsChanged() = 0;
+    // The desktop's light or dark preference, at the start and on each change.
+    virtual void invokeColorSchemeChanged(css::ColorScheme scheme) = 0;
 
     // A window the native side opened by itself (a plug-in editor): the
     // framework gives it a viewport, or null to leave it alone.

@@ -144,9 +144,11 @@ void Context::initialize() {
         main->needsPaint = true;
     }
     needPaint = true;
-    if (appBase != nullptr) appBase->onInitialize();
-    // Default fonts the application left unset become the system's UI fonts.
+    // The system's UI fonts are the defaults before the application builds
+    // its window, so that text it measures there is measured in the font it
+    // is drawn in; an application that sets defaults of its own replaces them.
     FontManager::instance().resolveDefaultFontSpecs();
+    if (appBase != nullptr) appBase->onInitialize();
     invokeUIScaleUpdate(0, false);
     // Wheel and pan input reach scrollers from the first frame on, and
     // widgets can start drags.

@@ -8,29 +8,39 @@ namespace zr {
 
 namespace {
 
-// Self-contained: the developer tools look the same in every host. Sizes
-// are in px only.
+// The developer tools' own sizes and spacing over the theme's colours, so
+// they take the light or dark look the host's windows take. Sizes are in
+// px only.
 constexpr std::string_view kDebugCSS = R"CSS(
-:root { color: #d8d8d8; font-size: 13px; }
-ZRWindow, ZRDockWindow, ZRDebugWindow { background-color: #2b2b2b; border: 1px solid #555555; }
-ZRButton { color: #d8d8d8; background-color: #3c3c3c; padding: 2px 6px; border: 1px solid #555555; }
-ZRButton:pressed { background-color: #505050; }
-ZRButton:selected { background-color: #2f5f8f; }
+:root { color: var(--text); font-size: 13px; }
+ZRWindow, ZRDockWindow, ZRDebugWindow {
+    background-color: var(--window-bg); border-width: 1px; border-style: solid; border-color: var(--zr-edge);
+}
+ZRButton {
+    color: var(--text); background-color: var(--zr-face); padding: 2px 6px;
+    border-width: 1px; border-style: solid; border-color: var(--zr-edge);
+}
+ZRButton:pressed { background-color: var(--zr-face-pressed); }
+ZRButton:selected { background-color: var(--zr-face-checked); }
 ZRTabButton { padding: 3px 8px; }
 .large ZRTabButton { padding: 5px 10px; }
 .inspect-btn, .pin-btn, .glyph-btn { padding: 2px 4px; min-width: 20px; }
-.toolbar, .status-bar, .category-toolbar { background-color: #333333; padding: 2px; }
-.search-window { background-color: #333333; border: 1px solid #666666; padding: 2px; }
+.toolbar, .status-bar, .category-toolbar { background-color: var(--window-title-bg); padding: 2px; }
+.search-window {
+    background-color: var(--menu-window-bg); padding: 2px;
+    border-width: 1px; border-style: solid; border-color: var(--zr-edge-strong);
+}
 .overlay-window { background-color: rgba(0, 0, 0, 0.6); }
-ZRLogWidget { font-family: monospace; font-size: 12px; background-color: #1e1e1e; color: #d8d8d8; }
-.css-inspect-identity { padding: 2px 4px; color: #e8e8e8; }
-.css-inspect-section { color: #a0a0a0; }
-.css-inspect-selector { color: #e0c080; }
-.css-inspect-origin { color: #909090; }
-.css-inspect-prop { color: #9cdcfe; }
-.css-inspect-value { color: #d8d8d8; }
-.css-inspect-overridden { color: #808080; text-decoration-line: line-through; }
+ZRLogWidget { font-family: monospace; font-size: 12px; background-color: var(--edit-bg); color: var(--text); }
+.css-inspect-identity { padding: 2px 4px; color: var(--text); }
+.css-inspect-section { color: var(--zr-text-muted); }
+.css-inspect-selector { color: var(--text-editor-tag-number); }
+.css-inspect-origin { color: var(--zr-text-muted); }
+.css-inspect-prop { color: var(--text-editor-tag-keyword); }
+.css-inspect-value { color: var(--text); }
+.css-inspect-overridden { color: var(--zr-text-muted); text-decoration-line: line-through; }
 CSSBoxModelView { padding: 4px; }
+TextureBackgroundPreview { border-width: 1px; border-style: solid; border-color: var(--text); }
 )CSS";
 
 } // namespace

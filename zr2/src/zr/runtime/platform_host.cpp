@@ -299,6 +299,10 @@ void PlatformHost::invokeMonitorsChanged() {
     io.invokeMonitorsChanged();
 }
 
+void PlatformHost::invokeColorSchemeChanged(css::ColorScheme scheme) {
+    io.invokeColorSchemeChanged(scheme);
+}
+
 std::span<const PlatformMonitor> PlatformHost::knownMonitors() const {
     return io.monitors;
 }

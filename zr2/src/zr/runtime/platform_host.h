@@ -88,6 +88,7 @@ public:
     void invokeMessageBoxClosed(platform::MessageBoxButton button) override;
     void invokeMenuClosed(const platform::NativeMenuSelection& selection) override;
     void invokeMonitorsChanged() override;
+    void invokeColorSchemeChanged(css::ColorScheme scheme) override;
     // A window the native side opened for a context (a plug-in editor)
     // shows that context's main viewport; one for data no context carries
     // gets a context of its own, which goes with the window.

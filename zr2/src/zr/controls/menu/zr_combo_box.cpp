@@ -17,6 +17,7 @@
 #include "zr/widget/inflate_info.h"
 #include "zr/widget/widget_alive_watch.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace zr {
@@ -154,7 +155,41 @@ void ZRComboBox::onAfterSourceReset() {
     onSelectedIndexChanged(false);
 }
 
+PreferredSize ZRComboBox::onCalculatePreferredContentSize(SizeConstraints constraints) {
+    PreferredSize size = ZRButton::onCalculatePreferredContentSize(constraints);
+    WidgetString& shown = getLabel().getWidgetString();
+    if (shown.isVertical()) return size;
+    // A label that shows nothing has left the layout, with its spacing.
+    const bool labelShown = getLabel().getVisibility() != Visibility::Gone;
+    const int widest = widestRowTextWidth();
+    if (widest <= 0) return size;
+    const int extra = labelShown ? widest - shown.getWidth() : widest + getLayout().getCalculatedSpacing();
+    if (extra <= 0) return size;
+    size.prefWidth += extra;
+    size.maxWidth = std::max(size.maxWidth, size.prefWidth);
+    return size;
+}
+
+int ZRComboBox::widestRowTextWidth() {
+    ItemSource* source = getSource();
+    if (source == nullptr) return 0;
+    // With the label's font, which a label showing no text has not taken yet.
+    getLabel().setTextFont();
+    const WidgetString& shown = getLabel().getWidgetString();
+    const ItemIndex root = source->getRootIndex();
+    int widest = 0;
+    for (int row = 0, rows = source->getNumChildren(root); row < rows; ++row) {
+        const ItemIndex index = source->getIndexChild(row, root);
+        if ((source->getFlags(index) & kNoTextMask) != 0) continue;
+        const ZRValue value = source->getValue(index, 0);
+        if (value.getType() == ZRValue::String) widest = std::max(widest, shown.widthOf(value.getAsString()));
+    }
+    return widest;
+}
+
 void ZRComboBox::onSelectedIndexChanged(bool invoke) {
+    // Every change of the rows comes through here: the widest may be another.
+    invalidateLayout(3, true);
     const ItemIndex index = getSelectedIndex();
     if (autoUpdateText) {
         const bool matchingBefore = matching;

@@ -54,6 +54,9 @@ public:
 
     bool onEvent(const WidgetEvent& event) override;
     void onInflate(const InflateInfo& info) override;
+    // As wide as the widest row whatever row is chosen, so that a box with
+    // no width of its own shows every row whole and keeps its width.
+    PreferredSize onCalculatePreferredContentSize(SizeConstraints constraints) override;
 
     void onSelectedIndexChanged(bool invoke) override;
     void onWindowDying(ZRMenuWindow* window) override;
@@ -74,6 +77,7 @@ private:
     bool tryMatchTextToItem(const qk::ImmutableString& text);
     void setOwnText(const qk::ImmutableString& text);
     bool isMenuEvent(const WidgetEvent& event) const;
+    int widestRowTextWidth();
 
     ZRIcon arrow;
     SearchMode searchMode = SearchMode::Menu;

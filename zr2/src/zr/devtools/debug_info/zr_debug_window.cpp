@@ -25,7 +25,6 @@ ZRDebugWindow::ZRDebugWindow() {
     // debug sheet, added after it at the same priority, overrides it. The
     // host's own sheets stay outside.
     styleRoot.ensureContext(*this);
-    keepDarkScheme();
     css::installDefaultStyleSheet(styleRoot.context);
     styleRoot.addSheet(*this, ProcessEnv::debugStyleSheet(), css::kPriorityTheme, false);
     setSizeDip({800, 500});
@@ -65,13 +64,6 @@ ZRDebugWindow::~ZRDebugWindow() {
     if (ZRWidget* holder = tabContainer.getParent()) holder->removeChild(&tabContainer, InvokeInfo::Internal);
 }
 
-// The debug sheet is dark: the theme under it keeps its dark colours
-// whatever scheme the host follows, or light text would land on light fields.
-void ZRDebugWindow::keepDarkScheme() {
-    css::StyleContext* ctx = styleRoot.context;
-    if (ctx != nullptr && ctx->colorScheme != css::ColorScheme::Dark) ctx->setColorScheme(css::ColorScheme::Dark);
-}
-
 ZRButton* ZRDebugWindow::addLatch(std::string_view id, std::string_view cssClass, std::string_view tooltip,
                                   ZRWidget* before) {
     auto* button = new ZRButton();
@@ -91,7 +83,6 @@ bool ZRDebugWindow::invokeCSSUpdatesInternal(const css::ComputedStyle* parentSty
                                              float letterSpacing, float lineHeight, uint8_t textTransform,
                                              float wordSpacing) {
     styleRoot.syncFromOuter(*this);
-    keepDarkScheme();
     return ZRDockWindow::invokeCSSUpdatesInternal(parentStyle, parentCssFont, letterSpacing, lineHeight,
                                                   textTransform, wordSpacing);
 }

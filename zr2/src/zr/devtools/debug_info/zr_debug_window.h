@@ -39,7 +39,6 @@ public:
 private:
     ZRButton* addLatch(std::string_view id, std::string_view cssClass, std::string_view tooltip,
                        ZRWidget* before);
-    void keepDarkScheme();
 
     CSSStyleRoot styleRoot;
     ZRTabContainer tabContainer;

@@ -9,6 +9,8 @@
 #include "zr/widget/css_node_widget.h"
 #include "zr/widget/zr_widget.h"
 
+#include <charconv>
+#include <cmath>
 #include <vector>
 
 namespace zr::gui_driver {
@@ -107,15 +109,27 @@ std::string classIdText(const ZRWidget& w) {
     return out;
 }
 
+std::string valueText(const ZRWidget& w) {
+    if (w.getSyncType() != ZRValue::Double) return std::to_string(w.getValue());
+    const double value = w.getValueDouble();
+    char text[32];
+    // A float reads as its own shortest digits, not as those of its double.
+    const float narrow = float(value);
+    const std::to_chars_result written = double(narrow) == value
+                                             ? std::to_chars(text, text + sizeof(text), narrow)
+                                             : std::to_chars(text, text + sizeof(text), value);
+    return std::string(text, written.ptr);
+}
+
 std::string formatWidgetInfo(const ZRWidget* w) {
     if (w == nullptr) return "none";
     const qk::RectT<int> r = viewportRect(*w);
     char line[512];
     qk::snPrintf(line, sizeof(line),
-                 "type=%s id=%s id_hash=%u text=\"%s\" value=%d rect=%d,%d,%d,%d visible=%d enabled=%d "
+                 "type=%s id=%s id_hash=%u text=\"%s\" value=%s rect=%d,%d,%d,%d visible=%d enabled=%d "
                  "css_classes=\"%s\"",
                  w->className(), idText(*w), unsigned(w->getID()), std::string(w->getText().view()).c_str(),
-                 int(w->getValue()), r.x, r.y, r.w, r.h, w->getVisibility() == Visibility::Visible ? 1 : 0,
+                 valueText(*w).c_str(), r.x, r.y, r.w, r.h, w->getVisibility() == Visibility::Visible ? 1 : 0,
                  (uint32_t(w->getStateRaw()) & 1u) != 0 ? 0 : 1, classIdText(*w).c_str());
     return line;
 }
@@ -126,7 +140,10 @@ void widgetJson(std::string& out, const ZRWidget* w) {
         return;
     }
     identityJson(out, *w);
-    appendf(out, 32, ",\"value\":%d", int(w->getValue()));
+    // JSON has no infinity: a meter at silence may hold one.
+    const bool finite = w->getSyncType() != ZRValue::Double || std::isfinite(w->getValueDouble());
+    out += ",\"value\":";
+    out += finite ? valueText(*w) : std::string("null");
     out += ",\"text\":";
     GUIDriver::jsonString(out, w->getText().view());
     const qk::RectT<int> r = viewportRect(*w);

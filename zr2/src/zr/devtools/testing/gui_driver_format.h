@@ -21,6 +21,10 @@ std::string stateNames(uint32_t state, const char* separator);
 // The CSS class ids, "#%08x" each, joined by ".".
 std::string classIdText(const ZRWidget& widget);
 
+// The widget's value as it holds it: a widget of double values (its sync
+// type) in the shortest digits that read back the same, any other its
+// integer.
+std::string valueText(const ZRWidget& widget);
 // "type=... id=... text=... rect=..." on one line, "none" for null.
 std::string formatWidgetInfo(const ZRWidget* widget);
 // The widget as a JSON object, "null" for null.

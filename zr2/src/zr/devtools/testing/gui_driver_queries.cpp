@@ -17,6 +17,7 @@
 namespace zr {
 
 using gui_driver::formatWidgetInfo;
+using gui_driver::valueText;
 using gui_driver::viewportRect;
 
 namespace {
@@ -203,9 +204,7 @@ void GUIDriver::cmdQueryText(std::string_view args) {
 void GUIDriver::cmdQueryValue(std::string_view args) {
     ZRWidget* w = widgetByFirstToken(args);
     if (w == nullptr) return;
-    char text[48];
-    qk::snPrintf(text, sizeof(text), "OK value=%d", int(w->getValue()));
-    writeResponse(text);
+    writeResponse("OK value=" + valueText(*w));
 }
 
 void GUIDriver::cmdQueryRect(std::string_view args) {

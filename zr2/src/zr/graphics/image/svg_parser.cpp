@@ -4,6 +4,7 @@
 #include "zr/graphics/image/svg_xml_tokenizer.h"
 
 #include "qk/math/color.h"
+#include "qk/string/cstring.h"
 
 #include <algorithm>
 #include <cmath>
@@ -110,7 +111,13 @@ float parseOpacity(std::string_view text) {
     return std::clamp(value, 0.0f, 1.0f);
 }
 
-enum class PaintKind : uint8_t { None, Color, Gradient };
+// Current: the element's color property (currentColor), worked out once its
+// attributes are all read, so that color may come after fill.
+enum class PaintKind : uint8_t { None, Color, Gradient, Current };
+
+bool isCurrentColor(std::string_view text) {
+    return qk::strEqualsIgnoreCase(text, "currentcolor");
+}
 
 // What an element inherits from its parent, plus its own attributes.
 struct Attributes {
@@ -121,6 +128,8 @@ struct Attributes {
     PaintKind strokeKind = PaintKind::None;
     uint32_t strokeColor = 0;
     std::string strokeGradient;
+    // The color property: what currentColor paints with, black unless set.
+    uint32_t color = 0;
     float opacity = 1.0f;
     float fillOpacity = 1.0f;
     float strokeOpacity = 1.0f;
@@ -261,6 +270,8 @@ void Parser::parsePaint(std::string_view value, PaintKind& kind, uint32_t& color
     value = trim(value);
     if (value == "none") {
         kind = PaintKind::None;
+    } else if (isCurrentColor(value)) {
+        kind = PaintKind::Current;
     } else if (value.starts_with("url(")) {
         const size_t hash = value.find('#');
         const size_t end = value.find(')');
@@ -305,6 +316,8 @@ bool Parser::applyAttribute(std::string_view name, std::string_view value) {
         if (!inClassRule) applyClasses(value); // a rule cannot pull in more rules
     } else if (name == "display") {
         a.visible = trim(value) != "none";
+    } else if (name == "color") {
+        if (!isCurrentColor(trim(value))) a.color = parseColor(value);
     } else if (name == "fill") {
         parsePaint(value, a.fillKind, a.fillColor, a.fillGradient);
     } else if (name == "opacity") {
@@ -336,7 +349,7 @@ bool Parser::applyAttribute(std::string_view name, std::string_view value) {
     } else if (name == "transform") {
         a.transform = Transform::compose(a.transform, parseTransform(value));
     } else if (name == "stop-color") {
-        a.stopColor = parseColor(value);
+        a.stopColor = isCurrentColor(trim(value)) ? a.color : parseColor(value);
     } else if (name == "stop-opacity") {
         a.stopOpacity = parseOpacity(value);
     } else if (name == "offset") {
@@ -555,9 +568,10 @@ void Parser::addShape(std::vector<Path> paths) {
     const size_t index = document->shapes.size();
     auto setPaint = [&](Paint& paint, PaintKind kind, uint32_t color, const std::string& gradient, float opacity,
                         bool stroke) {
-        if (kind == PaintKind::Color) {
+        if (kind == PaintKind::Color || kind == PaintKind::Current) {
             paint.type = PaintType::Color;
-            paint.color = color | static_cast<uint32_t>(opacity * 255.0f + 0.5f) << 24;
+            paint.color = (kind == PaintKind::Current ? a.color : color) |
+                          static_cast<uint32_t>(opacity * 255.0f + 0.5f) << 24;
         } else if (kind == PaintKind::Gradient) {
             pendingPaints.push_back({index, stroke, gradient, a.transform, opacity});
         }

@@ -268,6 +268,8 @@ bool CSSParser::parseBackgroundShorthand() {
                 repeat = v;
             else if (v.payload == kKwNone)
                 image = v;
+            else if (v.payload == kKwCurrentColor)
+                color = v; // a colour, resolved by the cascade
             break;
         case ValueKind::Name:
             image = v;

@@ -189,7 +189,8 @@ bool CSSParser::parseTextDecoration() {
         const SlotRead read = readShorthandSlot(v, kIds, result);
         if (read == SlotRead::Done) return result;
         if (read == SlotRead::Skip) continue;
-        if (v.kind == ValueKind::Color)
+        // currentcolor is a keyword but names a colour, not a line.
+        if (v.kind == ValueKind::Color || v.isKeyword(kKwCurrentColor))
             color = v;
         else if (isLineStyleKeyword(v))
             style = v;

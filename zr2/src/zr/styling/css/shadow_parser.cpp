@@ -57,6 +57,9 @@ bool CSSParser::parseShadowList(bool box) {
                     return deferDeclaration({id});
                 if (v.kind == ValueKind::Color) {
                     layer.color = v.payload;
+                    layer.currentColor = 0;
+                } else if (!box && v.isKeyword(kKwCurrentColor)) {
+                    layer.currentColor = 1;
                 } else if (lengthToken) {
                     addLength(v.isNumeric() ? v.numeric() : 0);
                 } else if (t.kind != TokenType::Ident && v.isNumeric()) {

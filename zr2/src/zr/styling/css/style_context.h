@@ -6,6 +6,7 @@
 #include "qk/memory/arena_allocator.h"
 #include "qk/string/immutable_string.h"
 #include "zr/styling/css/ancestor_model.h"
+#include "zr/styling/css/color_scheme.h"
 #include "zr/styling/css/computed_style.h"
 #include "zr/styling/css/css_node.h"
 #include "zr/styling/css/css_variables.h"
@@ -43,7 +44,6 @@ struct ImageLoadHub {
     StyleContext* context = nullptr;
 };
 
-enum class ColorScheme : uint8_t { NoPreference = 0, Light = 1, Dark = 2 };
 enum class ContrastPref : uint8_t { NoPreference = 0, More = 1, Less = 2 };
 
 // Where a provider sits in the cascade; other values sort numerically.

@@ -89,6 +89,9 @@ struct ShadowSpec {
     int16_t spread = 0;
     uint32_t color = 0xFF000000u;
     uint8_t inset = 0;
+    // 1: drawn in the colour of the text it shadows, whatever color holds
+    // there (text shadows only).
+    uint8_t currentColor = 0;
 };
 
 enum FilterFunction : uint8_t {

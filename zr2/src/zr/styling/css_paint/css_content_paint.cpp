@@ -54,7 +54,7 @@ void applyVisualsToPaintProps(const ComputedStyle& s, PaintProps& props, float s
         const ShadowSpec& first = s.textShadows[0];
         props.shadowOffsetX = clampOffset(first.offsetX * scale);
         props.shadowOffsetY = clampOffset(first.offsetY * scale);
-        props.shadowColor = first.color;
+        props.shadowColor = first.currentColor ? props.textColor : first.color;
         props.moreShadows = s.textShadowCount > 1 ? &s.textShadows[1] : nullptr;
         props.moreShadowCount = uint8_t(s.textShadowCount - 1);
     }

@@ -34,7 +34,9 @@ qk::ImmutableString formatShadowList(const StyleSheet& sheet, uint16_t index) {
     if (index == kNoList) return qk::ImmutableString("none");
     return joinList(sheet.getShadowList(index), ", ", [](const ShadowSpec& s) {
         return qk::formatImmutable("{}{}px {}px {}px {}px {}", s.inset ? "inset " : "", int(s.offsetX),
-                                   int(s.offsetY), int(s.blur), int(s.spread), cssFormatColor(qk::Color(s.color)));
+                                   int(s.offsetY), int(s.blur), int(s.spread),
+                                   s.currentColor ? qk::ImmutableString("currentcolor")
+                                                  : cssFormatColor(qk::Color(s.color)));
     });
 }
 

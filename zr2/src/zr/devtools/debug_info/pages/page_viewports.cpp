@@ -39,43 +39,52 @@ constexpr const char* kContent = "WindowInfo\n"
                                  "\tparent-background 1\n"
                                  "\tlp\n"
                                  "\t\tpref-width 333\n"
-                                 "\tZRBoxLayout\n"
-                                 "\t\taxis y\n"
-                                 "\t\tspacing 15\n"
-                                 "\t\tcross-axis-size gravity\n"
-                                 "\t\tcss-class ZRBox\n"
-                                 "\t\tcross-axis-align start\n"
+                                 "\tZRScrollContainer\n"
+                                 "\t\tid options_scroll\n"
                                  "\t\tgravity top bottom left\n"
+                                 "\t\tscroll-axis-x\n"
+                                 "\t\t\tscrollbar off\n"
+                                 "\t\t\tadapt-content shrink grow\n"
+                                 "\t\t\tadapt-to-content min pref\n"
+                                 "\t\tscroll-axis-y\n"
+                                 "\t\t\tscrollbar auto\n"
                                  "\t\tZRBoxLayout\n"
-                                 "\t\t\tid checkbox_layout\n"
                                  "\t\t\taxis y\n"
-                                 "\t\t\tcross-axis-size available\n"
                                  "\t\t\tspacing 10\n"
+                                 "\t\t\tcross-axis-size gravity\n"
+                                 "\t\t\tcss-class ZRBox\n"
+                                 "\t\t\tcross-axis-align start\n"
+                                 "\t\t\tgravity top bottom left\n"
+                                 "\t\t\tZRBoxLayout\n"
+                                 "\t\t\t\tid checkbox_layout\n"
+                                 "\t\t\t\taxis y\n"
+                                 "\t\t\t\tcross-axis-size available\n"
+                                 "\t\t\t\tspacing 10\n"
+                                 "\t\t\t\tZRBoxLayout\n"
+                                 "\t\t\t\t\taxis y\n"
+                                 "\t\t\t\t\tZRCheckBox\n\t\t\t\t\t\ttext: \"Option 1\"\n"
+                                 "\t\t\t\t\tZRCheckBox\n\t\t\t\t\t\ttext: \"Option 2\"\n"
+                                 "\t\t\tZRWidget\n\t\t\t\tgravity top bottom left\n"
+                                 "\t\t\tZRSeparator\n\t\t\t\tgravity left right top\n"
                                  "\t\t\tZRBoxLayout\n"
                                  "\t\t\t\taxis y\n"
-                                 "\t\t\t\tZRCheckBox\n\t\t\t\t\ttext: \"Option 1\"\n"
-                                 "\t\t\t\tZRCheckBox\n\t\t\t\t\ttext: \"Option 2\"\n"
-                                 "\t\tZRWidget\n\t\t\tgravity top bottom left\n"
-                                 "\t\tZRSeparator\n\t\t\tgravity left right top\n"
-                                 "\t\tZRBoxLayout\n"
-                                 "\t\t\taxis y\n"
-                                 "\t\t\tgravity left right top\n"
-                                 "\t\t\tZRLabel\n\t\t\t\ttext Owner\n\t\t\t\ttext-align left\n"
-                                 "\t\t\tZRComboBox\n"
-                                 "\t\t\t\tid owner-select\n"
                                  "\t\t\t\tgravity left right top\n"
-                                 "\t\t\t\ttext-align left\n"
-                                 "\t\t\t\tlp\n\t\t\t\t\tpref-width 132\n"
-                                 "\t\t\t\titems\n"
-                                 "\t\t\t\t\titem\n\t\t\t\t\t\ttext: \"No Owner\"\n\t\t\t\t\t\tid none\n"
-                                 "\t\t\t\t\titem\n\t\t\t\t\t\ttext Main\n\t\t\t\t\t\tid main\n"
-                                 "\t\t\t\t\titem\n\t\t\t\t\t\ttext This\n\t\t\t\t\t\tid this\n"
-                                 "\t\tZRButton\n\t\t\ttext: \"Create Window\"\n\t\t\tid create\n"
-                                 "\t\t\tgravity left right top\n\t\t\tlp\n\t\t\t\tpref-height 37\n"
-                                 "\t\tZRButton\n\t\t\ttext: \"Circle (alpha)\"\n\t\t\tid create_circle\n"
-                                 "\t\t\tgravity left right top\n\t\t\tlp\n\t\t\t\tpref-height 37\n"
-                                 "\t\tZRButton\n\t\t\ttext: \"Destroy All\"\n\t\t\tid destroy_all\n"
-                                 "\t\t\tgravity left right top\n\t\t\tlp\n\t\t\t\tpref-height 37\n"
+                                 "\t\t\t\tZRLabel\n\t\t\t\t\ttext Owner\n\t\t\t\t\ttext-align left\n"
+                                 "\t\t\t\tZRComboBox\n"
+                                 "\t\t\t\t\tid owner-select\n"
+                                 "\t\t\t\t\tgravity left right top\n"
+                                 "\t\t\t\t\ttext-align left\n"
+                                 "\t\t\t\t\tlp\n\t\t\t\t\t\tpref-width 132\n"
+                                 "\t\t\t\t\titems\n"
+                                 "\t\t\t\t\t\titem\n\t\t\t\t\t\t\ttext: \"No Owner\"\n\t\t\t\t\t\t\tid none\n"
+                                 "\t\t\t\t\t\titem\n\t\t\t\t\t\t\ttext Main\n\t\t\t\t\t\t\tid main\n"
+                                 "\t\t\t\t\t\titem\n\t\t\t\t\t\t\ttext This\n\t\t\t\t\t\t\tid this\n"
+                                 "\t\t\tZRButton\n\t\t\t\ttext: \"Create Window\"\n\t\t\t\tid create\n"
+                                 "\t\t\t\tgravity left right top\n"
+                                 "\t\t\tZRButton\n\t\t\t\ttext: \"Circle (alpha)\"\n\t\t\t\tid create_circle\n"
+                                 "\t\t\t\tgravity left right top\n"
+                                 "\t\t\tZRButton\n\t\t\t\ttext: \"Destroy All\"\n\t\t\t\tid destroy_all\n"
+                                 "\t\t\t\tgravity left right top\n"
                                  "\tZRStack\n"
                                  "\t\tZRBoxLayout\n"
                                  "\t\t\tid monitors\n"
@@ -109,7 +118,7 @@ ZRViewportOptions::ZRViewportOptions() {
     setAxis(LayoutAxis::Y);
     setGravity(Gravity::All);
     setCrossAxisSize(CrossAxisSize::Available);
-    setSpacing(dimConv().scaleInt(10));
+    setSpacing(10);
     for (int index = 1; index <= int(std::size(kViewportFlagNames)); ++index) addCheckbox(index);
 }
 
@@ -140,17 +149,22 @@ void ZRMonitorView::onPaint(DrawList* list, PaintProps&, const qk::RectT<int>&) 
     const std::vector<PlatformMonitor>& monitors = ZRSystem::getIO().monitors;
     if (list == nullptr || monitors.empty()) return;
     int left = monitors[0].rect.x, top = monitors[0].rect.y, right = left + monitors[0].rect.w;
+    int bottom = top + monitors[0].rect.h;
     for (const PlatformMonitor& m : monitors) {
         left = std::min(left, m.rect.x);
         top = std::min(top, m.rect.y);
         right = std::max(right, m.rect.x + m.rect.w);
+        bottom = std::max(bottom, m.rect.y + m.rect.h);
     }
-    if (right <= left) return;
+    if (right <= left || bottom <= top) return;
     const qk::RectT<int> pad = getPaddingRect();
-    const float s = float(pad.w) / float(right - left);
+    // The desktop fits the view both ways, its thickest edge inside too.
+    const float edge = dimConv().scaleFloat(3);
+    const float s = std::max(0.0f, std::min((float(pad.w) - edge) / float(right - left),
+                                            (float(pad.h) - edge) / float(bottom - top)));
     auto map = [&](const qk::RectT<int>& r) {
-        return qk::RectT<float>(float(pad.x) + s * float(r.x - left), float(pad.y) + s * float(r.y - top),
-                                s * float(r.w), s * float(r.h));
+        return qk::RectT<float>(float(pad.x) + edge / 2 + s * float(r.x - left),
+                                float(pad.y) + edge / 2 + s * float(r.y - top), s * float(r.w), s * float(r.h));
     };
     auto strokeRect = [&](const qk::RectT<float>& r, qk::Color c, float width) {
         list->beginPath();
