@@ -1,9 +1,12 @@
 #include "thread_count.h"
 
+#include <cstdio>
 #include <cstdlib>
 
 #include <chrono>
 #include <dirent.h>
+#include <fstream>
+#include <string>
 #include <thread>
 
 namespace detached::test {
@@ -52,8 +55,17 @@ std::set<int> threadsStartedSince(const std::set<int>& before, size_t expected) 
         for (int id : threadIds())
             if (!before.count(id))
                 started.insert(id);
-        if (started.size() == expected || std::chrono::steady_clock::now() >= deadline)
+        if (started.size() == expected)
             return started;
+        if (std::chrono::steady_clock::now() >= deadline) {
+            // Name them, so a failure says whose thread stayed.
+            for (int id : started) {
+                std::string name;
+                std::getline(std::ifstream("/proc/self/task/" + std::to_string(id) + "/comm"), name);
+                std::fprintf(stderr, "thread %d (%s) started since\n", id, name.c_str());
+            }
+            return started;
+        }
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
 }

@@ -220,6 +220,8 @@ TEST_F(CSSRulesSourceTest, CellsCarryTheirClassesAndColoursGetASwatch) {
 }
 
 TEST_F(CSSRulesSourceTest, TheDebugSheetStrikesOverriddenCellsThrough) {
+    // The debug sheet paints in the theme's colours, which every program has.
+    useSheet(":root { --zr-text-muted: #808080; --text-editor-tag-keyword: #9cdcfe; }");
     styles.addProvider(ProcessEnv::debugStyleSheet(), css::kPriorityTheme, false);
     root->setOwnStyleContext(&styles);
     ZRLabel* lost = cssRulesMakeLabel(nullptr, qk::ImmutableString("width"), "css-inspect-prop", true);
