@@ -3,7 +3,9 @@
 // output, the DSP load the private JACK server reports while the program
 // plays the bank render's phrase, and the CPU the program uses while it sits
 // idle with its window shown from its start (and again after the takes),
-// against amsynth's from its start on the same server and display. Then the
+// against amsynth's from its start on the same server and display; what it
+// uses thread by thread while one note is held, with its window shown and
+// with it unmapped. Then the
 // instrument's own blocks holding one note: the instance's process call
 // timed inside a JACK callback of this process (the audio device and driver
 // the program uses) while the program idles beside it, and the same blocks
@@ -16,7 +18,9 @@
 #include "app_session.h"
 #include "block_times.h"
 #include "process_cpu.h"
+#include "window_probe.h"
 #include "x_server.h"
+#include "zra/core/plugin_entry.h"
 
 #include <sys/stat.h>
 
@@ -82,6 +86,28 @@ double idleFromStart(const char* label, pid_t pid, std::chrono::steady_clock::ti
     const double whole = last.at("") / lastAt * 100.0;
     std::printf("idle %s over its first %.0f s: %.2f %% of a core\n", label, lastAt, whole);
     return whole;
+}
+
+// The program's CPU while the take client holds one note (full velocity)
+// for `seconds` at the server's own pace, whole and thread by thread (a
+// name shared by threads numbers the later ones); false when the take did
+// not end.
+bool heldNoteCpu(const char* label, AppSession& session, double seconds) {
+    const pid_t pid = session.app->processId();
+    const auto frames = uint32_t(seconds * 48000);
+    std::vector<TimedMidi> note{{0, {0x90, kHeldNote, 0x7F}}, {frames - 256, {0x80, kHeldNote, 0}}};
+    const std::map<std::string, double> before = cpuSecondsPerThread(pid);
+    const auto start = std::chrono::steady_clock::now();
+    if (!session.record(std::move(note), frames, false)) return false;
+    const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const std::map<std::string, double> after = cpuSecondsPerThread(pid);
+    if (before.empty() || after.empty()) return false;
+    const std::map<std::string, double> share = percentOfACore(before, after, elapsed);
+    std::printf("held note, %s, over %.1f s: %.2f %% of a core;", label, elapsed, share.at(""));
+    for (const auto& [name, percent] : share)
+        if (!name.empty() && percent >= 0.05) std::printf(" %s %.2f %%", name.c_str(), percent);
+    std::printf("\n");
+    return true;
 }
 
 bool latencyTakes(AppSession& session, int takes) {
@@ -194,6 +220,18 @@ int main(int argc, char** argv) {
     // The engine holds still five seconds after the last sound.
     sleepSeconds(7);
     idleCpu("orvane-app after the takes", session.app->processId(), idleSeconds);
+
+    // A user holding a note with the editor in view, and with it minimised.
+    WindowProbe window;
+    if (!heldNoteCpu("window shown", session, holdSeconds)) return 1;
+    if (!window.unmap(zra::thisPlugin().descriptor().name)) {
+        std::fprintf(stderr, "bench_e2e: the program's window was not found\n");
+        return 1;
+    }
+    sleepSeconds(1);
+    if (!heldNoteCpu("window unmapped", session, holdSeconds)) return 1;
+    window.mapAgain();
+    sleepSeconds(1);
 
     // The program still runs idle beside the timed client, its window shown,
     // as a user's machine has it.

@@ -3,6 +3,7 @@
 #include <dirent.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 
@@ -30,22 +31,48 @@ bool readStat(const std::string& path, std::string& name, double& seconds) {
     return true;
 }
 
+// The process's own line under "" and each thread's name and seconds, by
+// thread id; false when the process is gone.
+bool readThreads(pid_t pid, double& whole, std::map<long, std::pair<std::string, double>>& threads) {
+    const std::string base = "/proc/" + std::to_string(pid);
+    std::string name;
+    if (!readStat(base + "/stat", name, whole)) return false;
+    DIR* dir = ::opendir((base + "/task").c_str());
+    if (dir == nullptr) return true;
+    while (dirent* entry = ::readdir(dir)) {
+        if (entry->d_name[0] == '.') continue;
+        double seconds = 0;
+        if (readStat(base + "/task/" + entry->d_name + "/stat", name, seconds))
+            threads[std::atol(entry->d_name)] = {name, seconds};
+    }
+    ::closedir(dir);
+    return true;
+}
+
 } // namespace
 
 std::map<std::string, double> cpuSecondsByThread(pid_t pid) {
     std::map<std::string, double> out;
-    const std::string base = "/proc/" + std::to_string(pid);
-    std::string name;
-    double seconds = 0;
-    if (!readStat(base + "/stat", name, seconds)) return out;
-    out[""] = seconds;
-    DIR* dir = ::opendir((base + "/task").c_str());
-    if (dir == nullptr) return out;
-    while (dirent* entry = ::readdir(dir)) {
-        if (entry->d_name[0] == '.') continue;
-        if (readStat(base + "/task/" + entry->d_name + "/stat", name, seconds)) out[name] += seconds;
+    double whole = 0;
+    std::map<long, std::pair<std::string, double>> threads;
+    if (!readThreads(pid, whole, threads)) return out;
+    out[""] = whole;
+    for (const auto& [tid, thread] : threads)
+        out[thread.first] += thread.second;
+    return out;
+}
+
+std::map<std::string, double> cpuSecondsPerThread(pid_t pid) {
+    std::map<std::string, double> out;
+    double whole = 0;
+    std::map<long, std::pair<std::string, double>> threads;
+    if (!readThreads(pid, whole, threads)) return out;
+    out[""] = whole;
+    std::map<std::string, int> seen;
+    for (const auto& [tid, thread] : threads) {
+        const int n = ++seen[thread.first];
+        out[n == 1 ? thread.first : thread.first + "-" + std::to_string(n)] = thread.second;
     }
-    ::closedir(dir);
     return out;
 }
 

@@ -1,5 +1,7 @@
 #include "window_app.h"
 
+#include "zr/graphics/image/bitmap_data.h"
+
 #include "detached/linux/backend_detached.h"
 #include "detached/linux/clipboard.h"
 #include "zr/graphics/image/image_writer.h"
@@ -433,6 +435,50 @@ std::string WindowApp::saveLastFrame(const std::string& name) {
         path = test + (name.empty() ? "" : "." + name) + ".png";
     }
     return lastFrame.writePng(path) ? path : std::string();
+}
+
+WindowApp::Redraw WindowApp::redrawAfter(const std::function<void()>& change, int steps) {
+    change();
+    Redraw redraw;
+    for (int i = 0; i < steps; ++i) {
+        const uint64_t before = host->getWindowsDrawn();
+        step(0.05);
+        if (host->getWindowsDrawn() == before) continue;
+        const vg::Stats* stats = vg::getStats(vgContext);
+        redraw.pixels += stats->pixelsDrawn;
+        redraw.shown = stats->pixelsShown;
+        ++redraw.frames;
+    }
+    return redraw;
+}
+
+int WindowApp::pixelsUnlikeAFullRepaint(const std::string& name) {
+    const Screenshot shown = capture();
+    zr::BitmapData whole;
+    if (!renderer->readPixels(viewport, whole) || whole.width != shown.width ||
+        whole.height != shown.height) {
+        ADD_FAILURE() << "no full repaint to compare with";
+        return -1;
+    }
+    Screenshot full;
+    full.width = shown.width;
+    full.height = shown.height;
+    full.rgb.resize(shown.rgb.size());
+    int differing = 0;
+    for (int y = 0; y < shown.height; ++y)
+        for (int x = 0; x < shown.width; ++x) {
+            const uint8_t* p = whole.pixels + (size_t(y) * size_t(whole.width) + size_t(x)) * 4;
+            const uint32_t rgb = uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2];
+            full.rgb[size_t(y) * size_t(full.width) + size_t(x)] = rgb;
+            if (rgb != shown.at(x, y)) ++differing;
+        }
+    if (differing != 0) {
+        saveLastFrame(name + "-shown");
+        std::swap(lastFrame, full);
+        saveLastFrame(name + "-full");
+        std::swap(lastFrame, full);
+    }
+    return differing;
 }
 
 } // namespace e2e

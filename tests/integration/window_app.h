@@ -95,6 +95,20 @@ protected:
     qk::RectT<int> windowRect(const char* id);
     // Writes the last frame as a PNG next to the test's output; the path.
     std::string saveLastFrame(const std::string& name = "");
+    // Makes a change, then steps `steps` frames (0.05 s each): the window
+    // pixels the frames that drew drew again, summed, and the pixels the
+    // window showed, from the renderer's counts.
+    struct Redraw {
+        uint64_t pixels = 0;
+        uint64_t shown = 0;
+        int frames = 0;
+    };
+    Redraw redrawAfter(const std::function<void()>& change, int steps = 6);
+    // The pixels of the window that differ from its viewport drawn whole
+    // into a target of its own; saves both pictures (named after the test,
+    // `name` and "shown" or "full") when any does. -1 (and a failure)
+    // without a whole drawing to compare with.
+    int pixelsUnlikeAFullRepaint(const std::string& name);
 
     zr::test::FakeBackend clock;
     // The framework's host of the backend runs each frame and draws the

@@ -177,6 +177,22 @@ void WindowProbe::requestClose(const std::string& prefix) {
     if (window != 0) detached::test::requestWindowClose(display, window);
 }
 
+bool WindowProbe::unmap(const std::string& prefix) {
+    unmapped = findWindow(prefix, nullptr);
+    if (unmapped == 0) return false;
+    XUnmapWindow(display, unmapped);
+    XSync(display, False);
+    return true;
+}
+
+bool WindowProbe::mapAgain() {
+    if (unmapped == 0) return false;
+    XMapWindow(display, unmapped);
+    XSync(display, False);
+    unmapped = 0;
+    return true;
+}
+
 void WindowProbe::click(int x, int y) {
     if (display == nullptr) return;
     auto pause = [] { std::this_thread::sleep_for(std::chrono::milliseconds(50)); };

@@ -51,6 +51,10 @@ public:
     void windowSize(const std::string& prefix, int& width, int& height);
     // Asks that window to close, as its title bar's close button does.
     void requestClose(const std::string& prefix);
+    // Takes that window off the screen, as a window manager does when the
+    // user minimises it, and puts it back; false when there is none.
+    bool unmap(const std::string& prefix);
+    bool mapAgain();
     // XTest: a left click at (x, y) on the screen.
     void click(int x, int y);
     // XTest: the pointer to (x, y) on the screen, then a press and its
@@ -81,6 +85,7 @@ private:
     Shot captureWindow(unsigned long window);
 
     _XDisplay* display = nullptr;
+    unsigned long unmapped = 0;
 };
 
 // Writes the shot as an RGB PNG.

@@ -13,9 +13,15 @@ const char* bundlePath() {
     return ZRA_VST3_BUNDLE;
 }
 
-Bundle::Bundle(bool keepMapped) {
+Bundle::Bundle(bool keepMapped, bool callEntryAndExit) {
     handle_ = dlopen(bundlePath(), RTLD_NOW | RTLD_LOCAL | (keepMapped ? RTLD_NODELETE : 0));
     if (!handle_) return;
+    if (callEntryAndExit) {
+        using Entry = bool (*)(void*);
+        auto entry = reinterpret_cast<Entry>(dlsym(handle_, "ModuleEntry"));
+        entered_ = entry && entry(handle_);
+        if (!entered_) return;
+    }
     using GetFactory = IPluginFactory* (*)();
     auto get = reinterpret_cast<GetFactory>(dlsym(handle_, "GetPluginFactory"));
     IPluginFactory* f = get ? get() : nullptr;
@@ -26,6 +32,10 @@ Bundle::Bundle(bool keepMapped) {
 
 Bundle::~Bundle() {
     if (factory_) factory_->release();
+    if (entered_) {
+        using Exit = bool (*)();
+        if (auto exit = reinterpret_cast<Exit>(dlsym(handle_, "ModuleExit"))) exit();
+    }
     if (handle_) dlclose(handle_);
 }
 

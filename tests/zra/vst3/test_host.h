@@ -24,11 +24,16 @@ public:
     uint32_t release() override { return 1; }
 };
 
+// The bundle as a host loads it: opened, its entry called, then its factory
+// taken; on destruction the factory released, its exit called and the
+// library closed.
 class Bundle {
 public:
     // keepMapped leaves the library in memory after the last close, so that
     // the sanitizer can still name its frames when the process ends.
-    explicit Bundle(bool keepMapped = false);
+    // Without callEntryAndExit the bundle is opened and closed as a host
+    // does that never calls those two.
+    explicit Bundle(bool keepMapped = false, bool callEntryAndExit = true);
     ~Bundle();
     void* symbol(const char* name) const;
     vst3::IPluginFactory2* factory() const { return factory_; }
@@ -37,6 +42,7 @@ public:
 private:
     void* handle_ = nullptr;
     vst3::IPluginFactory2* factory_ = nullptr;
+    bool entered_ = false;
 };
 
 // Memory stream. `sizeUnknown` makes seeking to the end fail, so the reader

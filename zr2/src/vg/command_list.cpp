@@ -108,6 +108,8 @@ uint8_t* clAllocCommand(Context* ctx, CommandList* list, CommandType type, uint3
     uint8_t* header = list->commandBuffer + list->commandBufferPos;
     putAt(header, 0, static_cast<uint32_t>(type));
     putAt(header, 4, rounded);
+    // Padding stays zero: replay reads whole payloads to tell drawings apart.
+    std::memset(header + kCommandHeaderSize + payloadSize, 0, rounded - payloadSize);
     list->commandBufferPos += total;
     ctx->liveStats.cmdListUsedBytes += total;
     return header + kCommandHeaderSize;
@@ -618,6 +620,16 @@ void clBeginLayer(Context* ctx, CommandListHandle h, const LayerDesc& desc) {
     putAt(p, LayerPayload::GradientCount, list->numGradients);
     putAt(p, LayerPayload::PatternCount, list->numImagePatterns);
     list->openLayerOffset = uint32_t(p - list->commandBuffer);
+}
+
+void clBeginMark(Context* ctx, CommandListHandle h, uint64_t id, uint32_t stamp, uint8_t flags) {
+    uint8_t* p = record(ctx, h, CommandType::BeginMark, 16);
+    putAt(p, 0, id);
+    putAt(p, 8, stamp);
+    putAt(p, 12, uint32_t(flags));
+}
+void clEndMark(Context* ctx, CommandListHandle h) {
+    recordEmpty(ctx, h, CommandType::EndMark);
 }
 
 void clEndLayer(Context* ctx, CommandListHandle h) {

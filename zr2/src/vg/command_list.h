@@ -109,6 +109,8 @@ enum class CommandType : uint32_t {
     BeginLayer = 76,
     EndLayer,
     SubmitCommandList,
+    BeginMark = 79,
+    EndMark,
 };
 
 constexpr uint32_t kCommandHeaderSize = 16;
@@ -324,5 +326,9 @@ void clBoxShadow(Context* ctx, CommandListHandle h, float x, float y, float w, f
 void clSubmitCommandList(Context* ctx, CommandListHandle h, CommandListHandle child);
 void clBeginLayer(Context* ctx, CommandListHandle h, const LayerDesc& desc);
 void clEndLayer(Context* ctx, CommandListHandle h);
+// A stretch of drawing named after who drew it, for the back end to tell
+// what changed (vg_marks.h); replay does nothing else with it.
+void clBeginMark(Context* ctx, CommandListHandle h, uint64_t id, uint32_t stamp, uint8_t flags);
+void clEndMark(Context* ctx, CommandListHandle h);
 
 } // namespace vg

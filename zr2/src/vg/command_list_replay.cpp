@@ -495,6 +495,10 @@ uint32_t replayCommand(ReplayWalk& walk, uint32_t offset) {
         case CommandType::Callback: replayCallback(ctx, c); break;
         case CommandType::BeginLayer: return replayBeginLayer(walk, offset, c.p);
         case CommandType::EndLayer: replayEndLayer(walk); break;
+        case CommandType::BeginMark:
+            beginMark(ctx, getAt<uint64_t>(c.p, 0), c.u(8), uint8_t(c.u(12)));
+            break;
+        case CommandType::EndMark: endMark(ctx); break;
         case CommandType::SubmitCommandList: {
             const auto child = getAt<CommandListHandle>(c.p, 0);
             if (isCommandListValid(ctx, child)) ctxSubmitCommandList(ctx, child);
@@ -513,6 +517,91 @@ uint32_t replayCommand(ReplayWalk& walk, uint32_t offset) {
 
 namespace {
 
+bool samplesImages(CommandType t) {
+    return (t >= CommandType::TexImage && t <= CommandType::TexImageBoxEx) ||
+           t == CommandType::FillPathImagePattern || t == CommandType::StrokePathImagePattern ||
+           t == CommandType::StrokePathDashedImagePattern || t == CommandType::CreateImagePattern ||
+           t == CommandType::IndexedTriList;
+}
+
+// Where a command holds a list-local paint handle (gradient or pattern), or
+// the glyph buffer's offset: numbers that shift when a drawing before them
+// in the list changes. -1 for none.
+int shiftingWordAt(CommandType t, uint32_t payloadBytes) {
+    switch (t) {
+    case CommandType::FillPathGradient: return 4;
+    case CommandType::FillPathImagePattern: return 8;
+    case CommandType::StrokePathGradient:
+    case CommandType::StrokePathDashedGradient: return 8;
+    case CommandType::StrokePathImagePattern:
+    case CommandType::StrokePathDashedImagePattern: return 12;
+    case CommandType::WaveformGradient: return int(payloadBytes) - 8;
+    case CommandType::PosText: return 20;
+    default: return -1;
+    }
+}
+
+// A paint record field by field (its padding holds whatever was there).
+void markPaint(Context* ctx, const Gradient& g) {
+    addToMarkDrawing(ctx, g.matrix, sizeof(g.matrix));
+    const float values[4] = {g.extent[0], g.extent[1], g.radius, g.feather};
+    addToMarkDrawing(ctx, values, sizeof(values));
+    addToMarkDrawing(ctx, g.innerColor, sizeof(g.innerColor));
+    addToMarkDrawing(ctx, g.outerColor, sizeof(g.outerColor));
+    addToMarkDrawing(ctx, g.stopColors, sizeof(g.stopColors));
+    addToMarkDrawing(ctx, g.stopOffsets, sizeof(g.stopOffsets));
+    const float tail[3] = {float(g.stopCount), float(g.repeat), g.length};
+    addToMarkDrawing(ctx, tail, sizeof(tail));
+}
+void markPaint(Context* ctx, const ImagePattern& p) {
+    addToMarkDrawing(ctx, p.matrix, sizeof(p.matrix));
+    const uint32_t image = p.image;
+    addToMarkDrawing(ctx, &image, sizeof(image));
+}
+
+// Adds a command replay is about to perform to the drawing of the mark it
+// is in, as what it draws: a paint by its record rather than its list-local
+// handle, a text by its glyphs, a layer by its description alone (its
+// payload's offsets move with the list).
+void markReplayed(const ReplayWalk& walk, uint32_t offset) {
+    Context* ctx = walk.ctx;
+    if (ctx->marks.open.empty()) return;
+    const uint8_t* header = walk.list->commandBuffer + offset;
+    const uint32_t type = getAt<uint32_t>(header, 0);
+    const auto t = static_cast<CommandType>(type);
+    uint32_t size = getAt<uint32_t>(header, 4);
+    const uint8_t* payload = header + kCommandHeaderSize;
+    addToMarkDrawing(ctx, &type, sizeof(type));
+    if (t == CommandType::BeginLayer) size = std::min<uint32_t>(size, sizeof(LayerDesc));
+    const int shifting = shiftingWordAt(t, size);
+    if (shifting < 0 || uint32_t(shifting) + 4 > size) {
+        addToMarkDrawing(ctx, payload, size);
+    } else {
+        addToMarkDrawing(ctx, payload, size_t(shifting));
+        addToMarkDrawing(ctx, payload + shifting + 4, size - uint32_t(shifting) - 4);
+        const uint32_t word = getAt<uint32_t>(payload, uint32_t(shifting));
+        if (t == CommandType::PosText) {
+            const uint32_t count = getAt<uint32_t>(payload, 24);
+            if (walk.list->glyphBuffer != nullptr &&
+                word + uint64_t(count) * sizeof(PositionedGlyph) <= walk.list->glyphBufferPos) {
+                const auto* glyphs = reinterpret_cast<const PositionedGlyph*>(walk.list->glyphBuffer + word);
+                for (uint32_t i = 0; i < count; ++i) {
+                    const float g[2] = {glyphs[i].x, float(glyphs[i].glyph)};
+                    addToMarkDrawing(ctx, g, sizeof(g));
+                }
+            }
+        } else if (t == CommandType::FillPathImagePattern || t == CommandType::StrokePathImagePattern ||
+                   t == CommandType::StrokePathDashedImagePattern) {
+            const ImagePatternHandle h = mapPattern(walk, word);
+            if (h.idx < ctx->numImagePatterns) markPaint(ctx, ctx->imagePatterns[h.idx]);
+        } else {
+            const GradientHandle h = mapGradient(walk, word);
+            if (h.idx < ctx->numGradients) markPaint(ctx, ctx->gradients[h.idx]);
+        }
+    }
+    if (samplesImages(t)) noteMarkSamplesImages(ctx);
+}
+
 void walkList(Context* ctx, CommandList* list, CommandListCache* cache) {
     const bool cull = cache == nullptr && (list->flags & CommandListFlags::CullEmptyScissor) != 0 &&
                       (list->flags & CommandListFlags::Cacheable) == 0;
@@ -522,10 +611,12 @@ void walkList(Context* ctx, CommandList* list, CommandListCache* cache) {
     while (offset < list->commandBufferPos) {
         const uint32_t type = typeAt(list, offset);
         if (cache != nullptr && type >= 14) cacheAddCommandOffset(ctx->allocator, cache, offset);
-        if ((walk.cull && walk.skip && isFillOrStroke(type)) || type == 74 || type == 75 || type >= 79) {
+        if ((walk.cull && walk.skip && isFillOrStroke(type)) || type == 74 || type == 75 || type > 80) {
             offset = nextOffset(list, offset);
             continue;
         }
+        if (type != uint32_t(CommandType::BeginMark) && type != uint32_t(CommandType::EndMark))
+            markReplayed(walk, offset);
         offset = replayCommand(walk, offset);
     }
     --ctx->cacheStackDepth;

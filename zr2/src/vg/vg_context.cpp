@@ -128,6 +128,7 @@ void sampleScratch(Context* ctx) {
 void zeroFrameCounters(Stats& s) {
     s.vertexUploadBytes = s.indexUploadBytes = s.drawCommands = s.triangles = 0;
     s.residentUploadBytes = s.residentDraws = s.staleCacheDraws = 0;
+    s.pixelsDrawn = s.pixelsShown = 0;
 }
 
 } // namespace
@@ -227,6 +228,7 @@ void beginViewport(Context* ctx, uint16_t width, uint16_t height, float devicePi
     ctx->cacheStackDepth = 0;
     ctx->numLayerScopes = 0;
     ctx->directLayers = 0;
+    resetMarks(ctx);
     resetFontImage(ctx);
 
     State& state = ctx->state();
@@ -248,6 +250,7 @@ void beginViewport(Context* ctx, uint16_t width, uint16_t height, float devicePi
 }
 
 void endViewport(Context* ctx) {
+    ctx->marks.complete = true;
     submitDrawCommands(ctx);
     resetBuffers(ctx, ctx->buffersInFlight);
     ctx->buffersInFlight = false;

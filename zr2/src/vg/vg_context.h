@@ -5,6 +5,7 @@
 #include "vg/vg_allocator.h"
 #include "vg/vg_buffers.h"
 #include "vg/vg_handle_allocator.h"
+#include "vg/vg_marks.h"
 #include "vg/vg_types.h"
 
 #include <atomic>
@@ -95,6 +96,11 @@ struct Stats {
     uint32_t asyncBuilds;
     uint32_t cacheTableBytes;
     uint32_t scratchBytes;
+    // Pixels of the back end's kept window targets drawn in the frame, and
+    // the pixels of those targets: a frame that drew only what changed draws
+    // fewer than it shows.
+    uint32_t pixelsDrawn;
+    uint32_t pixelsShown;
 };
 
 // Bytes of a command header in command lists; the runtime widens it to 16.
@@ -185,6 +191,8 @@ struct Context {
     LayerScope layerScopes[kMaxLayerScopes] = {};
     uint32_t numLayerScopes = 0;
     uint32_t directLayers = 0;
+    // Who drew which part of the viewport being flattened.
+    MarkState marks;
 
     // Tessellators lent to background jobs, under jobMutex.
     Tessellator** allJobTessellators = nullptr;

@@ -20,6 +20,7 @@
 #include "zra/presets/preset_bank.h"
 #include "zra/presets/preset_field.h"
 #include "zra/widgets/computer_keyboard.h"
+#include "zra/widgets/cpu_meter.h"
 #include "zra/widgets/menu_layer.h"
 #include "zra/widgets/status_strip.h"
 #include "zra/widgets/strip_choice_button.h"
@@ -367,6 +368,33 @@ TEST_F(StripWindowConcurrent, AnEditShowsTheMarkAfterTheNameAndUndoingItRemovesI
     for (int y = r.y; y < r.y + r.h; ++y)
         for (int x = r.x; x < r.x + r.w; ++x) back += before.at(x, y) != after.at(x, y);
     EXPECT_EQ(back, 0);
+}
+
+// While a note plays, the DSP-load readout is the one thing that changes,
+// about once a second: that frame draws the readout's cell again, and the
+// rest of the window stays as it was drawn.
+TEST_F(StripWindowConcurrent, ANewLoadReadingRedrawsTheReadoutAloneAndTheWindowStillShowsAFullRepaint) {
+    auto* meter = new kvui::CpuMeter;
+    meter->setID(zr::makeZRID("cpu"));
+    meter->instance = instance.get();
+    strip->addRight(meter, 70, 22);
+    instance->averageLoad.store(0.42f);
+    meter->updateText(clock.time);
+    settle();
+    ASSERT_EQ(meter->shownValue(), 42);
+    ASSERT_EQ(pixelsUnlikeAFullRepaint("before"), 0);
+    const Redraw redraw = redrawAfter([&] {
+        instance->averageLoad.store(0.43f);
+        meter->updateText(clock.time + kvui::CpuMeter::kReadSeconds);
+    });
+    EXPECT_EQ(std::string(meter->getText().view()), "CPU 43%");
+    ASSERT_GT(redraw.frames, 0);
+    EXPECT_EQ(redraw.shown, 640u * 300u);
+    const qk::RectT<int> cell = windowRect("cpu");
+    EXPECT_GT(redraw.pixels, 0u);
+    EXPECT_LE(redraw.pixels, uint64_t(cell.w + 4) * uint64_t(cell.h + 4))
+        << "the readout is " << cell.w << " x " << cell.h;
+    EXPECT_EQ(pixelsUnlikeAFullRepaint("after"), 0);
 }
 
 TEST_F(StripWindowConcurrent, TypingKeysPlayNotesThroughTheWindowsKeyboard) {

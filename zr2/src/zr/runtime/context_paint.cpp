@@ -107,6 +107,8 @@ void Context::paintViewport(Viewport* v) {
     props.pixelSnap = uint32_t(viewportTextPixelSnap(v->effectiveDpi()));
     v->needsPaint = false;
     v->paintedThisFrame = true;
+    ++v->paintSerial;
+    ZRWidget::ms_paintStamp = uint32_t(paintFrameCount);
     v->root->invokePaint(list, props);
     signals.afterViewportPaint.emit(list, v);
     if (appBase != nullptr) appBase->onPaint(list, v);

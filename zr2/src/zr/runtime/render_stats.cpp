@@ -17,6 +17,8 @@ void RenderStats::publish(const FrameRate& rate, const ::vg::Stats* renderer) {
     indexUsedBytes = renderer->indexUploadBytes;
     drawCalls = renderer->drawCommands;
     triangles = renderer->triangles;
+    pixelsDrawn = renderer->pixelsDrawn;
+    pixelsShown = renderer->pixelsShown;
 }
 
 } // namespace zr

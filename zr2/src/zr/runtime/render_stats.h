@@ -23,6 +23,10 @@ struct RenderStats {
     uint32_t indexUsedBytes = 0;
     uint32_t drawCalls = 0;
     uint32_t triangles = 0;
+    // Window pixels drawn again, of the window pixels shown: where only a
+    // small part changed, far fewer.
+    uint32_t pixelsDrawn = 0;
+    uint32_t pixelsShown = 0;
 
     // Takes the frame rate and the renderer's figures (all 0 without a
     // renderer).

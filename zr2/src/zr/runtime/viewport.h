@@ -47,6 +47,9 @@ struct Viewport {
     float userScale = 1.0f;
     uint64_t lastPaintFrame = 0;
     uint32_t repaintCounter = 0;
+    // Paints of this viewport so far: a renderer that keeps the last frame
+    // it drew can tell whether it saw every paint in between.
+    uint32_t paintSerial = 0;
     int32_t activationSerial = -1;
     ZRWidget* root = nullptr;
     qk::Color clearColor{0xFF000000u};

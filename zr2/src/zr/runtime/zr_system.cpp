@@ -476,11 +476,32 @@ void ZRSystem::dispatchCompute(const ComputeDispatch& dispatch) {
     if (RendererI* renderer = ms_processEnv->renderer) renderer->dispatchCompute(dispatch);
 }
 
-PlatformFontList& ZRSystem::getPlatformFontList() {
-    // Never destroyed: its watch timer lives on the UI thread's event loop,
-    // which may be gone when static objects are destroyed at exit.
+namespace {
+
+// Never destroyed with the static objects: its watch timer lives on the UI
+// thread's event loop, which may be gone when they are destroyed at exit.
+PlatformFontList*& platformFontListSlot() {
     static PlatformFontList* list = new PlatformFontList;
+    return list;
+}
+
+} // namespace
+
+PlatformFontList& ZRSystem::getPlatformFontList() {
+    PlatformFontList*& list = platformFontListSlot();
+    if (list == nullptr) list = new PlatformFontList;
     return *list;
+}
+
+void ZRSystem::releasePlatformFontList() {
+    PlatformFontList*& list = platformFontListSlot();
+    if (list == nullptr) return;
+    // Its timers went with the loop; asking this thread's loop to clear them
+    // would make one here.
+    list->quasiMonoTimerId = 0;
+    list->platformInitialized = false;
+    delete list;
+    list = nullptr;
 }
 
 ::FonsAtlas* ZRSystem::getTextureAtlas() {

@@ -232,6 +232,9 @@ public:
     static void dispatchCompute(const ComputeDispatch& dispatch);
     // The process's catalogue of installed fonts.
     static PlatformFontList& getPlatformFontList();
+    // Destroys the catalogue once no event loop runs (its timer went with
+    // the loop); the next getPlatformFontList makes a new one.
+    static void releasePlatformFontList();
     static ImageManager& getImageManager();
     // The current context's pool of kinetic scrollers; null without a
     // current context. Defined by the scroller library.

@@ -26,6 +26,7 @@
 namespace zr {
 
 uint64_t ZRWidget::ms_drawListsRecorded = 0;
+uint32_t ZRWidget::ms_paintStamp = 0;
 
 namespace {
 
@@ -219,11 +220,14 @@ void ZRWidget::invokePaint(DrawList* list, const PaintProps& props, const qk::Re
 
 void ZRWidget::paintWidget(DrawList* list, const PaintProps& props, const qk::RectT<int>& clip,
                            ZRWidget* firstChild) {
+    const bool changed = getFlag(wflag::kNeedsPaint);
     setFlag(wflag::kNeedsPaint, false);
     setFlag(wflag::kChildNeedsPaint, false);
     const css::StyleTable* table = currentTable(cssNode);
     if (table != nullptr && getStateFlag(sflag::kOutOfFlow) && parent != nullptr) placeOutOfFlow(table);
     if (getVisibility() != Visibility::Visible || !(opacity > 0) || rect.w < 1 || rect.h < 1) return;
+    // Everything below, the children included, is this widget's drawing.
+    list->beginMark(markId(), ms_paintStamp, changed);
 
     const WidgetCSSPainter& painter = WidgetCSSPainter::get();
     const uint32_t autoState = uint32_t(getAutoState(WidgetState(props.extraState)));
@@ -340,6 +344,7 @@ void ZRWidget::paintWidget(DrawList* list, const PaintProps& props, const qk::Re
     if (clipped) list->popState();
     if (layer) list->endLayer();
     list->popState();
+    list->endMark();
 }
 
 // Transitions start when the painted state changed; animations also on the
@@ -466,7 +471,7 @@ void ZRWidget::onPaintChildren(DrawList* list, const PaintProps& props, const qk
     if (getFlag(wflag::kFocusChain) && focused != nullptr && focused->parent == this &&
         !focused->getFlag(wflag::kNoDefaultFocus) &&
         (uint32_t(focused->getAutoState()) & uint32_t(WidgetState::FocusVisible)) != 0)
-        focused->paintDefaultCSSFocusRing(list);
+        focused->paintMarkedFocusRing(list);
     if (translated) list->transformTranslate(qk::Vec2T<int>{-t.x, -t.y});
 }
 
@@ -502,7 +507,15 @@ void ZRWidget::onIterateInvokePaintChildren(DrawList* list, const PaintProps& pr
 void ZRWidget::paintDefaultFocus(DrawList* list, ZRWidget* widget) {
     if (widget == nullptr || widget->getFlag(wflag::kNoDefaultFocus)) return;
     if ((uint32_t(widget->getAutoState()) & uint32_t(WidgetState::FocusVisible)) == 0) return;
-    widget->paintDefaultCSSFocusRing(list);
+    widget->paintMarkedFocusRing(list);
+}
+
+// The ring goes and comes with the focus, not with whoever paints it: it is
+// marked as a drawing of the focused widget's own.
+void ZRWidget::paintMarkedFocusRing(DrawList* list) {
+    list->beginMark(markId() | 1, ms_paintStamp, false);
+    paintDefaultCSSFocusRing(list);
+    list->endMark();
 }
 
 void ZRWidget::paintDefaultCSSFocusRing(DrawList* list) {

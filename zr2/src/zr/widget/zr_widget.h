@@ -641,6 +641,10 @@ public:
     virtual void onIterateInvokePaintChildren(DrawList* list, const PaintProps& props,
                                               const qk::RectT<int>& clip, ZRWidget* firstChild);
     void paintDefaultFocus(DrawList* list, ZRWidget* widget);
+    void paintMarkedFocusRing(DrawList* list);
+    // The name of the widget's drawing in its draw list's marks (the ring
+    // of its focus adds 1: widgets lie at even addresses).
+    uint64_t markId() const { return uint64_t(reinterpret_cast<uintptr_t>(this)); }
     void paintDefaultCSSFocusRing(DrawList* list);
     void paintDefaultCSSFocusRingAt(DrawList* list, const css::ComputedStyle* style);
     qk::Vec2T<float> cssPaintTranslation(const css::ComputedStyle* style, float scale) const;
@@ -660,6 +664,9 @@ public:
     // started (statistics; a frame where nothing changed adds to neither).
     static uint64_t ms_drawListsRecorded;
     static uint64_t ms_stylesRecomputed;
+    // The paint widgets draw for now (the context sets its paint frame
+    // number): each widget's drawing carries it with its mark.
+    static uint32_t ms_paintStamp;
 
     // ---- Values -------------------------------------------------------------------
     void setConnection(ZRID name, bool global);

@@ -2,6 +2,7 @@
 
 #include "qk/math/vec2.h"
 #include "vg/command_list.h"
+#include "vg/damage_tracker.h"
 #include "vg/vg_context.h"
 #include "zr/graphics/render/layer_pool.h"
 #include "zr/platform/gl_programs.h"
@@ -49,8 +50,11 @@ public:
 
     // Platform windows. A window's frame is drawn into an off-screen target
     // of the viewport's pixel size (rows top first) by renderWindow and
-    // shown by swapBuffers with the one flipping copy. The layer is the X
-    // window id (as a pointer); the device must have been opened on X11.
+    // shown by swapBuffers with the one flipping copy. The target keeps the
+    // last frame: the next one draws only the part whose drawing changed
+    // (the vector renderer's marks tell which), the rest stays as it was
+    // drawn. The layer is the X window id (as a pointer); the device must
+    // have been opened on X11.
     void platformCreateWindow(Viewport* viewport) override;
     void platformDestroyWindow(Viewport* viewport) override;
     void platformSetWindowSize(Viewport* viewport, qk::Vec2T<int> size) override;
@@ -196,6 +200,20 @@ private:
     // The pass clear of a viewport and its command list (kInvalid
     // handle when it has no live draw list).
     struct ViewportFrame;
+    // The window frame being drawn into its kept target: what it may keep,
+    // and whether the draw has taken it up.
+    struct WindowFrame {
+        WindowData* window = nullptr;
+        bool kept = false;
+        uint32_t stamp = 0;
+        uint32_t clearColor = 0;
+        bool clear = false;
+        bool consumed = false;
+    };
+    // At the start of a window frame's draw: the part to draw (clearing it
+    // first), after the frame's marks; empty when nothing changed.
+    vg::PixelRect beginWindowDraw(vg::Context* ctx);
+    void clearRect(const vg::PixelRect& rect, uint32_t clearColor);
     static ViewportFrame viewportFrame(const Viewport& viewport);
     void drawViewportFrame(const ViewportFrame& frame);
     bool readTarget(uint16_t target, unsigned char* rgba);
@@ -274,6 +292,11 @@ private:
     int stencilReference = 0;
     uint32_t stencilCounter = 1;
     bool clipByScissor = false; // the command's rounded-rect clip is in the scissor
+    WindowFrame windowFrame;
+    // While a window frame draws part of its target: every scissor stays
+    // inside that part (target pixels: left, top, right, bottom).
+    bool drawLimited = false;
+    float drawLimit[4] = {};
     Texture* whiteTexture = nullptr;
     unsigned zeroInstanceBuffer = 0;
     unsigned residentVao = 0;

@@ -148,7 +148,13 @@ void RendererGL::render(vg::Context* ctx) {
     if (ctx->numDrawCommands > 0 && ctx->numLayerPasses > 0) encodeLayerPasses(ctx, scale);
     setupRenderState(ctx->canvasWidth, ctx->canvasHeight);
     setProjection(targetWidth, targetHeight);
-    if (ctx->numDrawCommands > 0) encodeDrawCommands(ctx, 0, ctx->numDrawCommands, 255, scale);
+    const vg::PixelRect part = beginWindowDraw(ctx);
+    drawLimited = part.x0 > 0 || part.y0 > 0 || part.x1 < targetWidth || part.y1 < targetHeight;
+    const float limit[4] = {float(part.x0), float(part.y0), float(part.x1), float(part.y1)};
+    std::memcpy(drawLimit, limit, sizeof(limit));
+    if (ctx->numDrawCommands > 0 && !part.empty())
+        encodeDrawCommands(ctx, 0, ctx->numDrawCommands, 255, scale);
+    drawLimited = false;
     glBindVertexArray(0);
 }
 
@@ -236,11 +242,13 @@ bool RendererGL::setScissor(const uint16_t s[4], float scale, const float* limit
     float top = std::max(0.0f, scale * float(int(s[1]) - originY));
     float right = std::min(float(targetWidth), scale * float(int(s[0]) + s[2] - originX));
     float bottom = std::min(float(targetHeight), scale * float(int(s[1]) + s[3] - originY));
-    if (limit != nullptr) {
-        left = std::max(left, limit[0]);
-        top = std::max(top, limit[1]);
-        right = std::min(right, limit[2]);
-        bottom = std::min(bottom, limit[3]);
+    const float* bounds[2] = {limit, drawLimited ? drawLimit : nullptr};
+    for (const float* bound : bounds) {
+        if (bound == nullptr) continue;
+        left = std::max(left, bound[0]);
+        top = std::max(top, bound[1]);
+        right = std::min(right, bound[2]);
+        bottom = std::min(bottom, bound[3]);
     }
     if (right <= left || bottom <= top) return false;
     const GLint x = GLint(left), y = GLint(top);

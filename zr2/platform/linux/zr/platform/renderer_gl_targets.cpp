@@ -265,6 +265,17 @@ bool RendererGL::beginTargetPass(uint16_t handle, uint32_t clearColor, bool clea
     return true;
 }
 
+void RendererGL::clearRect(const vg::PixelRect& rect, uint32_t clearColor) {
+    float c[4];
+    colorToFloats(clearColor, c);
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(rect.x0, rect.y0, rect.x1 - rect.x0, rect.y1 - rect.y0);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glClearColor(c[0], c[1], c[2], c[3]);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glScissor(0, 0, targetWidth, targetHeight);
+}
+
 void RendererGL::endTargetPass() {
     if (!passOpen) return;
     passOpen = false;

@@ -21,6 +21,13 @@ struct RendererGL::WindowData {
     void* surface = nullptr; // its EGL window surface
     uint16_t target = kInvalid;
     bool pending = false; // drawn, not yet shown
+    // What the target holds: the frame of that paint of the viewport,
+    // cleared so, and which of its parts were drawn by whom.
+    bool holdsFrame = false;
+    uint32_t paintSerial = 0;
+    uint32_t clearColor = 0;
+    bool clear = false;
+    vg::DamageTracker damage;
 };
 
 struct RendererGL::ViewportFrame {
@@ -98,6 +105,8 @@ void RendererGL::renderWindow(Viewport* viewport, void* layer) {
         if (window->surface == nullptr) return;
     }
     const uint16_t width = uint16_t(frame.width), height = uint16_t(frame.height);
+    const qk::Vec2T<int> had =
+        window->target != kInvalid ? getRenderTargetSize(window->target) : qk::Vec2T<int>{};
     if (window->target == kInvalid) {
         RenderTargetSpec spec;
         spec.width = width;
@@ -107,10 +116,52 @@ void RendererGL::renderWindow(Viewport* viewport, void* layer) {
     } else if (!resizeRenderTarget(window->target, width, height)) {
         return;
     }
-    if (!beginTargetPass(window->target, frame.clearColor, frame.clear)) return;
+    // The target still shows the viewport's previous paint, as it would be
+    // cleared now: only what changed since needs drawing.
+    const bool kept = window->holdsFrame && had.x == frame.width && had.y == frame.height &&
+                      viewport->paintSerial == window->paintSerial + 1 && window->clear == frame.clear &&
+                      window->clearColor == frame.clearColor;
+    window->holdsFrame = false;
+    if (!beginTargetPass(window->target, kept ? 0 : frame.clearColor, frame.clear && !kept)) return;
+    windowFrame =
+        WindowFrame{window, kept, uint32_t(viewport->lastPaintFrame), frame.clearColor, frame.clear};
     drawViewportFrame(frame);
+    if (!windowFrame.consumed) {
+        // Nothing was drawn: the target shows the bare clear.
+        if (kept && frame.clear) clearRect({0, 0, frame.width, frame.height}, frame.clearColor);
+        window->damage.forget();
+        if (vgContext != nullptr) {
+            vgContext->liveStats.pixelsDrawn += uint32_t(frame.width * frame.height);
+            vgContext->liveStats.pixelsShown += uint32_t(frame.width * frame.height);
+        }
+    }
+    windowFrame = WindowFrame{};
     endTargetPass();
+    window->holdsFrame = true;
+    window->paintSerial = viewport->paintSerial;
+    window->clear = frame.clear;
+    window->clearColor = frame.clearColor;
     window->pending = true;
+}
+
+vg::PixelRect RendererGL::beginWindowDraw(vg::Context* ctx) {
+    WindowFrame& f = windowFrame;
+    const vg::PixelRect whole{0, 0, targetWidth, targetHeight};
+    if (f.window == nullptr || f.consumed) return whole;
+    f.consumed = true;
+    vg::PixelRect part = whole;
+    if (ctx->marks.complete) {
+        vg::finishMarks(ctx);
+        part = f.window->damage.frame(ctx, f.stamp, targetWidth, targetHeight, f.kept);
+    } else {
+        // Handed over before the frame's marks are all known: drawn whole.
+        f.window->damage.forget();
+    }
+    ctx->liveStats.pixelsDrawn += uint32_t(part.area());
+    ctx->liveStats.pixelsShown += uint32_t(whole.area());
+    // A target drawn whole was cleared with its pass unless it was kept.
+    if (f.clear && f.kept && !part.empty()) clearRect(part, f.clearColor);
+    return part;
 }
 
 void RendererGL::swapBuffers(Viewport* viewport, void*, bool vsync) {

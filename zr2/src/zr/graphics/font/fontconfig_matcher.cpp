@@ -78,6 +78,14 @@ void FontconfigMatcher::setConfiguration(FcConfig* config) {
     s_systemConfig = false;
 }
 
+void FontconfigMatcher::releaseConfiguration(bool finish) {
+    std::lock_guard<std::mutex> hold(s_configLock);
+    if (s_config != nullptr) FcConfigDestroy(s_config);
+    s_config = nullptr;
+    s_systemConfig = false;
+    if (finish) FcFini();
+}
+
 bool FontconfigMatcher::refreshIfChanged() {
     std::lock_guard<std::mutex> hold(s_configLock);
     if (s_config == nullptr || !s_systemConfig || FcConfigUptoDate(s_config)) return false;

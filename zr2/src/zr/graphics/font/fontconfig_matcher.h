@@ -44,6 +44,11 @@ public:
     // The first face in fontconfig's fallback order for family that covers cp;
     // family "emoji" asks for colour emoji first.
     static FontFileRef matchCodepoint(std::string_view family, uint32_t cp);
+    // Drops the configuration in use (the system's is loaded again on next
+    // use); with `finish` also every structure fontconfig made, for a module
+    // that brought fontconfig with it and leaves. No other thread may match
+    // meanwhile.
+    static void releaseConfiguration(bool finish);
     // When the system's configuration is in use and its font set changed on
     // disk, loads it afresh and answers true.
     static bool refreshIfChanged();

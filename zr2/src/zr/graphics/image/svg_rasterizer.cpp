@@ -126,4 +126,8 @@ bool rasterize(const Document& document, float tx, float ty, float scale, unsign
     return true;
 }
 
+void releaseRasterizerCaches() {
+    cairo_debug_reset_static_data();
+}
+
 } // namespace zr::svg

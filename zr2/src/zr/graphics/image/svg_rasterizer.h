@@ -10,4 +10,8 @@ struct Document;
 bool rasterize(const Document& document, float tx, float ty, float scale, unsigned char* rgba, int width,
                int height, int stride);
 
+// Empties cairo's static caches, for a module that brought cairo with it and
+// leaves; only when no cairo object of the process is alive.
+void releaseRasterizerCaches();
+
 } // namespace zr::svg

@@ -466,6 +466,13 @@ void DrawList::backdropBlur(const qk::RectT<float>& rect, float radius, qk::Colo
     endLayer();
 }
 
+void DrawList::beginMark(uint64_t id, uint32_t stamp, bool changed) {
+    ZR_RECORD(vg::clBeginMark(ctx, commandList, id, stamp, changed ? vg::MarkFlags::Changed : 0));
+}
+void DrawList::endMark() {
+    ZR_RECORD(vg::clEndMark(ctx, commandList));
+}
+
 void DrawList::addDrawList(DrawListHandle handle) {
     DrawListManager* manager = DrawListManager::current();
     if (manager == nullptr || !manager->isLive(handle)) return;

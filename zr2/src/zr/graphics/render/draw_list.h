@@ -216,6 +216,13 @@ public:
     // Blurs what lies beneath the rectangle, tinted by the colour.
     void backdropBlur(const qk::RectT<float>& rect, float radius, qk::Color color);
 
+    // Names what is drawn until endMark after `id` (a widget, say), so that
+    // a renderer keeping its last frame can tell what changed: `changed`
+    // when the drawing differs from the last one under that name, `stamp`
+    // the paint it belongs to. Marks nest.
+    void beginMark(uint64_t id, uint32_t stamp, bool changed);
+    void endMark();
+
     void addDrawList(DrawListHandle handle);
     void addDrawCallback(void (*fn)(void*), void* user);
 
