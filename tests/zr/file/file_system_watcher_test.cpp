@@ -87,7 +87,7 @@ TEST_F(FileSystemWatcherTest, UseCountsKeepADirectoryWatched) {
     EXPECT_EQ(calls, (std::vector<std::string>{"start", "add /w"}));
     watcher.removeDir("/w/", false);
     watcher.removeDir("/w", false);
-    EXPECT_EQ(calls, (std::vector<std::string>{"start", "add /w", "remove /w", "stop"}));
+    EXPECT_EQ(calls, (std::vector<std::string>{"start", "add /w", "remove /w"}));
 }
 
 TEST_F(FileSystemWatcherTest, RecursiveUsesSwitchTheBackendFlag) {
@@ -98,30 +98,7 @@ TEST_F(FileSystemWatcherTest, RecursiveUsesSwitchTheBackendFlag) {
     watcher.removeDir("/w", true);
     watcher.removeDir("/w", true);
     watcher.removeDir("/w", false);
-    EXPECT_EQ(calls, (std::vector<std::string>{"start", "add /w", "add /w r", "add /w", "remove /w", "stop"}));
-}
-
-// A plug-in's editor watches its preset folder while it is open: its last
-// folder gone, the backend's thread must go too, and come back with the next.
-TEST_F(FileSystemWatcherTest, TheLastDirectoryGoneStopsOnlyAWatcherThatItsDirectoriesStarted) {
-    FileSystemWatcher watcher(&makeRecordingBackend);
-    watcher.addDir("/w", false);
-    watcher.addDir("/v", false);
-    watcher.removeDir("/w", false);
-    EXPECT_FALSE(std::count(calls.begin(), calls.end(), "stop"));
-    watcher.removeDir("/v", false);
-    EXPECT_EQ(calls.back(), "stop");
-    EXPECT_FALSE(watcher.started());
-    watcher.addDir("/w", false);
-    EXPECT_TRUE(watcher.started());
-
-    FileSystemWatcher started(&makeRecordingBackend);
-    calls.clear();
-    ASSERT_TRUE(started.start("/root"));
-    started.addDir("/w", false);
-    started.removeDir("/w", false);
-    EXPECT_TRUE(started.started());
-    EXPECT_FALSE(std::count(calls.begin(), calls.end(), "stop"));
+    EXPECT_EQ(calls, (std::vector<std::string>{"start", "add /w", "add /w r", "add /w", "remove /w"}));
 }
 
 TEST_F(FileSystemWatcherTest, RepeatedReportsCollapseIntoOneDelivery) {

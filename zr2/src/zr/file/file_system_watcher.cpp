@@ -81,7 +81,6 @@ void FileSystemWatcher::ensureStarted() {
 void FileSystemWatcher::stop() {
     if (backend_) backend_->stop();
     started_ = false;
-    startedForDirs_ = false;
     shared_->running = false;
     std::lock_guard<std::mutex> guard(shared_->lock);
     shared_->pendingDirs.clear();
@@ -90,7 +89,7 @@ void FileSystemWatcher::stop() {
 void FileSystemWatcher::addDir(std::string_view dir, bool recursive) {
     if (!backend_) return;
     dir = normalizeDir(dir);
-    if (!started_) startedForDirs_ = start({});
+    if (!started_) start({});
     if (DirRef* ref = findDir(dir)) {
         ++ref->useCount;
         if (recursive && ref->recursiveCount++ == 0) backend_->addDir(dir, true);
@@ -111,7 +110,6 @@ void FileSystemWatcher::removeDir(std::string_view dir, bool recursive) {
         qk::ImmutableString text = ref->dir;
         dirs_.erase(dirs_.begin() + (ref - dirs_.data()));
         backend_->removeDir(text.view());
-        if (dirs_.empty() && startedForDirs_) stop();
         return;
     }
     if (wasRecursive && ref->recursiveCount == 0) backend_->addDir(dir, false);

@@ -108,9 +108,6 @@ private:
     std::shared_ptr<Shared> shared_;
     std::unique_ptr<FileSystemWatcherBackend> backend_;
     bool started_ = false;
-    // Started by addDir alone: stopped again with the last directory, so a
-    // module that watched for a while leaves no thread behind.
-    bool startedForDirs_ = false;
     std::vector<DirRef> dirs_;
     uint32_t nextListenerId_ = 1;
 };

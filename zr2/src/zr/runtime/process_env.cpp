@@ -1,6 +1,7 @@
 #include "zr/runtime/process_env.h"
 
 #include "zr/async/event_loop.h"
+#include "zr/file/file_system_watcher.h"
 #include "zr/file/virtual_file_system.h"
 #include "zr/graphics/font/font_glyph_baker.h"
 #include "zr/graphics/font/font_manager.h"
@@ -184,6 +185,9 @@ void ProcessEnv::finalize() {
     delete app;
     app = nullptr;
     appBase = nullptr;
+    // The program's widgets are gone, and with them whatever watched a
+    // folder: a plug-in's last instance leaves no watcher thread behind.
+    FileSystemWatcher::instance().stop();
     threadPool.shutdown();
     defaultStyleContext->reset();
     delete sharedSheetCache;
