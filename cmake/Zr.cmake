@@ -148,9 +148,12 @@ endfunction()
 # with another's, and its tests must not depend on the order in which the
 # files' static objects start. A folder marked THREADS tests code that starts
 # threads of its own (worker pools, background tasks): the ThreadSanitizer
-# tree runs all of its tests, not only its "...Concurrent" suites.
+# tree runs all of its tests, not only its "...Concurrent" suites. A folder
+# marked SLOW holds tests of seconds each (real programs, servers, hosts):
+# CTest starts them first, so a run without timings of an earlier one (a
+# clean clone) does not end waiting for them.
 function(zr_test_dir name dir)
-  cmake_parse_arguments(A "UNITY;THREADS" "" "LIBS;LABELS" ${ARGN})
+  cmake_parse_arguments(A "UNITY;THREADS;SLOW" "" "LIBS;LABELS" ${ARGN})
   if(NOT ZR_BUILD_TESTS)
     return()
   endif()
@@ -179,7 +182,13 @@ function(zr_test_dir name dir)
   target_link_libraries(${name} PRIVATE ${A_LIBS} zr_test_support GTest::gmock_main)
   set(props "")
   if(A_LABELS)
-    set(props PROPERTIES LABELS "${A_LABELS}")
+    list(APPEND props LABELS "${A_LABELS}")
+  endif()
+  if(A_SLOW)
+    list(APPEND props COST 1000)
+  endif()
+  if(props)
+    list(PREPEND props PROPERTIES)
   endif()
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 ${filter} ${props})
 endfunction()
