@@ -371,6 +371,21 @@ TEST_F(Auv2Render, InputsComeFromCallbacksConnectionsOrSilence) {
     EXPECT_EQ(probe()->lastContext.sidechainActive, 0);
 }
 
+// A host (or a fuzzed property) may connect a unit's input to its own output,
+// directly or through another unit: the render that comes back is refused.
+TEST_F(Auv2Render, AConnectionBackToTheUnitIsRefusedNotRecursed) {
+    plugin.descriptor.mainInputs = 2;
+    Unit& u = open(48000.0, 64);
+    ASSERT_EQ(u.set(prop::kMakeConnection, 0, 0, AudioUnitConnection{u.unit, 0, 0}), err::kOk);
+    ASSERT_EQ(u.initialize(), err::kOk);
+    HostBuffers out(2, 64);
+    AudioTimeStamp t = sampleTime(0);
+    EXPECT_EQ(call::render(u.unit, nullptr, &t, 0, 64, out.list()), err::kCannotDoInCurrentContext);
+    // The refusal ends that render only: with the loop taken away it renders.
+    ASSERT_EQ(u.set(prop::kMakeConnection, 0, 0, AudioUnitConnection{nullptr, 0, 0}), err::kOk);
+    EXPECT_EQ(call::render(u.unit, nullptr, &t, 0, 64, out.list()), err::kOk);
+}
+
 TEST_F(Auv2Render, AuxiliaryBusesShareOnePassPerSampleTime) {
     plugin.descriptor.auxOutputBuses = 2;
     Unit& u = open(48000.0, 64);

@@ -36,6 +36,7 @@ constexpr OSStatus kUninitialized = -10867;
 constexpr OSStatus kInvalidScope = -10866;
 constexpr OSStatus kInvalidPropertyValue = -10851;
 constexpr OSStatus kUnitInitialized = -10849;
+constexpr OSStatus kCannotDoInCurrentContext = -10863;
 } // namespace err
 
 namespace scope {

@@ -127,6 +127,9 @@ public:
     std::unique_ptr<float[]> outScratch;
     double cachedSampleTime = 0.0;
     bool outputCached = false;
+    // Set while a render runs (on the render thread only): a connection that
+    // leads back to this unit would otherwise recurse until the stack ends.
+    bool rendering = false;
     Listener listeners[kMaxListeners] = {};
     uint32_t listenerCount = 0;
     InputCallback renderNotifies[kMaxRenderNotifies] = {};

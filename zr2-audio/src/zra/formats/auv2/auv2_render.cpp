@@ -42,6 +42,8 @@ OSStatus Auv2Plugin::render(uint32_t* flags, const AudioTimeStamp* timeStamp, ui
     if (bus > desc().auxOutputBuses) return err::kInvalidElement;
     const uint32_t needed = bus > 0 ? 2u : outChannels;
     if (!timeStamp || !buffers || buffers->numberBuffers < needed) return err::kParam;
+    if (rendering) return err::kCannotDoInCurrentContext;
+    rendering = true;
     const uint32_t callerFlags = flags ? *flags : 0;
     for (uint32_t i = 0; i < renderNotifyCount; ++i) {
         uint32_t f = callerFlags | kRenderPreRender;
@@ -52,6 +54,7 @@ OSStatus Auv2Plugin::render(uint32_t* flags, const AudioTimeStamp* timeStamp, ui
         uint32_t f = (flags ? *flags : 0) | kRenderPostRender;
         renderNotifies[i].procedure(renderNotifies[i].refCon, &f, timeStamp, bus, frames, buffers);
     }
+    rendering = false;
     return status;
 }
 
