@@ -137,17 +137,40 @@ TEST_F(WindowOpsConcurrent, NewWindowReportsSizeThenCreationAndCarriesItsTitle) 
     EXPECT_EQ(y, 50);
 }
 
-// A resize may have swallowed a release, so the buttons are reported up; a
-// move swallows none, and a window moved under a held pointer keeps it.
+// A resize may have swallowed the release of a press held in the window,
+// so the buttons are reported up; a move swallows none, and a window moved
+// under a held pointer keeps it.
 TEST_F(WindowOpsConcurrent, AMoveReportsNoButtonReleasesAndAResizeDoes) {
     WindowHandle handle = createWindow(10, 10, 100, 100, 96, kNoWindow, nullptr, 0, "a");
     drain();
+    XTestFakeMotionEvent(reader, 0, 50, 50, CurrentTime);
+    XTestFakeButtonEvent(reader, 1, True, CurrentTime);
+    XSync(reader, False);
+    const Lines down = drain();
+    ASSERT_NE(std::find(down.begin(), down.end(), "button 0 40,40 b=1 down m=0"), down.end());
     setWindowPos(handle, 60, 70);
     const Lines moved = drain();
     EXPECT_NE(std::find(moved.begin(), moved.end(), "sizemove 0 100x100 fb 100x100 at 60,70 dpi 96"), moved.end());
     EXPECT_EQ(buttonRecordCount(moved), 0);
     setWindowSize(handle, 200, 120);
     EXPECT_EQ(buttonRecordCount(drain()), 3);
+    XTestFakeButtonEvent(reader, 1, False, CurrentTime);
+    XSync(reader, False);
+    drain();
+}
+
+// With no press held in it a resize has no release to lose: buttons the
+// program holds from input of its own (a driver's press in a window that
+// no X press reached, its readout popup resizing as the value changes)
+// stay held.
+TEST_F(WindowOpsConcurrent, AResizeReportsNoReleasesWhileNoPressIsHeld) {
+    WindowHandle main = createWindow(10, 10, 200, 200, 96, kNoWindow, nullptr, 0, "main");
+    WindowHandle popup = createWindow(300, 10, 60, 20, 96, main, nullptr, kWindowNoFocus | kWindowClickThrough, "");
+    drain();
+    setWindowSize(popup, 90, 20);
+    EXPECT_EQ(buttonRecordCount(drain()), 0) << "the popup";
+    setWindowSize(main, 220, 200);
+    EXPECT_EQ(buttonRecordCount(drain()), 0) << "the main window";
 }
 
 // A press held in one window keeps its release there: a popup the program
@@ -180,8 +203,8 @@ TEST_F(WindowOpsConcurrent, CommandsReachTheServerAndComeBackAsRecords) {
     setWindowTitle(handle, "renamed");
     Lines lines = drain();
     ASSERT_FALSE(lines.empty());
-    EXPECT_EQ(lines[lines.size() - 4], "sizemove 0 250x150 fb 250x150 at 40,30 dpi 96");
-    EXPECT_EQ(lines.back(), "button 0 0,0 b=3 up m=0");
+    EXPECT_EQ(lines.back(), "sizemove 0 250x150 fb 250x150 at 40,30 dpi 96");
+    EXPECT_EQ(buttonRecordCount(lines), 0) << "no press held, no release lost";
 
     Window root = 0;
     int x = 0, y = 0;
