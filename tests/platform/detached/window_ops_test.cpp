@@ -524,6 +524,67 @@ TEST_F(MouseLockConcurrent, LockedPositionMovesFreelyAndThePointerComesBack) {
     EXPECT_EQ(pointer(), std::make_pair(ox + 30, oy + 40));
 }
 
+// Motion the main thread reads late, as on a loaded machine: the server
+// made every move before the lock's first request, or before the warp back
+// to the centre that the first far move asks for, and sent them on while
+// the main thread was busy. Each is still measured from where the pointer
+// was, so the locked position moves by all of them and by nothing else,
+// and goes on from there.
+TEST_F(MouseLockConcurrent, MotionReadAfterALockOrAWarpBackKeepsEveryMove) {
+    const struct {
+        const char* what;
+        bool lockedBefore;
+        std::vector<std::pair<int, int>> unread;
+        // Where the app thread hears the pointer, then after one more
+        // move by (1, 1).
+        Lines at;
+        const char* next;
+    } cases[] = {
+        {"moved before the lock", false, {{10, 0}, {10, 0}}, {"60,50", "70,50"}, "71,51"},
+        {"moved on past the warp back",
+         true,
+         {{30, 0}, {30, 0}, {10, 0}, {10, 0}},
+         {"80,50", "110,50", "120,50", "130,50"},
+         "131,51"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        WindowHandle handle = createWindow(100, 100, 200, 200, 96, kNoWindow, nullptr, 0, "lock");
+        ASSERT_TRUE(waitUntilViewable(handle));
+        int ox = 0, oy = 0;
+        ASSERT_TRUE(getWindowPos(handle, ox, oy));
+        XTestFakeMotionEvent(reader, 0, ox + 50, oy + 50, CurrentTime);
+        XSync(reader, False);
+        drain();
+        if (c.lockedBefore) {
+            setMouseLock(handle, true);
+            drain();
+        }
+        // On the main thread, which reads none of it until the task ends;
+        // the lock queued there runs before it reads.
+        Context::current()->mainQueue.sync([&] {
+            for (auto [dx, dy] : c.unread)
+                moveBy(dx, dy);
+            if (!c.lockedBefore)
+                setMouseLock(handle, true);
+        });
+        const auto move = [&](const std::string& at) {
+            return "move " + std::to_string(handle) + " " + at + " wheel 0.0,0.0 m=0";
+        };
+        Lines expected;
+        for (const std::string& at : c.at)
+            expected.push_back(move(at));
+        Lines moves = drain();
+        std::erase_if(moves, [](const std::string& line) { return line.rfind("move ", 0) != 0; });
+        EXPECT_EQ(moves, expected);
+        moveBy(1, 1);
+        EXPECT_EQ(lastMove(drain()), move(c.next));
+        setMouseLock(handle, false);
+        destroyWindow(handle);
+        drain();
+    }
+}
+
 TEST_F(MouseLockConcurrent, DestroyingTheLockedWindowLetsThePointerGo) {
     WindowHandle handle = createWindow(100, 100, 200, 200, 96, kNoWindow, nullptr, 0, "lock");
     ASSERT_TRUE(waitUntilViewable(handle));
