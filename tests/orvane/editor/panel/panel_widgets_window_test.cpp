@@ -137,13 +137,20 @@ protected:
         const qk::RectT<int> r = inWindow(w);
         return {r.x + r.w / 2, r.y + r.h / 2};
     }
-    // Relative pointer moves while the pointer is locked.
+    // Relative pointer moves while the pointer is locked, each waited for
+    // until it reached the framework: records of other windows (a popup's)
+    // may come first, and a frame takes one window's records at a time.
     void moveBy(int dx, int dy, int times) {
         for (int i = 0; i < times; ++i) {
+            const int before = movesHeard;
             XTestFakeRelativeMotionEvent(static_cast<Display*>(xDisplay), dx, dy, CurrentTime);
             XSync(static_cast<Display*>(xDisplay), False);
-            settle(1);
+            ASSERT_TRUE(stepUntil([&] { return movesHeard > before; })) << "move " << i;
         }
+    }
+    void mouseMove(int x, int y, uint32_t modifiers) override {
+        ++movesHeard;
+        WindowApp::mouseMove(x, y, modifiers);
     }
     // Presses the slider's cap, moves by dy `times` times and lets go.
     void dragSlider(int dy, int times) {
@@ -183,6 +190,8 @@ protected:
     orvane::OrvCap* toggle = nullptr;
     std::vector<orvane::OrvCap*> radios;
     orvane::OrvKeys* keys = nullptr;
+    // Pointer moves the native side handed on.
+    int movesHeard = 0;
 };
 
 TEST_F(PanelWidgetsWindowConcurrent, SliderCapIsDrawnWhereItsValuePutsIt) {
@@ -468,6 +477,8 @@ TEST_F(PanelSliderReadoutWindowConcurrent, TheReadoutKeepsOneSteadyWindowThrough
     EXPECT_FALSE(dragged.empty()) << "the readout's window narrowed with its text";
     EXPECT_NE(dragged.back(), opened.front());
     button(1, false);
+    // The release, like the moves, may come after the readout's records.
+    ASSERT_TRUE(stepUntil([&] { return !slider->isPressed(); }));
     settle(3);
     EXPECT_EQ(readout(), nullptr);
     EXPECT_TRUE(popupViewports().empty());
