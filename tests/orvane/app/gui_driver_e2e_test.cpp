@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 #include <png.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -328,6 +329,47 @@ TEST_F(OrvaneAppGuiDriver, DragsASliderAndSavesANamedPreset) {
     ASSERT_TRUE(saved.init(zra::thisPlugin()));
     ASSERT_TRUE(zra::restoreStateFile(saved)) << "the state file of the quit";
     EXPECT_EQ(saved.params.normalizedValue(orvane::kVolume), 0.0f);
+}
+
+// The driver's press is none the X server saw, so nothing of the X layer's
+// may let go of it: the value's readout, in a window of its own that narrows
+// and widens with its text, resizes between the moves. The first move only
+// starts the drag; every one after it moves the value by the same step,
+// down to the slider's end.
+TEST_F(OrvaneAppGuiDriver, ADrivenDragGoesOnWhileItsReadoutResizes) {
+    ASSERT_TRUE(start()) << "Xvfb, the program or its window did not start";
+    ASSERT_TRUE(waitForSettledLayout(driver, probe, name)) << session.app->log();
+    const std::string volume = driver.send("PICK by=id val=volume");
+    ASSERT_EQ(volume.rfind("OK {\"type\":\"OrvSlider\"", 0), 0u) << volume;
+    const int cx = number(volume, "\"x\":") + number(volume, "\"w\":") / 2;
+    const int cy = number(volume, "\"y\":") + number(volume, "\"h\":") / 2;
+    const auto point = [&](int i) { return std::to_string(cx) + " " + std::to_string(cy + 20 * i); };
+    const auto value = [&] {
+        const std::string answer = driver.send("QUERY_VALUE volume");
+        EXPECT_EQ(answer.rfind("OK value=", 0), 0u) << answer;
+        return std::strtod(answer.c_str() + answer.find('=') + 1, nullptr);
+    };
+    const double before = value();
+    ASSERT_GT(before, 0.5) << "room to move down";
+    EXPECT_EQ(driver.send("MOUSE_DOWN " + point(0)), "OK\n");
+    std::vector<double> values;
+    std::set<int> widths;
+    for (int i = 1; i <= 14; ++i) {
+        EXPECT_EQ(driver.send("MOUSE_MOVE " + point(i)), "OK\n");
+        // Frames for the readout's new size to reach the X server and
+        // its answer to come back.
+        EXPECT_EQ(driver.send("WAIT 3"), "OK\n");
+        values.push_back(value());
+        widths.insert(probe.capturePopup(name).windowWidth);
+    }
+    EXPECT_EQ(driver.send("MOUSE_UP " + point(14)), "OK\n");
+    EXPECT_GT(widths.size(), 1u) << "the readout's window resized during the drag";
+    ASSERT_GE(values.size(), 2u);
+    EXPECT_EQ(values[0], before) << "the first move only starts the drag";
+    const double step = values[0] - values[1];
+    EXPECT_GT(step, 0.02);
+    for (size_t i = 1; i < values.size(); ++i)
+        EXPECT_NEAR(values[i], std::max(0.0, before - double(i) * step), 1e-9) << "after move " << i + 1;
 }
 
 } // namespace

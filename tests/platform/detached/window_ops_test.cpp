@@ -137,17 +137,40 @@ TEST_F(WindowOpsConcurrent, NewWindowReportsSizeThenCreationAndCarriesItsTitle) 
     EXPECT_EQ(y, 50);
 }
 
-// A resize may have swallowed a release, so the buttons are reported up; a
-// move swallows none, and a window moved under a held pointer keeps it.
+// A resize may have swallowed the release of a press held in the window,
+// so the buttons are reported up; a move swallows none, and a window moved
+// under a held pointer keeps it.
 TEST_F(WindowOpsConcurrent, AMoveReportsNoButtonReleasesAndAResizeDoes) {
     WindowHandle handle = createWindow(10, 10, 100, 100, 96, kNoWindow, nullptr, 0, "a");
     drain();
+    XTestFakeMotionEvent(reader, 0, 50, 50, CurrentTime);
+    XTestFakeButtonEvent(reader, 1, True, CurrentTime);
+    XSync(reader, False);
+    const Lines down = drain();
+    ASSERT_NE(std::find(down.begin(), down.end(), "button 0 40,40 b=1 down m=0"), down.end());
     setWindowPos(handle, 60, 70);
     const Lines moved = drain();
     EXPECT_NE(std::find(moved.begin(), moved.end(), "sizemove 0 100x100 fb 100x100 at 60,70 dpi 96"), moved.end());
     EXPECT_EQ(buttonRecordCount(moved), 0);
     setWindowSize(handle, 200, 120);
     EXPECT_EQ(buttonRecordCount(drain()), 3);
+    XTestFakeButtonEvent(reader, 1, False, CurrentTime);
+    XSync(reader, False);
+    drain();
+}
+
+// With no press held in it a resize has no release to lose: buttons the
+// program holds from input of its own (a driver's press in a window that
+// no X press reached, its readout popup resizing as the value changes)
+// stay held.
+TEST_F(WindowOpsConcurrent, AResizeReportsNoReleasesWhileNoPressIsHeld) {
+    WindowHandle main = createWindow(10, 10, 200, 200, 96, kNoWindow, nullptr, 0, "main");
+    WindowHandle popup = createWindow(300, 10, 60, 20, 96, main, nullptr, kWindowNoFocus | kWindowClickThrough, "");
+    drain();
+    setWindowSize(popup, 90, 20);
+    EXPECT_EQ(buttonRecordCount(drain()), 0) << "the popup";
+    setWindowSize(main, 220, 200);
+    EXPECT_EQ(buttonRecordCount(drain()), 0) << "the main window";
 }
 
 // A press held in one window keeps its release there: a popup the program
@@ -180,8 +203,8 @@ TEST_F(WindowOpsConcurrent, CommandsReachTheServerAndComeBackAsRecords) {
     setWindowTitle(handle, "renamed");
     Lines lines = drain();
     ASSERT_FALSE(lines.empty());
-    EXPECT_EQ(lines[lines.size() - 4], "sizemove 0 250x150 fb 250x150 at 40,30 dpi 96");
-    EXPECT_EQ(lines.back(), "button 0 0,0 b=3 up m=0");
+    EXPECT_EQ(lines.back(), "sizemove 0 250x150 fb 250x150 at 40,30 dpi 96");
+    EXPECT_EQ(buttonRecordCount(lines), 0) << "no press held, no release lost";
 
     Window root = 0;
     int x = 0, y = 0;
@@ -499,6 +522,67 @@ TEST_F(MouseLockConcurrent, LockedPositionMovesFreelyAndThePointerComesBack) {
     setMouseLock(handle, false);
     settle();
     EXPECT_EQ(pointer(), std::make_pair(ox + 30, oy + 40));
+}
+
+// Motion the main thread reads late, as on a loaded machine: the server
+// made every move before the lock's first request, or before the warp back
+// to the centre that the first far move asks for, and sent them on while
+// the main thread was busy. Each is still measured from where the pointer
+// was, so the locked position moves by all of them and by nothing else,
+// and goes on from there.
+TEST_F(MouseLockConcurrent, MotionReadAfterALockOrAWarpBackKeepsEveryMove) {
+    const struct {
+        const char* what;
+        bool lockedBefore;
+        std::vector<std::pair<int, int>> unread;
+        // Where the app thread hears the pointer, then after one more
+        // move by (1, 1).
+        Lines at;
+        const char* next;
+    } cases[] = {
+        {"moved before the lock", false, {{10, 0}, {10, 0}}, {"60,50", "70,50"}, "71,51"},
+        {"moved on past the warp back",
+         true,
+         {{30, 0}, {30, 0}, {10, 0}, {10, 0}},
+         {"80,50", "110,50", "120,50", "130,50"},
+         "131,51"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        WindowHandle handle = createWindow(100, 100, 200, 200, 96, kNoWindow, nullptr, 0, "lock");
+        ASSERT_TRUE(waitUntilViewable(handle));
+        int ox = 0, oy = 0;
+        ASSERT_TRUE(getWindowPos(handle, ox, oy));
+        XTestFakeMotionEvent(reader, 0, ox + 50, oy + 50, CurrentTime);
+        XSync(reader, False);
+        drain();
+        if (c.lockedBefore) {
+            setMouseLock(handle, true);
+            drain();
+        }
+        // On the main thread, which reads none of it until the task ends;
+        // the lock queued there runs before it reads.
+        Context::current()->mainQueue.sync([&] {
+            for (auto [dx, dy] : c.unread)
+                moveBy(dx, dy);
+            if (!c.lockedBefore)
+                setMouseLock(handle, true);
+        });
+        const auto move = [&](const std::string& at) {
+            return "move " + std::to_string(handle) + " " + at + " wheel 0.0,0.0 m=0";
+        };
+        Lines expected;
+        for (const std::string& at : c.at)
+            expected.push_back(move(at));
+        Lines moves = drain();
+        std::erase_if(moves, [](const std::string& line) { return line.rfind("move ", 0) != 0; });
+        EXPECT_EQ(moves, expected);
+        moveBy(1, 1);
+        EXPECT_EQ(lastMove(drain()), move(c.next));
+        setMouseLock(handle, false);
+        destroyWindow(handle);
+        drain();
+    }
 }
 
 TEST_F(MouseLockConcurrent, DestroyingTheLockedWindowLetsThePointerGo) {

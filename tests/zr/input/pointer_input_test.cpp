@@ -215,6 +215,9 @@ TEST_F(PointerInputTest, TouchIdsAreLimitedToSixteenAndReused) {
 }
 
 TEST_F(PointerInputTest, BurstsMergeInTheBufferAndButtonsSplitThem) {
+    // A press an earlier case left held would keep the first move apart.
+    io().invokeMouseButton(vp, {0, 0}, MouseButton::Left, false, 0);
+    frame();
     for (int i = 0; i < 20; ++i)
         io().invokeMouseMove(vp, {i, 5}, ModifierKeys(i & 1));
     ASSERT_EQ(io().bufferedEvents().size(), 1u);
@@ -223,6 +226,23 @@ TEST_F(PointerInputTest, BurstsMergeInTheBufferAndButtonsSplitThem) {
     io().invokeMouseButton(vp, {1, 1}, MouseButton::Left, true, 0);
     io().invokeMouseMove(vp, {2, 2}, 0);
     EXPECT_EQ(io().bufferedEvents().size(), 3u);
+    // The first move after a press keeps its record, which a drag may
+    // treat apart; the moves after it merge again, in this frame or the next.
+    io().invokeMouseMove(vp, {3, 3}, 0);
+    io().invokeMouseMove(vp, {4, 4}, 0);
+    ASSERT_EQ(io().bufferedEvents().size(), 4u);
+    EXPECT_EQ(io().bufferedEvents()[2].position, (V2{2, 2}));
+    EXPECT_EQ(io().bufferedEvents()[3].position, (V2{4, 4}));
+    frame();
+    io().invokeMouseButton(vp, {1, 1}, MouseButton::Left, false, 0);
+    io().invokeMouseButton(vp, {1, 1}, MouseButton::Left, true, 0);
+    frame();
+    for (int i = 0; i < 3; ++i)
+        io().invokeMouseMove(vp, {5 + i, 5}, 0);
+    ASSERT_EQ(io().bufferedEvents().size(), 2u) << "a press in the frame before";
+    EXPECT_EQ(io().bufferedEvents()[0].position, (V2{5, 5}));
+    EXPECT_EQ(io().bufferedEvents()[1].position, (V2{7, 5}));
+    io().invokeMouseButton(vp, {1, 1}, MouseButton::Left, false, 0);
     frame();
 
     for (int i = 0; i < 3; ++i)

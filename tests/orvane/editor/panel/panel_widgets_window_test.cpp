@@ -137,22 +137,33 @@ protected:
         const qk::RectT<int> r = inWindow(w);
         return {r.x + r.w / 2, r.y + r.h / 2};
     }
-    // Relative pointer moves while the pointer is locked.
+    // Relative pointer moves while the pointer is locked, each waited for
+    // until it reached the framework: records of other windows (a popup's)
+    // may come first, and a frame takes one window's records at a time.
     void moveBy(int dx, int dy, int times) {
         for (int i = 0; i < times; ++i) {
+            const int before = movesHeard;
             XTestFakeRelativeMotionEvent(static_cast<Display*>(xDisplay), dx, dy, CurrentTime);
             XSync(static_cast<Display*>(xDisplay), False);
-            settle(1);
+            ASSERT_TRUE(stepUntil([&] { return movesHeard > before; })) << "move " << i;
         }
     }
-    // Presses the slider's cap, moves by dy `times` times and lets go.
-    void dragSlider(int dy, int times) {
+    void mouseMove(int x, int y, uint32_t modifiers) override {
+        ++movesHeard;
+        WindowApp::mouseMove(x, y, modifiers);
+    }
+    // Presses the slider's cap, which locks the pointer.
+    void pressCap() {
         const qk::RectT<float> cap = slider->capBox();
         const qk::RectT<int> r = inWindow(slider);
         pointerTo(r.x + int(cap.x + cap.w / 2), r.y + int(cap.y + cap.h / 2));
         settle(2);
         button(1, true);
         settle(2);
+    }
+    // Presses the slider's cap, moves by dy `times` times and lets go.
+    void dragSlider(int dy, int times) {
+        pressCap();
         moveBy(0, dy, times);
         button(1, false);
         settle(3);
@@ -183,6 +194,8 @@ protected:
     orvane::OrvCap* toggle = nullptr;
     std::vector<orvane::OrvCap*> radios;
     orvane::OrvKeys* keys = nullptr;
+    // Pointer moves the native side handed on.
+    int movesHeard = 0;
 };
 
 TEST_F(PanelWidgetsWindowConcurrent, SliderCapIsDrawnWhereItsValuePutsIt) {
@@ -217,6 +230,32 @@ TEST_F(PanelWidgetsWindowConcurrent, LockedDragMovesByTravelAndPutsThePointerBac
     const qk::Vec2T<int> at = pointerInWindow(xDisplay, viewport->platformHandle);
     EXPECT_EQ(at.y, r.y + int(std::lround(cap.y + cap.h / 2))) << "the pointer comes back on the cap";
     EXPECT_EQ(at.x, r.x + int(cap.x + cap.w / 2)) << "across, where it was pressed";
+}
+
+// Moves the program reads together, as on a loaded machine where several
+// come between two frames, all count but the drag's very first, which only
+// starts it: 30 of the first 40 pixels, then all of the next 30, over the
+// travel of 500.
+TEST_F(PanelWidgetsWindowConcurrent, MovesReadTogetherCountAllButTheDragsFirst) {
+    pressCap();
+    ASSERT_TRUE(slider->isMouseLocked());
+    const struct {
+        int moves;
+        double value;
+    } batches[] = {{4, 0.5 + 30.0 / 500.0}, {3, 0.5 + 60.0 / 500.0}};
+    for (const auto& batch : batches) {
+        const int before = movesHeard;
+        for (int i = 0; i < batch.moves; ++i) {
+            XTestFakeRelativeMotionEvent(static_cast<Display*>(xDisplay), 0, -10, CurrentTime);
+            XSync(static_cast<Display*>(xDisplay), False);
+        }
+        ASSERT_TRUE(stepUntil([&] { return movesHeard >= before + batch.moves; }));
+        EXPECT_EQ(movesHeard, before + batch.moves) << "one record a move";
+        EXPECT_NEAR(slider->getValueDouble(), batch.value, 1e-9) << batch.moves << " moves read together";
+    }
+    button(1, false);
+    settle(3);
+    EXPECT_FALSE(slider->isPressed());
 }
 
 TEST_F(PanelWidgetsWindowConcurrent, ShiftDragsFourTimesFinerAndSmallMovesDoNothing) {
@@ -468,6 +507,8 @@ TEST_F(PanelSliderReadoutWindowConcurrent, TheReadoutKeepsOneSteadyWindowThrough
     EXPECT_FALSE(dragged.empty()) << "the readout's window narrowed with its text";
     EXPECT_NE(dragged.back(), opened.front());
     button(1, false);
+    // The release, like the moves, may come after the readout's records.
+    ASSERT_TRUE(stepUntil([&] { return !slider->isPressed(); }));
     settle(3);
     EXPECT_EQ(readout(), nullptr);
     EXPECT_TRUE(popupViewports().empty());

@@ -631,9 +631,11 @@ void Context::handleWindowEvent(XEvent& event, WindowHandle handle) {
         // move swallows none (the manager's own moves take the button over
         // as they start), and a window the program moves under a held
         // pointer must keep its drag going. Nor does a resize of a window
-        // other than the one the held buttons were pressed in (a popup
-        // that follows the drag): their releases still come to that one.
-        if (!resized || translator.buttonsHeldOutside(handle)) break;
+        // no held button was pressed in: a popup that follows a drag in
+        // another window, whose releases still come to that one, or any
+        // window while the buttons the program holds come from elsewhere
+        // (a driver's input): there is no release of ours to lose.
+        if (!resized || !translator.buttonsHeldIn(handle)) break;
         for (MouseButton button : {MouseButton::Left, MouseButton::Middle, MouseButton::Right})
             eventQueue.postMouseEvent(handle, 0, 0, 0, 0, button, false, 0);
         break;

@@ -26,9 +26,9 @@ public:
     // Forgets held keys and buttons, for a window that lost the keyboard.
     void releaseAll();
     bool anyButtonHeld() const { return buttonsHeld != 0; }
-    // Buttons are held, pressed in another window than this one, whose
-    // grab of the pointer gets their releases.
-    bool buttonsHeldOutside(WindowHandle handle) const { return buttonsHeld != 0 && pressWindow != handle; }
+    // Buttons are held that were pressed in this window, whose grab of the
+    // pointer gets their releases.
+    bool buttonsHeldIn(WindowHandle handle) const { return buttonsHeld != 0 && pressWindow == handle; }
     // Another party took the held button over (a drag of files out): the app
     // thread sees it released where the pointer was last.
     void takeOverButton(WindowHandle handle, MouseButton button, EventQueue& queue);

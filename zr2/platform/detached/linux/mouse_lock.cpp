@@ -1,5 +1,6 @@
 #include "detached/linux/mouse_lock.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 // After the key names, which X.h's None would clash with.
@@ -8,6 +9,15 @@
 
 namespace detached {
 
+namespace {
+
+// Serial numbers wrap: compared by their difference.
+bool serialBefore(unsigned long serial, unsigned long request) {
+    return long(serial - request) < 0;
+}
+
+} // namespace
+
 void MouseLock::lock(WindowHandle lockHandle, unsigned long lockWindow, unsigned long blankCursor) {
     if (!display || (isLocked() && handle == lockHandle))
         return;
@@ -15,16 +25,19 @@ void MouseLock::lock(WindowHandle lockHandle, unsigned long lockWindow, unsigned
     Window root = 0, child = 0;
     int rootX = 0, rootY = 0;
     unsigned mask = 0;
+    // Motion reported before the query led the pointer to where it answers.
+    const unsigned long querySerial = NextRequest(display);
     XQueryPointer(display, lockWindow, &root, &child, &rootX, &rootY, &savedX, &savedY, &mask);
     XWindowAttributes attributes{};
     if (!XGetWindowAttributes(display, lockWindow, &attributes))
         return;
     handle = lockHandle;
     window = lockWindow;
+    lockSerial = querySerial;
     centreX = attributes.width / 2;
     centreY = attributes.height / 2;
-    lockedX = savedX;
-    lockedY = savedY;
+    lockedX = lastX = savedX;
+    lockedY = lastY = savedY;
     // A window that is not on screen yet cannot hold the pointer.
     const int grab = XGrabPointer(display, window, True, PointerMotionMask | ButtonPressMask | ButtonReleaseMask,
                                   GrabModeAsync, GrabModeAsync, window, blankCursor, CurrentTime);
@@ -36,12 +49,32 @@ void MouseLock::lock(WindowHandle lockHandle, unsigned long lockWindow, unsigned
         return;
     }
     ownsGrab = grab == GrabSuccess;
+    // The grab brings a pointer outside the window to its nearest edge:
+    // that is no motion of the user's.
+    if (ownsGrab) {
+        lastX = std::clamp(lastX, 0, std::max(attributes.width - 1, 0));
+        lastY = std::clamp(lastY, 0, std::max(attributes.height - 1, 0));
+    }
     recentre();
 }
 
 void MouseLock::recentre() {
+    // Motion already on its way was made before the warp: until an event
+    // the server sent after it comes, the pointer is where motion took it.
+    warpSerial = NextRequest(display);
+    warpPending = true;
     XWarpPointer(display, 0, window, 0, 0, 0, 0, centreX, centreY);
     XFlush(display);
+}
+
+bool MouseLock::beforeLock(unsigned long serial) const {
+    return serialBefore(serial, lockSerial);
+}
+
+void MouseLock::catchUpWithWarp(unsigned long serial) {
+    if (!warpPending || serialBefore(serial, warpSerial))
+        return;
+    warpPending = false;
     lastX = centreX;
     lastY = centreY;
 }
@@ -82,7 +115,7 @@ void MouseLock::forget(WindowHandle forgotten) {
 }
 
 bool MouseLock::adjust(XEvent& event) {
-    if (!isLocked() || event.xany.window != window)
+    if (!isLocked() || event.xany.window != window || beforeLock(event.xany.serial))
         return true;
     if (event.type == ButtonPress || event.type == ButtonRelease) {
         event.xbutton.x = lockedX;
@@ -91,6 +124,7 @@ bool MouseLock::adjust(XEvent& event) {
     }
     if (event.type != MotionNotify)
         return true;
+    catchUpWithWarp(event.xmotion.serial);
     int dx = event.xmotion.x - lastX;
     int dy = event.xmotion.y - lastY;
     lastX = event.xmotion.x;
@@ -102,7 +136,7 @@ bool MouseLock::adjust(XEvent& event) {
     event.xmotion.x = lockedX;
     event.xmotion.y = lockedY;
     // Far from the centre the next motion could hit the window's edge.
-    if (std::abs(lastX - centreX) > centreX / 2 || std::abs(lastY - centreY) > centreY / 2)
+    if (!warpPending && (std::abs(lastX - centreX) > centreX / 2 || std::abs(lastY - centreY) > centreY / 2))
         recentre();
     return true;
 }

@@ -10,7 +10,10 @@ namespace detached {
 // Holds the pointer inside one window while the framework wants relative
 // motion: the pointer is grabbed with a blank cursor and brought back to the
 // window's centre whenever it strays far, while the app thread sees a
-// locked position that moves by every motion without limit. Main thread.
+// locked position that moves by every motion without limit. Motion the
+// server reported before a warp took effect is still measured from where
+// the pointer was, however late it is read: requests and events are told
+// apart by their serial numbers. Main thread.
 class MouseLock {
 public:
     void init(_XDisplay* display) { this->display = display; }
@@ -34,15 +37,23 @@ public:
 
 private:
     void recentre();
+    // Whether the server sent an event of this serial before it handled
+    // the lock's first request: the pointer was not locked yet.
+    bool beforeLock(unsigned long serial) const;
+    // The pointer's position before a motion of this serial.
+    void catchUpWithWarp(unsigned long serial);
 
     _XDisplay* display = nullptr;
     WindowHandle handle = kNoWindow;
     unsigned long window = 0;
     int centreX = 0, centreY = 0;
-    int lastX = 0, lastY = 0;      // pointer in the window when last seen
+    int lastX = 0, lastY = 0;      // pointer in the window as of the last motion
     int lockedX = 0, lockedY = 0;  // what the app thread sees
     int savedX = 0, savedY = 0;    // pointer when locked
     int unlockX = 0, unlockY = 0;
+    unsigned long lockSerial = 0;  // the lock's first request
+    unsigned long warpSerial = 0;  // the last warp to the centre
+    bool warpPending = false;      // no motion seen since that warp yet
     bool hasUnlockPosition = false;
     // False while the lock rides on the grab of the press that started it.
     bool ownsGrab = false;

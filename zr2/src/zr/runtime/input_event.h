@@ -63,6 +63,8 @@ struct InputEvent {
     int32_t nativeCode = 0;
     int32_t character = 0;
     uint64_t touchId = 0;
+    // A move that later moves do not merge into.
+    bool kept = false;
 };
 
 } // namespace zr

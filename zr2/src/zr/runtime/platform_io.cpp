@@ -18,6 +18,7 @@
 #include "zr/widget/zr_widget.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace zr {
 
@@ -70,6 +71,7 @@ void PlatformIO::reset() {
     lastPointerPos = {};
     lastModifiers = 0;
     events.clear();
+    pressAwaitsMove = false;
     monitors.clear();
     bufferingEnabled = false;
 }
@@ -86,7 +88,7 @@ bool PlatformIO::buffer(const InputEvent& e) {
     if (!events.empty()) {
         InputEvent& last = events.back();
         const bool same = last.kind == e.kind && last.viewport == e.viewport;
-        if (same && e.kind == InputEvent::MouseMove) {
+        if (same && e.kind == InputEvent::MouseMove && !last.kept) {
             last.position = e.position;
             last.modifiers = e.modifiers;
             return true;
@@ -269,6 +271,7 @@ void PlatformIO::invokeMouseButton(Viewport* vp, V2 pos, MouseButton button, boo
     e.button = int32_t(button);
     e.down = down;
     e.modifiers = mods;
+    pressAwaitsMove = down;
     dispatch(e);
 }
 
@@ -284,6 +287,7 @@ void PlatformIO::invokeMouseMove(Viewport* vp, V2 pos, ModifierKeys mods) {
     InputEvent e = make(InputEvent::MouseMove, vp);
     e.position = toRoot(vp, pos);
     e.modifiers = mods;
+    e.kept = std::exchange(pressAwaitsMove, false);
     dispatch(e);
 }
 

@@ -226,6 +226,10 @@ private:
 
     std::vector<InputEvent> events;
     bool bufferingEnabled = true;
+    // The last button went down and no move came since: the next move
+    // keeps a record of its own, since a drag may treat its first move
+    // apart from the rest.
+    bool pressAwaitsMove = false;
 };
 
 } // namespace zr
