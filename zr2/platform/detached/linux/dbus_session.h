@@ -7,6 +7,10 @@ struct DBusMessage;
 
 namespace detached {
 
+// The desktop portal's bus name and object, which all its interfaces share.
+inline constexpr const char* kPortalName = "org.freedesktop.portal.Desktop";
+inline constexpr const char* kPortalPath = "/org/freedesktop/portal/desktop";
+
 // The session bus's address: DBUS_SESSION_BUS_ADDRESS, else the bus socket in
 // XDG_RUNTIME_DIR; empty when there is neither.
 std::string sessionBusAddress();
