@@ -211,8 +211,9 @@ TEST_F(FileOperations, CopyAndMoveWithinTheTree) {
     // Onto its own folder: a move does nothing, a copy makes "a copy.txt".
     transfer("docs", {dir / "docs/a.txt"}, true);
     transfer("docs", {dir / "docs/a.txt"}, false);
-    ASSERT_TRUE(pump([this] { return node("docs/a copy.txt") != nullptr; }));
-    EXPECT_EQ(dir.read("docs/a copy.txt"), "A");
+    // The watcher may list the copy as soon as it is made, before its bytes.
+    ASSERT_TRUE(pump([this] { return node("docs/a copy.txt") != nullptr && dir.read("docs/a copy.txt") == "A"; }))
+        << "the copy is listed and whole";
     // No folder goes into itself or below itself.
     transfer("docs/deep", {dir / "docs"}, true);
     transfer("docs", {dir / "docs"}, false);
