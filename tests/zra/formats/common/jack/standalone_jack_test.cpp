@@ -203,9 +203,6 @@ protected:
                       std::to_string(player->floorPeak.load());
         return -1;
     }
-    // The frames from a note's frame to its sound, measured in cycles
-    // without an xrun; when every attempt had one (a loaded machine), the
-    // least measured, since a missed cycle only adds to it.
     int64_t playNote() {
         int64_t frames = -1;
         for (int attempt = 0; attempt < 5; ++attempt) {
@@ -228,10 +225,8 @@ protected:
                 zrtest::eventually([&] { return player->cycles.load() > heardAt + kLateXrunCycles; });
             }
             if (!heard && player->xruns.load() == xrunsBefore) return failed("no sound");
-            if (!heard) continue;
-            const int64_t measured = player->framesToSound.load();
-            if (player->hold.load() || player->xruns.load() == xrunsBefore) return measured;
-            frames = frames < 0 ? measured : std::min(frames, measured);
+            frames = heard ? player->framesToSound.load() : -1;
+            if (heard && (player->hold.load() || player->xruns.load() == xrunsBefore)) break;
         }
         return frames;
     }
