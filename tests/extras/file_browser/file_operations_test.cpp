@@ -253,11 +253,14 @@ TEST_F(FileOperations, AFailedBackgroundMoveKeepsTheSourceAndSaysSo) {
     auto* faulty = new test::FaultyFileSystem();
     // Renames fail as across volumes; the copy of b.txt fails part way.
     const std::string failingTarget = dir / "target/docs/b.txt";
-    faulty->fails = [failingTarget](test::FaultyFileSystem::Op op, std::string_view path) {
-        return op == test::FaultyFileSystem::Op::Rename ||
-               (op == test::FaultyFileSystem::Op::Write && path == failingTarget);
+    faulty->fails = [](test::FaultyFileSystem::Op op, std::string_view) {
+        return op == test::FaultyFileSystem::Op::Rename;
     };
+    setFileTreeStepHook([failingTarget](FileTreeStep step, const FilePath& path) {
+        return step == FileTreeStep::WriteFile && path.view() == failingTarget;
+    });
     const std::optional<FileTransferResult> reported = moveDocsThrough(faulty);
+    setFileTreeStepHook({});
     ASSERT_TRUE(reported.has_value());
     const FileTransferResult& result = *reported;
     EXPECT_FALSE(result.ok);
@@ -330,15 +333,19 @@ TEST_F(FileMoveConcurrent, AFolderMovedAcrossVolumesKeepsWhatAppearedMeanwhile) 
     // Renames fail as across volumes; the worker stops once at its first
     // delete, when every entry it listed has been copied.
     faulty->fails = [&](test::FaultyFileSystem::Op op, std::string_view) {
-        if (op == test::FaultyFileSystem::Op::DeleteFile && first.exchange(false)) copied.holdHere();
         return op == test::FaultyFileSystem::Op::Rename;
     };
+    setFileTreeStepHook([&](FileTreeStep step, const FilePath&) {
+        if (step == FileTreeStep::Delete && first.exchange(false)) copied.holdHere();
+        return false;
+    });
     const std::optional<FileTransferResult> reported = moveDocsThrough(faulty, [&] {
         copied.waitUntilInside();
         dir.write("docs/late.txt", "L");
         dir.write("docs/deep/late too.txt", "T");
         copied.release();
     });
+    setFileTreeStepHook({});
     ASSERT_TRUE(reported.has_value());
     const FileTransferResult& result = *reported;
     EXPECT_TRUE(result.ok);
@@ -582,13 +589,13 @@ TEST_F(FileMoveAcrossVolumesConcurrent, AFileRewrittenAfterItWasCopiedStaysWithI
         std::string deletedFirst;
         // The worker stops at its first delete, when it has copied all; the
         // other file is the one rewritten.
-        faulty->fails = [&](test::FaultyFileSystem::Op op, std::string_view path) {
-            if (op == test::FaultyFileSystem::Op::DeleteFile && first.exchange(false)) {
-                deletedFirst = path;
+        setFileTreeStepHook([&](FileTreeStep step, const FilePath& path) {
+            if (step == FileTreeStep::Delete && first.exchange(false)) {
+                deletedFirst = path.view();
                 copied.holdHere();
             }
             return false;
-        };
+        });
         std::string rewritten;
         const std::optional<FileTransferResult> reported = moveDocsThrough(
             faulty,
@@ -601,6 +608,7 @@ TEST_F(FileMoveAcrossVolumesConcurrent, AFileRewrittenAfterItWasCopiedStaysWithI
                 copied.release();
             },
             folder, "other");
+        setFileTreeStepHook({});
         if (!reported.has_value()) {
             ADD_FAILURE() << "reported as a clean move";
             continue;
@@ -629,10 +637,10 @@ TEST_F(FileMoveAcrossVolumesConcurrent, AFolderSwappedForALinkLosesNothingThroug
     const std::string held = dir / "swap/a.wav";
     // Held when the worker deletes a.wav: whatever it deleted before, it
     // checks and deletes the rest of the tree after the swap.
-    faulty->fails = [&](test::FaultyFileSystem::Op op, std::string_view path) {
-        if (op == test::FaultyFileSystem::Op::DeleteFile && path == held) copied.holdHere();
+    setFileTreeStepHook([&](FileTreeStep step, const FilePath& path) {
+        if (step == FileTreeStep::Delete && path.view() == held) copied.holdHere();
         return false;
-    };
+    });
     const std::optional<FileTransferResult> reported = moveDocsThrough(
         faulty,
         [&] {
@@ -642,6 +650,7 @@ TEST_F(FileMoveAcrossVolumesConcurrent, AFolderSwappedForALinkLosesNothingThroug
             copied.release();
         },
         "swap", "other");
+    setFileTreeStepHook({});
     ASSERT_TRUE(reported.has_value());
     EXPECT_TRUE(reported->ok);
     EXPECT_EQ(dir.read("precious/c.wav"), "P");

@@ -4,12 +4,17 @@
 #include "file_browser/zr_item_source_file_browser.h"
 #include "zr/async/event_loop.h"
 #include "zr/file/directory_iterator.h"
+#include "zr/file/file_tree_walk.h"
+#include "zr/file/folder_handle.h"
 #include "zr/file/virtual_file_system.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <string>
+#include <unordered_map>
+#include <unordered_set>
+#include <utility>
 #include <vector>
 
 namespace zr {
@@ -19,23 +24,6 @@ namespace {
 // Deep enough for any real tree; a path that long fails to resolve anyway.
 constexpr int kMaxFolderDepth = 4096;
 
-std::vector<FilePath> childrenOf(const FilePath& folder) {
-    std::vector<FilePath> out;
-    for (DirectoryIterator it(folder); it; ++it) {
-        FilePath entry(*it);
-        entry.removeTrailingSlash();
-        const std::string_view name = entry.getFileNameView();
-        if (name != "." && name != "..") out.push_back(entry);
-    }
-    return out;
-}
-
-FilePath bareOf(const FilePath& path) {
-    FilePath bare(path);
-    bare.removeTrailingSlash();
-    return bare;
-}
-
 // The entry itself, a link as a link; kind Missing when nothing is there.
 EntryStatus statusOf(const FilePath& path, bool followLinks = false) {
     EntryStatus status;
@@ -43,36 +31,11 @@ EntryStatus statusOf(const FilePath& path, bool followLinks = false) {
     return status;
 }
 
-// The first thing that went wrong in a walk over a tree, which goes on.
-struct FirstFailure {
-    FilePath path;
-    int error = 0;
+using Place = FileTreePlace;
 
-    bool fail(const FilePath& at, int code) {
-        if (path.empty()) {
-            path = at;
-            error = code != 0 ? code : EIO;
-        }
-        return false;
-    }
-};
-
-bool deleteEntry(FirstFailure& failure, const FilePath& path) {
-    VirtualFileSystem& vfs = VirtualFileSystem::instance();
-    errno = 0;
-    EntryStatus status;
-    if (!vfs.getEntryStatus(path.view(), false, status)) {
-        // Gone already is deleted; a path that cannot be looked at is not.
-        const int error = errno;
-        return error == 0 || error == ENOENT || error == ENOTDIR || failure.fail(path, error);
-    }
-    errno = 0;
-    if (status.kind != EntryStatus::Folder) return vfs.deleteFile(path.view()) || failure.fail(path, errno);
-    bool all = true;
-    for (const FilePath& child : childrenOf(path))
-        all = deleteEntry(failure, child) && all;
-    errno = 0;
-    return (vfs.deleteDir(path.view()) || failure.fail(path, errno)) && all;
+// The folder that holds the top of a walk, opened by path as given.
+FolderHandle parentFolderOf(const FilePath& path) {
+    return FolderHandle::open(path.getParent());
 }
 
 // One copy of a tree: what it copied whole, so that a move removes exactly
@@ -90,42 +53,162 @@ struct CopyRun {
     std::vector<Copied> folders;   // parents before their children
     std::vector<FilePath> leftOut; // sockets and devices
     bool madeFolder = false;
-    FirstFailure failure;
+    bool byPath = false; // on a mount without folder handles
+    FileTreeFailure failure;
 };
 
 // Makes a link or a pipe; a copy that may overwrite first takes away what
 // stands in the way, unless that is a folder.
-template <typename Make> bool makeInPlace(const CopyRun& run, const FilePath& destination, Make&& make) {
+template <typename Make> bool makeInPlace(const CopyRun& run, const Place& to, Make&& make) {
+    if (fileTreeStepRefused(FileTreeStep::MakeEntry, to.path)) return false;
+    if (make()) return true;
+    EntryStatus there;
+    if (errno != EEXIST || !run.overwrite || !to.folder.status(to.name, there) ||
+        there.kind == EntryStatus::Folder) {
+        errno = EEXIST;
+        return false;
+    }
+    return to.folder.remove(to.name, false) && make();
+}
+
+// The file's bytes into a new file of this user's own, which takes the
+// source's bits once it is whole; what a failed copy wrote goes.
+bool copyFileAt(const CopyRun& run, const Place& from, const Place& to, const EntryStatus& status) {
+    EntryStatus there;
+    if (to.folder.status(to.name, there) && there.identity == status.identity) return true; // itself
+    const int source = from.folder.openFileForReading(from.name);
+    if (source < 0) return false;
+    const int copy = fileTreeStepRefused(FileTreeStep::MakeEntry, to.path) ? -1 : to.folder.createFilePrivate(to.name, run.overwrite);
+    if (copy < 0) {
+        closeFile(source);
+        return false;
+    }
+    bool ok = !fileTreeStepRefused(FileTreeStep::WriteFile, to.path) && copyOpenFile(source, copy);
+    // Where the bits cannot be set the copy stays private, which hides
+    // nothing the source showed.
+    if (ok) setPermissionsOf(copy, status.permissions);
+    closeFile(source);
+    ok = closeFile(copy) && ok;
+    if (!ok) {
+        const int error = errno != 0 ? errno : EIO;
+        to.folder.remove(to.name, false);
+        errno = error;
+    }
+    return ok;
+}
+
+bool copyEntry(CopyRun& run, const Place& from, const Place& to);
+
+bool copyChildren(CopyRun& run, const FolderHandle& source, const FilePath& sourcePath, const FolderHandle& copy,
+                  const FilePath& copyPath) {
+    std::vector<std::string> names;
+    if (!source.list(names)) return run.failure.fail(sourcePath, errno);
+    bool all = true;
+    for (const std::string& name : names) {
+        const FilePath childFrom = childPathOf(sourcePath, name), childTo = childPathOf(copyPath, name);
+        all = copyEntry(run, {source, name, childFrom}, {copy, name, childTo}) && all;
+    }
+    return all;
+}
+
+bool copyFolder(CopyRun& run, const Place& from, const Place& to) {
+    const FolderHandle source =
+        fileTreeStepRefused(FileTreeStep::OpenFolder, from.path) ? FolderHandle() : from.folder.openChild(from.name);
+    EntryStatus status;
+    if (!source.isOpen() || !source.status(status)) return run.failure.fail(from.path, errno);
+    if (run.rootKnown && status.identity == run.destinationRoot)
+        return run.failure.fail(from.path, EINVAL); // the copy itself, met inside the source
+    // A folder that is there already takes the copy in; anything else,
+    // also a link to a folder, is refused with the system's reason.
+    bool made = false;
+    const FolderHandle copy =
+        fileTreeStepRefused(FileTreeStep::MakeFolder, to.path) ? FolderHandle() : to.folder.makeChildPrivate(to.name, made);
+    run.madeFolder = run.madeFolder || made;
+    if (!copy.isOpen()) return run.failure.fail(from.path, errno);
+    EntryStatus own;
+    if (!run.rootKnown && copy.status(own)) {
+        run.destinationRoot = own.identity;
+        run.rootKnown = true;
+    }
+    run.folders.push_back({from.path, status});
+    const bool all = copyChildren(run, source, from.path, copy, to.path);
+    // Only now, through the folder made: one without write permission must
+    // first be filled, and every entry made in it changed its times.
+    if (made && !fileTreeStepRefused(FileTreeStep::SetMode, to.path)) {
+        copy.setOwnPermissions(status.permissions);
+        if (run.keepTimes) copy.setOwnTimes(status.accessedNs, status.modifiedNs);
+    }
+    return all;
+}
+
+bool copyEntry(CopyRun& run, const Place& from, const Place& to) {
+    errno = 0;
+    EntryStatus status;
+    if (!from.folder.status(from.name, status)) return run.failure.fail(from.path, errno != 0 ? errno : ENOENT);
+    bool copied = false;
+    errno = 0;
+    switch (status.kind) {
+    case EntryStatus::Folder:
+        return copyFolder(run, from, to);
+    case EntryStatus::File:
+        copied = copyFileAt(run, from, to, status);
+        break;
+    case EntryStatus::Link: {
+        // Copied as the link it is: what it points at may be anywhere, even
+        // above it, and is no part of this tree.
+        std::string target;
+        copied = from.folder.readLink(from.name, target) &&
+                 makeInPlace(run, to, [&] { return to.folder.makeLink(to.name, target); });
+        break;
+    }
+    case EntryStatus::Fifo:
+        copied = makeInPlace(run, to, [&] { return to.folder.makeFifo(to.name, status.permissions); });
+        break;
+    default:
+        // A socket belongs to the program that listens on it, a device to
+        // the system: a copy would stand for neither.
+        run.leftOut.push_back(from.path);
+        return true;
+    }
+    if (!copied) return run.failure.fail(from.path, errno);
+    run.entries.push_back({from.path, status});
+    if (run.keepTimes) to.folder.setTimes(to.name, status.accessedNs, status.modifiedNs);
+    return true;
+}
+
+// The copy by path through the virtual file system, for memory and archive
+// mounts, which have no folder handles.
+std::vector<FilePath> childrenOf(const FilePath& folder) {
+    std::vector<FilePath> out;
+    for (DirectoryIterator it(folder); it; ++it) {
+        FilePath entry = barePathOf(*it);
+        const std::string_view name = entry.getFileNameView();
+        if (name != "." && name != "..") out.push_back(entry);
+    }
+    return out;
+}
+
+template <typename Make> bool makeByPath(const CopyRun& run, const FilePath& destination, Make&& make) {
     if (make()) return true;
     if (errno != EEXIST || !run.overwrite || statusOf(destination).kind == EntryStatus::Folder) return false;
     return VirtualFileSystem::instance().deleteFile(destination.view()) && make();
 }
 
-bool copyEntry(CopyRun& run, const FilePath& source, const FilePath& destination);
+bool copyEntryByPath(CopyRun& run, const FilePath& source, const FilePath& destination);
 
-bool copyFolder(CopyRun& run, const FilePath& source, const FilePath& destination,
-                const EntryStatus& status) {
+bool copyFolderByPath(CopyRun& run, const FilePath& source, const FilePath& destination, const EntryStatus& status) {
     VirtualFileSystem& vfs = VirtualFileSystem::instance();
-    if (run.rootKnown && status.identity == run.destinationRoot)
-        return run.failure.fail(source, EINVAL); // the copy itself, met inside the source
+    if (run.rootKnown && status.identity == run.destinationRoot) return run.failure.fail(source, EINVAL);
     errno = 0;
     const bool made = vfs.makeDirPrivate(destination.view());
-    // A folder that is there already takes the copy in; anything else is
-    // the reason, named as the system gave it.
     const int error = errno;
-    if (!made && statusOf(destination, true).kind != EntryStatus::Folder)
-        return run.failure.fail(source, error);
+    if (!made && statusOf(destination, true).kind != EntryStatus::Folder) return run.failure.fail(source, error);
     run.madeFolder = run.madeFolder || made;
     if (!run.rootKnown) run.rootKnown = vfs.getFileIdentity(destination.view(), run.destinationRoot);
     run.folders.push_back({source, status});
     bool all = true;
-    for (const FilePath& child : childrenOf(source)) {
-        FilePath target(destination);
-        target.append(child.getFileNameView());
-        all = copyEntry(run, child, target) && all;
-    }
-    // Only now: a folder without write permission must first be filled,
-    // and every entry made in it changed its times.
+    for (const FilePath& child : childrenOf(source))
+        all = copyEntryByPath(run, child, childPathOf(destination, child.getFileNameView())) && all;
     if (made) {
         vfs.setPermissions(destination.view(), status.permissions);
         if (run.keepTimes) vfs.setTimes(destination.view(), status.accessedNs, status.modifiedNs);
@@ -133,35 +216,29 @@ bool copyFolder(CopyRun& run, const FilePath& source, const FilePath& destinatio
     return all;
 }
 
-bool copyEntry(CopyRun& run, const FilePath& source, const FilePath& destination) {
+bool copyEntryByPath(CopyRun& run, const FilePath& source, const FilePath& destination) {
     VirtualFileSystem& vfs = VirtualFileSystem::instance();
     errno = 0;
     EntryStatus status;
-    if (!vfs.getEntryStatus(source.view(), false, status))
-        return run.failure.fail(source, errno != 0 ? errno : ENOENT);
+    if (!vfs.getEntryStatus(source.view(), false, status)) return run.failure.fail(source, errno != 0 ? errno : ENOENT);
     bool copied = false;
     errno = 0;
     switch (status.kind) {
     case EntryStatus::Folder:
-        return copyFolder(run, source, destination, status);
+        return copyFolderByPath(run, source, destination, status);
     case EntryStatus::File:
         copied = vfs.copyFile(source.view(), destination.view(), run.overwrite);
         break;
     case EntryStatus::Link: {
-        // Copied as the link it is: what it points at may be anywhere, even
-        // above it, and is no part of this tree.
         std::string target;
         copied = vfs.readLink(source.view(), target) &&
-                 makeInPlace(run, destination, [&] { return vfs.makeLink(destination.view(), target); });
+                 makeByPath(run, destination, [&] { return vfs.makeLink(destination.view(), target); });
         break;
     }
     case EntryStatus::Fifo:
-        copied = makeInPlace(run, destination,
-                             [&] { return vfs.makeFifo(destination.view(), status.permissions); });
+        copied = makeByPath(run, destination, [&] { return vfs.makeFifo(destination.view(), status.permissions); });
         break;
     default:
-        // A socket belongs to the program that listens on it, a device to
-        // the system: a copy would stand for neither.
         run.leftOut.push_back(source);
         return true;
     }
@@ -175,18 +252,26 @@ bool copyTop(CopyRun& run, const FilePath& source, const FilePath& destination) 
     if (statusOf(source).kind == EntryStatus::Folder &&
         folderHoldsPath(source, FilePath(destination.getParent())))
         return run.failure.fail(source, EINVAL);
-    return copyEntry(run, source, destination);
+    const FilePath from = barePathOf(source), to = barePathOf(destination);
+    run.byPath = !walksOnDisk(from) || !walksOnDisk(to);
+    if (run.byPath) return copyEntryByPath(run, source, destination);
+    if (from.getFileNameView().empty() || to.getFileNameView().empty()) return run.failure.fail(source, EINVAL);
+    const FolderHandle sourceParent = parentFolderOf(from);
+    if (!sourceParent.isOpen()) return run.failure.fail(source, errno);
+    const FolderHandle destinationParent = parentFolderOf(to);
+    if (!destinationParent.isOpen()) return run.failure.fail(source, errno);
+    return copyEntry(run, {sourceParent, from.getFileNameView(), source},
+                     {destinationParent, to.getFileNameView(), destination});
 }
 
 bool contains(const std::vector<FilePath>& list, const FilePath& path) {
     return std::any_of(list.begin(), list.end(), [&](const FilePath& p) { return p.view() == path.view(); });
 }
 
-// The second half of a move across volumes: the copied entries go, unless
-// they changed since they were read (another program wrote, replaced or
-// touched them: their copies do not hold that), then each source folder,
-// deepest first, when nothing is left in it. Returns what stayed.
-std::vector<FilePath> removeCopiedSources(const CopyRun& run) {
+// A move's removal of its copied sources by path, for mounts without
+// folder handles: what changed since it was read stays, and each folder
+// goes only when it is still the one read and empty.
+std::vector<FilePath> removeCopiedSourcesByPath(const CopyRun& run) {
     VirtualFileSystem& vfs = VirtualFileSystem::instance();
     std::vector<FilePath> left = run.leftOut;
     for (const CopyRun::Copied& entry : run.entries) {
@@ -195,8 +280,6 @@ std::vector<FilePath> removeCopiedSources(const CopyRun& run) {
     }
     std::vector<FilePath> stayed;
     for (auto it = run.folders.rbegin(); it != run.folders.rend(); ++it) {
-        // Its times change as it empties; it must still be the folder that
-        // was copied, not a link or another folder put in its place.
         const EntryStatus now = statusOf(it->path);
         const bool same = now.kind == EntryStatus::Folder && now.identity == it->status.identity;
         if (!same || !vfs.deleteDir(it->path.view())) stayed.push_back(it->path);
@@ -206,6 +289,93 @@ std::vector<FilePath> removeCopiedSources(const CopyRun& run) {
             if (!contains(stayed, child) && !contains(left, child)) left.push_back(child);
     return left;
 }
+
+// The second half of a move across volumes: the copied entries go, unless
+// they changed since they were read (another program wrote, replaced or
+// touched them: their copies do not hold that), then each source folder,
+// deepest first, when nothing is left in it. Both walks go through the
+// folders the copy read, each still the same folder, never through a link
+// put in the place of one.
+class SourceRemoval {
+public:
+    explicit SourceRemoval(const CopyRun& run) : left_(run.leftOut) {
+        for (const CopyRun::Copied& entry : run.entries) entries_.emplace(std::string(entry.path.view()), &entry);
+        for (const CopyRun::Copied& folder : run.folders) folders_.emplace(std::string(folder.path.view()), &folder);
+    }
+
+    // Returns what stayed.
+    std::vector<FilePath> run(const FilePath& source) {
+        const FolderHandle parent = parentFolderOf(barePathOf(source));
+        if (!parent.isOpen()) return left_;
+        const Place top{parent, barePathOf(source).getFileNameView(), source};
+        removeEntries(top);
+        // Entries never reached lay in a folder that is no longer the one read.
+        for (const auto& [path, entry] : entries_)
+            if (!reached_.contains(path)) left_.push_back(entry->path);
+        if (folders_.contains(std::string(source.view()))) removeFolder(top);
+        return left_;
+    }
+
+private:
+    // The folder at the place, when it is still the one the copy read.
+    FolderHandle sameFolder(const Place& at) const {
+        const auto it = folders_.find(std::string(at.path.view()));
+        if (it == folders_.end()) return FolderHandle();
+        FolderHandle folder = at.folder.openChild(at.name);
+        EntryStatus now;
+        if (!folder.isOpen() || !folder.status(now) || now.identity != it->second->status.identity) return FolderHandle();
+        return folder;
+    }
+
+    void removeEntries(const Place& at) {
+        const std::string key(at.path.view());
+        if (const auto it = entries_.find(key); it != entries_.end()) {
+            reached_.insert(key);
+            EntryStatus now;
+            const bool same = at.folder.status(at.name, now) && now.unchangedSince(it->second->status);
+            if (!same || fileTreeStepRefused(FileTreeStep::Delete, at.path) || !at.folder.remove(at.name, false))
+                left_.push_back(at.path);
+            return;
+        }
+        const FolderHandle folder = sameFolder(at);
+        std::vector<std::string> names;
+        if (!folder.isOpen() || !folder.list(names)) return;
+        for (const std::string& name : names) {
+            const FilePath child = childPathOf(at.path, name);
+            removeEntries({folder, name, child});
+        }
+    }
+
+    void removeFolder(const Place& at) {
+        const FolderHandle folder = sameFolder(at);
+        if (!folder.isOpen()) {
+            stayed_.push_back(at.path);
+            return;
+        }
+        std::vector<std::string> names;
+        folder.list(names);
+        for (const std::string& name : names) {
+            const FilePath child = childPathOf(at.path, name);
+            if (folders_.contains(std::string(child.view()))) removeFolder({folder, name, child});
+        }
+        // Its times change as it empties; it must still be the folder read.
+        EntryStatus now;
+        const bool same = at.folder.status(at.name, now) && now.kind == EntryStatus::Folder &&
+                          now.identity == folders_.at(std::string(at.path.view()))->status.identity;
+        if (same && at.folder.remove(at.name, true)) return;
+        stayed_.push_back(at.path);
+        // What it holds now that is named nowhere else stayed too.
+        folder.list(names);
+        for (const std::string& name : names) {
+            const FilePath child = childPathOf(at.path, name);
+            if (!contains(stayed_, child) && !contains(left_, child)) left_.push_back(child);
+        }
+    }
+
+    std::unordered_map<std::string, const CopyRun::Copied*> entries_, folders_;
+    std::unordered_set<std::string> reached_;
+    std::vector<FilePath> left_, stayed_;
+};
 
 // strerror_r comes in two forms, one returning the text and one filling the buffer.
 [[maybe_unused]] const char* errorTextOf(int, const char* buffer) {
@@ -224,9 +394,9 @@ std::string systemErrorText(int error) {
 
 FileDeleteResult deletePath(const FilePath& path) {
     FileDeleteResult result;
-    result.path = bareOf(path);
-    FirstFailure failure;
-    result.ok = deleteEntry(failure, result.path);
+    result.path = barePathOf(path);
+    FileTreeFailure failure;
+    result.ok = deleteFileTree(result.path, failure);
     if (!result.ok) {
         result.failedPath = failure.path;
         result.reason = systemErrorText(failure.error);
@@ -266,12 +436,15 @@ FileTransferResult transferPath(const FilePath& source, const FilePath& destinat
         return result;
     }
     result.ok = true;
-    result.leftBehind = move ? removeCopiedSources(run) : run.leftOut;
+    if (!move)
+        result.leftBehind = run.leftOut;
+    else
+        result.leftBehind = run.byPath ? removeCopiedSourcesByPath(run) : SourceRemoval(run).run(source);
     return result;
 }
 
 bool folderHoldsPath(const FilePath& folder, const FilePath& path) {
-    const FilePath outer = bareOf(folder), inner = bareOf(path);
+    const FilePath outer = barePathOf(folder), inner = barePathOf(path);
     if (outer.empty() || inner.empty()) return false;
     if (outer.containsPath(inner)) return true;
     VirtualFileSystem& vfs = VirtualFileSystem::instance();

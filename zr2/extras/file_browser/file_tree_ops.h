@@ -1,7 +1,9 @@
 #pragma once
 
 #include "zr/file/file_path.h"
+#include "zr/file/file_tree_walk.h" // FileTreeStep, setFileTreeStepHook
 
+#include <cstdint>
 #include <string>
 #include <vector>
 

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 namespace zr {
@@ -22,7 +23,45 @@ bool nameIsHidden(char const* path) {
     return name[0] == '.';
 }
 
+EntryStatus::Kind kindOf(mode_t mode) {
+    if (S_ISREG(mode)) return EntryStatus::File;
+    if (S_ISDIR(mode)) return EntryStatus::Folder;
+    if (S_ISLNK(mode)) return EntryStatus::Link;
+    if (S_ISFIFO(mode)) return EntryStatus::Fifo;
+    if (S_ISSOCK(mode)) return EntryStatus::Socket;
+    if (S_ISCHR(mode) || S_ISBLK(mode)) return EntryStatus::Device;
+    return EntryStatus::Other;
+}
+
+int64_t nanosecondsOf(const struct timespec& time) {
+    return int64_t(time.tv_sec) * 1000000000 + time.tv_nsec;
+}
+
 } // namespace
+
+EntryStatus entryStatusOf(const struct stat& info) {
+    EntryStatus out;
+    out.kind = kindOf(info.st_mode);
+    out.permissions = uint32_t(info.st_mode & 07777);
+    out.identity.device = uint64_t(info.st_dev);
+    out.identity.inode = uint64_t(info.st_ino);
+    out.size = uint64_t(info.st_size);
+    out.accessedNs = nanosecondsOf(info.st_atim);
+    out.modifiedNs = nanosecondsOf(info.st_mtim);
+    out.changedNs = nanosecondsOf(info.st_ctim);
+    return out;
+}
+
+struct timespec timespecOfNs(int64_t ns) {
+    struct timespec time;
+    time.tv_sec = time_t(ns / 1000000000);
+    time.tv_nsec = long(ns % 1000000000);
+    if (time.tv_nsec < 0) {
+        time.tv_nsec += 1000000000;
+        --time.tv_sec;
+    }
+    return time;
+}
 
 FileInfo nativeFileInfo(char const* realPath, bool birthTimeAsCreated) {
     FileInfo info;

@@ -1,5 +1,6 @@
 #include "zr/file/platform_file_system.h"
 
+#include "zr/file/folder_handle.h"
 #include "zr/file/native_listing.h"
 #include "zr/file/native_stat.h"
 #include "zr/file/replace_file.h"
@@ -249,51 +250,12 @@ bool PlatformFileSystem::getFileIdentity(std::string_view path, FileIdentity& ou
     return true;
 }
 
-namespace {
-
-EntryStatus::Kind kindOf(mode_t mode) {
-    if (S_ISREG(mode)) return EntryStatus::File;
-    if (S_ISDIR(mode)) return EntryStatus::Folder;
-    if (S_ISLNK(mode)) return EntryStatus::Link;
-    if (S_ISFIFO(mode)) return EntryStatus::Fifo;
-    if (S_ISSOCK(mode)) return EntryStatus::Socket;
-    if (S_ISCHR(mode) || S_ISBLK(mode)) return EntryStatus::Device;
-    return EntryStatus::Other;
-}
-
-int64_t nanosecondsOf(const struct timespec& time) {
-    return int64_t(time.tv_sec) * 1000000000 + time.tv_nsec;
-}
-
-struct timespec timespecOf(int64_t ns) {
-    struct timespec time;
-    time.tv_sec = time_t(ns / 1000000000);
-    time.tv_nsec = long(ns % 1000000000);
-    if (time.tv_nsec < 0) {
-        time.tv_nsec += 1000000000;
-        --time.tv_sec;
-    }
-    return time;
-}
-
-// The permission bits a copy may carry: not set-user or set-group, which
-// would hand the copy's owner's rights to whoever runs it.
-constexpr uint32_t kCopiedBits = 01777;
-
-} // namespace
 
 bool PlatformFileSystem::getEntryStatus(std::string_view path, bool followLinks, EntryStatus& out) const {
     TerminatedPath native(path);
     struct stat st;
     if ((followLinks ? ::stat(native.c_str(), &st) : ::lstat(native.c_str(), &st)) != 0) return false;
-    out.kind = kindOf(st.st_mode);
-    out.permissions = uint32_t(st.st_mode & 07777);
-    out.identity.device = uint64_t(st.st_dev);
-    out.identity.inode = uint64_t(st.st_ino);
-    out.size = uint64_t(st.st_size);
-    out.accessedNs = nanosecondsOf(st.st_atim);
-    out.modifiedNs = nanosecondsOf(st.st_mtim);
-    out.changedNs = nanosecondsOf(st.st_ctim);
+    out = entryStatusOf(st);
     return true;
 }
 
@@ -309,7 +271,7 @@ bool PlatformFileSystem::makeFifo(std::string_view path, uint32_t permissions) {
     TerminatedPath native(path);
     if (::mkfifo(native.c_str(), 0600) != 0) return false;
     // Its own bits, not narrowed by the umask; a failure leaves it private.
-    ::chmod(native.c_str(), permissions & kCopiedBits);
+    ::chmod(native.c_str(), permissions & kCopiedPermissionBits);
     return true;
 }
 
@@ -332,11 +294,11 @@ bool PlatformFileSystem::makeDirPrivate(std::string_view path) {
 }
 
 bool PlatformFileSystem::setPermissions(std::string_view path, uint32_t permissions) {
-    return ::chmod(TerminatedPath(path).c_str(), mode_t(permissions & kCopiedBits)) == 0;
+    return ::chmod(TerminatedPath(path).c_str(), mode_t(permissions & kCopiedPermissionBits)) == 0;
 }
 
 bool PlatformFileSystem::setTimes(std::string_view path, int64_t accessedNs, int64_t modifiedNs) {
-    const struct timespec times[2] = {timespecOf(accessedNs), timespecOf(modifiedNs)};
+    const struct timespec times[2] = {timespecOfNs(accessedNs), timespecOfNs(modifiedNs)};
     return ::utimensat(AT_FDCWD, TerminatedPath(path).c_str(), times, AT_SYMLINK_NOFOLLOW) == 0;
 }
 

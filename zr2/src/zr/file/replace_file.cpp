@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -123,17 +124,27 @@ bool resolveSavedPath(std::string_view path, std::string& out) {
 
 namespace {
 
-// The new file beside the target while it is written.
+// The new file beside the target while it is written. It is locked from
+// its making until it has its name (or is gone): a clean-up in another
+// program tells a running save's file from a dead one's by that lock, not
+// by its process id, which another PID namespace does not see.
 struct Scratch {
     std::string path;
     int fd = -1;
+    int lockFd = -1;  // shares the lock of fd, and keeps it past fd's close
 
     ReplaceFileResult abandon(ReplaceFileStep step, int error) {
         if (fd >= 0) ::close(fd);
         fd = -1;
         ::unlink(path.c_str());
+        release();
         return failed(step, error);
     }
+    void release() {
+        if (lockFd >= 0) ::close(lockFd);
+        lockFd = -1;
+    }
+    ~Scratch() { release(); }
 };
 
 ReplaceFileResult openScratch(std::string_view target, mode_t mode, Scratch& out) {
@@ -143,6 +154,9 @@ ReplaceFileResult openScratch(std::string_view target, mode_t mode, Scratch& out
         if (out.fd < 0 && errno != EEXIST) return failed(ReplaceFileStep::Create, errno);
     }
     if (out.fd < 0) return failed(ReplaceFileStep::Create, EEXIST);
+    // A file system that keeps no locks leaves the file unlocked; the
+    // clean-up falls back on the process id there.
+    if (::flock(out.fd, LOCK_EX | LOCK_NB) == 0) out.lockFd = ::fcntl(out.fd, F_DUPFD_CLOEXEC, 0);
     return {};
 }
 
@@ -236,6 +250,15 @@ bool renameWithoutReplacing(const char* from, const char* to) {
     ::unlink(to);
     errno = error;
     return false;
+}
+
+ScratchUse scratchFileUse(const char* path) {
+    const int fd = ::open(path, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return errno == ENOENT ? ScratchUse::Free : ScratchUse::Unknown;
+    ScratchUse use = ScratchUse::Free;
+    if (::flock(fd, LOCK_SH | LOCK_NB) != 0) use = errno == EWOULDBLOCK ? ScratchUse::Held : ScratchUse::Unknown;
+    ::close(fd);
+    return use;
 }
 
 bool isScratchFileName(std::string_view name, long& pid) {

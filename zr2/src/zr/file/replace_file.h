@@ -60,6 +60,12 @@ bool renameWithoutReplacing(const char* from, const char* to);
 // file while they write it; `pid` receives the process that made it.
 bool isScratchFileName(std::string_view fileName, long& pid);
 
+// Whether the save that made a scratch file (of a name isScratchFileName
+// knows) still runs: it holds a lock on the file while it writes. Unknown
+// where the file cannot be opened or the file system keeps no locks.
+enum class ScratchUse : uint8_t { Free, Held, Unknown };
+ScratchUse scratchFileUse(const char* path);
+
 // The file a save of path writes: path itself, or where its chain of links
 // ends (which need not exist yet). False with errno set for a loop of links
 // or a link that cannot be read.
