@@ -20,12 +20,14 @@
 #include "zra/core/plugin_instance.h"
 #include "zra/presets/preset_bank.h"
 #include "zra/presets/preset_library.h"
+#include "zra/presets/preset_save_dialog.h"
 
 #include <dirent.h>
 #include <filesystem>
 #include <fstream>
 #include <sqlite3.h>
 #include <string>
+#include <string_view>
 #include <sys/stat.h>
 #include <vector>
 
@@ -222,6 +224,25 @@ std::string writeOneBank(const std::string& data, int count, zra::PluginInstance
     return folder;
 }
 
+// The strip over the library's folder, in the library's order and rescanned
+// at each of its changes, as the editor has them; both scanned once.
+void bindStrip(zra::PresetBank& strip, zra::PresetLibrary& lib, zra::PluginInstance& instance) {
+    strip.instance = &instance;
+    strip.extension = ".orvanepreset";
+    strip.folderDepth = 6;
+    strip.order = [&lib](std::string_view path) { return lib.orderOf(path, 0x40000000); };
+    lib.onChanged = [&strip] { strip.rescan(); };
+    lib.rescan();
+    strip.rescan();
+}
+
+// The index of the bank at `path`; there is one.
+int bankAt(const zra::PresetLibrary& lib, std::string_view path) {
+    for (size_t b = 0; b < lib.index.banks.size(); ++b)
+        if (lib.index.banks[b].path == path) return int(b);
+    std::abort();
+}
+
 // A save of the loaded sound over a preset of the bank, with the strip's
 // rescan that follows every change, and a rescan of both, each against a
 // listing of the folder.
@@ -231,24 +252,13 @@ void runSaveScaling(zra::PluginInstance& instance, const std::string& root) {
         zra::PresetLibrary lib;
         configure(lib, instance, folder);
         zra::PresetBank strip;
-        strip.instance = &instance;
-        strip.extension = ".orvanepreset";
-        strip.folderDepth = 6;
-        strip.order = [&lib](std::string_view path) { return lib.orderOf(path, 0x40000000); };
-        lib.onChanged = [&strip] { strip.rescan(); };
-        lib.rescan();
-        strip.rescan();
-        auto bigBank = [&lib] {
-            for (size_t b = 0; b < lib.index.banks.size(); ++b)
-                if (lib.index.banks[b].path == "Big") return int(b);
-            std::abort();
-        };
+        bindStrip(strip, lib, instance);
         size_t listed = 0;
         auto listing = [&] { listed = bareWalk(folder); };
         const bench::PairedRatio save = bench::comparePaired(
             [&] {
                 std::string err;
-                if (lib.saveInstance(bigBank(), -1, "Preset 1", true, err) < 0) std::abort();
+                if (lib.saveInstance(bankAt(lib, "Big"), -1, "Preset 1", true, err) < 0) std::abort();
             },
             listing);
         const bench::PairedRatio rescan = bench::comparePaired(
@@ -265,11 +275,47 @@ void runSaveScaling(zra::PluginInstance& instance, const std::string& root) {
     }
 }
 
+// The user bank holding "User 1" to "User N": the save dialog's name for a
+// new preset (the first free "User N"), its save and the strip's rescan,
+// then its delete, against a listing of the folder.
+void runNewSaveScaling(zra::PluginInstance& instance, const std::string& root) {
+    for (int count : {1000, 10000}) {
+        setenv("XDG_DATA_HOME", (root + "/users-" + std::to_string(count)).c_str(), 1);
+        const std::string folder(zra::pluginPresetDir(zra::dataFolderName(*instance.descriptor)).view());
+        std::filesystem::create_directories(folder);
+        std::string meta = kMetaHead;
+        for (int k = 1; k <= count; ++k) {
+            const std::string name = "User " + std::to_string(k) + ".orvanepreset";
+            std::ofstream(folder + "/" + name) << "ZRAS";
+            if (k % 5 == 0) meta += "[" + name + "]\nfavorite=1\n";
+        }
+        std::ofstream(folder + "/.library") << meta;
+        zra::PresetLibrary lib;
+        configure(lib, instance, folder);
+        zra::PresetBank strip;
+        bindStrip(strip, lib, instance);
+        const int userBank = bankAt(lib, "User");
+        size_t listed = 0;
+        const bench::PairedRatio save = bench::comparePaired(
+            [&] {
+                std::string err;
+                const int made = lib.saveInstance(userBank, -1, zra::firstFreeUserName(lib.index), false, err);
+                if (made < 0 || lib.remove({made}) != 1) std::abort();
+            },
+            [&] { listed = bareWalk(folder); });
+        const bench::PairedRatio rescan = bench::comparePaired([&] { strip.rescan(); }, [&] { listed = bareWalk(folder); });
+        std::printf("%d user presets: new save and delete %.1f ms, strip rescan %.1f ms, listing %.1f ms of %zu entries\n",
+                    count, save.ourSeconds * 1000, rescan.ourSeconds * 1000, save.peerSeconds * 1000, listed);
+        bench::printPairedRatio(("new_save_vs_listing_" + std::to_string(count)).c_str(), save);
+        bench::printPairedRatio(("strip_rescan_vs_listing_" + std::to_string(count)).c_str(), rescan);
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     // "rescan" runs the first comparison only, "save" the saves and rescans
-    // by size only (for profiling).
+    // by size only, "newsave" the new saves by size only (for profiling).
     const bool rescanOnly = argc > 1 && std::string(argv[1]) == "rescan";
     const bool saveOnly = argc > 1 && std::string(argv[1]) == "save";
     char pattern[] = "/tmp/orvane-bench-presets-XXXXXX";
@@ -285,8 +331,14 @@ int main(int argc, char** argv) {
     zra::PluginInstance instance;
     if (!instance.init(entry)) return 1;
 
+    if (argc > 1 && std::string(argv[1]) == "newsave") {
+        runNewSaveScaling(instance, root);
+        std::filesystem::remove_all(root);
+        return 0;
+    }
     if (saveOnly) {
         runSaveScaling(instance, root);
+        runNewSaveScaling(instance, root);
         std::filesystem::remove_all(root);
         return 0;
     }

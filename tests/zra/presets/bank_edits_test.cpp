@@ -1,4 +1,5 @@
 #include "library_fixture.h"
+#include "zr/file/file_tree_walk.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -170,10 +171,13 @@ TEST_F(LibraryTest, PartlyDeletedBankStaysWithItsRestAndLosesMetadata) {
     put("Pads/.keep/x", "hidden folder");
     configureInstrument(library);
     library.index.setField(preset("Pads", "Cold"), "author", "Ann");
-    fs->fails = [](Op op, std::string_view path) { return op == Op::DeleteFile && path.ends_with("Cold.orvanepreset"); };
+    // The delete walks through folder handles, past the virtual file system.
+    zr::setFileTreeStepHook([](zr::FileTreeStep step, const zr::FilePath& path) {
+        return step == zr::FileTreeStep::Delete && path.view().ends_with("Cold.orvanepreset");
+    });
     std::string err;
     EXPECT_FALSE(library.deleteBank(bank("Pads"), err));
-    fs->fails = nullptr;
+    zr::setFileTreeStepHook({});
     EXPECT_EQ(err, "some files could not be deleted");
     EXPECT_EQ(namesIn("Pads"), std::vector<std::string>{"Cold"});
     EXPECT_TRUE(library.index.presets[preset("Pads", "Cold")].meta.fields.empty());

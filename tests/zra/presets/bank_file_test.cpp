@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <limits>
 #include <gtest/gtest.h>
 
@@ -272,6 +273,29 @@ TEST(BankFileReader, LengthsNeverWrapTheEndCheck) {
     EXPECT_EQ(head.bankName, "B");
     BankFileEntry e;
     EXPECT_FALSE(reader.readEntry(e));
+}
+
+// A bank file larger than any state (a sparse one of 1 TiB here, on the
+// disk the tests run on) is refused from its size, before a byte of it is
+// read, and no bank is made for it.
+TEST_F(LibraryTest, ABankFileLargerThanAStateIsRefusedUnread) {
+    put("Pads/Warm.orvanepreset", presetBytes(1));
+    configureInstrument(library);
+    const std::string huge = root + "/Huge.orvanebank";
+    {
+        std::ofstream file(huge, std::ios::binary);
+        file << header("", "Huge", 1);
+    }
+    constexpr uintmax_t kTebibyte = uintmax_t(1) << 40;
+    std::error_code error;
+    std::filesystem::resize_file(huge, kTebibyte, error);
+    if (error) GTEST_SKIP() << "no sparse file of 1 TiB here: " << error.message();
+    const std::vector<std::string> banksBefore = bankPaths();
+    std::string err;
+    EXPECT_LT(library.importAny(huge, err), 0);
+    EXPECT_EQ(err, "larger than " + std::to_string(kMaxStateBytes) + " bytes (" + std::to_string(kTebibyte) + ")");
+    EXPECT_EQ(bankPaths(), banksBefore);
+    std::filesystem::remove(huge);
 }
 
 } // namespace

@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <sys/file.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -56,16 +57,21 @@ public:
         if (command == "ready") return make(sync_ + "/" + word(words)) ? "ok" : "no sync file";
         if (command == "wait") return waitForFile(sync_ + "/" + word(words), 30000) ? "ok" : "timed out";
         if (command == "write") return written();
+        if (command == "hold") return hold(lib_.presetDir() + "/" + rest(words));
+        if (command == "lockfolder" || command == "unlockfolder") {
+            if (folder_ < 0) folder_ = ::open(lib_.presetDir().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+            return ::flock(folder_, command == "lockfolder" ? LOCK_EX : LOCK_UN) == 0 ? "ok" : std::strerror(errno);
+        }
         if (command == "fav" || command == "unfav") {
             const int n = presetOf(word(words));
             if (n < 0) return "no preset";
             lib_.index.setField(n, lib_.config.favoriteKey, command == "fav" ? "1" : "");
             return written();
         }
-        if (command == "tag") {
+        if (command == "tag" || command == "untag") {
             const int n = presetOf(word(words));
             if (n < 0) return "no preset";
-            lib_.index.setTag(n, lib_.index.tagId(word(words), true), true);
+            lib_.index.setTag(n, lib_.index.tagId(word(words), true), command == "tag");
             return written();
         }
         if (command == "field") {
@@ -109,6 +115,13 @@ private:
         return text;
     }
     static bool make(const std::string& path) { return std::ofstream(path).good(); }
+    // As a save holds its own file while it writes; kept until the end.
+    std::string hold(const std::string& path) {
+        const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+        if (fd < 0) return std::strerror(errno);
+        held_.push_back(fd);
+        return ::flock(fd, LOCK_EX | LOCK_NB) == 0 ? "ok" : std::strerror(errno);
+    }
     std::string written() {
         std::string why;
         return lib_.writeMeta(&why) ? "ok" : why;
@@ -126,6 +139,8 @@ private:
 
     PresetLibrary& lib_;
     std::string sync_;
+    std::vector<int> held_;
+    int folder_ = -1;
 };
 
 } // namespace

@@ -17,13 +17,15 @@ namespace zra::test {
 // peer's output file, flushed at once:
 //   started                      "started"
 //   fav|unfav <key>              marks the preset of that metadata key; "ok" or the reason the write failed
-//   tag <key> <tag>              adds a tag (made when new)
+//   tag|untag <key> <tag>        adds (made when new) or takes away a tag
 //   field <key> <field> <value>  sets a field (the value runs to the end of the line)
 //   write                        writes the metadata file
 //   save <bank> <name>           "saved <key>" or "refused <message>"
 //   rename <key> <name>          "ok" or the message
 //   renamebank <bank> <name>     "ok" or the message
 //   import <path>                "imported <bank>" or "refused <message>", then the message
+//   hold <path>                  makes a file (path under the preset folder) and locks it as a save does
+//   lockfolder|unlockfolder      takes or gives back the preset folder's lock, as a write does
 //   ready <name>                 makes the file <sync>/<name>
 //   wait <name>                  waits for the file <sync>/<name>
 class LibraryPeer {

@@ -54,9 +54,10 @@ TEST_F(ManagerDetailsTest, WithoutASelectionThePaneNamesTheScopeAndEveryEditorIs
         EXPECT_EQ(captionText(), c.caption);
         EXPECT_EQ(nameText(), "");
         EXPECT_TRUE(manager.nameField.getReadOnly());
+        // The tags stay clickable: a click asks for a selection.
         for (zr::ZRButton* t : manager.tagToggles) {
             EXPECT_EQ(t->getValue(), 0);
-            EXPECT_TRUE(disabled(t));
+            EXPECT_FALSE(disabled(t));
         }
         for (zr::ZRWidget* e : manager.fieldEdits) EXPECT_TRUE(disabled(e));
         EXPECT_EQ(std::string(buttonOf(kRating)->getText().view()), "-");

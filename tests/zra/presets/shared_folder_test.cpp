@@ -24,6 +24,7 @@ namespace zra::test {
 namespace {
 
 namespace fs = std::filesystem;
+using Op = zr::test::FaultyFileSystem::Op;
 
 std::string keyOf(const std::string& bank, const std::string& name) {
     return bank + "/" + name + ".orvanepreset";
@@ -41,10 +42,27 @@ std::vector<std::string> tagNames(const PresetLibrary& lib, int n) {
     return names;
 }
 
+bool waitForFileIn(const std::string& path) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!fs::exists(path))
+        if (std::chrono::steady_clock::now() > until) return false;
+        else std::this_thread::sleep_for(std::chrono::microseconds(200));
+    return true;
+}
+
 std::string fieldOf(const PresetLibrary& lib, int n, const std::string& key) {
     const auto& fields = lib.index.presets[size_t(n)].meta.fields;
     const auto it = fields.find(key);
     return it == fields.end() ? std::string() : it->second;
+}
+
+// The id of a process that has ended and been reaped; -1 when none could
+// be started.
+pid_t endedProcessId() {
+    const pid_t pid = ::fork();
+    if (pid == 0) ::_exit(0);
+    if (pid > 0) ::waitpid(pid, nullptr, 0);
+    return pid;
 }
 
 // Each edit of the other program, and one of this program's own that it had
@@ -222,13 +240,12 @@ TEST_F(LibraryTest, OfTwoProgramsSavingOneNewNameAtOnceTheSecondIsToldItIsTaken)
 }
 
 // Files a save of an earlier run left when it was stopped are removed at
-// the first scan; those of a save that may still be running (its program
-// is alive), and the user's own files of like names, stay.
+// the first scan, also one under this process's id that no save holds (an
+// earlier process of that id); those of an earlier version's save whose
+// program is alive, and the user's own files of like names, stay.
 TEST_F(LibraryTest, LeftoversOfSavesOfAnEarlierRunGoAtTheFirstScan) {
-    const pid_t gone = ::fork();
-    if (gone == 0) ::_exit(0);
+    const pid_t gone = endedProcessId();
     ASSERT_GT(gone, 0);
-    ::waitpid(gone, nullptr, 0);
     char hex[32];
     std::snprintf(hex, sizeof hex, "%x", unsigned(gone));
     char ownHex[32];
@@ -245,7 +262,7 @@ TEST_F(LibraryTest, LeftoversOfSavesOfAnEarlierRunGoAtTheFirstScan) {
         {".library." + dead + "-0.saving", false},
         {"Pads/Soft/.Dim.orvanepreset." + std::string(hex) + "-0-5-0.part", false},
         {"Pads/Warm.orvanepreset." + alive + "-0.saving", true},
-        {"Pads/.Warm.orvanepreset." + std::string(ownHex) + "-0-5-0.part", true},
+        {"Pads/.Warm.orvanepreset." + std::string(ownHex) + "-0-5-0.part", false},
         {"Pads/notes.saving", true},
         {"Pads/.Warm.part", true},
         {"Pads/Warm.orvanepreset", true},
@@ -253,6 +270,314 @@ TEST_F(LibraryTest, LeftoversOfSavesOfAnEarlierRunGoAtTheFirstScan) {
     for (const Case& c : cases) put(c.rel, "bytes");
     configureInstrument(library);
     for (const Case& c : cases) EXPECT_EQ(exists(c.rel), c.stays) << c.rel;
+}
+
+// Metadata left under a name whose file is gone, as a delete by another
+// program or a rename killed between its metadata and its file's move
+// leaves it, goes to no new file of that name: one saved here or by
+// another program, copied in or imported starts with only what it brings.
+TEST_F(LibraryTest, ANewFileUnderANameLeftWithMetadataStartsWithNone) {
+    const std::string stray = "tags=Bass\nfavorite=1\nauthor=Ann\ncomment=the old sound\n";
+    struct Way {
+        const char* what;
+        bool fileWas;  // the name had a file, deleted by another program
+        bool seen;     // this program rescanned after that
+    };
+    const Way ways[] = {{"deleted by another program, not seen here", true, false},
+                        {"deleted by another program, seen here", true, true},
+                        {"a rename killed before its file moved", false, false}};
+    struct Maker {
+        const char* what;
+        std::string bank;
+        std::function<bool(PresetLibrary&, std::string&)> make;
+    };
+    const std::string bankFile = root + "/Imp.orvanebank";
+    const Maker makers[] = {
+        {"saved here", "Pads",
+         [&](PresetLibrary& lib, std::string& err) {
+             return lib.saveInstance(lib.index.bankAt("Pads"), -1, "New", false, err) >= 0;
+         }},
+        {"saved by another program", "Pads",
+         [&](PresetLibrary&, std::string& err) {
+             LibraryPeer other({"save Pads New"}, root);
+             const bool done = other.finish() == 0;
+             err = done && !other.output().empty() ? other.output()[0] : "the other program failed";
+             return err == "saved " + keyOf("Pads", "New");
+         }},
+        {"copied in", "Pads",
+         [&](PresetLibrary& lib, std::string& err) {
+             const int from = presetWithKey(lib, keyOf("Src", "New"));
+             return from >= 0 && lib.copyPlaced({from}, nullptr, lib.index.bankAt("Pads"), -1, false, false, err).size() == 1;
+         }},
+        {"imported", "Imp",
+         [&](PresetLibrary& lib, std::string& err) { return lib.importBankFile(bankFile, err) >= 0; }},
+    };
+    {
+        std::vector<uint8_t> file;
+        appendBankHeader(file, {"", "Imp", 1});
+        const std::string blob = presetBytes(2);
+        BankFileEntry entry;
+        entry.name = "New";
+        entry.chunk.assign(blob.begin(), blob.end());
+        appendBankEntry(file, entry);
+        std::ofstream(bankFile, std::ios::binary).write(reinterpret_cast<const char*>(file.data()), std::streamsize(file.size()));
+    }
+    for (const Way& way : ways) {
+        for (const Maker& maker : makers) {
+            SCOPED_TRACE(std::string(way.what) + ", the new file " + maker.what);
+            for (const auto& entry : fs::directory_iterator(folder)) fs::remove_all(entry.path());
+            const std::string key = keyOf(maker.bank, "New");
+            put("Pads/Old.orvanepreset", presetBytes(1));
+            put("Src/New.orvanepreset", presetBytes(3));
+            if (way.fileWas) put(key, presetBytes(4));
+            const std::string old = way.fileWas ? "" : "[" + keyOf("Pads", "Old") + "]\n" + stray;
+            put(".library", metaText(old + "[" + key + "]\n" + stray));
+            PresetLibrary lib;
+            configureInstrument(lib);
+            // A bank's only preset goes with its folder, which an import would otherwise number.
+            if (way.fileWas) fs::remove_all(folder + "/" + (maker.bank == "Imp" ? maker.bank : key));
+            if (way.seen) lib.takeInDiskChanges();
+            std::string err;
+            ASSERT_TRUE(maker.make(lib, err)) << err;
+            ASSERT_TRUE(exists(key));
+            PresetLibrary after;
+            configureInstrument(after);
+            for (const PresetLibrary* seen : {&lib, &after}) {
+                SCOPED_TRACE(seen == &lib ? "this program" : "a program started afterwards");
+                // The other program's save shows here at the next look.
+                if (seen == &lib && std::string(maker.what) == "saved by another program") continue;
+                const int n = presetWithKey(*seen, key);
+                ASSERT_GE(n, 0);
+                EXPECT_FALSE(seen->isFavorite(n));
+                EXPECT_EQ(tagNames(*seen, n), std::vector<std::string>{});
+                EXPECT_EQ(fieldOf(*seen, n, "author"), "");
+                EXPECT_EQ(fieldOf(*seen, n, "comment"), "");
+            }
+            if (!way.fileWas) {
+                const int o = presetWithKey(after, keyOf("Pads", "Old"));
+                ASSERT_GE(o, 0);
+                EXPECT_TRUE(after.isFavorite(o)) << "the preset the rename was of keeps its metadata";
+            }
+        }
+    }
+}
+
+// What this program renamed: a tag, a favourite or a field the other
+// program put on the old name before it saw the rename goes to the new
+// name, whichever of the two wrote first; and a tag each added to one
+// preset without seeing the other's write stays with both.
+TEST_F(LibraryTest, EditsOfTwoProgramsThatDidNotSeeEachOthersWriteAllStay) {
+    for (const char* name : {"Old", "Both", "Gone"}) put("Pads/" + std::string(name) + ".orvanepreset", presetBytes(1));
+    // Old has metadata already, so the rename writes a copy of it under the new name first.
+    const std::string initial = metaText("[" + keyOf("Pads", "Both") + "]\ntags=Pad,FX\n[" + keyOf("Pads", "Gone") +
+                                         "]\ntags=Pad\n[" + keyOf("Pads", "Old") + "]\ncomment=first\n");
+    put(".library", initial);
+    const std::string sync = root + "/sync";
+    fs::create_directories(sync);
+    struct Order {
+        const char* what;
+        bool renameFirst;
+    };
+    for (const Order order : {Order{"the rename written first", true}, Order{"the other's edits written first", false}}) {
+        SCOPED_TRACE(order.what);
+        fs::remove_all(sync);
+        fs::create_directories(sync);
+        PresetLibrary lib;
+        configureInstrument(lib);
+        // The other program reads the folder now and writes only when told.
+        LibraryPeer other({"ready read", "wait go", "fav " + keyOf("Pads", "Old"), "tag " + keyOf("Pads", "Old") + " Warm",
+                           "field " + keyOf("Pads", "Old") + " author Bo", "tag " + keyOf("Pads", "Both") + " Keys",
+                           "untag " + keyOf("Pads", "Gone") + " Pad"},
+                          root, sync);
+        ASSERT_TRUE(waitForFileIn(sync + "/read"));
+        std::string err;
+        auto renameHere = [&] {
+            lib.index.setTag(presetWithKey(lib, keyOf("Pads", "Both")), lib.index.tagId("Bass", true), true);
+            lib.index.setTag(presetWithKey(lib, keyOf("Pads", "Gone")), lib.index.tagId("Lead", true), true);
+            ASSERT_TRUE(lib.rename(presetWithKey(lib, keyOf("Pads", "Old")), "New", err, nullptr)) << err;
+        };
+        if (order.renameFirst) renameHere();
+        std::ofstream(sync + "/go").close();
+        ASSERT_EQ(other.finish(), 0);
+        EXPECT_EQ(other.output(), (std::vector<std::string>{"ok", "ok", "ok", "ok", "ok", "ok", "ok"}));
+        if (!order.renameFirst) renameHere();
+        ASSERT_TRUE(lib.writeMeta());
+        PresetLibrary after;
+        configureInstrument(after);
+        for (const PresetLibrary* seen : {&lib, &after}) {
+            SCOPED_TRACE(seen == &lib ? "this program" : "a program started afterwards");
+            const int n = presetWithKey(*seen, keyOf("Pads", "New"));
+            ASSERT_GE(n, 0);
+            EXPECT_TRUE(seen->isFavorite(n));
+            EXPECT_EQ(tagNames(*seen, n), std::vector<std::string>{"Warm"});
+            EXPECT_EQ(fieldOf(*seen, n, "author"), "Bo");
+            EXPECT_EQ(fieldOf(*seen, n, "comment"), "first");
+            std::vector<std::string> both = tagNames(*seen, presetWithKey(*seen, keyOf("Pads", "Both")));
+            std::sort(both.begin(), both.end());
+            EXPECT_EQ(both, (std::vector<std::string>{"Bass", "FX", "Keys", "Pad"}));
+            EXPECT_EQ(tagNames(*seen, presetWithKey(*seen, keyOf("Pads", "Gone"))), std::vector<std::string>{"Lead"});
+        }
+        EXPECT_EQ(read(".library").find("[" + keyOf("Pads", "Old") + "]"), std::string::npos) << read(".library");
+        // Back for the next order.
+        ASSERT_TRUE(lib.rename(presetWithKey(lib, keyOf("Pads", "New")), "Old", err, nullptr)) << err;
+        put(".library", initial);
+    }
+}
+
+// A name this program renamed a preset away from is free for another
+// program's new preset: what that program gives its new file stays its
+// own and does not follow the rename.
+TEST_F(LibraryTest, AnotherProgramsNewPresetUnderARenamedPresetsOldNameKeepsItsOwnMetadata) {
+    put("Pads/Old.orvanepreset", presetBytes(1));
+    configureInstrument(library);
+    std::string err;
+    ASSERT_TRUE(library.rename(preset("Pads", "Old"), "New", err, nullptr)) << err;
+    LibraryPeer other({"save Pads Old", "fav " + keyOf("Pads", "Old")}, root);
+    ASSERT_EQ(other.finish(), 0);
+    EXPECT_EQ(other.output(), (std::vector<std::string>{"saved " + keyOf("Pads", "Old"), "ok"}));
+    library.index.setField(preset("Pads", "New"), "author", "Ann");
+    ASSERT_TRUE(library.writeMeta());
+    library.takeInDiskChanges();
+    PresetLibrary after;
+    configureInstrument(after);
+    for (const PresetLibrary* seen : {&library, &after}) {
+        SCOPED_TRACE(seen == &library ? "this program" : "a program started afterwards");
+        const int fresh = presetWithKey(*seen, keyOf("Pads", "Old")), renamed = presetWithKey(*seen, keyOf("Pads", "New"));
+        ASSERT_GE(fresh, 0);
+        ASSERT_GE(renamed, 0);
+        EXPECT_TRUE(seen->isFavorite(fresh));
+        EXPECT_FALSE(seen->isFavorite(renamed));
+        EXPECT_EQ(fieldOf(*seen, renamed, "author"), "Ann");
+    }
+}
+
+// A factory program's own author restated by the other program's file (a
+// hand edit, or a version with other factory metadata) is no change of
+// this program's: when the other program then writes another author, this
+// program's next write keeps it.
+TEST_F(LibraryTest, AValueTheOtherProgramRestatesIsNoChangeOfThisOnes) {
+    auto ownAuthor = [](PresetLibrary& lib) {
+        lib.factoryMeta = [](int32_t program, std::vector<std::string>&, std::map<std::string, std::string>& fields) {
+            if (program == 0) fields["author"] = "Ann";
+        };
+    };
+    ownAuthor(library);
+    configureInstrument(library);
+    ASSERT_FALSE(library.index.presets.empty());
+    const PresetRec& first = library.index.presets[0];
+    ASSERT_EQ(first.program, 0);
+    const std::string key = first.key;
+    put(".library", metaText("[" + key + "]\nauthor=Ann\n"));
+    library.rescan();
+    // Longer, so that its stamp differs however close the writes come.
+    put(".library", metaText("[" + key + "]\nauthor=Bob\ncomment=new\n"));
+    library.index.setTag(0, library.index.tagId("Bass", true), true);
+    ASSERT_TRUE(library.writeMeta());
+    EXPECT_EQ(fieldOf(library, 0, "author"), "Bob");
+    PresetLibrary after;
+    ownAuthor(after);
+    configureInstrument(after);
+    EXPECT_EQ(fieldOf(after, 0, "author"), "Bob") << read(".library");
+}
+
+// A save running in another program keeps its file, whatever process id
+// the file's name gives (one this program cannot see, as from another PID
+// namespace); once that program ended, the next first scan removes it.
+TEST_F(LibraryTest, ASaveRunningInAnotherProgramKeepsItsFileAtTheFirstScan) {
+    const pid_t gone = endedProcessId();
+    ASSERT_GT(gone, 0);
+    char name[96];
+    std::snprintf(name, sizeof name, ".Warm.orvanepreset.%x-0-77-0.part", unsigned(gone));
+    const std::string rel = std::string("Pads/") + name;
+    put("Pads/Warm.orvanepreset", presetBytes(1));
+    const std::string sync = root + "/sync";
+    fs::create_directories(sync);
+    {
+        LibraryPeer saving({"hold " + rel, "ready held", "wait done"}, root, sync);
+        ASSERT_TRUE(saving.waitForOutput(2)) << "the other program did not start";
+        ASSERT_EQ(saving.output()[0], "ok");
+        PresetLibrary lib;
+        configureInstrument(lib);
+        EXPECT_TRUE(exists(rel)) << "a running save's file was removed";
+        std::ofstream(sync + "/done").close();
+        ASSERT_EQ(saving.finish(), 0);
+    }
+    PresetLibrary next;
+    configureInstrument(next);
+    EXPECT_FALSE(exists(rel)) << "a dead save's file stayed";
+}
+
+// A write of the metadata file on a slow disk (its bytes take longer to
+// reach the disk than another program waits for the folder's lock) keeps
+// no other program from writing meanwhile, and takes in what it wrote.
+// And a write that another program's lock refused is owed and made once
+// the lock is free, not dropped.
+TEST_F(LibraryTest, NoEditIsLostToAWriteOnASlowDiskOrToAHeldLock) {
+    for (const char* name : {"Lead1", "Lead2", "Lead3"}) put("Pads/" + std::string(name) + ".orvanepreset", "x");
+    configureInstrument(library);
+    const std::string sync = root + "/sync";
+    fs::create_directories(sync);
+    {
+        SCOPED_TRACE("a slow disk");
+        LibraryPeer other({"wait go", "fav " + keyOf("Pads", "Lead1")}, root, sync);
+        bool slowed = false;
+        fs->fails = [&](Op op, std::string_view path) {
+            if (op == Op::Write && !slowed && path.find(".library") != std::string_view::npos) {
+                slowed = true;
+                std::ofstream(sync + "/go").close();
+                // Longer than a write waits for the lock.
+                std::this_thread::sleep_for(std::chrono::milliseconds(3300));
+            }
+            return false;
+        };
+        library.index.setTag(preset("Pads", "Lead2"), library.index.tagId("Warm", true), true);
+        EXPECT_TRUE(library.writeMeta());
+        fs->fails = nullptr;
+        ASSERT_EQ(other.finish(), 0);
+        EXPECT_EQ(other.output(), (std::vector<std::string>{"ok", "ok"})) << "the other program could not write";
+    }
+    {
+        SCOPED_TRACE("a held lock");
+        fs::remove(sync + "/go");
+        LibraryPeer other({"lockfolder", "wait go", "unlockfolder"}, root, sync);
+        ASSERT_TRUE(other.waitForOutput(1));
+        library.index.setField(preset("Pads", "Lead3"), "author", "Ann");
+        std::string why;
+        EXPECT_FALSE(library.writeMeta(&why));
+        EXPECT_EQ(why, "another program keeps the preset folder locked");
+        EXPECT_TRUE(library.metaWriteOwed());
+        EXPECT_FALSE(library.retryMetaWrite()) << "written while the lock was held";
+        std::ofstream(sync + "/go").close();
+        ASSERT_EQ(other.finish(), 0);
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!library.retryMetaWrite() && std::chrono::steady_clock::now() < until)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        EXPECT_FALSE(library.metaWriteOwed());
+    }
+    PresetLibrary after;
+    configureInstrument(after);
+    EXPECT_TRUE(after.isFavorite(presetWithKey(after, keyOf("Pads", "Lead1"))));
+    EXPECT_EQ(tagNames(after, presetWithKey(after, keyOf("Pads", "Lead2"))), std::vector<std::string>{"Warm"});
+    EXPECT_EQ(fieldOf(after, presetWithKey(after, keyOf("Pads", "Lead3")), "author"), "Ann");
+}
+
+// The metadata file's new text goes where a save of it would: through a
+// link to the file it names, with that file's permission bits.
+TEST_F(LibraryTest, TheMetadataFileIsWrittenThroughItsLinkWithItsMode) {
+    put("Pads/Warm.orvanepreset", "x");
+    const std::string elsewhere = root + "/kept/library.txt";
+    fs::create_directories(root + "/kept");
+    std::ofstream(elsewhere) << metaText("");
+    fs::permissions(elsewhere, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    fs::create_symlink(elsewhere, folder + "/.library");
+    configureInstrument(library);
+    library.index.setField(preset("Pads", "Warm"), "favorite", "1");
+    ASSERT_TRUE(library.writeMeta());
+    EXPECT_TRUE(fs::is_symlink(folder + "/.library"));
+    EXPECT_NE(read(".library").find("favorite=1"), std::string::npos);
+    EXPECT_EQ(fs::status(elsewhere).permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    for (const auto& entry : fs::directory_iterator(root + "/kept")) EXPECT_EQ(entry.path().string(), elsewhere);
 }
 
 // A preset folder on a disk of its own, for kills in the middle of edits.
@@ -346,6 +671,42 @@ TEST_F(KilledEditTest, AKillDuringABankRenameLosesNoFavourite) {
         return lost;
     };
     killRounds(prepare, {"renamebank Big Bigger"}, check, 10, std::chrono::seconds(6));
+}
+
+// A rename killed anywhere, also after its metadata went under the new
+// name and before its file moved: the preset keeps its metadata under
+// whichever name it has, and a new preset saved under the name it did not
+// reach starts with none of it.
+TEST_F(KilledEditTest, AKillDuringARenameHandsItsMetadataToNoNewPreset) {
+    auto prepare = [&] {
+        clearFolder();
+        for (int k = 0; k < 200; ++k) put("Pads/Other " + std::to_string(k) + ".orvanepreset", "x");
+        put("Pads/Old.orvanepreset", presetBytes(1));
+        PresetLibrary lib;
+        configureInstrument(lib);
+        const int n = presetWithKey(lib, keyOf("Pads", "Old"));
+        ASSERT_GE(n, 0);
+        lib.index.setField(n, "favorite", "1");
+        lib.index.setField(n, "author", "Ann");
+        ASSERT_TRUE(lib.writeMeta());
+    };
+    auto check = [&] {
+        const auto lib = restart();
+        const int old = presetWithKey(*lib, keyOf("Pads", "Old")), renamed = presetWithKey(*lib, keyOf("Pads", "New"));
+        const int kept = renamed >= 0 ? renamed : old;
+        int lost = kept >= 0 && lib->isFavorite(kept) && fieldOf(*lib, kept, "author") == "Ann" ? 0 : 1;
+        if (renamed < 0) {
+            std::string err;
+            const int made = lib->saveInstance(lib->index.bankAt("Pads"), -1, "New", false, err);
+            EXPECT_GE(made, 0) << err;
+            if (made >= 0) {
+                EXPECT_FALSE(lib->isFavorite(made)) << "the new preset took the killed rename's metadata";
+                EXPECT_EQ(fieldOf(*lib, made, "author"), "");
+            }
+        }
+        return lost;
+    };
+    killRounds(prepare, {"rename " + keyOf("Pads", "Old") + " New"}, check, 10, std::chrono::seconds(6));
 }
 
 TEST_F(KilledEditTest, AKillDuringAnImportLosesNoImportedPresetsMetadata) {

@@ -1,9 +1,13 @@
 #include "engine/orvane_dsp.h"
 #include "portal_session.h"
 #include "window_app.h"
+#include "zra/presets/library_fixture.h"
+#include "zra/presets/library_peer.h"
 #include "vg/vg_context.h"
 #include "zr/graphics/font/font_glyph_baker.h"
+#include "zr/graphics/font/font_stash.h"
 #include "zr/graphics/font/font_manager.h"
+#include "zr/file/file_tree_walk.h"
 #include "zr/runtime/process_env.h"
 #include "zra/core/data_folders.h"
 #include "zra/core/plugin_descriptor.h"
@@ -350,6 +354,28 @@ TEST_F(PresetBrowserWindowConcurrent, EscClosesAndAFailedSaveLeavesTheDialogOpen
     EXPECT_FALSE(std::filesystem::exists(folder + "/.savedialog"));
 }
 
+// The file system refuses the save: the status line gives the reason first
+// and then the path, shortened in its middle to the line.
+TEST_F(PresetBrowserWindowConcurrent, AFailedSaveSaysWhyFirstAndShortensThePathInItsMiddle) {
+    openDialog();
+    std::filesystem::remove_all(folder + "/Pads");
+    std::ofstream(folder + "/Pads", std::ios::binary) << "x";
+    dialog->bankIndex = library.index.bankAt("Pads");
+    clickOn(&dialog->nameField);
+    tapKey(XK_BackSpace);
+    type("Deep Bass");
+    clickOn(dialog->saveButton);
+    settle();
+    const std::string shown = text(dialog->statusLabel);
+    EXPECT_EQ(shown.rfind("not saved: Not a directory - ", 0), 0u) << shown;
+    EXPECT_TRUE(shown.ends_with(".orvanepreset")) << shown;
+    EXPECT_NE(shown.find("..."), std::string::npos) << "the path is longer than the line: " << shown;
+    const zr::TextPaintConfig config =
+        zr::FontStash::makeTextConfig(dialog->statusLabel.getFont(), qk::Color(0xFFFFFFFFu), zr::AlignLeft);
+    EXPECT_LE(zr::FontStash::textWidth(config, shown), float(dialog->statusLabel.getPaddingRect().w)) << shown;
+    EXPECT_EQ(saved, -1);
+}
+
 TEST_F(PresetBrowserWindowConcurrent, EnterInTheCommentBreaksTheLineAndEnterInTheNameSaves) {
     openDialog();
     type("Keys");
@@ -489,6 +515,40 @@ TEST_F(PresetBrowserWindowConcurrent, AnArmedDeleteGetsItsCaptionBackWhenItsTime
         EXPECT_EQ(text(*b), "DELETE") << "5.1 s after the click; " << saveLastFrame("still-sure");
     }
     EXPECT_EQ(readFile(folder + "/Pads/Warm.orvanepreset"), "old");
+}
+
+// The bank DELETE, clicked twice in the window, while another user swaps a
+// folder of the bank for a link to this user's private folder just as the
+// delete is about to go into it: the private folder keeps all its files.
+TEST_F(PresetBrowserWindowConcurrent, TheBankDeleteNeverGoesThroughAFolderSwappedForALink) {
+    namespace fs = std::filesystem;
+    const std::string own = (root / "private").string();
+    fs::create_directories(own);
+    for (const char* name : {"Air.orvanepreset", "Warm.orvanepreset"}) std::ofstream(own + "/" + name) << "own";
+    std::ofstream(folder + "/Pads/Soft/Air.orvanepreset", std::ios::binary) << "air";
+    library.rescan();
+    zra::PresetManager* manager = makeManager();
+    clickOn(bankRow(manager, "Pads"));
+    ASSERT_EQ(manager->scopePath, "Pads");
+    const std::string soft = folder + "/Pads/Soft";
+    bool swapped = false;
+    zr::setFileTreeStepHook([&](zr::FileTreeStep step, const zr::FilePath& path) {
+        if (step == zr::FileTreeStep::OpenFolder && path.view() == soft && !swapped) {
+            fs::rename(soft, (root / "moved").string());
+            fs::create_directory_symlink(own, soft);
+            swapped = true;
+        }
+        return false;
+    });
+    clickOn(manager->deleteBankButton);
+    clickOn(manager->deleteBankButton);
+    frame(manager);
+    zr::setFileTreeStepHook({});
+    EXPECT_TRUE(swapped);
+    EXPECT_EQ(text(manager->statusLabel), "deleted Pads");
+    EXPECT_FALSE(fs::exists(fs::symlink_status(folder + "/Pads")));
+    EXPECT_EQ(readFile(own + "/Air.orvanepreset"), "own");
+    EXPECT_EQ(readFile(own + "/Warm.orvanepreset"), "own");
 }
 
 TEST_F(PresetBrowserWindowConcurrent, DraggingTheGapsBetweenTheColumnsResizesThemDownToTheirMinimum) {
@@ -1166,6 +1226,162 @@ TEST_F(PresetBrowserLongListConcurrent, ADragBetweenRowsScrolledIntoViewShowsThe
     ASSERT_EQ(manager->rows.size(), size_t(kMany + 1));
     EXPECT_EQ(library.index.presets[size_t(manager->rows[kMany - 5].preset)].name, "Warm");
     EXPECT_EQ(library.index.presets[size_t(manager->rows[kMany - 4].preset)].name, "P495");
+}
+
+
+// Another program over the same folder: the test executable run again,
+// writing the folder while the panel is in use. Both libraries are
+// configured as the instrument's editor configures its own, and the
+// panel takes the other's writes in as the editor does.
+class PresetBrowserSharedFolderConcurrent : public PresetBrowserWindowConcurrent {
+protected:
+    void SetUp() override {
+        PresetBrowserWindowConcurrent::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        std::string err;
+        ASSERT_TRUE(zra::test::configureAsInstrument(library, instance.get(), err)) << err;
+        for (int n = 0; n < 16; ++n)
+            std::ofstream(folder + "/Pads/P" + std::string(n < 10 ? "0" : "") + std::to_string(n) + ".orvanepreset",
+                          std::ios::binary)
+                << "p";
+        library.rescan();
+        sync = root.string() + "/sync";
+        std::filesystem::create_directories(sync);
+        manager = makeManager();
+        library.onDiskChanged = [this] { manager->reloadFromDisk(); };
+        clickOn(bankRow(manager, "Pads"));
+    }
+    static int namedIn(const zra::PresetLibrary& lib, const std::string& name) {
+        for (size_t n = 0; n < lib.index.presets.size(); ++n)
+            if (lib.index.presets[n].name == name) return int(n);
+        return -1;
+    }
+    int presetNamed(const std::string& name) const { return namedIn(library, name); }
+    std::string keyOf(const std::string& name) const { return library.index.presets[size_t(presetNamed(name))].key; }
+    int rowOf(const std::string& name) const {
+        for (size_t r = 0; r < manager->rows.size(); ++r)
+            if (manager->rows[r].preset >= 0 && library.index.presets[size_t(manager->rows[r].preset)].name == name)
+                return int(r);
+        return -1;
+    }
+    std::vector<std::string> selectedNames() {
+        std::vector<std::string> out;
+        for (int n : manager->selectedPresets()) out.push_back(library.index.presets[size_t(n)].name);
+        return out;
+    }
+    // Runs the other program's script to its end, then lets the panel take
+    // its writes in, as the folder's watcher has it do.
+    void otherProgramRuns(const std::vector<std::string>& script) {
+        zra::test::LibraryPeer other(script, root.string(), sync);
+        ASSERT_EQ(other.finish(), 0);
+        for (const std::string& line : other.output()) EXPECT_TRUE(line == "ok" || line.starts_with("saved")) << line;
+        EXPECT_TRUE(library.takeInDiskChanges()) << "the other program's write was not seen";
+        settle();
+
+    }
+    // A fresh look at the folder's metadata, as a third program would have it.
+    std::unique_ptr<zra::PresetLibrary> reread() {
+        auto fresh = std::make_unique<zra::PresetLibrary>();
+        std::string err;
+        EXPECT_TRUE(zra::test::configureAsInstrument(*fresh, instance.get(), err)) << err;
+        fresh->rescan();
+        return fresh;
+    }
+
+    std::string sync;
+    zra::PresetManager* manager = nullptr;
+};
+
+TEST_F(PresetBrowserSharedFolderConcurrent, AnotherProgramsWriteKeepsTheSelectionTheTypingAndTheMessage) {
+    ASSERT_GE(rowOf("P03"), 0);
+    clickOn(listRow(manager, rowOf("P03")));
+    clickOn(manager->favButton);
+    EXPECT_EQ(text(manager->statusLabel), "1 marked favourite");
+    auto* author = static_cast<zra::PmField*>(manager->fieldEdits[0]);
+    clickOn(author);
+    type("ann");
+
+    otherProgramRuns({"save Pads Fresh", "tag " + keyOf("P05") + " Keys"});
+    ASSERT_GE(rowOf("Fresh"), 0) << "the other program's preset shows";
+    EXPECT_EQ(selectedNames(), std::vector<std::string>{"P03"});
+    EXPECT_EQ(text(manager->statusLabel), "1 marked favourite") << "the message stays its time";
+    author = static_cast<zra::PmField*>(manager->fieldEdits[0]);
+    EXPECT_EQ(author->text(), "ann");
+    const zr::ZRWidget* focused = zr::ZRWidget::getFocusedWidget();
+    EXPECT_TRUE(focused == author || (focused != nullptr && author->isAncestorOf(focused))) << "it keeps the focus";
+
+    // The typing goes on where it was, and Enter saves it into the preset.
+    type("e");
+    tapKey(XK_Return);
+    settle();
+    EXPECT_EQ(text(manager->statusLabel), "Author set on 1");
+    const auto fresh = reread();
+    const int p03 = namedIn(*fresh, "P03");
+    ASSERT_GE(p03, 0);
+    EXPECT_EQ(fresh->index.presets[size_t(p03)].meta.fields.count("author"), 1u);
+    EXPECT_EQ(fresh->index.presets[size_t(p03)].meta.fields.at("author"), "anne");
+    EXPECT_TRUE(fresh->isFavorite(p03));
+
+    // Once its time is over a message gives way to the list's summary.
+    step(zra::PresetManager::kMessageSeconds + 1);
+    otherProgramRuns({"fav " + keyOf("P07")});
+    EXPECT_NE(text(manager->statusLabel), "Author set on 1");
+    EXPECT_EQ(selectedNames(), std::vector<std::string>{"P03"});
+}
+
+// Without a selection a tag's click says what it needs, as FAV's does.
+TEST_F(PresetBrowserSharedFolderConcurrent, ATagOrFavouriteClickWithNothingSelectedSaysSo) {
+    clickOn(bankRow(manager, "Pads/Soft"));
+    ASSERT_TRUE(manager->selectedPresets().empty());
+    clickOn(manager->tagToggles[0]);
+    EXPECT_EQ(text(manager->statusLabel), "select presets to tag");
+    clickOn(manager->favButton);
+    EXPECT_EQ(text(manager->statusLabel), "select presets to mark");
+}
+
+// Two editors mark eight presets each, turn about: each time the other
+// program writes between this one's pick of a preset and its clicks on FAV
+// and a tag. All sixteen favourites and tags stay.
+TEST_F(PresetBrowserSharedFolderConcurrent, TwoEditorsMarkingPresetsAtOnceLoseNothing) {
+    std::vector<std::string> script;
+    for (int n = 8; n < 16; ++n) {
+        const std::string name = "P" + std::string(n < 10 ? "0" : "") + std::to_string(n);
+        script.push_back("wait go-" + std::to_string(n - 8));
+        script.push_back("fav " + keyOf(name));
+        script.push_back("tag " + keyOf(name) + " Bass");
+        script.push_back("ready done-" + std::to_string(n - 8));
+    }
+    zra::test::LibraryPeer other(script, root.string(), sync);
+    const int lead = library.index.tagId("Lead", false);
+    ASSERT_GE(lead, 0);
+    for (int n = 0; n < 8; ++n) {
+        SCOPED_TRACE(n);
+        const std::string name = "P0" + std::to_string(n);
+        ASSERT_GE(rowOf(name), 0);
+        clickOn(listRow(manager, rowOf(name)));
+        std::ofstream(sync + "/go-" + std::to_string(n)).close();
+        const std::string done = sync + "/done-" + std::to_string(n);
+        for (int wait = 0; wait < 3000 && !std::filesystem::exists(done); ++wait) ::usleep(10000);
+        ASSERT_TRUE(std::filesystem::exists(done)) << "the other program did not write";
+        EXPECT_TRUE(library.takeInDiskChanges());
+        settle();
+        clickOn(manager->favButton);
+        EXPECT_EQ(text(manager->statusLabel), "1 marked favourite");
+        clickOn(manager->tagToggles[size_t(lead)]);
+        EXPECT_EQ(text(manager->statusLabel), "tagged 1 with Lead");
+    }
+    ASSERT_EQ(other.finish(), 0);
+    const auto fresh = reread();
+    const int bass = fresh->index.tagId("Bass", false), freshLead = fresh->index.tagId("Lead", false);
+    for (int n = 0; n < 16; ++n) {
+        const std::string name = "P" + std::string(n < 10 ? "0" : "") + std::to_string(n);
+        SCOPED_TRACE(name);
+        const int p = namedIn(*fresh, name);
+        ASSERT_GE(p, 0);
+        EXPECT_TRUE(fresh->isFavorite(p));
+        const auto& tags = fresh->index.presets[size_t(p)].meta.tags;
+        EXPECT_NE(std::find(tags.begin(), tags.end(), uint16_t(n < 8 ? freshLead : bass)), tags.end());
+    }
 }
 
 } // namespace

@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <set>
+#include <string_view>
+#include <unordered_map>
 
 namespace zra {
 
@@ -55,11 +57,16 @@ void appendNames(std::string& out, const std::vector<std::string>& names) {
     }
 }
 
-bool sameTags(const MetaSection& a, const MetaSection& b) {
-    if (a.hasTags != b.hasTags || a.tags.size() != b.tags.size()) return false;
-    for (size_t i = 0; i < a.tags.size(); ++i)
-        if (foldedAscii(a.tags[i]) != foldedAscii(b.tags[i])) return false;
+bool sameNames(const std::vector<std::string>& a, const std::vector<std::string>& b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (foldedAscii(a[i]) != foldedAscii(b[i])) return false;
     return true;
+}
+
+bool holdsName(const std::vector<std::string>& names, const std::string& name) {
+    const std::string folded = foldedAscii(name);
+    return std::any_of(names.begin(), names.end(), [&](const std::string& n) { return foldedAscii(n) == folded; });
 }
 
 const std::string* fieldOf(const MetaSection* section, const std::string& key) {
@@ -77,15 +84,38 @@ const MetaSection* sectionOf(const MetaDocument& doc, const std::string& key) {
     return it == doc.sections.end() ? nullptr : &it->second;
 }
 
-MetaSection mergeSection(const MetaSection* base, const MetaSection* mine, const MetaSection* theirs) {
+// The tags a section gives its preset: its tag line, else the preset's own.
+const std::vector<std::string>& tagsOf(const MetaSection& section, const std::vector<std::string>& own) {
+    return section.hasTags ? section.tags : own;
+}
+
+// Theirs, less the tags mine took away from base, plus those mine added.
+void mergeTags(const MetaSection& b, const MetaSection& m, const MetaSection& t, const std::vector<std::string>& own,
+               MetaSection& out) {
+    const std::vector<std::string>& base = tagsOf(b, own);
+    const std::vector<std::string>& mine = tagsOf(m, own);
+    const std::vector<std::string>& theirs = tagsOf(t, own);
+    if (sameNames(mine, base)) {
+        out.hasTags = t.hasTags;
+        out.tags = t.tags;
+        return;
+    }
+    out.hasTags = true;
+    out.tags.clear();
+    for (const std::string& tag : theirs)
+        if (holdsName(mine, tag) || !holdsName(base, tag)) out.tags.push_back(tag);
+    for (const std::string& tag : mine)
+        if (!holdsName(base, tag) && !holdsName(out.tags, tag)) out.tags.push_back(tag);
+}
+
+MetaSection mergeSection(const MetaSection* base, const MetaSection* mine, const MetaSection* theirs,
+                         const std::vector<std::string>& ownTags) {
     static const MetaSection kNone;
     const MetaSection& b = base ? *base : kNone;
     const MetaSection& m = mine ? *mine : kNone;
     const MetaSection& t = theirs ? *theirs : kNone;
     MetaSection out;
-    const MetaSection& tags = sameTags(m, b) ? t : m;
-    out.hasTags = tags.hasTags;
-    out.tags = tags.tags;
+    mergeTags(b, m, t, ownTags, out);
     std::set<std::string> keys;
     for (const MetaSection* s : {&b, &m, &t})
         for (const auto& field : s->fields) keys.insert(field.first);
@@ -94,6 +124,18 @@ MetaSection mergeSection(const MetaSection* base, const MetaSection* mine, const
         if (value != nullptr) out.fields[key] = *value;
     }
     return out;
+}
+
+bool sameSection(const MetaSection* a, const MetaSection* b) {
+    static const MetaSection kNone;
+    const MetaSection& x = a ? *a : kNone;
+    const MetaSection& y = b ? *b : kNone;
+    return x.hasTags == y.hasTags && sameNames(x.tags, y.tags) && x.fields == y.fields;
+}
+
+void putSection(MetaDocument& doc, const std::string& key, MetaSection section) {
+    if (section.hasTags || !section.fields.empty()) doc.sections[key] = std::move(section);
+    else doc.sections.erase(key);
 }
 
 } // namespace
@@ -131,7 +173,13 @@ std::string MetaDocument::text() const {
     return out;
 }
 
-MetaDocument mergeMeta(const MetaDocument& base, const MetaDocument& mine, const MetaDocument& theirs) {
+MetaDocument mergeMeta(const MetaDocument& base, const MetaDocument& mine, const MetaDocument& theirs,
+                       const MetaMergeHints& hints) {
+    static const std::vector<std::string> kNoTags;
+    auto ownTags = [&](const std::string& key) -> const std::vector<std::string>& {
+        const std::vector<std::string>* tags = hints.baseTags ? hints.baseTags(key) : nullptr;
+        return tags != nullptr ? *tags : kNoTags;
+    };
     MetaDocument out;
     out.tagNames = cleanNames([&] {
         std::vector<std::string> all = theirs.tagNames;
@@ -141,9 +189,39 @@ MetaDocument mergeMeta(const MetaDocument& base, const MetaDocument& mine, const
     std::set<std::string> keys;
     for (const MetaDocument* doc : {&base, &mine, &theirs})
         for (const auto& section : doc->sections) keys.insert(section.first);
-    for (const std::string& key : keys) {
-        MetaSection merged = mergeSection(sectionOf(base, key), sectionOf(mine, key), sectionOf(theirs, key));
-        if (merged.hasTags || !merged.fields.empty()) out.sections.emplace(key, std::move(merged));
+    for (const std::string& key : keys)
+        putSection(out, key,
+                   mergeSection(sectionOf(base, key), sectionOf(mine, key), sectionOf(theirs, key), ownTags(key)));
+    // A key renamed again later goes on to where the last rename took it.
+    std::unordered_map<std::string_view, std::vector<size_t>> movesFrom;
+    for (size_t i = 0; i < hints.moves.size(); ++i) movesFrom[hints.moves[i].from].push_back(i);
+    auto finalKey = [&](size_t i) {
+        std::string_view key = hints.moves[i].to;
+        for (;;) {
+            const auto found = movesFrom.find(key);
+            if (found == movesFrom.end()) break;
+            const auto later = std::upper_bound(found->second.begin(), found->second.end(), i);
+            if (later == found->second.end()) break;
+            i = *later;
+            key = hints.moves[i].to;
+        }
+        return std::string(key);
+    };
+    for (size_t i = 0; i < hints.moves.size(); ++i) {
+        const MetaMergeHints::Move& move = hints.moves[i];
+        const MetaSection* was = sectionOf(base, move.from);
+        const MetaSection* changed = sectionOf(theirs, move.from);
+        const bool differs = !sameSection(was, changed);
+        if (!differs && !(move.done && out.sections.contains(move.from))) continue;
+        // The old name is another file's now: what it holds is that file's.
+        if (move.done && hints.taken && hints.taken(move.from)) continue;
+        if (differs) {
+            const std::string to = finalKey(i);
+            const MetaSection* now = sectionOf(out, to);
+            const MetaSection carried = now != nullptr ? *now : MetaSection();
+            putSection(out, to, mergeSection(was, &carried, changed, ownTags(to)));
+        }
+        if (move.done) out.sections.erase(move.from);
     }
     return out;
 }

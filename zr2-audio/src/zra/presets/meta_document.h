@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <map>
 #include <string>
 #include <string_view>
@@ -27,9 +28,28 @@ struct MetaDocument {
     std::string text() const;
 };
 
-// What `mine` changed of `base` (its own tag list, and each field of each
-// key on its own) over what `theirs` holds; everything else as in `theirs`.
-// The tag table lists the names of both.
-MetaDocument mergeMeta(const MetaDocument& base, const MetaDocument& mine, const MetaDocument& theirs);
+// What a merge needs to know of the presets besides the three texts.
+struct MetaMergeHints {
+    // The tags a preset has without any metadata text (a factory
+    // program's), which a section without a tag line stands for; null for
+    // none.
+    std::function<const std::vector<std::string>*(const std::string& key)> baseTags;
+    // A preset that this program renamed, in the order of the renames:
+    // what `theirs` changed of `base` under the old key goes to the new
+    // key. Once the file moved (`done`) the old key goes, unless a file
+    // has that name again (`taken`, asked only then).
+    struct Move {
+        std::string from, to;
+        bool done = false;
+    };
+    std::vector<Move> moves;
+    std::function<bool(const std::string& key)> taken;
+};
+
+// What `mine` changed of `base` (each tag added or taken away, and each
+// field of each key on its own) over what `theirs` holds; everything else
+// as in `theirs`. The tag table lists the names of both.
+MetaDocument mergeMeta(const MetaDocument& base, const MetaDocument& mine, const MetaDocument& theirs,
+                       const MetaMergeHints& hints = {});
 
 } // namespace zra

@@ -149,6 +149,7 @@ void PresetBank::deleteCurrent() {
         tell(userPaths[u].view(), "not deleted", error != 0 ? std::strerror(error) : "refused");
         return;
     }
+    const std::string deleted(userPaths[u].view());
     flushUserData();
     scanUserPresets();
     if (total() > 0) {
@@ -157,6 +158,7 @@ void PresetBank::deleteCurrent() {
         instance->presetRow = -1;
         followInstancePreset();
     }
+    if (onDeleted) onDeleted(deleted);
 }
 
 void PresetBank::showNoPreset() {

@@ -39,6 +39,9 @@ public:
     // Told of a user preset file that was stepped over, not loaded or not
     // deleted: "<path>: <what happened>, <reason>".
     std::function<void(const std::string& problem)> onProblem;
+    // Told of a user preset file that DELETE removed, once the selection
+    // moved on.
+    std::function<void(const std::string& path)> onDeleted;
 
     const char* browseItemText = "Browse...";
     const char* extension = ".preset";

@@ -1,8 +1,10 @@
 #pragma once
 
 #include "zr/file/replace_file.h"
+#include "zra/presets/meta_document.h"
 #include "zra/presets/preset_index.h"
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -109,6 +111,11 @@ public:
     // the file could not be saved. The edits stay in memory and go into the
     // next write.
     bool writeMeta(std::string* reason = nullptr);
+    // A write that another program's lock refused is owed: tried again
+    // here, at most once a second and without waiting for the lock (from
+    // the editor's idle time). Answers whether it was written now.
+    bool retryMetaWrite();
+    bool metaWriteOwed() const { return metaWriteOwed_; }
     // Why the latest write of the metadata file failed; empty once saved.
     const std::string& metaWriteFailure() const { return metaWriteFailure_; }
     // The metadata file when it was there but not read whole, at the first
@@ -132,6 +139,10 @@ public:
     // Single presets.
     int saveInstance(int bank, int slot, const std::string& name, bool overwrite, std::string& err);
     int finishWrite(const std::string& path, const PresetMeta* meta);
+    // A preset file that was deleted outside the library (the strip's
+    // DELETE): its metadata goes with it, as with remove(). Nothing
+    // happens while a file is at the path.
+    void forgetDeleted(const std::string& path);
     bool rename(int n, const std::string& name, std::string& err, int* newIndex);
     int remove(const std::vector<int>& presets);
 
@@ -201,6 +212,9 @@ private:
     // Merges in what the metadata file holds when it changed since it was
     // last read or written here; answers whether anything was taken in.
     bool takeInMetaFile();
+    // The presets' own tags and this program's renames, for a merge of the
+    // metadata file.
+    MetaMergeHints mergeHints() const;
     void noteForeignMeta(const char* reason);
     bool folderChangedSince() const;
     void removeLeftoverSaves();
@@ -213,6 +227,15 @@ private:
         int number = 1;
     };
     std::string pathOf(const NewPlace& place) const;
+    // The metadata that waits under a name with no file (a deleted file's,
+    // a killed rename's) is dropped before a new file takes the name.
+    void dropWaitingMeta(const std::string& path);
+    // dropWaitingMeta without the take-in.
+    void forgetName(const std::string& path);
+    // Records that the metadata of key `from` moves to `to`; `settleMoves`
+    // marks the last `count` of them done once their files moved.
+    void noteMove(const std::string& from, const std::string& to);
+    void settleMoves(size_t count);
     // Runs `attempt` (0 done, 1 the name is taken, 2 failed) at the place,
     // and, for a numbered place whose name another program took since it
     // was planned, at the next free numbers; the metadata waiting under the
@@ -239,7 +262,22 @@ private:
     // What the system said of a failed save ("No space left on device").
     static std::string reasonOf(const zr::ReplaceFileResult& result);
 
-    // What the metadata file held when this library last read or wrote it.
+    // writeMeta, waiting for the folder's lock at most `wait`.
+    bool writeMetaWaiting(std::chrono::milliseconds wait, std::string* reason);
+    // A fresh name beside the file `target` for its next text.
+    static std::string stagePath(const std::string& target);
+    bool metaWriteOwed_ = false;
+    std::chrono::steady_clock::time_point nextMetaRetry_{};
+    // Metadata keys this program renamed, so that what another program
+    // still writes under an old key follows to the new one; `done` once
+    // the file moved.
+    struct MetaMove {
+        std::string from, to;
+        bool done = false;
+    };
+    std::vector<MetaMove> metaMoves_;
+    // What the metadata file held when this library last read or wrote it,
+    // as this index writes it.
     std::string metaBaseText_;
     mutable FileStamp metaStamp_;
     // Every folder the latest scan listed, with its stamp then.

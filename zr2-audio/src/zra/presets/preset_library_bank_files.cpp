@@ -7,6 +7,7 @@
 #include "zra/core/patch_file.h"
 #include "zra/core/plugin_instance.h"
 #include "zra/core/state_blob.h"
+#include "zraudio/file/regular_file_read.h"
 
 #include <algorithm>
 #include <set>
@@ -130,8 +131,11 @@ int PresetLibrary::importAny(const std::string& path, std::string& err) {
 
 int PresetLibrary::importBankFile(const std::string& path, std::string& err) {
     std::vector<uint8_t> data;
-    if (!loadBlobFile(path, data)) {
-        err = "not a bank file";
+    // Read whole, so held to what a state may be: a bank's file is no
+    // larger than one preset's may be.
+    std::string why;
+    if (!zr::readRegularFile(path, kMaxStateBytes, data, &why)) {
+        err = why.empty() || why == "empty" ? "not a bank file" : why;
         return -1;
     }
     // The whole header is read before any bank is made, so a file cut short

@@ -1,8 +1,9 @@
 #include "zra/presets/file_safe_name.h"
 #include "zra/presets/preset_library.h"
 
-#include "zr/file/directory_iterator.h"
+#include "zr/file/directory_iterator.h" // makeDirTree
 #include "zr/file/file_path.h"
+#include "zr/file/file_tree_walk.h"
 #include "zr/file/virtual_file_system.h"
 #include "zra/core/patch_file.h"
 
@@ -91,12 +92,15 @@ bool PresetLibrary::renameBank(int bank, const std::string& name, std::string& e
     // moves, so that a stop in between loses none of it.
     std::vector<std::string> carried;
     for (const PresetRec& p : index.presets) {
-        if (!startsWith(p.key, oldPrefix) || p.meta.empty()) continue;
+        if (!startsWith(p.key, oldPrefix)) continue;
+        noteMove(p.key, newPrefix + p.key.substr(oldPrefix.size()));
+        if (p.meta.empty()) continue;
         carried.push_back(newPrefix + p.key.substr(oldPrefix.size()));
         index.pending[carried.back()] = p.meta;
     }
     auto dropCarried = [&] {
         for (const std::string& key : carried) index.pending.erase(key);
+        std::erase_if(metaMoves_, [&](const MetaMove& move) { return !move.done && startsWith(move.to, newPrefix); });
     };
     std::string why;
     if (!carried.empty() && !writeMeta(&why)) {
@@ -109,8 +113,13 @@ bool PresetLibrary::renameBank(int bank, const std::string& name, std::string& e
         err = "could not rename the folder";
         return false;
     }
-    for (PresetRec& p : index.presets)
-        if (startsWith(p.key, oldPrefix)) p.key = newPrefix + p.key.substr(oldPrefix.size());
+    size_t moved = 0;
+    for (PresetRec& p : index.presets) {
+        if (!startsWith(p.key, oldPrefix)) continue;
+        p.key = newPrefix + p.key.substr(oldPrefix.size());
+        ++moved;
+    }
+    settleMoves(moved);
     if (onMoved) onMoved(dir, folder);
     changed();
     return true;
@@ -137,29 +146,11 @@ bool PresetLibrary::deleteBank(int bank, std::string& err) {
 }
 
 bool PresetLibrary::removeTree(const std::string& dir) {
-    auto& vfs = zr::VirtualFileSystem::instance();
-    // A bank folder that is itself a link goes as a link.
-    if (vfs.getFileInfo(dir).isSymlink) return deletePatchFile(dir);
-    bool ok = true;
-    std::vector<std::string> folders;
-    std::vector<std::string> files;
-    for (zr::DirectoryIterator it{zr::FilePath(dir)}; it; ++it) {
-        const zr::FileInfo info = it.getFileInfo();
-        const std::string_view name = it->getFileNameView();
-        // A link is removed as a link: what it points to lies outside the
-        // bank and is never entered.
-        if (info.type == zr::FileInfo::Directory && !info.isSymlink) {
-            if (!name.empty() && name.front() != '.') folders.emplace_back(it->view());
-        } else if (info.type != zr::FileInfo::Directory || info.isSymlink) {
-            files.emplace_back(it->view());
-        }
-    }
-    std::sort(folders.begin(), folders.end());
-    for (const std::string& folder : folders)
-        ok = removeTree(folder) && ok;
-    for (const std::string& file : files)
-        ok = deletePatchFile(file) && ok;
-    return vfs.deleteDir(dir) && ok;
+    // Through folder handles: a folder of the bank that another program
+    // swaps for a link meanwhile goes as a link, and nothing is deleted
+    // through it. A bank folder that is itself a link goes as a link too.
+    zr::FileTreeFailure failure;
+    return zr::deleteFileTree(zr::FilePath(dir), failure, {.keepHiddenFolders = true});
 }
 
 } // namespace zra

@@ -7,30 +7,37 @@
 
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <memory>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
+#include <unordered_map>
 
 namespace zra {
 
 namespace {
 
-// How long a write waits for another program that holds the folder.
+// How long an edit's write waits for another program that holds the
+// folder; a retry does not wait.
 constexpr auto kLockWait = std::chrono::seconds(3);
+// Writes that find the file changed between their read and the lock read
+// and merge again, so many times at most.
+constexpr int kWriteRounds = 4;
 
 // An exclusive lock on a folder (flock on the folder itself, so nothing is
 // added to it) for as long as the object lives. Another program's library
-// takes the same lock around its read of the metadata file and the rename
-// that replaces it.
+// takes the same lock around its check of the metadata file and the
+// rename that replaces it.
 class FolderLock {
 public:
-    explicit FolderLock(const std::string& dir) {
+    FolderLock(const std::string& dir, std::chrono::milliseconds wait) {
         fd_ = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
         if (fd_ < 0) return;
-        const auto until = std::chrono::steady_clock::now() + kLockWait;
+        const auto until = std::chrono::steady_clock::now() + wait;
         while (::flock(fd_, LOCK_EX | LOCK_NB) != 0) {
             // A file system that keeps no locks leaves the write unguarded.
             if (errno != EWOULDBLOCK && errno != EINTR) return;
@@ -127,11 +134,37 @@ bool PresetLibrary::takeInMetaFile() {
         return false;
     }
     const MetaDocument merged =
-        mergeMeta(MetaDocument::read(metaBaseText_), MetaDocument::read(index.saveMeta()), theirs);
+        mergeMeta(MetaDocument::read(metaBaseText_), MetaDocument::read(index.saveMeta()), theirs, mergeHints());
+    // The next merge's base is their text as this index writes it: a value
+    // they restate of a preset's own is no change of theirs.
+    for (PresetRec& p : index.presets) p.meta = p.base;
+    index.loadMeta(text);
+    metaBaseText_ = index.saveMeta();
     for (PresetRec& p : index.presets) p.meta = p.base;
     index.loadMeta(merged.text());
-    metaBaseText_ = std::move(text);
     return true;
+}
+
+MetaMergeHints PresetLibrary::mergeHints() const {
+    auto byKey = std::make_shared<std::unordered_map<std::string_view, const PresetRec*>>();
+    byKey->reserve(index.presets.size());
+    for (const PresetRec& p : index.presets) byKey->emplace(p.key, &p);
+    auto names = std::make_shared<std::unordered_map<const PresetRec*, std::vector<std::string>>>();
+    MetaMergeHints hints;
+    hints.baseTags = [this, byKey, names](const std::string& key) -> const std::vector<std::string>* {
+        const auto found = byKey->find(key);
+        if (found == byKey->end() || found->second->base.tags.empty()) return nullptr;
+        auto [at, made] = names->try_emplace(found->second);
+        if (made)
+            for (uint16_t t : found->second->base.tags)
+                if (t < index.tags.size()) at->second.push_back(index.tags[t]);
+        return &at->second;
+    };
+    for (const MetaMove& move : metaMoves_) hints.moves.push_back({move.from, move.to, move.done});
+    hints.taken = [this, byKey](const std::string& key) {
+        return byKey->contains(key) || zr::VirtualFileSystem::instance().fileExists(presetDir() + "/" + key);
+    };
+    return hints;
 }
 
 bool PresetLibrary::setAsideUnreadableMeta() const {
@@ -151,7 +184,23 @@ bool PresetLibrary::setAsideUnreadableMeta() const {
     return true;
 }
 
+std::string PresetLibrary::stagePath(const std::string& target) {
+    // A save's own file by its name, so that a first scan removes one
+    // that a stopped program left.
+    static unsigned counter = 0;
+    char unique[64];
+    std::snprintf(unique, sizeof unique, ".%x-%x-%llx-0.part", unsigned(::getpid()), counter++,
+                  static_cast<unsigned long long>(std::chrono::steady_clock::now().time_since_epoch().count()));
+    const size_t slash = target.rfind('/');
+    if (slash == std::string::npos) return "." + target + unique;
+    return target.substr(0, slash + 1) + "." + target.substr(slash + 1) + unique;
+}
+
 bool PresetLibrary::writeMeta(std::string* reason) {
+    return writeMetaWaiting(std::chrono::duration_cast<std::chrono::milliseconds>(kLockWait), reason);
+}
+
+bool PresetLibrary::writeMetaWaiting(std::chrono::milliseconds wait, std::string* reason) {
     auto fail = [&](std::string why) {
         metaWriteFailure_ = std::move(why);
         if (reason != nullptr) *reason = metaWriteFailure_;
@@ -160,23 +209,74 @@ bool PresetLibrary::writeMeta(std::string* reason) {
     // Without a preset folder the path would be "/.library".
     if (presetDir().empty()) return fail("there is no preset folder");
     const std::string dir = presetDir();
-    const FolderLock lock(dir);
-    if (lock.busy()) return fail("another program keeps the preset folder locked");
-    takeInMetaFile();
-    // The preset folder changes with the file: when nothing else changed it
-    // since the scan, its new stamp is this write's, not another program's.
-    const FileStamp folderBefore = stampOf(dir);
-    if (!setAsideUnreadableMeta()) return fail("the unreadable metadata file could not be set aside");
-    const std::string text = index.saveMeta();
-    const zr::ReplaceFileResult saved = saveUserFile(metaPath(), text);
-    flushUserData();
-    for (auto& [folder, stamp] : folderStamps_)
-        if (folder == dir && stamp == folderBefore) stamp = stampOf(dir);
-    if (!saved) return fail(std::strerror(saved.error));
-    metaBaseText_ = text;
-    metaStamp_ = stampOf(metaPath());
-    metaWriteFailure_.clear();
-    return true;
+    auto& vfs = zr::VirtualFileSystem::instance();
+    for (int round = 0; round < kWriteRounds; ++round) {
+        takeInMetaFile();
+        const FileStamp read = metaStamp_;
+        // The folder changes with the file: when nothing else changed it
+        // since the scan, its new stamp is this write's, not another
+        // program's.
+        const FileStamp folderBefore = stampOf(dir);
+        const std::string text = index.saveMeta();
+        // Through a link to the file it names, as any save goes.
+        std::string target;
+        if (!zr::resolveSavedPath(metaPath(), target)) target = metaPath();
+        // Written and synced beside the file before the lock is asked for:
+        // another program waits only for the check and the rename.
+        const std::string staged = stagePath(target);
+        const zr::ReplaceFileResult saved = saveUserFile(staged, text);
+        if (!saved) return fail(std::strerror(saved.error));
+        // With the permission bits the file had.
+        if (struct stat was {}; ::stat(target.c_str(), &was) == 0) (void)::chmod(staged.c_str(), was.st_mode & 07777);
+        bool replaced = false;
+        int renameError = EIO;
+        {
+            const FolderLock lock(dir, wait);
+            if (lock.busy()) {
+                vfs.deleteFile(staged);
+                metaWriteOwed_ = true;
+                return fail("another program keeps the preset folder locked");
+            }
+            // Another program wrote since the read: merged again first.
+            if (!(stampOf(metaPath()) == read)) {
+                vfs.deleteFile(staged);
+                continue;
+            }
+            if (!setAsideUnreadableMeta()) {
+                vfs.deleteFile(staged);
+                return fail("the unreadable metadata file could not be set aside");
+            }
+            errno = 0;
+            replaced = vfs.rename(staged, target, true);
+            renameError = errno != 0 ? errno : EIO;
+            if (replaced) metaStamp_ = stampOf(metaPath());
+        }
+        if (!replaced) {
+            // Taken away by another program's clean-up: staged again.
+            if (!vfs.fileExists(staged)) continue;
+            vfs.deleteFile(staged);
+            return fail(std::strerror(renameError));
+        }
+        // The rename lasts through a crash once the folder is synced.
+        vfs.syncFolder(dir);
+        flushUserData();
+        for (auto& [folder, stamp] : folderStamps_)
+            if (folder == dir && stamp == folderBefore) stamp = stampOf(dir);
+        metaBaseText_ = text;
+        metaWriteFailure_.clear();
+        metaWriteOwed_ = false;
+        return true;
+    }
+    metaWriteOwed_ = true;
+    return fail("another program kept changing the metadata file");
+}
+
+bool PresetLibrary::retryMetaWrite() {
+    if (!metaWriteOwed_) return false;
+    const auto now = std::chrono::steady_clock::now();
+    if (now < nextMetaRetry_) return false;
+    nextMetaRetry_ = now + std::chrono::seconds(1);
+    return writeMetaWaiting(std::chrono::milliseconds(0), nullptr);
 }
 
 } // namespace zra

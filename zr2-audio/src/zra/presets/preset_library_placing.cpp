@@ -372,10 +372,18 @@ std::vector<int> PresetLibrary::copyPlaced(const std::vector<int>& presets, cons
 }
 
 bool PresetLibrary::holdMetaAtNewNames(const std::vector<PlacePlan>& plans, std::string& why) {
+    if (!plans.empty()) takeInMetaFile();
     bool any = false;
     for (const PlacePlan& plan : plans) {
+        // A new file starts with what it brings: whatever waited under its
+        // name was of a file that is gone.
+        const std::string key = relKey(plan.destination);
+        if (!zr::VirtualFileSystem::instance().fileExists(plan.destination)) {
+            any = any || index.pending.contains(key) || fileIndexOf(plan.destination) >= 0;
+            forgetName(plan.destination);
+        }
         if (plan.meta.empty()) continue;
-        index.pending[relKey(plan.destination)] = plan.meta;
+        index.pending[key] = plan.meta;
         any = true;
     }
     return !any || writeMeta(&why);
@@ -399,12 +407,14 @@ bool PresetLibrary::putAtFreePlace(NewPlace& place, const std::function<int(cons
         do ++place.number;
         while (vfs.fileExists(pathOf(place)));
     }
+    const std::string placedKey = relKey(pathOf(place));
+    if (done && placedKey != plannedKey) index.pending.erase(placedKey);
     auto waiting = index.pending.find(plannedKey);
     if (waiting == index.pending.end()) return done;
     PresetMeta meta = std::move(waiting->second);
     index.pending.erase(waiting);
     // Metadata of a file that did not come goes; the next write drops it.
-    if (done) index.pending[relKey(pathOf(place))] = std::move(meta);
+    if (done) index.pending[placedKey] = std::move(meta);
     return done;
 }
 

@@ -42,13 +42,18 @@ int PresetLibrary::saveInstance(int bank, int slot, const std::string& name, boo
     } else {
         existing = fileIndexOf(path);
     }
+    auto& vfs = zr::VirtualFileSystem::instance();
+    // A preset deleted since the scan is no longer there to be replaced.
+    if (existing >= 0 && !vfs.fileExists(index.presets[size_t(existing)].path)) existing = -1;
     // The test is made on the file system too: a file the index does not
     // know yet, or one whose name differs only in case on a file system
     // that ignores case, is not replaced without leave either.
-    if (!overwrite && (existing >= 0 || zr::VirtualFileSystem::instance().fileExists(path))) {
+    const bool taken = existing >= 0 || vfs.fileExists(path);
+    if (!overwrite && taken) {
         err = "occupied";
         return -1;
     }
+    if (!taken) dropWaitingMeta(path);
     PresetMeta carried;
     std::string replacedPath;
     if (existing >= 0) {
@@ -66,6 +71,38 @@ int PresetLibrary::saveInstance(int bank, int slot, const std::string& name, boo
     }
     if (!replacedPath.empty() && replacedPath != path) deletePatchFile(replacedPath);
     return finishWrite(path, existing >= 0 ? &carried : nullptr);
+}
+
+void PresetLibrary::dropWaitingMeta(const std::string& path) {
+    // Taken in first: what another program left under the name would
+    // otherwise come back with the next merge.
+    takeInMetaFile();
+    forgetName(path);
+}
+
+void PresetLibrary::forgetName(const std::string& path) {
+    const std::string key = relKey(path);
+    index.pending.erase(key);
+    std::erase_if(metaMoves_, [&](const MetaMove& move) { return move.from == key; });
+    if (const int n = fileIndexOf(path); n >= 0) index.presets[size_t(n)].meta = index.presets[size_t(n)].base;
+}
+
+void PresetLibrary::noteMove(const std::string& from, const std::string& to) {
+    // Kept for the session, the oldest going first past a bound.
+    constexpr size_t kKeptMoves = 100000;
+    if (metaMoves_.size() >= kKeptMoves) metaMoves_.erase(metaMoves_.begin());
+    metaMoves_.push_back({from, to, false});
+}
+
+void PresetLibrary::settleMoves(size_t count) {
+    for (size_t i = metaMoves_.size() - std::min(count, metaMoves_.size()); i < metaMoves_.size(); ++i)
+        metaMoves_[i].done = true;
+}
+
+void PresetLibrary::forgetDeleted(const std::string& path) {
+    if (zr::VirtualFileSystem::instance().fileExists(path)) return;
+    dropWaitingMeta(path);
+    changed();
 }
 
 int PresetLibrary::finishWrite(const std::string& path, const PresetMeta* meta) {
@@ -110,11 +147,13 @@ bool PresetLibrary::rename(int n, const std::string& name, std::string& err, int
     // The metadata holds under both names before the file moves, so that a
     // stop in between loses none of it.
     const std::string key = relKey(path);
+    noteMove(p.key, key);
     if (!p.meta.empty()) {
         index.pending[key] = p.meta;
         std::string why;
         if (!writeMeta(&why)) {
             index.pending.erase(key);
+            metaMoves_.pop_back();
             err = "could not rename: the metadata could not be saved: " + why;
             return false;
         }
@@ -122,11 +161,13 @@ bool PresetLibrary::rename(int n, const std::string& name, std::string& err, int
     if (!moveFile(p.path, path)) {
         // The next write takes the new name's metadata out of the file again.
         index.pending.erase(key);
+        metaMoves_.pop_back();
         err = zr::VirtualFileSystem::instance().fileExists(path) ? "a preset of that name is there already"
                                                                  : "could not rename";
         return false;
     }
     index.presets[n].key = key;
+    settleMoves(1);
     if (onMoved) onMoved(p.path, path);
     changed();
     if (newIndex != nullptr) *newIndex = fileIndexOf(path);

@@ -17,6 +17,17 @@ bool processGone(long pid) {
     return pid > 0 && ::kill(pid_t(pid), 0) != 0 && errno == ESRCH;
 }
 
+// Whether a save's own file was left by a save that no longer runs: a save
+// of this version locks its file while it writes; an earlier version's
+// (or one on a file system without locks) is judged by its process.
+bool saveIsOver(const std::string& path, std::string_view name, long pid) {
+    long unused = 0;
+    const zr::ScratchUse use = zr::scratchFileUse(path.c_str());
+    if (use == zr::ScratchUse::Held) return false;
+    if (use == zr::ScratchUse::Free && zr::isScratchFileName(name, unused)) return true;
+    return processGone(pid);
+}
+
 } // namespace
 
 struct PresetLibrary::Watch {
@@ -85,9 +96,11 @@ void PresetLibrary::removeLeftoverSaves() {
         std::vector<std::string> leftovers;
         for (zr::DirectoryIterator it{zr::FilePath(folder)}; it; ++it) {
             long pid = 0;
-            // Only a save whose program is gone: another program's save may
-            // be running into this folder right now.
-            if (zr::isLeftoverSaveName(it->getFileNameView(), pid) && processGone(pid)) leftovers.emplace_back(it->view());
+            // Only a save that is over: another program's save may be
+            // running into this folder right now.
+            if (zr::isLeftoverSaveName(it->getFileNameView(), pid) &&
+                saveIsOver(std::string(it->view()), it->getFileNameView(), pid))
+                leftovers.emplace_back(it->view());
         }
         for (const std::string& path : leftovers) deletePatchFile(path);
         if (!leftovers.empty()) stamp = stampOf(folder);

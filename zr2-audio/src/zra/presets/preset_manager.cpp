@@ -139,9 +139,12 @@ int PresetManager::userBank() const {
     return -1;
 }
 
-void PresetManager::status(const std::string& message) { statusLabel.setText(qk::ImmutableString(message)); }
+void PresetManager::status(const std::string& message) {
+    statusLabel.setText(qk::ImmutableString(message));
+    messageShownAt_ = zr::ZRSystem::getTime();
+}
 
-void PresetManager::reload() {
+void PresetManager::reload(bool keepScroll) {
     if (library == nullptr) return;
     // The scope by name: the library may have rescanned and renumbered its
     // banks since the scope was set.
@@ -157,8 +160,55 @@ void PresetManager::reload() {
     scope = scopeOfPath(library->index, path);
     scopePath = pathOfScope(library->index, scope);
     rebuildChips();
-    refilter(false);
+    refilter(keepScroll);
     updateDetails();
+}
+
+PresetManager::Typing PresetManager::typingNow() {
+    Typing typing;
+    const zr::ZRWidget* focused = zr::ZRWidget::getFocusedWidget();
+    for (size_t i = 0; i < fieldEdits.size(); ++i)
+        if (auto* f = zr::typedCast<PmField>(fieldEdits[i]); f != nullptr && inside(focused, f)) {
+            typing.field = int(i);
+            typing.text = f->text();
+            typing.caret = f->engine().caretGetGlobalOfs();
+        }
+    typing.naming = inside(focused, &nameField);
+    if (typing.naming) typing.name = nameField.text();
+    return typing;
+}
+
+void PresetManager::resumeTyping(const Typing& typing) {
+    if (typing.naming) nameField.setText(qk::ImmutableString(typing.name));
+    if (typing.field < 0 || size_t(typing.field) >= fieldEdits.size()) return;
+    auto* f = zr::typedCast<PmField>(fieldEdits[size_t(typing.field)]);
+    if (f == nullptr || f->hasState(zr::WidgetState::Disabled)) return;
+    f->setText(qk::ImmutableString(typing.text));
+    zr::ZRWidget::setFocusedWidget(f, 2);
+    f->engine().caretSetGlobalOfs(typing.caret, false, false);
+}
+
+void PresetManager::reloadFromDisk() {
+    if (library == nullptr) return;
+    // The library has rescanned already: the rows' preset numbers may name
+    // other presets now, the rows' own record of theirs does not.
+    std::vector<zr::ItemIndex> selected;
+    presetList.getSelection().getSelectedIndices(selected);
+    std::vector<ClipItem> kept;
+    for (const zr::ItemIndex& item : selected)
+        if (listSource.rowOf(item) != nullptr && item.row >= 0 && size_t(item.row) < rowPresets_.size())
+            kept.push_back(rowPresets_[size_t(item.row)]);
+    const Typing typing = typingNow();
+    const std::string message(statusLabel.getText().view());
+    const double shownAt = messageShownAt_;
+    reload(true);
+    reselect(resolve(kept));
+    updateDetails();
+    resumeTyping(typing);
+    if (zr::ZRSystem::getTime() - shownAt < kMessageSeconds) {
+        statusLabel.setText(qk::ImmutableString(message));
+        messageShownAt_ = shownAt;
+    }
 }
 
 void PresetManager::rememberExpansion() {
@@ -190,6 +240,14 @@ void PresetManager::refilter(bool keepScroll) {
     filter.favouritesOnly = favouritesFilter->getValue() != 0;
     filter.favoriteKey = library->config.favoriteKey;
     PresetRows out = buildPresetRows(library->index, filter);
+    rowPresets_.clear();
+    rowPresets_.reserve(out.rows.size());
+    for (const PresetRow& row : out.rows) {
+        const bool known = row.preset >= 0 && size_t(row.preset) < library->index.presets.size();
+        rowPresets_.push_back(known ? ClipItem{library->index.presets[size_t(row.preset)].program,
+                                               library->index.presets[size_t(row.preset)].path}
+                                    : ClipItem{-1, std::string()});
+    }
     matches = std::move(out.matches);
     listSource.index = &library->index;
     listSource.searchMode = out.searchMode;
@@ -197,7 +255,8 @@ void PresetManager::refilter(bool keepScroll) {
     listSource.favKey = library->config.favoriteKey;
     listSource.resetTo(rows, std::move(out.rows));
     if (!keepScroll) scrollRowPending = 0;
-    status(out.summary);
+    statusLabel.setText(qk::ImmutableString(out.summary));
+    messageShownAt_ = -1.0e9;
     updateBankButtons();
 }
 

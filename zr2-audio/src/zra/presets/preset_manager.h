@@ -140,7 +140,10 @@ public:
     ~PresetManager() override;
     std::string_view cssTypeName() const override { return "PresetManager"; }
 
+    // A message in the status line: the outcome of what the user did,
+    // which a reload from disk leaves in place for kMessageSeconds.
     void status(const std::string& message);
+    static constexpr double kMessageSeconds = 4.0;
     // Shown, and not on its way out.
     bool isShown() const { return isVisibleCombined() && !closing; }
     float scaleOfUI() const { return uiScale; }
@@ -180,7 +183,11 @@ public:
     static constexpr int kFirstCommandId = 0x6D00, kLastCommandId = 0x70FF, kTagCommand = 256;
     // Loads the preset of a list row (nothing for a row without one).
     void load(const zr::ItemIndex& item);
-    void reload();
+    void reload(bool keepScroll = false);
+    // Takes in another program's write of the folder without taking away
+    // what the user is doing: the selection (by file, or program), the text
+    // being typed in the details, a message still being read, the scroll.
+    void reloadFromDisk();
     void refilter(bool keepScroll);
     // Reloads after an edit and shows its message, with word of a metadata
     // file that could not be saved.
@@ -194,6 +201,8 @@ public:
     // refilter(true) with the same presets selected again (not as the
     // user's selection).
     void refilterKeepSelection();
+    // Selects the rows of these presets again (not as the user's selection).
+    void reselect(const std::vector<int>& presets);
     void toggleTag(int tag);
     void toggleFavorite();
     void renameSelected();
@@ -289,6 +298,22 @@ private:
     // Set while the panel itself changes the tree, whose selection events
     // then are not the user's choice of scope.
     bool syncingTree_ = false;
+    // When the status line's message was shown; a summary of the list counts
+    // as none.
+    double messageShownAt_ = -1.0e9;
+    // The preset of each row as the rows were built, by program or file:
+    // what a reload from disk selects again.
+    std::vector<ClipItem> rowPresets_;
+    // The details editor being typed in, and its text: -1 for none.
+    struct Typing {
+        int field = -1;
+        std::string text;
+        int caret = 0;
+        bool naming = false;
+        std::string name;
+    };
+    Typing typingNow();
+    void resumeTyping(const Typing& typing);
 };
 
 } // namespace zra

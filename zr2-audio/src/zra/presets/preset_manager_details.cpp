@@ -101,8 +101,8 @@ void PresetManager::updateDetails() {
     for (size_t t = 0; t < tagToggles.size(); ++t) {
         const bool has = p != nullptr && std::find(p->meta.tags.begin(), p->meta.tags.end(), uint16_t(t)) !=
                                              p->meta.tags.end();
+        // Clickable without a selection too, which the click then asks for.
         tagToggles[t]->setValue(has ? 1 : 0);
-        enable(tagToggles[t], p != nullptr);
     }
     const std::vector<MetaField>& fields = library->config.fields;
     for (size_t i = 0; i < fieldEdits.size() && i < fields.size(); ++i) {

@@ -42,10 +42,14 @@ void PresetManager::deleteSelected() {
 void PresetManager::refilterKeepSelection() {
     const std::vector<int> kept = selectedPresets();
     refilter(true);
+    reselect(kept);
+}
+
+void PresetManager::reselect(const std::vector<int>& presets) {
     presetList.validateList();
     bool first = true;
     for (size_t r = 0; r < rows.size(); ++r) {
-        if (std::find(kept.begin(), kept.end(), rows[r].preset) == kept.end()) continue;
+        if (std::find(presets.begin(), presets.end(), rows[r].preset) == presets.end()) continue;
         selectRow(int(r), zr::ItemSelectReason::Unknown, !first);
         first = false;
     }
@@ -53,7 +57,11 @@ void PresetManager::refilterKeepSelection() {
 
 void PresetManager::toggleTag(int tag) {
     const std::vector<int> selected = selectedPresets();
-    if (library == nullptr || selected.empty() || tag < 0 || size_t(tag) >= library->index.tags.size()) return;
+    if (library == nullptr || tag < 0 || size_t(tag) >= library->index.tags.size()) return;
+    if (selected.empty()) {
+        status("select presets to tag");
+        return;
+    }
     const auto& first = library->index.presets[size_t(selected.front())].meta.tags;
     const bool on = std::find(first.begin(), first.end(), uint16_t(tag)) == first.end();
     for (int n : selected) library->index.setTag(n, tag, on);

@@ -1,11 +1,16 @@
 #include "zra/presets/preset_save_dialog.h"
 
+#include "zr/graphics/font/font_stash.h"
 #include "zr/graphics/render/draw_list.h"
 #include "zr/widget/widget_event.h"
 #include "zra/core/patch_file.h"
 #include "zra/presets/preset_library.h"
 #include "zra/presets/save_dialog_settings.h"
+#include "zra/widgets/fit_text.h"
 #include "zra/widgets/icons.h"
+
+#include <string_view>
+#include <unordered_set>
 
 namespace zra {
 
@@ -86,7 +91,45 @@ zr::ZRButton* PresetSaveDialog::button(const char* text, const char* tooltip, co
     return b;
 }
 
-void PresetSaveDialog::status(const std::string& text) { statusLabel.setText(str(text)); }
+void PresetSaveDialog::status(const std::string& text) {
+    statusLead.clear();
+    statusPath.clear();
+    statusLabel.setText(str(text));
+}
+
+void PresetSaveDialog::failed(const std::string& err) {
+    static constexpr std::string_view kCouldNotWrite = "could not write ";
+    const size_t reasonAt = err.find(": ", kCouldNotWrite.size());
+    if (err.rfind(kCouldNotWrite, 0) != 0 || reasonAt == std::string::npos) {
+        status("not saved: " + err);
+        return;
+    }
+    statusLead = "not saved: " + err.substr(reasonAt + 2) + " - ";
+    statusPath = err.substr(kCouldNotWrite.size(), reasonAt - kCouldNotWrite.size());
+    fitStatus();
+}
+
+void PresetSaveDialog::fitStatus() {
+    if (statusPath.empty()) return;
+    const zr::FontPtr font = statusLabel.getFont();
+    const float width = float(statusLabel.getPaddingRect().w);
+    if (!font || width <= 0) {
+        statusLabel.setText(str(statusLead + statusPath));
+        return;
+    }
+    const zr::TextPaintConfig config = zr::FontStash::makeTextConfig(font, qk::Color(0xFFFFFFFFu), zr::AlignLeft);
+    // The folders give way before the file's name does.
+    const size_t slash = statusPath.rfind('/');
+    const std::string_view path(statusPath);
+    if (slash != std::string::npos && slash > 0) {
+        const qk::ImmutableString shown = fitMiddle(config, statusLead, path.substr(0, slash), path.substr(slash), width);
+        if (shown.view().ends_with(path.substr(slash))) {
+            statusLabel.setText(shown);
+            return;
+        }
+    }
+    statusLabel.setText(fitMiddle(config, statusLead, path, "", width));
+}
 
 void PresetSaveDialog::close() {
     if (getVisibility() != zr::Visibility::Visible) return;
@@ -119,13 +162,19 @@ void PresetSaveDialog::open(const qk::RectT<int>& rect) {
 }
 
 std::string PresetSaveDialog::freeUserName() const {
+    return library != nullptr ? firstFreeUserName(library->index) : "User 1";
+}
+
+std::string firstFreeUserName(const PresetIndex& index) {
+    // One pass over the presets: a folder of "User 1" to "User N" would
+    // otherwise be walked once for every number.
+    std::unordered_set<std::string_view> taken;
+    taken.reserve(index.presets.size());
+    for (const PresetRec& p : index.presets)
+        if (p.isFile()) taken.insert(p.name);
     for (int n = 1;; ++n) {
-        const std::string candidate = "User " + std::to_string(n);
-        bool taken = false;
-        if (library != nullptr)
-            for (const PresetRec& p : library->index.presets)
-                taken = taken || (p.isFile() && p.name == candidate);
-        if (!taken) return candidate;
+        std::string candidate = "User " + std::to_string(n);
+        if (!taken.contains(candidate)) return candidate;
     }
 }
 

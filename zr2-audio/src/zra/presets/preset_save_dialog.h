@@ -59,6 +59,10 @@ public:
     void save();
     void addTag();
     void status(const std::string& text);
+    // A save the library refused: its reason first, then the path it could
+    // not write, its folders shortened in their middle to the status line's
+    // width.
+    void failed(const std::string& err);
 
     void rebuild();
     void layout();
@@ -80,6 +84,9 @@ private:
     zr::ZRButton* button(const char* text, const char* tooltip, const char* cssClass);
     PmField* makeTextField(const MetaField& field);
     void dropConfirmation();
+    // The failure's text fitted to the status line as it is laid out now.
+    void fitStatus();
+    std::string statusLead, statusPath;
     // The lowest slot of a slotted bank that no preset uses, or -1.
     int firstFreeSlot(int bank) const;
     // Asks for a second click before replacing; true when the save may go on.
@@ -93,5 +100,10 @@ private:
     std::vector<std::pair<std::string, std::string>> collectFields() const;
     bool onFieldClick(const zr::WidgetEvent& event);
 };
+
+class PresetIndex;
+
+// The first "User N" (N from 1) that no preset file of the index is named.
+std::string firstFreeUserName(const PresetIndex& index);
 
 } // namespace zra

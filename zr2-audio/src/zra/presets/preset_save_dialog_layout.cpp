@@ -126,6 +126,7 @@ void PresetSaveDialog::layout() {
     saveButton->setRect(R - u(72), y, u(72), row);
     cancelButton->setRect(R - u(72) - u(80) - gap8, y, u(80), row);
     statusLabel.setRect(pad, y, std::max(0, R - u(72) - u(80) - pad - 2 * gap8), row);
+    fitStatus();
 
     const int H = std::min(y + row + pad, self.h);
     panel.setRect(std::max(0, (self.w - W) / 2), std::max(0, (self.h - H) / 2), W, H);

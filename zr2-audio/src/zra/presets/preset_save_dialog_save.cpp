@@ -92,7 +92,7 @@ void PresetSaveDialog::save() {
         return;
     }
     if (index < 0) {
-        status("not saved: " + err);
+        failed(err);
         return;
     }
     const std::string failure = applyToSaved(index, tags, fields);
