@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -49,7 +50,8 @@ void useHomeFolders(const std::string& home) {
     setenv("XDG_DATA_HOME", (home + "/data").c_str(), 1);
 }
 
-AppProcess::AppProcess(const std::string& home, const char* display, const std::vector<std::string>& env) {
+AppProcess::AppProcess(const std::string& home, const char* display, const std::vector<std::string>& env,
+                       const std::vector<std::string>& launcher) {
     logPath = home + "/app.log";
     if (display != nullptr) displayName = display;
     useHomeFolders(home);
@@ -66,7 +68,9 @@ AppProcess::AppProcess(const std::string& home, const char* display, const std::
         for (const std::string& e : env) given = given || e.rfind(key, 0) == 0;
         if (!given) all.emplace_back(fallback);
     }
-    spawn({ORVANE_APP}, all);
+    std::vector<std::string> args = launcher;
+    args.emplace_back(ORVANE_APP);
+    spawn(std::move(args), all);
 }
 
 AppProcess::AppProcess(std::vector<std::string> args, const std::vector<std::string>& env,
@@ -77,17 +81,20 @@ AppProcess::AppProcess(std::vector<std::string> args, const std::vector<std::str
 
 void AppProcess::spawn(std::vector<std::string> args, const std::vector<std::string>& env) {
     if (displayName.empty()) displayName = detached::test::XServer::shared().display();
-    std::vector<std::string> envText{"DISPLAY=" + displayName};
-    envText.insert(envText.end(), env.begin(), env.end());
-    auto overridden = [&](const char* entry) {
-        for (const std::string& e : envText)
-            if (std::strncmp(entry, e.c_str(), e.find('=') + 1) == 0) return true;
+    auto nameOf = [](std::string_view entry) { return entry.substr(0, entry.find('=')); };
+    auto given = [&](std::string_view entry) {
+        for (const std::string& e : env)
+            if (nameOf(e) == nameOf(entry)) return true;
         return false;
     };
+    std::vector<std::string> envText = env;
+    if (const std::string display = "DISPLAY=" + displayName; !given(display)) envText.push_back(display);
     for (char** e = environ; *e != nullptr; ++e)
-        if (!overridden(*e)) envText.emplace_back(*e);
+        if (!given(*e)) envText.emplace_back(*e);
     std::vector<char*> envp;
-    for (std::string& e : envText) envp.push_back(e.data());
+    // A name without a value leaves the variable out.
+    for (std::string& e : envText)
+        if (e.find('=') != std::string::npos) envp.push_back(e.data());
     envp.push_back(nullptr);
     std::vector<char*> argv;
     for (std::string& a : args) argv.push_back(a.data());

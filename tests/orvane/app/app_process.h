@@ -27,12 +27,14 @@ void useHomeFolders(const std::string& home);
 // environment points there too, so the code's folder functions answer the
 // same paths), its output in home/app.log. `env` is added to its
 // environment, over the test's and over the defaults the constructor gives.
+// A `launcher` ("pw-jack") runs the program, as a user would start it.
 class AppProcess {
 public:
     explicit AppProcess(const std::string& home, const char* display = nullptr,
-                        const std::vector<std::string>& env = {});
+                        const std::vector<std::string>& env = {}, const std::vector<std::string>& launcher = {});
     // Another program the same way: `args` from PATH, `env` added to the
-    // test's environment, its output in `logFile`.
+    // test's environment (a name alone, without "=", takes that variable
+    // out), its output in `logFile`.
     AppProcess(std::vector<std::string> args, const std::vector<std::string>& env, const std::string& logFile);
     ~AppProcess();
     AppProcess(const AppProcess&) = delete;

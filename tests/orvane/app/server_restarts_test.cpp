@@ -12,17 +12,20 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <sys/stat.h>
 #include <string>
 #include <thread>
 #include <vector>
 
-// orvane-app while its JACK server is stopped and started again fifty
-// times, a few of its client closes held inside libjack for ever (a fault
-// the test injects, where libjack was seen to hang): the window keeps
-// drawing and answers a click after each restart, the program's ports come
-// back on every new server, a second program on a server of its own is not
-// held up meanwhile, and SIGTERM and the window's close each end the
-// program within seconds with its state saved.
+// orvane-app while its JACK server is stopped and started again a hundred
+// times, its client closes slowed at several stretches past every wait the
+// program has (every third close waits 3 s before it goes into libjack, as
+// on a loaded machine): the window keeps drawing and answers a click after
+// each restart, the program's ports come back on every new server and its
+// title never says JACK is not answering. Then a close held for ever: the
+// title says so, a second program on a server of its own is not held up,
+// and SIGTERM and the window's close each end the program within seconds
+// with its state saved and the GUI driver's entry gone.
 
 namespace orvane::e2e {
 namespace {
@@ -54,12 +57,23 @@ bool programPortsOn(const zrtest::JackServer& server, int seconds) {
     return false;
 }
 
-struct HeldRestart {
-    int restart;
-    long holdMs; // negative: for ever
+// The stretches of restarts whose closes are slowed.
+struct SlowStretch {
+    int first, last;
 };
 
-TEST(OrvaneAppServerRestarts, FiftyRestartsWithClosesHeldInLibjackNeverStopTheWindowOrHoldUpAnotherProgram) {
+const char* const kNotAnswering = "JACK is not answering; restart Orvane to get the sound back";
+
+std::string registryEntryOf(const AppProcess& app) {
+    return "/tmp/zr2_apps/" + std::to_string(app.processId()) + ".json";
+}
+
+bool exists(const std::string& path) {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0;
+}
+
+TEST(OrvaneAppServerRestarts, AHundredRestartsWithSlowClosesBringThePortsBackEachTimeAndACloseHeldForEverIsSaidSo) {
     const auto testStart = Clock::now();
     EditorWindow window("restarts");
     AppSession other("restarts-other"); // on a server of its own
@@ -76,6 +90,7 @@ TEST(OrvaneAppServerRestarts, FiftyRestartsWithClosesHeldInLibjackNeverStopTheWi
     env.push_back("JACK_DEFAULT_SERVER=" + server.name());
     env.push_back("LD_PRELOAD=" ZRTEST_JACK_CLOSE_HOLD_LIB);
     env.push_back(hold.env());
+    env.push_back(hold.slowEnv());
     // A preloaded library comes before the sanitizer's runtime in a
     // sanitized tree; every check stays on.
     env.push_back("ASAN_OPTIONS=detect_leaks=0:abort_on_error=1:verify_asan_link_order=0");
@@ -89,45 +104,29 @@ TEST(OrvaneAppServerRestarts, FiftyRestartsWithClosesHeldInLibjackNeverStopTheWi
     auto frames = [&] { return number(driver.send("FRAMES query"), "\"frames\":"); };
     int framesSeen = frames();
     ASSERT_GT(framesSeen, 0);
+    auto title = [&] { return window.probe.titleStartingWith(window.name); };
 
-    // Held for ever, and once for 1.5 s only: that close ends after the
-    // new server has started. The second program starts and ends while
-    // the first is held.
-    const HeldRestart held[] = {{5, -1}, {10, 1500}, {17, -1}, {29, -1}, {41, -1}};
-    constexpr int kRestarts = 50, kOtherStarts = 17, kOtherEnds = 29;
-    double otherPortsSeconds = -1, otherEndSeconds = -1;
+    const SlowStretch slow[] = {{8, 14}, {45, 51}, {85, 91}};
+    constexpr int kRestarts = 100;
     for (int restart = 1; restart <= kRestarts; ++restart) {
         SCOPED_TRACE("restart " + std::to_string(restart));
-        bool isHeld = false;
-        for (const HeldRestart& h : held)
-            if (h.restart == restart) {
-                hold.arm(h.holdMs);
-                isHeld = true;
-            }
+        bool slowed = false;
+        for (const SlowStretch& stretch : slow) {
+            if (restart == stretch.first) hold.slowOn(3, 3000);
+            if (restart == stretch.last + 1) hold.slowOff();
+            slowed = slowed || (restart >= stretch.first && restart <= stretch.last);
+        }
+        const int slowedBefore = hold.slowed();
         server.stop();
-        if (isHeld) {
-            ASSERT_TRUE(hold.allTaken()) << "the program closes its clients of the stopped server\n"
-                                         << app.log();
-            // The frame that answers runs while the close is held.
+        // The frames go on while a slowed close is inside libjack.
+        if (slowed && zrtest::eventually([&] { return hold.slowed() > slowedBefore; })) {
             const int now = frames();
-            ASSERT_GT(now, framesSeen) << "frames while a close is held\n" << app.log();
+            ASSERT_GT(now, framesSeen) << "frames while a close is slowed\n" << app.log();
             framesSeen = now;
         }
-        if (restart == kOtherStarts) {
-            const auto start = Clock::now();
-            ASSERT_TRUE(other.startApp(nullptr, {"JACK_DEFAULT_SERVER=" + other.server.name()}));
-            ASSERT_TRUE(programPortsOn(other.server, 30)) << other.app->log();
-            otherPortsSeconds = secondsSince(start);
-        }
-        if (restart == kOtherEnds) {
-            const auto start = Clock::now();
-            EXPECT_EQ(other.app->stop(), 0) << other.app->log();
-            otherEndSeconds = secondsSince(start);
-        }
-
         clientsTo(server);
         ASSERT_TRUE(server.start());
-        ASSERT_TRUE(programPortsOn(server, 10)) << "the ports come back\n" << app.log();
+        ASSERT_TRUE(programPortsOn(server, 20)) << "the ports come back\n" << app.log();
         const std::vector<uint32_t> before = presetWellPixels(window.probe.capture(window.name), strip);
         window.probe.click(window.shot.x + previousX, window.shot.y + previousY);
         WindowProbe::Shot shot;
@@ -139,21 +138,48 @@ TEST(OrvaneAppServerRestarts, FiftyRestartsWithClosesHeldInLibjackNeverStopTheWi
         const int now = frames();
         EXPECT_GT(now, framesSeen);
         framesSeen = now;
+        EXPECT_EQ(title().find("not answering"), std::string::npos) << title() << "\n" << app.log();
+        ASSERT_TRUE(zrtest::eventually([&] { return title() == window.name; }))
+            << "the title tells no trouble once the ports are back: " << title();
     }
-    EXPECT_GE(otherPortsSeconds, 0.0);
+    hold.slowOff();
+    EXPECT_GE(hold.slowed(), 9) << "closes were slowed";
+    RecordProperty("slowed_closes", hold.slowed());
+    RecordProperty("restarts_ms", int(secondsSince(testStart) * 1000));
+
+    // A close held for ever: the program says so, draws on, and holds up
+    // no other program.
+    hold.arm(-1);
+    server.stop();
+    ASSERT_TRUE(hold.allTaken()) << app.log();
+    clientsTo(server);
+    ASSERT_TRUE(server.start());
+    std::string seen;
+    EXPECT_TRUE(window.probe.waitForTitle(window.name, kNotAnswering, &seen)) << seen << "\n" << app.log();
+    EXPECT_GT(frames(), framesSeen) << "frames while the close is held";
+    auto start = Clock::now();
+    ASSERT_TRUE(other.startApp(nullptr, {"JACK_DEFAULT_SERVER=" + other.server.name()}));
+    ASSERT_TRUE(programPortsOn(other.server, 30)) << other.app->log();
+    const double otherPortsSeconds = secondsSince(start);
     EXPECT_LT(otherPortsSeconds, 5.0) << "the second program's ports, while the first held a close";
-    EXPECT_GE(otherEndSeconds, 0.0);
+    start = Clock::now();
+    EXPECT_EQ(other.app->stop(), 0) << other.app->log();
+    const double otherEndSeconds = secondsSince(start);
     EXPECT_LT(otherEndSeconds, 5.0) << "the second program's end, while the first held a close";
     RecordProperty("other_ports_ms", int(otherPortsSeconds * 1000));
     RecordProperty("other_end_ms", int(otherEndSeconds * 1000));
+    clientsTo(server);
 
-    // SIGTERM, then the window's close, each while the program's next close
-    // is held for ever. Each time the state is saved: the program started
-    // again shows the preset it showed as it was ended.
+    // SIGTERM while the program is held so; then SIGTERM and the window's
+    // close, each while the program's next close is held for ever. Each
+    // time the state is saved (the program started again shows the preset
+    // it showed as it was ended) and the GUI driver's registry entry goes.
     std::vector<uint32_t> shown = presetWellPixels(window.probe.capture(window.name), strip);
-    for (const bool byWindow : {false, true}) {
+    for (const bool byWindow : {false, false, true}) {
         SCOPED_TRACE(byWindow ? "the window's close" : "SIGTERM");
-        hold.arm(-1);
+        if (window.session.app.get() != &app) hold.arm(-1);
+        const std::string entry = registryEntryOf(*window.session.app);
+        EXPECT_TRUE(exists(entry));
         const auto quit = Clock::now();
         int status = -1;
         if (byWindow) {
@@ -166,6 +192,7 @@ TEST(OrvaneAppServerRestarts, FiftyRestartsWithClosesHeldInLibjackNeverStopTheWi
         EXPECT_EQ(status, 0) << window.session.app->log();
         EXPECT_LT(quitSeconds, 5.0);
         EXPECT_TRUE(hold.allTaken()) << "the end met a held close";
+        EXPECT_FALSE(exists(entry)) << "the GUI driver's entry goes with the program";
         RecordProperty(byWindow ? "window_close_ms" : "sigterm_ms", int(quitSeconds * 1000));
 
         ASSERT_TRUE(window.session.startApp(window.server.display(), env));

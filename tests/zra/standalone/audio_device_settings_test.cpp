@@ -261,10 +261,26 @@ TEST_F(DeviceLists, WithoutAServerThePanelSaysSoAndOffersNoDevices) {
     open({});
     ZRAudioDeviceSettingsPanel panel(audio);
     EXPECT_NE(panel.getStatusLabel()->getText().view().find("No JACK server"), std::string_view::npos);
+    // Both servers are named, with how to start on PipeWire's.
+    std::string servers;
+    for (int line = 0; line < 2; ++line) {
+        EXPECT_EQ(panel.getServersLabel(line)->getVisibility(), Visibility::Visible);
+        servers += std::string(panel.getServersLabel(line)->getText().view()) + "\n";
+    }
+    for (const char* part : {"jackd", "PipeWire's JACK", "\"pw-jack "})
+        EXPECT_NE(servers.find(part), std::string::npos) << part << " in " << servers;
     EXPECT_EQ(rowsOf(panel.getOutputSelect()->getItems()), Rows{});
     EXPECT_EQ(rowsOf(panel.getInputSelect()->getItems()),
               (Rows{{"None", 0}, {"-", 999}, {"System Audio (Loopback)", -1}}))
         << "the loopback entry stays on offer; it starts with the server";
+
+    driver->list = studio(); // a server starts
+    driver->watcher->raise();
+    audio.pumpDeviceChanges();
+    panel.onProcess(ProcessProps{});
+    EXPECT_EQ(panel.getStatusLabel()->getVisibility(), Visibility::Gone);
+    for (int line = 0; line < 2; ++line)
+        EXPECT_EQ(panel.getServersLabel(line)->getVisibility(), Visibility::Gone) << "nothing to explain";
 }
 
 } // namespace

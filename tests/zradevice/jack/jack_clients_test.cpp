@@ -15,6 +15,7 @@
 #include <utility>
 #include <vector>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -133,7 +134,9 @@ TEST_F(JackReach, TheSocketPathFollowsLibjacksRules) {
     std::string const user = std::to_string(geteuid());
     EXPECT_EQ(jackServerSocketPath(), "/dev/shm/jack_" + server.name() + "_" + user + "_0");
     ASSERT_TRUE(server.start());
-    EXPECT_TRUE(jackServerSocketExists()) << "the path libjack's server listens at";
+    struct stat st {};
+    EXPECT_TRUE(stat(jackServerSocketPath().c_str(), &st) == 0 && S_ISSOCK(st.st_mode))
+        << "the path jackd listens at";
     setenv("JACK_PROMISCUOUS_SERVER", "1", 1);
     EXPECT_EQ(jackServerSocketPath(), "/dev/shm/jack_" + server.name() + "_0_0");
     unsetenv("JACK_PROMISCUOUS_SERVER");
@@ -142,22 +145,54 @@ TEST_F(JackReach, TheSocketPathFollowsLibjacksRules) {
     setenv("JACK_DEFAULT_SERVER", server.name().c_str(), 1);
 }
 
-// Without a server nothing reaches libjack (it would print its own lines
-// at each try), and the program's retries say so once.
-TEST_F(JackReach, WithoutAServerRetriesCallNoLibjackAndSaySoOnce) {
-    zrtest::JackServer server; // names a server that is not started
-    for (int i = 0; i < 5; ++i)
-        EXPECT_EQ(openJackClient(zrtest::uniqueName("none").c_str()), nullptr);
-    std::vector<std::string> const heard = zrtest::HeardJackLines::get().take();
-    ASSERT_EQ(heard.size(), 1u);
-    EXPECT_EQ(heard[0], "I JACK: no server is running (no socket at " + jackServerSocketPath() + ")");
+std::string const kNoServerLine = "I JACK: no server is running (libjack: failed, could not connect to a server; "
+                                  "status 0x11)";
+
+// libjack's lines of one outcome and the line saying it, ours last.
+void expectOneOutcome(std::vector<std::string> const& heard, std::string const& ours) {
+    ASSERT_FALSE(heard.empty());
+    EXPECT_EQ(heard.back(), ours);
+    for (size_t i = 0; i + 1 < heard.size(); ++i) EXPECT_EQ(heard[i].substr(0, 2), "E ") << heard[i];
 }
 
-// A socket left behind by a server that is gone: libjack is asked and
-// refuses; its complaint is passed on for the first try only, and again once
-// the outcome changed.
+// Opens a client of the server and closes it, then stops the server: the
+// last outcome is an open one, whatever ran before.
+void openOnceThenStop(zrtest::JackServer& server) {
+    ASSERT_TRUE(server.start());
+    jack_status_t status = JackFailure;
+    jack_client_t* client = openJackClient(zrtest::uniqueName("live").c_str(), &status);
+    ASSERT_NE(client, nullptr);
+    EXPECT_EQ(status & JackFailure, 0);
+    closeJackClient(client);
+    server.stop();
+    zrtest::HeardJackLines::get().take();
+}
+
+// Without a server libjack is asked at every try (PipeWire's libjack needs
+// no socket to find its server) and says none answers: the driver says no
+// server, and the log says what libjack said, once for all the tries.
+TEST_F(JackReach, WithoutAServerLibjackIsAskedAndItsAnswerIsSaidOnce) {
+    zrtest::JackServer server;
+    openOnceThenStop(server);
+    for (int i = 0; i < 5; ++i) {
+        jack_status_t status{};
+        EXPECT_EQ(openJackClient(zrtest::uniqueName("none").c_str(), &status), nullptr);
+        EXPECT_EQ(status, JackFailure | JackServerFailed);
+    }
+    expectOneOutcome(zrtest::HeardJackLines::get().take(), kNoServerLine);
+    std::unique_ptr<AudioDriver> driver(createJackAudioDriver(zrtest::uniqueName("none").c_str()));
+    std::vector<AudioDeviceInfo> devices;
+    driver->enumerate(devices, false);
+    EXPECT_STREQ(driver->statusText(), "No JACK server is running");
+    EXPECT_TRUE(zrtest::HeardJackLines::get().take().empty()) << "the same outcome again";
+}
+
+// A socket left behind by a server that is gone is no server either; the
+// lines come again only once the outcome changed: a server that answers,
+// then none again.
 TEST_F(JackReach, LibjacksLinesComeOncePerChangeOfOutcome) {
     zrtest::JackServer server;
+    openOnceThenStop(server);
     std::string const path = jackServerSocketPath();
     int const fd = socket(AF_UNIX, SOCK_STREAM, 0);
     ASSERT_GE(fd, 0);
@@ -168,17 +203,16 @@ TEST_F(JackReach, LibjacksLinesComeOncePerChangeOfOutcome) {
     close(fd); // bound, never listening: connecting is refused
     EXPECT_EQ(openJackClient(zrtest::uniqueName("stale").c_str()), nullptr);
     std::vector<std::string> const first = zrtest::HeardJackLines::get().take();
-    EXPECT_FALSE(first.empty()) << "libjack said why it could not connect";
-    for (auto const& line : first) EXPECT_EQ(line.substr(0, 2), "E ") << line;
+    EXPECT_GE(first.size(), 2u) << "libjack said why it could not connect";
+    expectOneOutcome(first, kNoServerLine);
     for (int i = 0; i < 3; ++i) EXPECT_EQ(openJackClient(zrtest::uniqueName("stale").c_str()), nullptr);
-    EXPECT_TRUE(zrtest::HeardJackLines::get().take().empty()) << "the same outcome again says nothing";
     unlink(path.c_str());
     EXPECT_EQ(openJackClient(zrtest::uniqueName("stale").c_str()), nullptr);
-    EXPECT_EQ(zrtest::HeardJackLines::get().take().size(), 1u) << "now no server at all";
-    ASSERT_TRUE(server.start());
-    jack_client_t* client = openJackClient(zrtest::uniqueName("live").c_str());
-    ASSERT_NE(client, nullptr);
-    closeJackClient(client);
+    EXPECT_TRUE(zrtest::HeardJackLines::get().take().empty()) << "the same outcome again says nothing";
+
+    openOnceThenStop(server);
+    EXPECT_EQ(openJackClient(zrtest::uniqueName("gone").c_str()), nullptr);
+    expectOneOutcome(zrtest::HeardJackLines::get().take(), kNoServerLine);
 }
 
 } // namespace

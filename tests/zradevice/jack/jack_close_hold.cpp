@@ -4,6 +4,7 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -14,7 +15,10 @@
 // hang inside it: while the file that ZRTEST_JACK_CLOSE_HOLD names exists,
 // the next close takes the file and waits the milliseconds written in it
 // before it closes, or for ever when it holds no number. Each close that
-// takes it adds a line to the same path with ".held" appended. Linked into
+// takes it adds a line to the same path with ".held" appended. While the
+// file named by ZRTEST_JACK_CLOSE_SLOW exists and holds "N MS", every Nth
+// close from then on waits MS milliseconds before it closes (as a loaded
+// machine slows a close), each such wait also noted in ".held". Linked into
 // a test program, or preloaded into another one (as a library of its own).
 
 namespace {
@@ -36,6 +40,22 @@ long takeHold(const std::string& path) {
     return wait;
 }
 
+// The wait of this close in the slow mode, or 0.
+long slowWait(const char* path) {
+    static std::atomic<long> closes{0};
+    long every = 0, wait = 0;
+    std::FILE* file = std::fopen(path, "r");
+    if (file == nullptr) return 0;
+    const bool read = std::fscanf(file, "%ld %ld", &every, &wait) == 2;
+    std::fclose(file);
+    if (!read || every <= 0 || (closes.fetch_add(1) + 1) % every != 0) return 0;
+    if (std::FILE* note = std::fopen((std::string(path) + ".held").c_str(), "a")) {
+        std::fprintf(note, "%ld\n", wait);
+        std::fclose(note);
+    }
+    return wait;
+}
+
 } // namespace
 
 extern "C" int jack_client_close(jack_client_t* client) {
@@ -46,5 +66,7 @@ extern "C" int jack_client_close(jack_client_t* client) {
         while (wait < 0) std::this_thread::sleep_for(std::chrono::hours(1));
         if (wait > 0) std::this_thread::sleep_for(std::chrono::milliseconds(wait));
     }
+    if (const char* path = std::getenv("ZRTEST_JACK_CLOSE_SLOW"))
+        if (const long wait = slowWait(path); wait > 0) std::this_thread::sleep_for(std::chrono::milliseconds(wait));
     return real(client);
 }

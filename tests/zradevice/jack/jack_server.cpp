@@ -174,7 +174,35 @@ CloseHold::~CloseHold() {
     std::error_code ec;
     std::filesystem::remove(path, ec);
     std::filesystem::remove(path + ".held", ec);
+    std::filesystem::remove(path + ".slow", ec);
+    std::filesystem::remove(path + ".slow.held", ec);
 }
+
+namespace {
+
+int linesOf(std::string const& file) {
+    std::ifstream in(file);
+    int lines = 0;
+    for (std::string line; std::getline(in, line);) ++lines;
+    return lines;
+}
+
+} // namespace
+
+void CloseHold::slowOn(int every, long ms) {
+    {
+        std::ofstream out(path + ".slow.new");
+        out << every << ' ' << ms;
+    }
+    std::rename((path + ".slow.new").c_str(), (path + ".slow").c_str());
+}
+
+void CloseHold::slowOff() {
+    std::error_code ec;
+    std::filesystem::remove(path + ".slow", ec);
+}
+
+int CloseHold::slowed() const { return linesOf(path + ".slow.held"); }
 
 void CloseHold::arm(long ms) {
     // Written aside and moved into place: a close never takes half a file.
@@ -186,12 +214,7 @@ void CloseHold::arm(long ms) {
     ++armed;
 }
 
-int CloseHold::taken() const {
-    std::ifstream in(path + ".held");
-    int lines = 0;
-    for (std::string line; std::getline(in, line);) ++lines;
-    return lines;
-}
+int CloseHold::taken() const { return linesOf(path + ".held"); }
 
 bool CloseHold::allTaken() const {
     return eventually([&] { return taken() == armed; });

@@ -96,6 +96,14 @@ public:
     // Waits (bounded) until every hold armed has been taken.
     bool allTaken() const;
 
+    // The variable that points the slow mode at its file; while on, every
+    // `every`th close waits `ms` milliseconds.
+    std::string slowEnv() const { return "ZRTEST_JACK_CLOSE_SLOW=" + path + ".slow"; }
+    void slowOn(int every, long ms);
+    void slowOff();
+    // Closes slowed so far.
+    int slowed() const;
+
 private:
     std::string path;
     int armed = 0;

@@ -1,4 +1,6 @@
 #include "jack_server.h"
+#include "support/silent_socket_server.h"
+#include "zradevice/jack_call_thread.h"
 #include "zradevice/jack_clients.h"
 #include "zradevice/jack_server_socket.h"
 
@@ -20,16 +22,16 @@
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/prctl.h>
-#include <sys/socket.h>
-#include <sys/un.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 
-// Calls into libjack that do not come back, as libjack was seen to hang
-// inside jack_client_close, and a process of ours that keeps the JACK
-// clients' turn: the caller is let go in bounded time and says so, the
-// turn is not kept from the others, and the next server is reached.
+// Calls into libjack that do not come back for a long while, as libjack
+// was seen to hang inside jack_client_close, and a process of ours that
+// keeps the JACK clients' turn: the call is waited for, every later call
+// waits behind it and none goes into libjack beside it, the process says
+// that JACK is not answering meanwhile, the turn is not kept from the
+// others, and the next server is reached.
 
 namespace zr {
 namespace {
@@ -44,8 +46,7 @@ double secondsSince(Clock::time_point start) {
 // says: waiting for the turn would also count other processes' turns.
 bool turnHeldBy(pid_t pid) {
     struct stat file {};
-    std::string const path = "/dev/shm/zr-jack-clients-" + std::to_string(getuid()) + ".lock";
-    if (stat(path.c_str(), &file) != 0) return false;
+    if (stat(jackTurnPath().c_str(), &file) != 0) return false;
     std::ifstream locks("/proc/locks");
     for (std::string line; std::getline(locks, line);) {
         std::istringstream fields(line);
@@ -63,11 +64,13 @@ bool turnHeldBy(pid_t pid) {
 // The test's process and the servers it starts get a /dev/shm of their own:
 // a turn kept or held here on purpose holds up no other program of the
 // machine. Made once, before libjack has seen the machine's (it keeps what
-// it found there), as in the process CTest gives each test.
+// it found there), as in the process CTest gives each test. The turn's
+// runtime folder is the test's own too.
 bool privateShm() {
     static bool const made = zrtest::JackServer::named() == 0 && unshare(CLONE_NEWNS) == 0 &&
                              mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
-                             mount("tmpfs", "/dev/shm", "tmpfs", 0, "size=1g") == 0;
+                             mount("tmpfs", "/dev/shm", "tmpfs", 0, "size=1g") == 0 &&
+                             mkdir("/dev/shm/runtime", 0700) == 0 && setenv("XDG_RUNTIME_DIR", "/dev/shm/runtime", 1) == 0;
     return made;
 }
 
@@ -81,7 +84,6 @@ protected:
         hold = std::make_unique<zrtest::CloseHold>(folder);
         const std::string env = hold->env();
         setenv(env.substr(0, env.find('=')).c_str(), env.substr(env.find('=') + 1).c_str(), 1);
-        callsBefore = jackCallsInLibjack();
         setJackMessageSink(&zrtest::HeardJackLines::sink);
         zrtest::HeardJackLines::get().take();
     }
@@ -97,8 +99,25 @@ protected:
 
     std::string folder;
     std::unique_ptr<zrtest::CloseHold> hold;
-    int callsBefore = 0; // calls an earlier test left inside libjack
 };
+
+// A JACK call of the test on a thread of its own: when it returned, in
+// seconds from `start`, or negative while it has not.
+struct TimedCall {
+    std::shared_ptr<std::atomic<double>> returned = std::make_shared<std::atomic<double>>(-1.0);
+    std::shared_ptr<std::atomic<jack_client_t*>> client = std::make_shared<std::atomic<jack_client_t*>>(nullptr);
+
+    template <typename F> TimedCall(Clock::time_point start, F call) {
+        std::thread([r = returned, c = client, start, call] {
+            c->store(call());
+            r->store(secondsSince(start));
+        }).detach();
+    }
+    bool ended() const { return returned->load() >= 0; }
+};
+
+// Longer than the wait after which the process says JACK is not answering.
+constexpr long kLongHoldMs = kJackNotAnsweringMs + 1500;
 
 // A client that, like the program's, tells the clients' list when its
 // server goes away.
@@ -108,101 +127,68 @@ jack_client_t* openNotingClient(char const* base) {
     return client != nullptr && jack_activate(client) == 0 ? client : nullptr;
 }
 
-TEST_F(JackStuckCalls, ACloseThatNeverReturnsIsGivenUpInTimeAndKeepsNeitherTheTurnNorItsPlace) {
+TEST_F(JackStuckCalls, ACloseThatDoesNotComeBackIsWaitedForHoldsTheCallsBehindItAndLetsTheTurnGo) {
     zrtest::JackServer server;
     ASSERT_TRUE(server.start());
     jack_client_t* stuck = openNotingClient("stuck");
-    jack_client_t* other = openNotingClient("other");
     ASSERT_NE(stuck, nullptr);
-    ASSERT_NE(other, nullptr);
 
-    hold->arm(-1);
-    auto returned = std::make_shared<std::atomic<double>>(-1.0);
+    hold->arm(kLongHoldMs);
     auto const start = Clock::now();
-    // On a thread of the test's: without a bound, the close never returns.
-    std::thread([stuck, returned, start] {
+    TimedCall close(start, [stuck] {
         closeJackClient(stuck);
-        returned->store(secondsSince(start));
-    }).detach();
+        return static_cast<jack_client_t*>(nullptr);
+    });
     ASSERT_TRUE(hold->allTaken()) << "the close reached libjack";
+    TimedCall behind(start, [name = zrtest::uniqueName("behind")] { return openJackClient(name.c_str()); });
     ASSERT_TRUE(zrtest::eventually([] { return !turnHeldBy(getpid()); })) << "the turn is let go";
-    double const letGo = secondsSince(start);
-    EXPECT_LT(returned->load(), 0.0) << "while the close is still held";
-    EXPECT_LT(letGo, kJackTurnHoldMs / 1000.0 + 0.3);
+    EXPECT_LT(secondsSince(start), kJackTurnHoldMs / 1000.0 + 0.3);
 
-    ASSERT_TRUE(zrtest::eventually([&] { return returned->load() >= 0; })) << "the close returns";
-    EXPECT_GE(returned->load(), kJackCloseWaitMs / 1000.0 - 0.05);
-    EXPECT_LT(returned->load(), kJackCloseWaitMs / 1000.0 + 1.0);
-    EXPECT_EQ(jackCallsInLibjack(), callsBefore + 1) << "the close is still inside libjack";
-    EXPECT_EQ(heard("I JACK: a client did not close within 2 s; it is left behind"), 1);
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    EXPECT_FALSE(close.ended()) << "the close is waited for";
+    EXPECT_FALSE(behind.ended()) << "the open waits its turn, not beside the close";
+    EXPECT_FALSE(jackNotAnswering()) << "a call a second long is no reason to say so";
+    EXPECT_EQ(jackCallsUnfinished(), 2);
 
-    // The client given up is no longer counted: once the other is closed,
-    // a client opens on the next server.
-    server.stop();
-    ASSERT_TRUE(zrtest::eventually([] { return jackServerGone(); }));
-    zrtest::closeTestClient(other);
-    EXPECT_FALSE(jackServerGone());
-    ASSERT_TRUE(server.start());
-    jack_client_t* next = zrtest::openTestClient("next");
-    EXPECT_NE(next, nullptr);
-    zrtest::closeTestClient(next);
+    ASSERT_TRUE(zrtest::eventually([] { return jackNotAnswering(); }) ||
+                zrtest::eventually([] { return jackNotAnswering(); }));
+    EXPECT_GE(secondsSince(start), kJackNotAnsweringMs / 1000.0 - 0.05);
+    EXPECT_FALSE(behind.ended());
+
+    ASSERT_TRUE(zrtest::eventually([&] { return behind.ended(); })) << "both end once the close comes back";
+    EXPECT_GE(close.returned->load(), kLongHoldMs / 1000.0 - 0.05);
+    EXPECT_GE(behind.returned->load(), close.returned->load()) << "in the order asked";
+    EXPECT_NE(behind.client->load(), nullptr);
+    EXPECT_FALSE(jackNotAnswering());
+    EXPECT_EQ(jackCallsUnfinished(), 0);
+    EXPECT_EQ(heard("did not"), 0) << "nothing given up";
+    closeJackClient(behind.client->load());
 }
 
-// A server that takes the connection and never answers: libjack's open
-// then waits for ever.
-class SilentServer {
-public:
-    SilentServer() {
-        fd = socket(AF_UNIX, SOCK_STREAM, 0);
-        sockaddr_un address{};
-        address.sun_family = AF_UNIX;
-        std::snprintf(address.sun_path, sizeof(address.sun_path), "%s", jackServerSocketPath().c_str());
-        listening = fd >= 0 && bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0 &&
-                    listen(fd, 8) == 0;
-    }
-    ~SilentServer() { end(); }
-    bool isListening() const { return listening; }
-    // Opens waiting on it fail now.
-    void end() {
-        if (fd >= 0) close(fd);
-        fd = -1;
-        unlink(jackServerSocketPath().c_str());
-    }
-
-private:
-    int fd = -1;
-    bool listening = false;
-};
-
-TEST_F(JackStuckCalls, AnOpenThatNeverReturnsIsGivenUpInTimeAndNoOtherOpenWaitsBehindIt) {
+TEST_F(JackStuckCalls, AnOpenThatDoesNotComeBackIsWaitedForAndTheNextOpenWaitsItsTurn) {
     zrtest::JackServer server; // names the server; the silent one takes its place
-    SilentServer silent;
+    zrtest::SilentSocketServer silent(jackServerSocketPath());
     ASSERT_TRUE(silent.isListening());
-    auto returned = std::make_shared<std::atomic<double>>(-1.0);
     auto const start = Clock::now();
-    // On a thread of the test's: without a bound, the open never returns.
-    std::thread([returned, start, name = zrtest::uniqueName("first")] {
-        EXPECT_EQ(openJackClient(name.c_str()), nullptr);
-        returned->store(secondsSince(start));
-    }).detach();
-    bool const came = zrtest::eventually([&] { return returned->load() >= 0; });
-    if (!came) silent.end(); // lets it go, so that the test can end
-    ASSERT_TRUE(came) << "the open returns though the server never answers";
-    EXPECT_GE(returned->load(), kJackOpenWaitMs / 1000.0 - 0.05);
-    EXPECT_LT(returned->load(), kJackOpenWaitMs / 1000.0 + 1.0);
-    EXPECT_EQ(heard("did not end within 4 s; given up"), 1);
-    EXPECT_EQ(jackCallsInLibjack(), callsBefore + 1);
+    TimedCall first(start, [name = zrtest::uniqueName("first")] { return openJackClient(name.c_str()); });
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    TimedCall second(start, [name = zrtest::uniqueName("second")] { return openJackClient(name.c_str()); });
 
-    for (int i = 0; i < 3; ++i) {
-        auto const again = Clock::now();
-        EXPECT_EQ(openJackClient(zrtest::uniqueName("again").c_str()), nullptr);
-        EXPECT_LT(secondsSince(again), 0.2) << "refused at once while the first is inside libjack";
-    }
-    EXPECT_EQ(heard("no client opens until it returns"), 1) << "said once";
+    bool const said = zrtest::eventually([] { return jackNotAnswering(); }) ||
+                      zrtest::eventually([] { return jackNotAnswering(); });
+    EXPECT_FALSE(first.ended());
+    EXPECT_FALSE(second.ended()) << "behind the first, never beside it";
+    EXPECT_EQ(jackCallsUnfinished(), 2);
+    silent.end(); // the first open fails now
+    ASSERT_TRUE(said) << "the process says that JACK is not answering";
+    EXPECT_GE(secondsSince(start), kJackNotAnsweringMs / 1000.0 - 0.05);
 
-    silent.end();
-    ASSERT_TRUE(zrtest::eventually([&] { return jackCallsInLibjack() == callsBefore; }))
-        << "the first open came back";
+    ASSERT_TRUE(zrtest::eventually([&] { return first.ended() && second.ended(); }));
+    EXPECT_EQ(first.client->load(), nullptr);
+    EXPECT_EQ(second.client->load(), nullptr);
+    EXPECT_GE(second.returned->load(), first.returned->load());
+    EXPECT_FALSE(jackNotAnswering());
+
     ASSERT_TRUE(server.start());
     jack_client_t* client = openJackClient(zrtest::uniqueName("live").c_str());
     EXPECT_NE(client, nullptr) << "opens are tried again";
@@ -219,8 +205,7 @@ public:
         child = fork();
         if (child == 0) {
             prctl(PR_SET_PDEATHSIG, SIGKILL);
-            std::string const path = "/dev/shm/zr-jack-clients-" + std::to_string(getuid()) + ".lock";
-            int const fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+            int const fd = open(jackTurnPath().c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
             char const held = fd >= 0 && flock(fd, LOCK_EX) == 0 ? 1 : 0;
             if (write(ready[1], &held, 1) != 1) _exit(1);
             pause();

@@ -92,4 +92,8 @@ public:
 // The platform's driver (JACK), owned by the caller.
 AudioDriver* createAudioDriver();
 
+// What to tell the user while the sound system has not come back from a
+// call for so long that it never will, else null. Never waits (any thread).
+char const* audioDriverNotAnswering();
+
 } // namespace zr

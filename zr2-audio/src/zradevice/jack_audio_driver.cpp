@@ -2,6 +2,7 @@
 
 #include "zradevice/audio_device_id_table.h"
 #include "zradevice/audio_device_watcher.h"
+#include "zradevice/jack_call_thread.h"
 #include "zradevice/jack_clients.h"
 #include "zradevice/jack_server_watch.h"
 
@@ -20,6 +21,8 @@ namespace zr {
 namespace {
 
 constexpr char const* kNoServer = "No JACK server is running";
+constexpr char const* kNotOpened = "The JACK server did not open the client";
+constexpr char const* kNotAnswering = "JACK is not answering; restart Orvane to get the sound back";
 constexpr char const* kDisconnected = "The audio device was disconnected";
 constexpr unsigned kMaxChannels = 2;
 
@@ -41,6 +44,19 @@ std::string clientOf(char const* portName) {
     return colon ? std::string(portName, size_t(colon - portName)) : std::string(portName);
 }
 
+// The devices a stream follows by default: jackd's "system", else (on
+// PipeWire, whose sound cards are clients of their own names) the first
+// client with physical ports that way; PipeWire lists its default sink and
+// source first.
+struct DefaultDevices {
+    std::string sink, source;
+
+    void see(std::string const& owner, int flags) {
+        std::string& side = (flags & JackPortIsOutput) ? source : sink;
+        if (owner == "system" || (side.empty() && (flags & JackPortIsPhysical))) side = owner;
+    }
+};
+
 class JackAudioDriver final : public AudioDriver {
 public:
     explicit JackAudioDriver(char const* name) : clientNameWanted(name && *name ? name : "zr2") {}
@@ -52,12 +68,63 @@ public:
 
     AudioAPIName api() const override { return {"JACK", kAudioApiJack}; }
 
+    // Each call into libjack below runs on the JACK call thread.
     void enumerate(std::vector<AudioDeviceInfo>& devices, bool) override {
+        runJackCall([&] { enumerateHere(devices); });
+    }
+
+    bool open(AudioDriverStream& request) override {
+        bool opened = false;
+        runJackCall([&] { opened = openHere(request); });
+        return opened;
+    }
+
+    bool start() override {
+        if (!opened.load()) return false;
+        if (running.load()) return true;
+        frameCounter = 0;
+        running.store(true, std::memory_order_release);
+        return true;
+    }
+
+    void stop() override {
+        running.store(false);
+        if (tInsideProcess) return;
+        while (executing.load() != 0) sched_yield();
+    }
+
+    void close() override {
+        stop();
+        opened.store(false);
+        while (executing.load() != 0 && !tInsideProcess) sched_yield();
+        // The client's close at the end removes its connections anyway.
+        if (!jackCallsEnding()) runJackCall([this] { disconnectPorts(); });
+        inputScratch.clear();
+        outputScratch.clear();
+    }
+
+    bool isOpen() const override { return opened.load(); }
+    bool isRunning() const override { return running.load(); }
+    bool hasFailed() const override { return failed.load() || sizeChanged.load() || (client && jackServerGone()); }
+    void* workgroup() const override { return nullptr; }
+    // A server that starts is a change too: the device list is read again
+    // at once, not at the next retry.
+    void setWatcher(AudioDeviceWatcher* w) override {
+        watcher.store(w);
+        if (!w) serverWatch.stop();
+        else serverWatch.start([this] { raiseWatcher(); });
+    }
+    char const* statusText() const override { return jackNotAnswering() ? kNotAnswering : status; }
+    std::string clientName() const override { return client ? ownName : clientNameWanted; }
+
+private:
+    void enumerateHere(std::vector<AudioDeviceInfo>& devices) {
         if (!ensureClient()) return;
-        std::string const self = jack_get_client_name(client);
+        std::string const& self = ownName;
         uint32_t const rate = jack_get_sample_rate(client);
         PortList ports(client, JACK_DEFAULT_AUDIO_TYPE, 0);
         std::vector<AudioDeviceInfo> found;
+        DefaultDevices defaults;
         for (size_t i = 0; ports.names && ports.names[i]; ++i) {
             char const* portName = ports.names[i];
             std::string const owner = clientOf(portName);
@@ -76,22 +143,24 @@ public:
             }
             // A port we read from is one of the device's inputs, and the other
             // way round.
-            if (jack_port_flags(port) & JackPortIsOutput)
+            int const flags = jack_port_flags(port);
+            if (flags & JackPortIsOutput)
                 ++it->inputChannels;
             else
                 ++it->outputChannels;
+            defaults.see(owner, flags);
         }
         for (auto& d : found) {
-            d.isDefaultInput = d.name == "system" && d.inputChannels > 0;
-            d.isDefaultOutput = d.name == "system" && d.outputChannels > 0;
+            d.isDefaultInput = d.inputChannels > 0 && d.name == defaults.source;
+            d.isDefaultOutput = d.outputChannels > 0 && d.name == defaults.sink;
             devices.push_back(std::move(d));
         }
     }
 
-    bool open(AudioDriverStream& request) override {
+    bool openHere(AudioDriverStream& request) {
         close();
         stream = request;
-        if (!ensureClient()) return fail(kNoServer);
+        if (!ensureClient()) return fail(status);
         unsigned inChannels = stream.inputDeviceId ? std::min(stream.inputChannels, kMaxChannels) : 0;
         unsigned outChannels = stream.outputDeviceId ? std::min(stream.outputChannels, kMaxChannels) : 0;
         if (inChannels == 0 && outChannels == 0) return fail("No audio device to open");
@@ -129,44 +198,6 @@ public:
         return true;
     }
 
-    bool start() override {
-        if (!opened.load()) return false;
-        if (running.load()) return true;
-        frameCounter = 0;
-        running.store(true, std::memory_order_release);
-        return true;
-    }
-
-    void stop() override {
-        running.store(false);
-        if (tInsideProcess) return;
-        while (executing.load() != 0) sched_yield();
-    }
-
-    void close() override {
-        stop();
-        opened.store(false);
-        while (executing.load() != 0 && !tInsideProcess) sched_yield();
-        disconnectPorts();
-        inputScratch.clear();
-        outputScratch.clear();
-    }
-
-    bool isOpen() const override { return opened.load(); }
-    bool isRunning() const override { return running.load(); }
-    bool hasFailed() const override { return failed.load() || sizeChanged.load() || (client && jackServerGone()); }
-    void* workgroup() const override { return nullptr; }
-    // A server that starts is a change too: the device list is read again
-    // at once, not at the next retry.
-    void setWatcher(AudioDeviceWatcher* w) override {
-        watcher.store(w);
-        if (!w) serverWatch.stop();
-        else serverWatch.start([this] { raiseWatcher(); });
-    }
-    char const* statusText() const override { return status; }
-    std::string clientName() const override { return client ? jack_get_client_name(client) : clientNameWanted; }
-
-private:
     bool fail(char const* message) {
         close();
         if (stream.error) stream.error(stream.user, AudioErrorType::StreamOpenFailed, message);
@@ -181,12 +212,14 @@ private:
             closeClient();
         }
         if (client) return true;
-        client = openJackClient(clientNameWanted.c_str());
+        jack_status_t answer{};
+        client = openJackClient(clientNameWanted.c_str(), &answer);
         if (!client) {
-            status = kNoServer;
+            status = (answer & JackServerFailed) != 0 ? kNoServer : kNotOpened;
             return false;
         }
         serverGone.store(false);
+        ownName = jack_get_client_name(client);
         gate = new JackCallbackGate(this);
         jack_set_process_callback(client, &JackAudioDriver::processEntry, gate);
         jack_on_shutdown(client, &JackAudioDriver::shutdownEntry, gate);
@@ -314,13 +347,11 @@ private:
         if (auto* self = pass.owner<JackAudioDriver>()) self->raiseWatcher();
     }
 
-    static void portEntry(jack_port_id_t id, int, void* gate) {
+    static void portEntry(jack_port_id_t, int, void* gate) {
         JackCallbackGate::Pass pass(gate);
         auto* self = pass.owner<JackAudioDriver>();
         if (!self) return;
-        jack_port_t* port = jack_port_by_id(self->client, id);
-        if (port && jack_port_is_mine(self->client, port)) return;
-        self->raiseWatcher();
+        self->raiseWatcher(); // ours too: libjack is not asked from its own thread
     }
 
     static void connectEntry(jack_port_id_t, jack_port_id_t, int, void* gate) {
@@ -339,6 +370,7 @@ private:
     }
 
     std::string clientNameWanted;
+    std::string ownName; // the open client's, as the server made it
     jack_client_t* client = nullptr;
     JackCallbackGate* gate = nullptr; // the client's, handed over with it when it closes
     AudioDeviceIdTable ids;
@@ -373,5 +405,7 @@ bool isJackMonitorPort(char const* portName) {
 AudioDriver* createJackAudioDriver(char const* clientName) { return new JackAudioDriver(clientName); }
 
 AudioDriver* createAudioDriver() { return new JackAudioDriver("Orvane"); }
+
+char const* audioDriverNotAnswering() { return jackNotAnswering() ? kNotAnswering : nullptr; }
 
 } // namespace zr

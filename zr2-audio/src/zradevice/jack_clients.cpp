@@ -1,18 +1,22 @@
 #include "zradevice/jack_clients.h"
 
-#include "zradevice/jack_server_socket.h"
+#include "zradevice/jack_call_thread.h"
+#include "zradevice/jack_status_text.h"
 
 #include <atomic>
+#include <algorithm>
+#include <cerrno>
 #include <chrono>
-#include <condition_variable>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
 #include <cstdio>
-#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
 #include <fcntl.h>
-#include <pthread.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace zr {
@@ -30,13 +34,12 @@ struct AttemptLines {
     int count = 0;
 };
 
+// Touched on the JACK call thread only, but serverGone.
 struct JackClients {
-    std::mutex mutex; // never taken from a libjack thread
     unsigned open = 0;
     std::atomic<bool> serverGone{false};
     Reach reach = Reach::Unknown;
     bool handlersSet = false;
-    bool refusalSaid = false; // that no client opens behind a stuck open
 };
 
 JackClients& clients() {
@@ -44,22 +47,19 @@ JackClients& clients() {
     return instance;
 }
 
-// Calls given up and still inside libjack; the opens among them.
-std::atomic<int> gInLibjack{0};
-std::atomic<int> gOpensInLibjack{0};
+// Set by endJackCalls: the last moment a close is waited for.
+std::atomic<int64_t> gEndByMs{0};
+
+int64_t steadyMs() {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
 
 // Set once a wait for the turn ran out, until the turn is taken again.
 std::atomic<bool> gTurnPassed{false};
 // A waiter's wait while the turn is known to be stuck.
 constexpr int kPassedTurnWaitMs = 50;
-
-// libjack names a client's socket after the client and the user alone, in
-// one folder shared by every server of the machine. When two processes of
-// ours open or close same-named clients at once, each on a server of its
-// own, one takes or removes the other's socket: that server then talks to
-// the wrong process or to nobody, and its notices (a new period, ports
-// coming and going) are lost. Our processes take turns through a lock file.
-std::string turnPath() { return "/dev/shm/zr-jack-clients-" + std::to_string(getuid()) + ".lock"; }
 
 void toStandardError(bool, char const* line) {
     std::fprintf(stderr, "%s\n", line);
@@ -67,13 +67,47 @@ void toStandardError(bool, char const* line) {
 
 std::atomic<JackMessageSink> gSink{&toStandardError};
 
+// libjack names a client's socket after the client and the user alone, in
+// one folder shared by every server of the machine. When two processes of
+// ours open or close same-named clients at once, each on a server of its
+// own, one takes or removes the other's socket: that server then talks to
+// the wrong process or to nobody, and its notices (a new period, ports
+// coming and going) are lost. Our processes take turns through a lock file.
+//
+// The folder must be a real folder of the user's that nobody else may enter.
+bool isPrivateFolder(std::string const& path) {
+    struct stat info {};
+    return !path.empty() && lstat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode) && info.st_uid == getuid() &&
+           (info.st_mode & 0077) == 0;
+}
+
+// A file that only its owner, this user, may open.
+bool isPrivateFile(int fd) {
+    struct stat info {};
+    return fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_uid == getuid() && (info.st_mode & 0077) == 0;
+}
+
+std::atomic<bool> gTurnRefusalSaid{false};
+
+void sayTurnRefused(std::string const& why) {
+    if (gTurnRefusalSaid.exchange(true)) return;
+    std::string const line = "JACK: " + why + "; our programs open their clients without a turn";
+    gSink.load()(true, line.c_str());
+}
+
 void say(char const* line) { gSink.load()(false, line); }
 
-// Where libjack's lines go on the thread that is inside jack_client_open.
-thread_local AttemptLines* tLines = nullptr;
+// The lines of the open under way; set and read on the JACK call thread.
+AttemptLines* gAttempt = nullptr;
 
+// libjack may call this on a thread of its own, where it only copies the
+// line: the JACK call thread passes it on.
 void fromLibjack(bool error, char const* line) {
-    AttemptLines* held = tLines;
+    if (!onJackCallThread()) {
+        keepJackLine(error, line);
+        return;
+    }
+    AttemptLines* held = gAttempt;
     if (held == nullptr) {
         gSink.load()(error, line);
         return;
@@ -86,139 +120,155 @@ void fromLibjack(bool error, char const* line) {
 void libjackError(char const* line) { fromLibjack(true, line); }
 void libjackInfo(char const* line) { fromLibjack(false, line); }
 
-// Records the outcome; the attempt's lines go on only when it changed.
-void settle(JackClients& all, Reach now, AttemptLines const* lines) {
+// What libjack answered an open: a server that cannot be reached at all
+// is told apart from one that turned the client down.
+Reach reachOf(jack_client_t* client, jack_status_t status) {
+    if (client != nullptr) return Reach::Open;
+    return (status & JackServerFailed) != 0 ? Reach::NoServer : Reach::Refused;
+}
+
+// Records the outcome; the attempt's lines, and ours on what libjack
+// answered, go on only when it changed.
+void settle(JackClients& all, Reach now, char const* name, jack_status_t status, AttemptLines const& lines) {
     if (now != all.reach) {
         JackMessageSink const sink = gSink.load();
-        for (int i = 0; lines != nullptr && i < lines->count; ++i) sink(lines->error[i], lines->text[i]);
-        if (now == Reach::NoServer) {
-            std::string const line = "JACK: no server is running (no socket at " + jackServerSocketPath() + ")";
-            sink(false, line.c_str());
-        }
+        for (int i = 0; i < lines.count; ++i) sink(lines.error[i], lines.text[i]);
+        std::string line;
+        if (now == Reach::NoServer) line = "JACK: no server is running (libjack: " + jackStatusText(status) + ")";
+        if (now == Reach::Refused)
+            line = "JACK: the server did not open the client \"" + std::string(name) + "\" (libjack: " +
+                   jackStatusText(status) + ")";
+        if (!line.empty()) sink(false, line.c_str());
     }
     all.reach = now;
 }
 
-// One call into libjack on a thread of its own. The caller waits for it a
-// bounded time; a call it gave up ends on its own thread, which then does
-// the clean-up the caller no longer can.
-struct Call {
-    std::mutex mutex;
-    std::condition_variable ended;
-    bool done = false;
-    bool givenUp = false;
-    bool isOpen = false;
+// The turn of the open or close under way, let go by the caller that
+// waits for it once it has held it kJackTurnHoldMs.
+std::mutex gTurnMutex;
+JackMachineTurn* gTurnUnderWay = nullptr;
 
-    virtual ~Call() = default;
-    // The call itself, on its thread.
-    virtual void run() = 0;
-    // After a call given up has come back (on its thread).
-    virtual void lateEnd() {}
-    // Under the call's lock as the caller gives up: the call's thread
-    // cannot end meanwhile.
-    virtual void onGivenUp() {}
+void holdTurnFor(JackMachineTurn* turn) {
+    std::lock_guard lock(gTurnMutex);
+    gTurnUnderWay = turn;
+}
 
-    // Caller: true when the call ended within the wait. The turn is let go
-    // when the call ends or after kJackTurnHoldMs, whichever comes first.
-    bool await(int waitMs, JackMachineTurn& turn) {
-        std::unique_lock lock(mutex);
-        auto const isDone = [this] { return done; };
-        bool const quick = ended.wait_for(lock, std::chrono::milliseconds(kJackTurnHoldMs), isDone);
-        turn.release();
-        if (quick) return true;
-        if (ended.wait_for(lock, std::chrono::milliseconds(waitMs - kJackTurnHoldMs), isDone)) return true;
-        givenUp = true;
-        gInLibjack.fetch_add(1);
-        if (isOpen) gOpensInLibjack.fetch_add(1);
-        onGivenUp();
-        return false;
-    }
+void letTurnGo() {
+    std::lock_guard lock(gTurnMutex);
+    if (gTurnUnderWay != nullptr) gTurnUnderWay->release();
+}
 
-    static void launch(std::shared_ptr<Call> call) {
-        std::thread([call] {
-            pthread_setname_np(pthread_self(), "zr-jack-call");
-            call->run();
-            bool late = false;
-            {
-                std::lock_guard lock(call->mutex);
-                call->done = true;
-                late = call->givenUp;
-            }
-            call->ended.notify_all();
-            if (!late) return;
-            call->lateEnd();
-            if (call->isOpen) gOpensInLibjack.fetch_sub(1);
-            gInLibjack.fetch_sub(1);
-        }).detach();
-    }
-};
+// An open or a close with the turn, on the JACK call thread.
+template <typename F> void withTurn(F&& call) {
+    JackMachineTurn turn;
+    holdTurnFor(&turn);
+    call();
+    holdTurnFor(nullptr);
+}
 
-struct OpenCall final : Call {
-    std::string name;
+void settleAttempt(JackClients& all, char const* name, jack_client_t* client, jack_status_t status,
+                   AttemptLines const& lines) {
+    settle(all, reachOf(client, status), name, status, lines);
+    if (client) ++all.open;
+}
+
+// libjack passes its lines to these from the first open on.
+void setHandlers(JackClients& all) {
+    if (all.handlersSet) return;
+    jack_set_error_function(&libjackError);
+    jack_set_info_function(&libjackInfo);
+    setJackLinePass([](bool error, char const* line) { gSink.load()(error, line); });
+    all.handlersSet = true;
+}
+
+jack_client_t* openOnCallThread(char const* name, jack_status_t& status) {
+    JackClients& all = clients();
+    status = jack_status_t(JackFailure | JackServerFailed); // until libjack answers
+    if (all.open > 0 && all.serverGone.load()) return nullptr;
+    all.serverGone.store(false);
+    setHandlers(all);
+    static AttemptLines lines;
+    lines.count = 0;
     jack_client_t* client = nullptr;
-    AttemptLines lines;
+    withTurn([&] {
+        gAttempt = &lines;
+        client = jack_client_open(name, JackNoStartServer, &status);
+        gAttempt = nullptr;
+    });
+    settleAttempt(all, name, client, status, lines);
+    return client;
+}
 
-    void run() override {
-        tLines = &lines;
-        jack_status_t status{};
-        client = jack_client_open(name.c_str(), JackNoStartServer, &status);
-        tLines = nullptr;
-    }
-    // Nobody waits for this client any more.
-    void lateEnd() override {
-        if (client == nullptr) return;
-        JackMachineTurn turn;
-        jack_client_close(client);
-    }
-};
-
-struct CloseCall final : Call {
-    jack_client_t* client = nullptr;
-    JackCallbackGate* gate = nullptr;
-    bool serverLive = false;
-
-    void run() override {
+void closeOnCallThread(jack_client_t* client) {
+    JackClients& all = clients();
+    bool const serverLive = !all.serverGone.load();
+    withTurn([&] { // closing removes the socket by its name
         if (serverLive) jack_deactivate(client);
         jack_client_close(client);
-    }
-    void onGivenUp() override {
-        if (gate != nullptr) gate->shut();
-    }
-    // libjack is done with the client now.
-    void lateEnd() override { delete gate; }
-};
+    });
+    if (all.open > 0 && --all.open == 0) all.serverGone.store(false);
+}
 
 } // namespace
 
 void setJackMessageSink(JackMessageSink sink) { gSink.store(sink ? sink : &toStandardError); }
 
+std::string jackTurnPath() {
+    std::string folder;
+    if (char const* runtime = std::getenv("XDG_RUNTIME_DIR"); runtime != nullptr && *runtime == '/')
+        folder = runtime;
+    else {
+        folder = "/tmp/zr-runtime-" + std::to_string(getuid());
+        ::mkdir(folder.c_str(), 0700);
+    }
+    if (!isPrivateFolder(folder)) return {};
+    return folder + "/zr-jack-clients.lock";
+}
+
 JackMachineTurn::JackMachineTurn() {
-    fd = ::open(turnPath().c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-    if (fd < 0) return;
+    std::string const path = jackTurnPath();
+    if (path.empty()) {
+        sayTurnRefused("no runtime folder of this user's own that only the user may enter");
+        return;
+    }
+    int const file = ::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (file < 0) {
+        sayTurnRefused("the clients' turn file " + path + " cannot be opened (" + std::strerror(errno) + ")");
+        return;
+    }
+    if (!isPrivateFile(file)) {
+        ::close(file);
+        sayTurnRefused("the clients' turn file " + path + " is not this user's own private file");
+        return;
+    }
+    gTurnRefusalSaid.store(false);
     bool const passed = gTurnPassed.load();
     int const waitMs = passed ? kPassedTurnWaitMs : kTurnWaitMs;
     auto const until = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMs);
+    bool taken = false;
     for (;;) {
-        held = flock(fd, LOCK_EX | LOCK_NB) == 0;
-        if (held || std::chrono::steady_clock::now() >= until) break;
+        taken = flock(file, LOCK_EX | LOCK_NB) == 0;
+        if (taken || std::chrono::steady_clock::now() >= until) break;
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
-    if (held) {
+    held.store(taken);
+    fd.store(file);
+    if (taken) {
         gTurnPassed.store(false);
         return;
     }
     if (!gTurnPassed.exchange(true)) {
-        std::string const line = "JACK: another program has held the JACK clients' turn (" + turnPath() +
-                                 ") for " + std::to_string(kTurnWaitMs / 1000) + " s; going on without it";
+        std::string const line = "JACK: another program has held the JACK clients' turn (" + path + ") for " +
+                                 std::to_string(kTurnWaitMs / 1000) + " s; going on without it";
         say(line.c_str());
     }
 }
 
 void JackMachineTurn::release() {
-    if (held) flock(fd, LOCK_UN);
-    if (fd >= 0) ::close(fd);
-    held = false;
-    fd = -1;
+    int const file = fd.exchange(-1);
+    if (file < 0) return;
+    if (held.exchange(false)) flock(file, LOCK_UN);
+    ::close(file);
 }
 
 JackCallbackGate::Pass::Pass(void* g) : gate(static_cast<JackCallbackGate*>(g)) {
@@ -234,45 +284,12 @@ void JackCallbackGate::shut() {
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }
 
-jack_client_t* openJackClient(char const* name) {
-    JackClients& all = clients();
-    std::lock_guard lock(all.mutex);
-    if (all.open > 0 && all.serverGone.load()) return nullptr;
-    all.serverGone.store(false);
-    if (!jackServerSocketExists()) {
-        settle(all, Reach::NoServer, nullptr);
-        return nullptr;
-    }
-    // A libjack that keeps one open waiting keeps the next one too: opening
-    // more would only add threads that wait with it.
-    if (gOpensInLibjack.load() > 0) {
-        if (!all.refusalSaid)
-            say("JACK: an open given up earlier is still inside libjack; no client opens until it returns");
-        all.refusalSaid = true;
-        return nullptr;
-    }
-    all.refusalSaid = false;
-    if (!all.handlersSet) {
-        jack_set_error_function(&libjackError);
-        jack_set_info_function(&libjackInfo);
-        all.handlersSet = true;
-    }
-    JackMachineTurn turn;
-    auto call = std::make_shared<OpenCall>();
-    call->name = name;
-    call->isOpen = true;
-    Call::launch(call);
-    if (!call->await(kJackOpenWaitMs, turn)) {
-        std::string const line = "JACK: opening the client \"" + std::string(name) +
-                                 "\" did not end within " + std::to_string(kJackOpenWaitMs / 1000) +
-                                 " s; given up";
-        say(line.c_str());
-        all.reach = Reach::Unknown;
-        return nullptr;
-    }
-    settle(all, call->client ? Reach::Open : Reach::Refused, &call->lines);
-    if (call->client) ++all.open;
-    return call->client;
+jack_client_t* openJackClient(char const* name, jack_status_t* status) {
+    jack_status_t ignored{};
+    jack_status_t& answer = status != nullptr ? *status : ignored;
+    jack_client_t* client = nullptr;
+    runJackCall([&] { client = openOnCallThread(name, answer); }, kJackTurnHoldMs, &letTurnGo);
+    return client;
 }
 
 void closeJackClient(jack_client_t* client, JackCallbackGate* gate) {
@@ -280,28 +297,29 @@ void closeJackClient(jack_client_t* client, JackCallbackGate* gate) {
         delete gate;
         return;
     }
-    JackClients& all = clients();
-    std::lock_guard lock(all.mutex);
-    auto call = std::make_shared<CloseCall>();
-    call->client = client;
-    call->gate = gate;
-    call->serverLive = !all.serverGone.load();
-    JackMachineTurn turn; // closing removes the socket by its name
-    Call::launch(call);
-    if (call->await(kJackCloseWaitMs, turn)) {
+    int64_t const endBy = gEndByMs.load();
+    if (endBy == 0) {
+        runJackCall([client] { closeOnCallThread(client); }, kJackTurnHoldMs, &letTurnGo);
         delete gate;
-    } else {
-        std::string const line = "JACK: a client did not close within " +
-                                 std::to_string(kJackCloseWaitMs / 1000) + " s; it is left behind";
-        say(line.c_str());
+        return;
     }
-    if (all.open > 0 && --all.open == 0) all.serverGone.store(false);
+    if (runJackCallWithin([client] { closeOnCallThread(client); }, int(std::max<int64_t>(0, endBy - steadyMs())))) {
+        delete gate;
+        return;
+    }
+    if (gate != nullptr) gate->shut(); // left with the client
+    say("JACK: a client did not close before the program ended; it is left behind");
+}
+
+void endJackCalls() {
+    int64_t expected = 0;
+    gEndByMs.compare_exchange_strong(expected, steadyMs() + kJackEndWaitMs);
 }
 
 void noteJackServerGone() { clients().serverGone.store(true); }
 
 bool jackServerGone() { return clients().serverGone.load(); }
 
-int jackCallsInLibjack() { return gInLibjack.load(); }
+bool jackCallsEnding() { return gEndByMs.load() != 0; }
 
 } // namespace zr

@@ -3,6 +3,7 @@
 #include <jack/jack.h>
 
 #include <atomic>
+#include <string>
 
 namespace zr {
 
@@ -15,14 +16,9 @@ namespace zr {
 // is not caught here. Opens and closes also take turns with our other
 // processes: libjack's client sockets are named without their server.
 //
-// libjack may never come back from a close (it joins threads of its own,
-// and one was seen stuck in the allocator) nor from an open (a server that
-// takes the connection and never answers). So each open and close runs on
-// a thread of its own and is waited for a bounded time; one that does not
-// end in time is given up and said so in the log. A client whose close is
-// given up is left behind and no longer counted; a client whose open is
-// given up is closed should it come after all. The callers' thread may so
-// wait up to the bound: never the thread that draws the frames.
+// Opens and closes, like every other libjack call, run on the JACK call
+// thread (jack_call_thread.h) and are waited for however long they take:
+// callers are never the thread that draws the frames.
 
 // Our processes' turn at what libjack keeps in one place for every server
 // of the user: client sockets named without their server, and the metadata
@@ -30,7 +26,10 @@ namespace zr {
 // object's end. A holder that does not let go within kTurnWaitMs is passed
 // by, as if there were no turn: the first such wait says so in the log,
 // and until the turn is taken again the later waits are short, so a stuck
-// process holds the others up once.
+// process holds the others up once. The lock file lives in the user's own
+// runtime folder (jackTurnPath); one that is a link, or not the user's own
+// file that only the user may open, is not used, and the log says so once.
+// release may come from another thread than the one that took the turn.
 class JackMachineTurn {
 public:
     static constexpr int kTurnWaitMs = 3000;
@@ -40,13 +39,18 @@ public:
     JackMachineTurn(JackMachineTurn const&) = delete;
     JackMachineTurn& operator=(JackMachineTurn const&) = delete;
 
-    bool isHeld() const { return held; }
+    bool isHeld() const { return held.load(); }
     void release();
 
 private:
-    int fd = -1;
-    bool held = false;
+    std::atomic<int> fd{-1};
+    std::atomic<bool> held{false};
 };
+
+// The turn's lock file: zr-jack-clients.lock in the user's runtime folder
+// ($XDG_RUNTIME_DIR, else a folder of the user's own made in /tmp), or
+// empty when there is no such folder that only the user may enter.
+std::string jackTurnPath();
 
 // What a client's callbacks reach: their owner, until a close gives the
 // client up. libjack may then still call in, and the gate answers null
@@ -82,34 +86,39 @@ private:
     std::atomic<int> inside{0};
 };
 
-// How long a close and an open are waited for before they are given up,
-// and how long either holds the turn at most: a call that takes longer is
-// stuck inside libjack, and the others' calls must not wait on it.
-constexpr int kJackCloseWaitMs = 2000;
-constexpr int kJackOpenWaitMs = 4000;
+// How long an open or a close holds the turn at most: one that takes
+// longer is stuck inside libjack, and our other processes must not wait on it.
 constexpr int kJackTurnHoldMs = 500;
 
 // A client of the default server (never started for us), or null when
-// there is no server, clients of a dead server are still open, the open was
-// given up, or an open given up earlier has not come back from libjack (a
-// libjack that hangs one open hangs the next). Without the server's socket
-// libjack is not called at all.
-jack_client_t* openJackClient(char const* name);
+// libjack opened none or clients of a dead server are still open. libjack
+// alone decides whether a server answers: jackd's has a socket in /dev/shm,
+// PipeWire's has none. Waits for the JACK call thread however long it
+// takes. `status` receives libjack's answer; without one, JackServerFailed
+// where the server went away.
+jack_client_t* openJackClient(char const* name, jack_status_t* status = nullptr);
 
 // Where libjack's own messages and our word on reaching the server go (one
 // line each, error or information); the standard error stream until one is
-// set. The lines of an attempt to open a client are passed on only when its
-// outcome (no server, refused, open) differs from the attempt before, so a
-// program that retries does not repeat them. Any thread may call the sink.
+// set. The lines of an attempt to open a client, and ours on what libjack
+// answered, are passed on only when its outcome (no server, refused, open)
+// differs from the attempt before, so a program that retries does not
+// repeat them. Any thread may call the sink.
 using JackMessageSink = void (*)(bool error, char const* line);
 void setJackMessageSink(JackMessageSink sink);
 
 // Closes a client that openJackClient gave (deactivating it first while
-// its server lives), waiting at most kJackCloseWaitMs. The gate, when
+// its server lives), waiting for the JACK call thread however long it
+// takes, and from endJackCalls on until that deadline only. The gate, when
 // given, is the one its callbacks were set with; it is taken over: deleted
-// once libjack is done with the client, shut when the close is given up.
-// Once this returns no callback of the client reaches the gate's owner.
+// once the close ended, shut and left with the client when the wait ran
+// out. Once this returns no callback of the client reaches the gate's owner.
 void closeJackClient(jack_client_t* client, JackCallbackGate* gate = nullptr);
+
+// The process is ending: closes from now on are waited for until
+// kJackEndWaitMs after this call at most.
+constexpr int kJackEndWaitMs = 2000;
+void endJackCalls();
 
 // Called from a client's shutdown callback: only sets a flag.
 void noteJackServerGone();
@@ -118,8 +127,8 @@ void noteJackServerGone();
 // a client still held then must be closed, not used.
 bool jackServerGone();
 
-// Calls given up that libjack has not returned from yet. A process with
-// any ends without running exit handlers, which may wait on them.
-int jackCallsInLibjack();
+// True from endJackCalls on: what a driver would only tidy up on the
+// server (connections its close removes anyway) is left out.
+bool jackCallsEnding();
 
 } // namespace zr

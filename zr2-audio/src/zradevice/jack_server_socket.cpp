@@ -1,7 +1,6 @@
 #include "zradevice/jack_server_socket.h"
 
 #include <cstdlib>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace zr {
@@ -10,11 +9,6 @@ std::string jackServerSocketPath() {
     const char* name = std::getenv("JACK_DEFAULT_SERVER");
     const unsigned user = std::getenv("JACK_PROMISCUOUS_SERVER") ? 0u : static_cast<unsigned>(geteuid());
     return std::string("/dev/shm/jack_") + (name ? name : "default") + "_" + std::to_string(user) + "_0";
-}
-
-bool jackServerSocketExists() {
-    struct stat st {};
-    return ::stat(jackServerSocketPath().c_str(), &st) == 0 && S_ISSOCK(st.st_mode);
 }
 
 } // namespace zr

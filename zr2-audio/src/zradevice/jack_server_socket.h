@@ -8,11 +8,9 @@ namespace zr {
 // to: "/dev/shm/jack_<server>_<user>_0", the server named by
 // JACK_DEFAULT_SERVER or "default", the user the effective user id, or 0
 // for a promiscuous server (JACK_PROMISCUOUS_SERVER set). Read from the
-// environment at each call.
+// environment at each call. Only jackd listens there: a server that
+// serves libjack some other way (PipeWire's) has no such file, so the path
+// may hurry a retry but never stands in for asking libjack.
 std::string jackServerSocketPath();
-
-// Whether a socket sits at that path: a cheap test before any libjack call,
-// which would otherwise try (and complain) when no server runs.
-bool jackServerSocketExists();
 
 } // namespace zr

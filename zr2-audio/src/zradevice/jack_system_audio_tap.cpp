@@ -1,4 +1,5 @@
 #include "zradevice/jack_audio_driver.h"
+#include "zradevice/jack_call_thread.h"
 #include "zradevice/jack_clients.h"
 #include "zradevice/system_audio_tap.h"
 
@@ -93,7 +94,14 @@ struct SystemAudioTapBackend {
 
 SystemAudioTap::~SystemAudioTap() { stop(); }
 
-bool SystemAudioTap::start(uint32_t) {
+// Each call into libjack runs on the JACK call thread.
+bool SystemAudioTap::start(uint32_t rate) {
+    bool started = false;
+    runJackCall([&] { started = startHere(rate); });
+    return started;
+}
+
+bool SystemAudioTap::startHere(uint32_t) {
     stop();
     auto* b = new SystemAudioTapBackend;
     b->tap = this;
@@ -130,7 +138,7 @@ bool SystemAudioTap::start(uint32_t) {
 
 void SystemAudioTap::follow() {
     if (auto* b = static_cast<SystemAudioTapBackend*>(backend); b && running.load() && !jackServerGone())
-        b->follow(ignored);
+        runJackCall([&] { b->follow(ignored); });
 }
 
 void SystemAudioTap::stop() {

@@ -44,6 +44,7 @@ public:
     char const* clientName() const { return ownName; }
 
 private:
+    bool startHere(uint32_t sampleRate);
     template <typename Get> void push(uint32_t frames, Get&& get);
 
     float ring[2][kRingFrames] = {};

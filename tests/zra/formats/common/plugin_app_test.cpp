@@ -86,7 +86,7 @@ TEST_F(AppFixture, CurrentIsNoneWithoutAContextOrForOtherApplications) {
 TEST_F(AppFixture, InitialisationBuildsTheEditorUnderTheMainRoot) {
     initialize();
     ASSERT_NE(app->getInstance(), nullptr);
-    EXPECT_EQ(app->initialized(), app->getAudioDevice().isRunning()) << "the answer is the stream's start";
+    EXPECT_TRUE(app->initialized()) << "the editor's start waits for no sound system";
     ASSERT_NE(app->getContent(), nullptr);
     zr::ZRViewportRoot* root = zr::ZRSystem::getMainRoot();
     ASSERT_NE(root, nullptr);

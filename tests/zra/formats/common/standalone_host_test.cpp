@@ -18,12 +18,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <memory>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -98,9 +100,13 @@ protected:
         zr::ProcessEnv::ms_processEnv.resourcesLoaded = false;
         configHome.reset();
     }
+    // The devices start on the device thread once the window is up; the
+    // test waits for that (bounded) before it looks at them.
     void initialize() {
         context->initialize();
         initialized = true;
+        for (int i = 0; i < 1000 && !app->devicesIdle(); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     void shutDown() {
         context->finalize();

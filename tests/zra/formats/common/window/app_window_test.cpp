@@ -425,6 +425,41 @@ TEST_P(EditorWindowConcurrent, WithoutASoundServerTheLoadCellSaysWhyInAWiderCell
     EXPECT_GT(inkedColumns(shot, at), load) << saveLastFrame("no-server");
 }
 
+// A refused file's notice takes the strip's whole free middle, and a name
+// too long even for that gives way in its middle: the reason shows whole.
+TEST_P(EditorWindowConcurrent, ARefusedFilesNoticeShowsItsWholeReasonInTheFreeMiddle) {
+    kvui::CpuMeter* meter = root->cpuMeter;
+    const std::string reason = ": skipped, not a preset this version can load";
+    const std::string name = "Strings - Slow Attack Ensemble With A Long Name (Copy 2).orvanepreset";
+    const std::string longer = "Strings - Slow Attack Ensemble, Doubled - " + name + " - " + name;
+    struct Case {
+        std::string file;
+        bool whole;
+    };
+    for (const Case& c : {Case{name, true}, Case{longer, false}}) {
+        SCOPED_TRACE(c.file);
+        meter->addNotice(c.file + reason, "/home/a/" + c.file + reason);
+        settle(3);
+        const std::string shown(meter->getText().view());
+        EXPECT_TRUE(shown.ends_with(".orvanepreset" + reason)) << "the strip reads \"" << shown << "\"";
+        if (c.whole) {
+            EXPECT_EQ(shown, c.file + reason) << "there is room for all of it";
+        } else {
+            EXPECT_NE(shown.find("..."), std::string::npos) << shown;
+        }
+        // Up to the preset row, keeping the cell's gap.
+        const std::vector<kvui::StatusStrip::Cell>& right = root->strip->rightCells();
+        ASSERT_EQ(right.back().widget, meter);
+        const zr::ZRWidget* lastLeft = root->strip->leftCells().back().widget;
+        const qk::RectT<int> at = meter->getRectInRoot(), row = lastLeft->getRectInRoot();
+        const double k = double(root->strip->getRect().h) / kvui::StatusStrip::kRowUnits;
+        EXPECT_GE(at.x, row.x + row.w);
+        EXPECT_NEAR(at.x - (row.x + row.w), right.back().gap * k, 2.0);
+        // A click puts the notice away.
+        clickAt(centreOf(meter));
+    }
+}
+
 TEST_P(LateServerWindowConcurrent, TheReasonGoesOnceTheServerAppearsAndTheStreamRuns) {
     kvui::CpuMeter* meter = root->cpuMeter;
     EXPECT_STREQ(meter->text(), kNoServer);

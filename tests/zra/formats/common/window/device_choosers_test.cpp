@@ -40,18 +40,24 @@
 
 // The standalone host's device widgets in a real window on the tests' Xvfb,
 // driven through XTest: the audio settings button opens the settings window,
-// whose output list restarts the stream, and a device chooser switches the
-// device on a worker of the process's pool while the UI keeps drawing frames.
+// whose output list restarts the stream on the device thread, and a device
+// chooser switches the device on a worker of the process's pool, while the
+// UI keeps drawing frames.
 
 namespace e2e {
 namespace {
 
-// Holds the worker inside the driver's open until the test lets it go; every
-// wait gives up after a few seconds.
+// Once armed, holds the next opens inside the driver until the test lets
+// them go; every wait gives up after a few seconds.
 class OpenGate {
 public:
+    void arm() {
+        std::lock_guard lock(mutex);
+        armed = true;
+    }
     void holdHere() {
         std::unique_lock lock(mutex);
+        if (!armed) return;
         inside = true;
         changed.notify_all();
         changed.wait_for(lock, std::chrono::seconds(5), [this] { return released; });
@@ -69,16 +75,19 @@ public:
 private:
     std::mutex mutex;
     std::condition_variable changed;
+    bool armed = false;
     bool inside = false;
     bool released = false;
 };
 
-// Three devices; opens on a thread other than `uiThread` wait at the gate.
+// Three devices; opens wait at the gate once it is armed, and those made on
+// `uiThread` are counted.
 class GatedDriver : public zr::AudioDriver {
 public:
     std::vector<zr::AudioDeviceInfo> list;
     std::atomic<uint32_t> lastOutput{0};
     std::atomic<int> opens{0};
+    std::atomic<int> opensOnUiThread{0};
     OpenGate gate;
     std::thread::id uiThread = std::this_thread::get_id();
     bool isOpenNow = false;
@@ -103,7 +112,8 @@ public:
         out.insert(out.end(), list.begin(), list.end());
     }
     bool open(zr::AudioDriverStream& s) override {
-        if (std::this_thread::get_id() != uiThread) gate.holdHere();
+        if (std::this_thread::get_id() == uiThread) ++opensOnUiThread;
+        gate.holdHere();
         s.sampleRate = 48000;
         s.bufferFrames = 256;
         lastOutput = s.outputDeviceId;
@@ -143,6 +153,10 @@ protected:
         app->getAudioDevice().initialize(zr::audio_api_select::kDefaultOutput, driver);
         app->onInitialize();
         ASSERT_NE(app->getContent(), nullptr);
+        // The devices start on the device thread.
+        for (int i = 0; i < 1000 && !app->devicesIdle(); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        ASSERT_TRUE(app->devicesIdle());
         zr::WidgetsReader reader;
         ASSERT_TRUE(reader.loadStringData(app->getContent(), kWidgets));
         settingsButton = zr::typedCast<zra::AudioSettingsButton>(app->getContent()->findWidget<zr::ZRWidget>(
@@ -178,6 +192,7 @@ TEST_F(DeviceWidgetsConcurrent, TheChooserSwitchesTheDeviceOnAWorkerWhileFramesG
     ASSERT_TRUE(chooser->isPopulated());
     EXPECT_EQ(chooser->getSelectedTag().getInt(), -2) << "the stream follows the system default";
     const int opensBefore = driver->opens.load();
+    driver->gate.arm();
 
     // The user opens the list and picks the next row: "System Default
     // (system)" -> "system".
@@ -273,12 +288,25 @@ TEST_F(DeviceWidgetsConcurrent, TheSettingsButtonOpensThePanelWhoseOutputListRes
         EXPECT_GT(combo->getRectInRoot().w, 0);
     }
 
-    // The panel changes the device on the UI thread: the driver opens at once.
+    // The panel changes the device on the device thread while the frames
+    // go on, and shows the device's choice once it is made.
+    const int opensBefore = driver->opens.load();
+    driver->gate.arm();
     zr::ZRValue tag;
     panel->getOutputSelect()->selectByTag(tag.setInt(12), true);
+    ASSERT_TRUE(driver->gate.waitUntilInside()) << "the open runs on the device thread";
+    EXPECT_TRUE(panel->changePending());
+    const uint32_t frames = zr::ProcessFrameState::instance().frameCounter;
+    settle(3);
+    EXPECT_GT(zr::ProcessFrameState::instance().frameCounter, frames) << "frames while the open is held";
+    EXPECT_EQ(driver->opens.load(), opensBefore);
+    driver->gate.release();
+    for (int i = 0; i < 200 && panel->changePending(); ++i)
+        settle(1);
+    EXPECT_FALSE(panel->changePending());
     EXPECT_EQ(driver->lastOutput.load(), 12u);
-    settle(2);
     EXPECT_EQ(panel->getOutputSelect()->getSelectedTag().getInt(), 12);
+    EXPECT_EQ(driver->opensOnUiThread.load(), 0) << "no open on the frame's thread";
 
     app->openAudioSettings(); // what the button does a second time: close it
     for (int i = 0; i < 10; ++i)

@@ -4,13 +4,16 @@
 #include "zr/widget/widget_listener.h"
 #include "zr/widget/zr_widget.h"
 #include "zra/core/plugin_instance.h"
+#include "zra/formats/standalone/audio_settings.h"
 #include "zra/formats/standalone/device_thread.h"
 #include "zra/widgets/param_binder.h"
 #include "zraudio/device/audio_device.h"
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -61,7 +64,8 @@ public:
     ParamBinder& getBinder() { return binder; }
     Editor* getEditor() const { return editor.get(); }
     zr::ZRWidget* getContent() const { return content.get(); }
-    // The last onInitialize's answer (the framework ignores it).
+    // The last onInitialize's answer (the framework ignores it). The
+    // standalone's devices start after it, on the device thread.
     bool initialized() const { return initOk; }
     // Whether the linked form is the plug-in libraries' one.
     static bool pluginForm();
@@ -88,6 +92,10 @@ public:
     // The standalone host's share of start-up, frames, saving and shutdown,
     // in the order the frame runs them.
     bool standaloneInit();
+    // The devices' start-up, the first work of the device thread: the JACK
+    // clients opened, the saved choice of devices applied, the stream
+    // started.
+    void standaloneStartDevices(const std::optional<AudioSettings>& saved);
     void standaloneFrame();
     // The devices' part of a frame, on the device thread: a failed MIDI
     // client let go, the audio device's changes and retries, MIDI reopened.
@@ -123,7 +131,12 @@ protected:
 private:
     void restoreWindowSettings();
     void placeMainWindow();
+    // Made on the frame's thread before the stream may start, opened on
+    // the device thread: the audio callback reads the pointer unguarded.
+    void makeMidiDevice();
     void openMidiDevice();
+    // Runs `job` on the device thread, then wakes the frame loop.
+    void onDeviceThread(std::function<void()> job);
     void reopenFailedMidiDevice();
     void onStreamStart(const zr::AudioStreamParameters& params);
     void noteSettingsProblem(const std::string& problem);

@@ -2,7 +2,8 @@
 
 #include "detached/linux/context.h"
 #include "zra/core/plugin_descriptor.h"
-#include "zradevice/jack_clients.h"
+#include "zr/devtools/testing/gui_driver.h"
+#include "zradevice/jack_call_thread.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -15,12 +16,15 @@ void* standaloneApplicationInitialize(const PluginDescriptor& descriptor) {
 }
 
 void standaloneApplicationShutdown() {
-    // A JACK call that never came back may hold what libjack's exit
+    // A JACK call that has not come back may hold what libjack's exit
     // handlers wait for; everything is saved by now.
-    if (zr::jackCallsInLibjack() > 0) {
-        std::fflush(nullptr);
-        std::_Exit(0);
-    }
+    if (zr::jackCallsUnfinished() > 0) endStandaloneNow();
+}
+
+void endStandaloneNow() {
+    zr::GUIDriver::removeProcessFiles();
+    std::fflush(nullptr);
+    std::_Exit(0);
 }
 
 } // namespace zra

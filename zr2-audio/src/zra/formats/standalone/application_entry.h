@@ -8,9 +8,13 @@ struct PluginDescriptor;
 // at the editor's default size. Answers the first window's instance data
 // (none).
 void* standaloneApplicationInitialize(const PluginDescriptor& descriptor);
-// Clean-up after the native context is gone: while a JACK call given up is
-// still inside libjack, the process ends here (status 0) rather than run
+// Clean-up after the native context is gone: while a JACK call has not
+// come back from libjack, the process ends here (status 0) rather than run
 // exit handlers that may wait on it.
 void standaloneApplicationShutdown();
+// Ends the process at once with status 0, its state saved by the caller:
+// the streams are flushed and the GUI driver's files removed, no other
+// exit handler runs.
+[[noreturn]] void endStandaloneNow();
 
 } // namespace zra

@@ -12,6 +12,7 @@
 #include "zra/formats/standalone/audio_device_lists.h"
 #include "zraudio/device/audio_device.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <string>
 
@@ -132,6 +133,10 @@ void ZRAudioDeviceSettingsPanel::build() {
     tabs->addPage(midiPage, qk::ImmutableString("Midi"));
     statusLabel = label("");
     append(devicePage, statusLabel);
+    for (int line = 0; line < 2; ++line) {
+        serversLabels[line] = label(jackServersLine(line).c_str());
+        append(devicePage, serversLabels[line]);
+    }
     // Captions share one column and controls the next, so the controls line up.
     auto* grid = new ZRListBox();
     grid->setCSSClassString(qk::ImmutableString("padding"));
@@ -165,11 +170,24 @@ void ZRAudioDeviceSettingsPanel::build() {
 void ZRAudioDeviceSettingsPanel::showDriverStatus() {
     std::string text;
     statusStale = !device.tryGetDriverStatus(text);
-    if (statusStale) return;
+    if (statusStale || (statusShown && text == shownStatus)) return;
+    statusShown = true;
+    shownStatus = text;
     const qk::ImmutableString status(text);
     statusLabel->setText(status);
     // Without a reason to give it takes no room above the rows.
     statusLabel->setVisibility(status.empty() ? Visibility::Gone : Visibility::Visible);
+    const bool onJack = device.getAudioAPI().api == kAudioApiJack;
+    for (ZRLabel* line : serversLabels)
+        line->setVisibility(status.empty() || !onJack ? Visibility::Gone : Visibility::Visible);
+}
+
+// jackd has a socket libjack finds; PipeWire's JACK is reached through its
+// own libjack, which pw-jack puts in the program's library path. Short
+// lines: the page is narrow.
+std::string ZRAudioDeviceSettingsPanel::jackServersLine(int line) {
+    if (line == 0) return "JACK servers: jackd, or PipeWire's JACK;";
+    return std::string("on PipeWire start as \"pw-jack ") + program_invocation_short_name + "\"";
 }
 
 void ZRAudioDeviceSettingsPanel::apiChanged() {
@@ -178,6 +196,7 @@ void ZRAudioDeviceSettingsPanel::apiChanged() {
     selectItemTag(apiSelect, int(device.getAudioAPI().api));
     buildAudioOutputList(device, outputSelect->getItems());
     buildAudioInputList(device, inputSelect->getItems());
+    statusShown = false; // the servers lines follow the driver too
     showDriverStatus();
     updating = false;
     devicesChanged();
@@ -214,8 +233,31 @@ void ZRAudioDeviceSettingsPanel::startSide(bool isOutput) {
     AudioStreamParameters params = device.getStreamParameters();
     ZRComboBox* combo = isOutput ? outputSelect : inputSelect;
     applyAudioDeviceTag(params, isOutput, combo->getSelectedTag().getInt());
-    if (device.start(params)) devicesChanged();
-    else apiChanged();
+    carryOut([&audio = device, params]() mutable { return audio.start(params); }, false);
+}
+
+void ZRAudioDeviceSettingsPanel::carryOut(std::function<bool()> change, bool listsToo) {
+    if (!deviceWork) {
+        showOutcome(change(), listsToo);
+        return;
+    }
+    auto outcome = std::make_shared<std::atomic<int>>(0);
+    pendingChange = outcome;
+    pendingListsToo = listsToo;
+    deviceWork([change = std::move(change), outcome] { outcome->store(change() ? 1 : 2, std::memory_order_release); });
+}
+
+void ZRAudioDeviceSettingsPanel::showOutcome(bool took, bool listsToo) {
+    if (listsToo || !took) apiChanged();
+    else devicesChanged();
+}
+
+void ZRAudioDeviceSettingsPanel::takeFinishedChange() {
+    if (pendingChange == nullptr) return;
+    const int outcome = pendingChange->load(std::memory_order_acquire);
+    if (outcome == 0) return;
+    pendingChange.reset();
+    showOutcome(outcome == 1, pendingListsToo);
 }
 
 bool ZRAudioDeviceSettingsPanel::onEvent(const WidgetEvent& event) {
@@ -223,23 +265,32 @@ bool ZRAudioDeviceSettingsPanel::onEvent(const WidgetEvent& event) {
                       event.target == rateSelect;
     if (event.type != EventType::Changed || updating || !ours) return ZRWindowPanel::onEvent(event);
     if (event.target == apiSelect) {
-        device.setAudioAPI(AudioAPI(apiSelect->getSelectedTag().getInt()), 3);
-        device.start();
-        apiChanged();
+        const AudioAPI api = AudioAPI(apiSelect->getSelectedTag().getInt());
+        carryOut(
+            [&audio = device, api] {
+                audio.setAudioAPI(api, 3);
+                return audio.start();
+            },
+            true);
     } else if (event.target == inputSelect || event.target == outputSelect) {
         startSide(event.target == outputSelect);
     } else {
         AudioStreamParameters params = device.getStreamParameters();
         params.sampleRate = uint32_t(rateSelect->getSelectedTag().getInt());
-        device.start(params);
-        devicesChanged();
+        carryOut(
+            [&audio = device, params]() mutable {
+                audio.start(params);
+                return true;
+            },
+            false);
     }
     return true;
 }
 
 void ZRAudioDeviceSettingsPanel::onProcess(const ProcessProps& props) {
+    takeFinishedChange();
     if (device.getChangeCount() != changeCount) apiChanged();
-    else if (statusStale) showDriverStatus();
+    else showDriverStatus(); // the sound system may stop answering at any time
     const float peaks[4] = {device.getInputPeak(0), device.getInputPeak(1), device.getOutputPeak(0),
                             device.getOutputPeak(1)};
     for (int i = 0; i < 4; ++i) meters[i]->setValueDouble(meterPosition(peaks[i]));

@@ -4,6 +4,7 @@
 #include <functional>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 namespace zra {
 
@@ -25,23 +26,31 @@ public:
     void start(std::function<void()> round);
     // Does nothing before start and after stop.
     void request();
+    // Runs `job` on the device thread before the next round, after the jobs
+    // posted before it. Never waits for a round; dropped after stop.
+    void post(std::function<void()> job);
     // Lets the round under way end, then ends the thread.
-    void stop();
+    void stop() { stopWithin(-1); }
+    // As stop, waiting at most `ms` (when not negative) for the round under
+    // way: false, with the thread left to itself, when it did not end.
+    bool stopWithin(int ms);
 
     bool running() const { return thread.joinable(); }
-    // No round asked for and none under way (any thread).
+    // No job or round asked for and none under way (any thread).
     bool idle();
 
 private:
     void loop();
 
     std::function<void()> work;
+    std::vector<std::function<void()>> jobs;
     std::thread thread;
     std::mutex mutex;
     std::condition_variable wake;
     bool asked = false;
     bool busy = false;
     bool stopping = false;
+    bool ended = false;
 };
 
 } // namespace zra

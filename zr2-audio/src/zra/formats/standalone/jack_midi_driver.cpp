@@ -1,6 +1,7 @@
 #include "zra/formats/standalone/jack_midi_driver.h"
 
 #include "zra/formats/standalone/midi_assembler.h"
+#include "zradevice/jack_call_thread.h"
 #include "zradevice/jack_clients.h"
 
 #include <jack/jack.h>
@@ -18,22 +19,17 @@ class JackMidiDriver final : public MidiDriver {
 public:
     ~JackMidiDriver() override { close(); }
 
+    // Each call into libjack below runs on the JACK call thread.
     bool openInput(const char* name, MidiDevice* target) override {
-        if (!ensureClient(name, target)) return false;
-        jack_port_t* port = jack_port_register(client, "midi_in", JACK_DEFAULT_MIDI_TYPE, JackPortIsInput, 0);
-        if (!port) return false;
-        assembler->reset();
-        inPort.store(port, std::memory_order_release);
-        joinFirstSource(port);
-        return true;
+        bool opened = false;
+        runJackCall([&] { opened = openInputHere(name, target); });
+        return opened;
     }
 
     bool openOutput(const char* name, MidiDevice* target) override {
-        if (!ensureClient(name, target)) return false;
-        jack_port_t* port = jack_port_register(client, "midi_out", JACK_DEFAULT_MIDI_TYPE, JackPortIsOutput, 0);
-        if (!port) return false;
-        outPort.store(port, std::memory_order_release);
-        return true;
+        bool opened = false;
+        runJackCall([&] { opened = openOutputHere(name, target); });
+        return opened;
     }
 
     void close() override {
@@ -45,6 +41,24 @@ public:
     }
 
 private:
+    bool openInputHere(const char* name, MidiDevice* target) {
+        if (!ensureClient(name, target)) return false;
+        jack_port_t* port = jack_port_register(client, "midi_in", JACK_DEFAULT_MIDI_TYPE, JackPortIsInput, 0);
+        if (!port) return false;
+        assembler->reset();
+        inPort.store(port, std::memory_order_release);
+        joinFirstSource(port);
+        return true;
+    }
+
+    bool openOutputHere(const char* name, MidiDevice* target) {
+        if (!ensureClient(name, target)) return false;
+        jack_port_t* port = jack_port_register(client, "midi_out", JACK_DEFAULT_MIDI_TYPE, JackPortIsOutput, 0);
+        if (!port) return false;
+        outPort.store(port, std::memory_order_release);
+        return true;
+    }
+
     bool ensureClient(const char* name, MidiDevice* target) {
         if (client) return true;
         device = target;

@@ -17,6 +17,8 @@
 #include "zra/core/plugin_entry.h"
 #include "zra/core/process_setup.h"
 #include "zra/core/state_blob.h"
+#include "zra/formats/standalone/application_entry.h"
+#include "zra/formats/standalone/audio_device_settings_panel.h"
 #include "zra/formats/standalone/audio_device_settings_window.h"
 #include "zra/formats/standalone/audio_settings.h"
 #include "zra/formats/standalone/jack_log_route.h"
@@ -25,7 +27,9 @@
 #include "zra/formats/standalone/window_fit.h"
 #include "zra/formats/standalone/window_settings.h"
 #include "zra/widgets/editor.h"
+#include "zradevice/jack_clients.h"
 #include "zraudio/widgets/wire_visualizers.h"
+#include "zradevice/jack_audio_driver.h"
 
 #include <algorithm>
 #include <cmath>
@@ -48,6 +52,8 @@ constexpr const char* kAudioSettingsSheet = "/resources/zra/audio_settings.css";
 // (milliseconds) to retry, however still the window is: half the device's
 // retry delay, so no retry waits more than a second past its time.
 constexpr int32_t kRetryFrameMs = int32_t(zr::AudioDevice::kRetryNs / 2'000'000);
+// How long the program's end waits for the device round under way.
+constexpr int kDeviceStopMs = 1500;
 
 zr::ViewportMgr* viewportsOf(zr::Context* context) {
     return context != nullptr ? zr::ViewportMgr::instance(context) : zr::ViewportMgr::current();
@@ -60,6 +66,11 @@ const char* pluginName(const PluginInstance& instance) {
 // The settings files live in the plug-in's folder, whose name may differ from the title.
 const char* settingsName(const PluginInstance& instance) {
     return instance.descriptor != nullptr ? dataFolderName(*instance.descriptor) : "";
+}
+
+// An instrument always listens; an effect only when it asks to.
+bool wantsMidiInput(const PluginDescriptor& d) {
+    return d.mainInputs > 0 ? d.wantsMidiInput != 0 : true;
 }
 
 } // namespace
@@ -83,11 +94,19 @@ void PluginApp::onInitialize() {
 }
 
 void PluginApp::onShutdown() {
+    // From here on the sound system is waited for a bounded time only.
+    zr::endJackCalls();
     // No device round may reach the instance while it and the editor go.
-    deviceThread.stop();
+    // A round that stays inside a JACK call that never comes back holds
+    // the devices: the state is saved and the process ends without them.
+    const bool devicesFree = deviceThread.stopWithin(kDeviceStopMs);
     releaseEditor();
     binder.shutdown();
     if (zr::ZRViewportRoot* root = zr::ZRSystem::getMainRoot()) zr::wireVisualizers(root->getContentRoot(), nullptr);
+    if (!devicesFree) {
+        standaloneSaveState();
+        endStandaloneNow();
+    }
     standaloneShutdown();
     bool& loaded = resourcesLoaded();
     if (loaded) {
@@ -122,7 +141,6 @@ zr::ZRBaseWindow* PluginApp::getAudioSettingsWindow() const {
 
 bool PluginApp::standaloneInit() {
     PluginInstance& inst = *instance;
-    const PluginDescriptor& d = *inst.descriptor;
     // Before the editor exists, so that the editor state in the blob is in
     // place when it is built.
     std::string problem;
@@ -137,15 +155,27 @@ bool PluginApp::standaloneInit() {
     if (zr::ZRViewportRoot* root = zr::ZRSystem::getMainRoot()) createEditorContent(root->getContentRoot());
     if (resizable) placeMainWindow();
 
-    const bool hasInputs = d.mainInputs > 0;
     zra::routeJackMessagesTo(&zr::ZRSystem::getLogger());
-    audioDevice.initialize(hasInputs ? 7 : 5);
+    makeMidiDevice();
     audioDevice.setWakeFunction(&zr::ZRSystem::wakeMsgLoop);
-    openMidiDevice();
     audioDevice.setStartCallback([this](const zr::AudioStreamParameters& p) { onStreamStart(p); });
     audioDevice.setAudioCallback([this](const zr::BufferView<const float>& in, zr::BufferView<float>& out, double,
                                         zr::AudioStreamStatus) { standaloneAudioCallback(in, out); });
+    std::optional<AudioSettings> saved = loadAudioSettingsFile(settingsName(inst), &problem);
+    if (!saved) noteSettingsProblem(problem);
+    // Every JACK call may wait on a server that never answers: the window
+    // comes up at once and the sound follows when JACK answers.
+    deviceThread.start([this] { standaloneDeviceRound(); });
+    onDeviceThread([this, saved] { standaloneStartDevices(saved); });
+    return true;
+}
 
+void PluginApp::standaloneStartDevices(const std::optional<AudioSettings>& saved) {
+    const PluginDescriptor& d = *instance->descriptor;
+    const bool hasInputs = d.mainInputs > 0;
+    // The JACK client, and so its ports, bear the plug-in's name.
+    audioDevice.initialize(hasInputs ? 7 : 5, zr::createJackAudioDriver(pluginName(*instance)));
+    openMidiDevice();
     zr::AudioStreamParameters params = audioDevice.getStreamParameters();
     if (hasInputs && d.systemAudioInputByDefault) {
         for (const zr::AudioDeviceInfo& info : audioDevice.getAudioDevices()) {
@@ -156,14 +186,16 @@ bool PluginApp::standaloneInit() {
             break;
         }
     }
-    if (std::optional<AudioSettings> saved = loadAudioSettingsFile(settingsName(inst), &problem))
-        applyAudioSettings(audioDevice, params, *saved, hasInputs);
-    else
-        noteSettingsProblem(problem);
-    const bool started = audioDevice.start(params);
+    if (saved) applyAudioSettings(audioDevice, params, *saved, hasInputs);
+    audioDevice.start(params);
     midiRetrying.store(midiDevice && midiDevice->needsReopen(), std::memory_order_release);
-    deviceThread.start([this] { standaloneDeviceRound(); });
-    return started;
+}
+
+void PluginApp::onDeviceThread(std::function<void()> job) {
+    deviceThread.post([job = std::move(job)] {
+        job();
+        zr::ZRSystem::wakeMsgLoop();
+    });
 }
 
 void PluginApp::restoreWindowSettings() {
@@ -217,17 +249,19 @@ void PluginApp::placeMainWindow() {
     if (placement.hasPosition) viewports->platformSetWindowPos(viewport, {pixels(placement.x), pixels(placement.y)});
 }
 
-void PluginApp::openMidiDevice() {
+void PluginApp::makeMidiDevice() {
     const PluginDescriptor& d = *instance->descriptor;
-    const bool hasInputs = d.mainInputs > 0;
-    // An instrument always listens; an effect only when it asks to.
-    const bool wantInput = hasInputs ? d.wantsMidiInput != 0 : true;
-    const bool wantOutput = d.emitsNoteEvents != 0;
-    if (!wantInput && !wantOutput) return;
+    if (!wantsMidiInput(d) && d.emitsNoteEvents == 0) return;
     midiDevice = std::make_unique<zr::MidiDevice>();
     midiBuffer = std::make_unique<MidiBuffer>();
+}
+
+void PluginApp::openMidiDevice() {
+    if (!midiDevice) return;
+    const PluginDescriptor& d = *instance->descriptor;
     midiRetriedAt = streamStarts.load(std::memory_order_acquire);
-    midiDevice->open(pluginName(*instance), wantInput, wantOutput);
+    // A client of its own beside the audio one, which bears the plain name.
+    midiDevice->open((std::string(pluginName(*instance)) + " MIDI").c_str(), wantsMidiInput(d), d.emitsNoteEvents != 0);
 }
 
 // A server that went away took the MIDI client with it, and without a server
@@ -475,6 +509,7 @@ void PluginApp::openAudioSettings() {
     if (context != nullptr && context->styleContext != nullptr)
         installCssProvider(kAudioSettingsSheet, context->styleContext, zr::css::kPriorityApp);
     auto* window = new zr::ZRAudioDeviceSettingsWindow(audioDevice);
+    window->getPanel()->setDeviceWork([this](std::function<void()> job) { onDeviceThread(std::move(job)); });
     root->addChildRelative(window, zr::WidgetZRel::Before, nullptr);
     window->setRect(window->getResizeToFitContentRect(0));
     audioSettingsWindow = window;

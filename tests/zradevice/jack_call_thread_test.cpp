@@ -1,0 +1,145 @@
+#include "zradevice/jack_call_thread.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+// The one thread that makes the process's libjack calls: calls asked from
+// many threads run there one at a time in the order asked, a call made on
+// it runs at once, and lines kept on other threads come out there.
+
+namespace zr {
+namespace {
+
+TEST(JackCallThreadConcurrent, CallsFromManyThreadsRunOneAtATimeOnOneThreadEachWaitedFor) {
+    std::atomic<int> inside{0}, most{0}, ran{0};
+    std::atomic<bool> otherThread{false};
+    std::vector<std::thread> callers;
+    for (int t = 0; t < 8; ++t)
+        callers.emplace_back([&] {
+            for (int i = 0; i < 50; ++i) {
+                bool done = false;
+                runJackCall([&] {
+                    int const now = inside.fetch_add(1) + 1;
+                    most.store(std::max(most.load(), now));
+                    if (!onJackCallThread()) otherThread.store(true);
+                    std::this_thread::yield();
+                    inside.fetch_sub(1);
+                    ran.fetch_add(1);
+                    done = true;
+                });
+                EXPECT_TRUE(done) << "the caller waits for its call";
+            }
+        });
+    for (std::thread& caller : callers) caller.join();
+    EXPECT_EQ(ran.load(), 400);
+    EXPECT_EQ(most.load(), 1);
+    EXPECT_FALSE(otherThread.load());
+    EXPECT_FALSE(onJackCallThread());
+    EXPECT_EQ(jackCallsUnfinished(), 0);
+}
+
+TEST(JackCallThreadConcurrent, ACallWaitsForTheOneBeforeItHoweverLongAndACallMadeThereRunsAtOnce) {
+    std::atomic<bool> release{false};
+    std::vector<int> order;
+    std::mutex orderMutex;
+    auto note = [&](int step) {
+        std::lock_guard lock(orderMutex);
+        order.push_back(step);
+    };
+    std::thread slow([&] {
+        runJackCall([&] {
+            while (!release.load()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            note(1);
+            runJackCall([&] { note(2); }); // from the call thread itself
+        });
+    });
+    while (jackCallsUnfinished() == 0) std::this_thread::yield();
+    std::atomic<bool> slowNoted{false};
+    std::thread next([&] {
+        runJackCall([&] { note(3); }, 20, [&] { slowNoted.store(true); });
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_EQ(jackCallsUnfinished(), 2);
+    EXPECT_TRUE(slowNoted.load()) << "the waiter is told the call is slow";
+    release.store(true);
+    slow.join();
+    next.join();
+    EXPECT_EQ(order, (std::vector<int>{1, 2, 3}));
+}
+
+TEST(JackCallThreadConcurrent, AWaitWithinABoundEndsInTimeAndTheCallGoesOnAlone) {
+    auto release = std::make_shared<std::atomic<bool>>(false);
+    auto ended = std::make_shared<std::atomic<bool>>(false);
+    auto const start = std::chrono::steady_clock::now();
+    EXPECT_FALSE(runJackCallWithin(
+        [release, ended] {
+            while (!release->load()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            ended->store(true);
+        },
+        100));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+    EXPECT_FALSE(ended->load());
+    release->store(true);
+    runJackCall([] {});
+    EXPECT_TRUE(ended->load()) << "ended before the call asked after it";
+}
+
+std::mutex gHeardMutex;
+std::vector<std::string> gHeard;
+std::atomic<bool> gHeardOnCallThread{true};
+
+void hear(bool error, char const* line) {
+    if (!onJackCallThread()) gHeardOnCallThread.store(false);
+    std::lock_guard lock(gHeardMutex);
+    gHeard.push_back(std::string(error ? "E " : "I ") + line);
+}
+
+TEST(JackCallThreadConcurrent, LinesKeptOnOtherThreadsArePassedOnByTheCallThreadInTheirOrder) {
+    {
+        std::lock_guard lock(gHeardMutex);
+        gHeard.clear();
+    }
+    setJackLinePass(&hear);
+    std::thread libjackThread([] {
+        keepJackLine(true, "first");
+        keepJackLine(false, std::string(400, 'x').c_str()); // cut to the buffer
+        keepJackLine(false, "third");
+    });
+    libjackThread.join();
+    runJackCall([] {}); // the lines go on after a call at the latest
+    setJackLinePass(nullptr);
+    std::lock_guard lock(gHeardMutex);
+    ASSERT_EQ(gHeard.size(), 3u);
+    EXPECT_EQ(gHeard[0], "E first");
+    EXPECT_EQ(gHeard[1], "I " + std::string(255, 'x'));
+    EXPECT_EQ(gHeard[2], "I third");
+    EXPECT_TRUE(gHeardOnCallThread.load());
+}
+
+TEST(JackCallThreadConcurrent, LinesKeptWhileNoCallIsAskedComeOutWithinASecondOrSo) {
+    {
+        std::lock_guard lock(gHeardMutex);
+        gHeard.clear();
+    }
+    setJackLinePass(&hear);
+    runJackCall([] {}); // the thread runs
+    keepJackLine(false, "idle");
+    bool came = false;
+    for (int i = 0; i < 300 && !came; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        std::lock_guard lock(gHeardMutex);
+        came = !gHeard.empty();
+    }
+    setJackLinePass(nullptr);
+    EXPECT_TRUE(came);
+}
+
+} // namespace
+} // namespace zr

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <functional>
+
+namespace zr {
+
+// libjack is not safe when two threads of a process open or close clients
+// at once: it hangs or crashes. Every libjack call of the process other
+// than those inside a client's own callbacks is therefore made on one
+// thread, "zr-jack-call", one call after the other in the order asked for.
+// A call is waited for however long libjack takes; what is asked for after
+// it waits its turn. The thread that draws the frames must not ask.
+
+// Runs `call` on the JACK call thread once every call asked for before it
+// has ended, and waits until it has ended. On the JACK call thread itself
+// it runs at once. After `slowMs` (when positive) `onSlow` runs once on the
+// waiting thread while the call goes on; it must not call libjack.
+void runJackCall(std::function<void()> const& call, int slowMs = 0, std::function<void()> const& onSlow = {});
+
+// As runJackCall, for a call that owns everything it uses: the wait ends
+// after `waitMs` even if the call has not, and the call then goes on
+// alone. True when it ended within the wait.
+bool runJackCallWithin(std::function<void()> call, int waitMs);
+
+// True on the JACK call thread.
+bool onJackCallThread();
+
+// A call that has been inside libjack this long is taken to never come back.
+constexpr int kJackNotAnsweringMs = 8000;
+
+// True while the call under way has lasted kJackNotAnsweringMs or longer
+// (any thread; never waits).
+bool jackNotAnswering();
+
+// Calls asked for that have not ended yet, the one under way included.
+int jackCallsUnfinished();
+
+// Where lines that libjack hands over on threads of its own go: they are
+// kept in a fixed buffer and passed on later by the JACK call thread.
+// `pass` runs there; any thread may set it.
+void setJackLinePass(void (*pass)(bool error, char const* line));
+
+// Keeps a line for the JACK call thread to pass on: no allocation, no lock,
+// no stream (a libjack thread may call it). A line that finds the buffer
+// full is dropped.
+void keepJackLine(bool error, char const* line);
+
+} // namespace zr
