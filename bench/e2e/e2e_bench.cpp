@@ -5,7 +5,8 @@
 // idle with its window shown from its start (and again after the takes),
 // against amsynth's from its start on the same server and display; what it
 // uses thread by thread while one note is held, with its window shown and
-// with it unmapped. Then the
+// with it unmapped; and while the pointer drags a fader and hovers across
+// the panel, thread by thread, beside the window's size. Then the
 // instrument's own blocks holding one note: the instance's process call
 // timed inside a JACK callback of this process (the audio device and driver
 // the program uses) while the program idles beside it, and the same blocks
@@ -18,6 +19,7 @@
 #include "app_session.h"
 #include "block_times.h"
 #include "process_cpu.h"
+#include "strip_geometry.h"
 #include "window_probe.h"
 #include "x_server.h"
 #include "zra/core/plugin_entry.h"
@@ -26,6 +28,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <functional>
 #include <map>
 #include <string>
 #include <cstdio>
@@ -108,6 +111,66 @@ bool heldNoteCpu(const char* label, AppSession& session, double seconds) {
         if (!name.empty() && percent >= 0.05) std::printf(" %s %.2f %%", name.c_str(), percent);
     std::printf("\n");
     return true;
+}
+
+// The program's CPU, whole and thread by thread, while the pointer moves as
+// a hand does (`to(k)` the k-th point on the screen, one every 10 ms) for
+// `seconds`; false when the program is gone.
+bool pointerCpu(const char* label, pid_t pid, double seconds, WindowProbe& probe,
+                const std::function<void(int, int&, int&)>& to) {
+    const std::map<std::string, double> before = cpuSecondsPerThread(pid);
+    const auto start = std::chrono::steady_clock::now();
+    const auto end = start + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                                 std::chrono::duration<double>(seconds));
+    int moves = 0;
+    for (auto next = start; next < end; next += std::chrono::milliseconds(10)) {
+        std::this_thread::sleep_until(next);
+        int x = 0, y = 0;
+        to(moves++, x, y);
+        probe.movePointer(x, y);
+    }
+    const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const std::map<std::string, double> after = cpuSecondsPerThread(pid);
+    if (before.empty() || after.empty()) return false;
+    const std::map<std::string, double> share = percentOfACore(before, after, elapsed);
+    std::printf("%s, %d moves over %.1f s: %.2f %% of a core;", label, moves, elapsed, share.at(""));
+    for (const auto& [name, percent] : share)
+        if (!name.empty() && percent >= 0.05) std::printf(" %s %.2f %%", name.c_str(), percent);
+    std::printf("\n");
+    return true;
+}
+
+// A fader's cap dragged up and down by 60 window pixels, then the pointer
+// swept across the panel's middle without a button, in the window at its
+// size now; false when the editor is not found.
+bool pointerMoves(AppSession& session, WindowProbe& probe, double seconds) {
+    const std::string name = zra::thisPlugin().descriptor().name;
+    WindowProbe::Shot shot;
+    int capX = 0, capY = 0;
+    if (!waitForEditor(probe, name, shot, capX, capY)) return false;
+    std::printf("window %d x %d pixels (%.2f M)\n", shot.windowWidth, shot.windowHeight,
+                double(shot.windowWidth) * shot.windowHeight * 1e-6);
+    const pid_t pid = session.app->processId();
+    const int x = shot.x + capX, y = shot.y + capY;
+    probe.pressAndMove(x, y, x, y);
+    // Up 30 pixels, down 60 and back, a pixel a move: the cap moves in
+    // either half, wherever it starts.
+    const bool dragged = pointerCpu("fader drag", pid, seconds, probe, [&](int k, int& px, int& py) {
+        const int phase = (k + 30) % 120;
+        px = x;
+        py = y + (phase < 60 ? phase : 120 - phase) - 30;
+    });
+    probe.release();
+    if (!dragged) return false;
+    sleepSeconds(1);
+    // Left to right and back along the panel's middle in two seconds.
+    const int rowY = shot.y + shot.windowHeight / 2;
+    return pointerCpu("hover across the panel", pid, seconds, probe, [&](int k, int& px, int& py) {
+        const int phase = k % 200;
+        const int span = shot.windowWidth - 20;
+        px = shot.x + 10 + (phase < 100 ? phase : 200 - phase) * span / 100;
+        py = rowY;
+    });
 }
 
 bool latencyTakes(AppSession& session, int takes) {
@@ -232,6 +295,19 @@ int main(int argc, char** argv) {
     if (!heldNoteCpu("window unmapped", session, holdSeconds)) return 1;
     window.mapAgain();
     sleepSeconds(1);
+    // The same moves in the window at its first size and at half of it (the
+    // private screen has no room for a larger one).
+    WindowProbe probe;
+    int width = 0, height = 0;
+    probe.windowSize(zra::thisPlugin().descriptor().name, width, height);
+    for (int part : {1, 2}) {
+        if (part > 1) probe.resize(zra::thisPlugin().descriptor().name, width / part, height / part);
+        sleepSeconds(1);
+        if (!pointerMoves(session, probe, holdSeconds)) {
+            std::fprintf(stderr, "bench_e2e: the editor's fader was not found\n");
+            return 1;
+        }
+    }
 
     // The program still runs idle beside the timed client, its window shown,
     // as a user's machine has it.

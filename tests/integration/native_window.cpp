@@ -85,6 +85,10 @@ public:
         sink.resized(size.x, size.y, framebuffer.x, framebuffer.y, scale);
     }
     void invalidateViewport(zr::Viewport*) override {}
+    void invokePlatformWindowExposed(zr::Viewport* vp, std::span<const qk::RectT<int>> boxes) override {
+        sink.eventFrom(vp);
+        sink.exposed(boxes);
+    }
     void invokeFileDialogClosed(zr::platform::FileDialogKind kind, zr::platform::DialogStatus status,
                                 std::span<const qk::ImmutableString> paths) override {
         sink.fileDialogClosed(int(kind), int(status), paths);

@@ -5,6 +5,7 @@
 #include <memory>
 #include <span>
 
+#include "qk/math/rect.h"
 #include "qk/string/immutable_string.h"
 
 namespace zr {
@@ -27,6 +28,8 @@ public:
     // Whether that frame swapped the window's buffers.
     virtual bool presented() const = 0;
     virtual void resized(int width, int height, int framebufferWidth, int framebufferHeight, float scale) = 0;
+    // Boxes of the window, in its pixels, that the X server lost.
+    virtual void exposed(std::span<const qk::RectT<int>> boxes) { (void)boxes; }
     virtual void mouseMove(int x, int y, uint32_t modifiers) = 0;
     virtual void mouseButton(int x, int y, int button, bool down, uint32_t modifiers) = 0;
     virtual void mouseWheel(int x, int y, float dx, float dy, uint32_t modifiers) = 0;

@@ -74,7 +74,27 @@ const char* const kScene = "ZRBoxLayout\n"
                            "\t\tfocusable 1\n"
                            "\t\tlp\n"
                            "\t\t\twidth 80\n"
-                           "\t\t\theight 30\n";
+                           "\t\t\theight 30\n"
+                           // A card between two holders that draw nothing
+                           // of their own, all on one spot; a tag in the
+                           // holder beneath it.
+                           "ZRWidget\n"
+                           "\tid cards\n"
+                           "\tlp\n"
+                           "\t\twidth 380\n"
+                           "\t\theight 60\n"
+                           "\tZRWidget\n"
+                           "\t\tid beneath\n"
+                           "\t\tcss-class holder\n"
+                           "\t\tZRWidget\n"
+                           "\t\t\tid tag\n"
+                           "\t\t\tcss-class tag\n"
+                           "\tZRWidget\n"
+                           "\t\tid card\n"
+                           "\t\tcss-class card\n"
+                           "\tZRWidget\n"
+                           "\t\tid above\n"
+                           "\t\tcss-class holder\n";
 
 const char* const kSceneSheet =
     "#root { background-color: #202020 }"
@@ -86,9 +106,13 @@ const char* const kSceneSheet =
     "  border-radius: 12px; box-shadow: 0 4px 6px #000000 }"
     ".key { background-color: #606060 }"
     ".key:focus-visible { background-color: #ff00ff; outline: 2px solid #ffffff; outline-offset: 3px }"
-    "ZRLabel { color: #e0e0e0; font-family: \"DejaVu Sans\"; font-size: 16px }";
+    "ZRLabel { color: #e0e0e0; font-family: \"DejaVu Sans\"; font-size: 16px }"
+    ".holder { position: absolute; left: 220px; top: 0; width: 120px; height: 60px }"
+    ".card { position: absolute; left: 220px; top: 0; width: 120px; height: 60px; background-color: #503050 }"
+    ".tag { position: absolute; left: 10px; top: 10px; width: 40px; height: 30px;"
+    "  background-color: #40ff40 }";
 
-constexpr int kWidth = 400, kHeight = 260;
+constexpr int kWidth = 400, kHeight = 330;
 
 class PartialRepaintConcurrent : public WindowApp {
 protected:
@@ -117,6 +141,13 @@ protected:
             y1 = std::max(y1, r.y + r.h);
         }
         return {x0 - margin, y0 - margin, x1 - x0 + 2 * margin, y1 - y0 + 2 * margin};
+    }
+
+    // Takes the tag out of one holder and puts it last into the other.
+    void moveTag(const char* from, const char* to) {
+        zr::ZRWidget* tag = widget("tag");
+        widget(from)->removeChild(tag);
+        widget(to)->addChildRelative(tag, zr::WidgetZRel::Before, nullptr);
     }
 
     ApplicationFonts fonts;
@@ -159,6 +190,9 @@ TEST_F(PartialRepaintConcurrent, ASmallChangeDrawsItsOwnPartAndTheWindowStillSho
         {"the strip's widgets move", "moved", widenSpacer, {"spacer", "lamp"}},
         {"the keyboard focus comes to the first key", "focus", [this] { tapKey(XK_Tab); }, {"key1"}},
         {"the keyboard focus moves on", "focus-moved", [this] { tapKey(XK_Tab); }, {"key1", "key2"}},
+        // Its box and its drawing stay; only what it lies over changes.
+        {"the tag goes over the card", "tag-over", [this] { moveTag("beneath", "above"); }, {"tag"}},
+        {"the tag goes back under it", "tag-under", [this] { moveTag("above", "beneath"); }, {"tag"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -249,6 +249,10 @@ void WindowApp::resized(int width, int height, int framebufferWidth, int framebu
     host->invokePlatformWindowResized(eventTarget(), {width, height}, {framebufferWidth, framebufferHeight}, scale);
 }
 
+void WindowApp::exposed(std::span<const qk::RectT<int>> boxes) {
+    if (host) host->invokePlatformWindowExposed(eventTarget(), boxes);
+}
+
 void WindowApp::mouseMove(int x, int y, uint32_t modifiers) {
     if (host) host->invokeMouseMove(eventTarget(), {x, y}, modifiers);
 }
@@ -452,7 +456,7 @@ WindowApp::Redraw WindowApp::redrawAfter(const std::function<void()>& change, in
     return redraw;
 }
 
-int WindowApp::pixelsUnlikeAFullRepaint(const std::string& name) {
+int WindowApp::pixelsUnlikeAFullRepaint(const std::string& name, bool saveWhenUnlike) {
     const Screenshot shown = capture();
     zr::BitmapData whole;
     if (!renderer->readPixels(viewport, whole) || whole.width != shown.width ||
@@ -472,13 +476,21 @@ int WindowApp::pixelsUnlikeAFullRepaint(const std::string& name) {
             full.rgb[size_t(y) * size_t(full.width) + size_t(x)] = rgb;
             if (rgb != shown.at(x, y)) ++differing;
         }
-    if (differing != 0) {
+    if (differing != 0 && saveWhenUnlike) {
         saveLastFrame(name + "-shown");
         std::swap(lastFrame, full);
         saveLastFrame(name + "-full");
         std::swap(lastFrame, full);
     }
     return differing;
+}
+
+int WindowApp::stepUntilAFullRepaintShows(const std::string& name) {
+    // A picture that cannot be compared ends the wait too, and fails below.
+    int differing = -1;
+    stepUntil([&] { return (differing = pixelsUnlikeAFullRepaint(name, false)) <= 0; });
+    if (differing == 0) return 0;
+    return pixelsUnlikeAFullRepaint(name);
 }
 
 } // namespace e2e

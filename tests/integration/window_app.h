@@ -108,7 +108,10 @@ protected:
     // into a target of its own; saves both pictures (named after the test,
     // `name` and "shown" or "full") when any does. -1 (and a failure)
     // without a whole drawing to compare with.
-    int pixelsUnlikeAFullRepaint(const std::string& name);
+    int pixelsUnlikeAFullRepaint(const std::string& name, bool saveWhenUnlike = true);
+    // Steps the app until the window shows its viewport drawn whole; the
+    // pixels still unlike it after 5 s (saving both pictures then).
+    int stepUntilAFullRepaintShows(const std::string& name);
 
     zr::test::FakeBackend clock;
     // The framework's host of the backend runs each frame and draws the
@@ -116,6 +119,7 @@ protected:
     int frame() override;
     bool presented() const override;
     void resized(int width, int height, int framebufferWidth, int framebufferHeight, float scale) override;
+    void exposed(std::span<const qk::RectT<int>> boxes) override;
     void mouseMove(int x, int y, uint32_t modifiers) override;
     void mouseButton(int x, int y, int button, bool down, uint32_t modifiers) override;
     void mouseWheel(int x, int y, float dx, float dy, uint32_t modifiers) override;

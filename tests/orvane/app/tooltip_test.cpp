@@ -8,7 +8,8 @@
 
 // A control's tooltip, in its own popup window, shows its text: glyph
 // pixels stand out against the box's background, and at scale 1 and 2 the
-// whole text lies inside the box with the sheet's padding around it.
+// whole text lies inside the box with the sheet's padding around it. Once
+// it goes, the part of the editor it covered shows the panel again.
 
 namespace orvane::e2e {
 namespace {
@@ -54,11 +55,52 @@ struct ShownTip {
     int width = 0, height = 0;
     PixelBox glyphs;
     long glyphPixels = 0;
+    // With the pointer gone and the tooltip closed, the pixels of the part
+    // it covered unlike the whole picture shown again; -1 when not asked
+    // for or not closed.
+    long leftBehind = -1;
 };
 
-ShownTip hoverTheRangeCap(int dpi) {
+// The window with the pointer away from it, once two captures agree.
+WindowProbe::Shot settledWindow(EditorWindow& editor, int screenWidth, int screenHeight) {
+    editor.probe.movePointer(screenWidth - 1, screenHeight - 1);
+    WindowProbe::Shot last, now;
+    zrtest::eventually([&] {
+        last = now;
+        now = editor.probe.capture(editor.name);
+        return !now.pixels.empty() && now.pixels == last.pixels;
+    });
+    return now;
+}
+
+// The pointer leaves the window and the tooltip closes; then the window is
+// taken off the screen and shown again, which loses all its pixels and so
+// shows all of the picture the program keeps. The pixels of the part the
+// tooltip covered that the two captures do not share.
+long leftBehindByTheTip(EditorWindow& editor, const WindowProbe::Shot& tip, int screenWidth, int screenHeight) {
+    WindowProbe& probe = editor.probe;
+    probe.movePointer(screenWidth - 1, screenHeight - 1);
+    if (!zrtest::eventually([&] { return probe.capturePopup(editor.name).pixels.empty(); })) return -1;
+    const WindowProbe::Shot shown = settledWindow(editor, screenWidth, screenHeight);
+    if (!probe.unmap(editor.name) || !probe.mapAgain()) return -1;
+    const WindowProbe::Shot whole = settledWindow(editor, screenWidth, screenHeight);
+    const int left = tip.x - shown.x, top = tip.y - shown.y;
+    long differing = 0;
+    for (int y = std::max(top, 0); y < std::min(top + tip.height, shown.height); ++y)
+        for (int x = std::max(left, 0); x < std::min(left + tip.width, shown.width); ++x)
+            if (shown.at(x, y) != whole.at(x, y)) ++differing;
+    if (differing != 0) {
+        const std::string base = std::string(ORVANE_E2E_OUTPUT "/orvane-app-tooltip-left-") + std::to_string(tip.width);
+        writePng(base + "-shown.png", shown);
+        writePng(base + "-whole.png", whole);
+    }
+    return differing;
+}
+
+ShownTip hoverTheRangeCap(int dpi, bool thenLeave = false) {
     ShownTip seen;
     EditorWindow editor(dpi == 96 ? "tooltip1" : "tooltip2", "3200x2000x24");
+    constexpr int kScreenWidth = 3200, kScreenHeight = 2000;
     EXPECT_TRUE(editor.start(dpi));
     if (editor.shot.pixels.empty()) return seen;
     WindowProbe& probe = editor.probe;
@@ -83,6 +125,7 @@ ShownTip hoverTheRangeCap(int dpi) {
     seen.glyphPixels = last;
     EXPECT_TRUE(shown) << "tooltip " << tip.width << "x" << tip.height << ", " << last
                        << " glyph pixels; windows: " << probe.describeWindows();
+    if (shown && thenLeave) seen.leftBehind = leftBehindByTheTip(editor, tip, kScreenWidth, kScreenHeight);
     if (!shown || ::testing::Test::HasFailure()) {
         const std::string base = std::string(ORVANE_E2E_OUTPUT "/orvane-app-tooltip-") + std::to_string(dpi);
         writePng(base + "-editor.png", shot);
@@ -119,6 +162,17 @@ TEST(OrvaneAppTooltip, AHoveredCapsTooltipShowsItsWholeTextInsideItsBoxAtScaleOn
     const double inkRatio = double(at[1].glyphPixels) / double(std::max(at[0].glyphPixels, 1L));
     EXPECT_GT(inkRatio, 3.0);
     EXPECT_LT(inkRatio, 6.0);
+}
+
+// No compositor keeps the editor's pixels under the popup: the program
+// shows them again from its own picture when the popup goes.
+TEST(OrvaneAppTooltip, WhatAClosedTooltipCoveredShowsThePanelAgainAtScaleOneAndTwo) {
+    for (int scale : {1, 2}) {
+        SCOPED_TRACE(scale);
+        const ShownTip tip = hoverTheRangeCap(96 * scale, true);
+        EXPECT_EQ(tip.leftBehind, 0) << "pixels of the tooltip's " << tip.width << "x" << tip.height
+                                     << " box unlike the panel";
+    }
 }
 
 } // namespace

@@ -67,9 +67,9 @@ public:
         app.lines.clear();
         WindowState state;
         for (int batch = 0; batch < 100; ++batch) {
-            size_t before = app.lines.size();
+            const size_t before = app.heard();
             exitTaken = processWindowEvents(&app, state, 0) || exitTaken;
-            if (app.lines.size() == before && !exitTaken)
+            if (app.heard() == before && !exitTaken)
                 break;
             if (exitTaken)
                 break;

@@ -116,9 +116,9 @@ void RecordingApp::onTouchpadGesturePanMove(WindowHandle h, int dx, int dy, Modi
 std::vector<std::string> RecordingApp::takeQueued(WindowState& state) {
     lines.clear();
     for (int batch = 0; batch < 100; ++batch) {
-        size_t before = lines.size();
+        const size_t before = heard();
         processWindowEvents(this, state, 0);
-        if (lines.size() == before)
+        if (heard() == before)
             break;
     }
     return lines;

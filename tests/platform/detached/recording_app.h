@@ -38,6 +38,14 @@ public:
     void onTouchpadGesturePanMove(WindowHandle h, int dx, int dy, Modifier m) override;
     void onTouchpadGesturePanRelease(WindowHandle h) override;
     void onMonitorChanged() override { lines.push_back("monitors"); }
+    // Exposures come whenever a window is mapped or uncovered: counted, not
+    // written, so that the lines stay what the tests did.
+    void onRepaint(WindowHandle, const std::vector<ExposedBox>& boxes) override {
+        ++repaints;
+        exposed.insert(exposed.end(), boxes.begin(), boxes.end());
+    }
+    // Records taken so far: a batch that adds none is the last.
+    size_t heard() const { return lines.size() + repaints; }
 
     // Takes every queued record through processWindowEvents, batch by
     // batch, and answers the lines they gave; `state` is left as the last
@@ -45,6 +53,8 @@ public:
     std::vector<std::string> takeQueued(WindowState& state);
 
     std::vector<std::string> lines;
+    size_t repaints = 0;
+    std::vector<ExposedBox> exposed;
     // Each size record's size with the last size request it answers, in order.
     struct SizeAnswer {
         uint32_t request;

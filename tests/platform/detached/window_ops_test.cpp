@@ -92,9 +92,9 @@ protected:
         app.lines.clear();
         WindowState state;
         for (int batch = 0; batch < 1000; ++batch) {
-            size_t before = app.lines.size();
+            const size_t before = app.heard();
             processWindowEvents(&app, state, 0);
-            if (app.lines.size() == before)
+            if (app.heard() == before)
                 break;
         }
         return app.lines;
@@ -193,6 +193,41 @@ TEST_F(WindowOpsConcurrent, AResizeReportsNoReleasesWhileThePressIsHeldInAnother
     XTestFakeButtonEvent(reader, 1, False, CurrentTime);
     XSync(reader, False);
     drain();
+}
+
+// A window that covered part of ours and went: the app thread hears of the
+// lost part once, as the boxes of our window that the server exposed.
+TEST_F(WindowOpsConcurrent, AnUncoveredPartComesAsOneRecordOfItsBoxes) {
+    WindowHandle handle = createWindow(10, 10, 200, 200, 96, kNoWindow, nullptr, 0, "covered");
+    drain();
+    int x = 0, y = 0;
+    Window child = 0;
+    XTranslateCoordinates(reader, xwindow(handle), DefaultRootWindow(reader), 0, 0, &x, &y, &child);
+    XSetWindowAttributes attributes{};
+    attributes.override_redirect = True;
+    // Over the window's middle and out past its right edge.
+    const Window cover = XCreateWindow(reader, DefaultRootWindow(reader), x + 50, y + 40, 300, 60, 0,
+                                       CopyFromParent, InputOutput, CopyFromParent, CWOverrideRedirect, &attributes);
+    XMapRaised(reader, cover);
+    XSync(reader, False);
+    drain();
+    app.repaints = 0;
+    app.exposed.clear();
+    XUnmapWindow(reader, cover);
+    XDestroyWindow(reader, cover);
+    XSync(reader, False);
+    stepWhile([&] { return app.repaints == 0; }, [&] { drain(); });
+    EXPECT_EQ(app.repaints, 1u);
+    // The boxes lie inside the part the cover had and fill it.
+    long area = 0;
+    for (const ExposedBox& box : app.exposed) {
+        EXPECT_GE(box.x, 50);
+        EXPECT_GE(box.y, 40);
+        EXPECT_LE(box.x + box.width, 200);
+        EXPECT_LE(box.y + box.height, 100);
+        area += long(box.width) * box.height;
+    }
+    EXPECT_EQ(area, 150L * 60L);
 }
 
 TEST_F(WindowOpsConcurrent, CommandsReachTheServerAndComeBackAsRecords) {
@@ -1046,6 +1081,36 @@ TEST(MonitorDpi, SettingFirstThenDensityInWholeScales) {
     for (const Case& c : cases)
         EXPECT_EQ(monitorDpi(c.xftDpi, c.widthPixels, c.widthMillimetres), c.dpi)
             << c.widthPixels << " px over " << c.widthMillimetres << " mm";
+}
+
+// A first window's size in the framework's units, in the pixels of the
+// monitor it opens on.
+TEST(MonitorDpi, ASizeInUnitsTakesTheMonitorsScaleUpToItsSize) {
+    struct Case {
+        const char* what;
+        int dpi, width, height, expectedWidth, expectedHeight;
+    };
+    const Case cases[] = {
+        {"scale 1 keeps it", 96, 360, 170, 360, 170},
+        {"scale 2 doubles it", 192, 360, 170, 720, 340},
+        {"a fractional scale rounds", 144, 301, 171, 452, 257},
+        {"no larger than the monitor", 192, 1280, 720, 1920, 1200},
+        {"yet never below the size given", 192, 2400, 1400, 2400, 1400},
+    };
+    for (const Case& c : cases) {
+        Monitor monitor;
+        monitor.width = 1920;
+        monitor.height = 1200;
+        monitor.dpi = c.dpi;
+        int width = c.width, height = c.height;
+        scaleToMonitor(&monitor, width, height);
+        EXPECT_EQ(width, c.expectedWidth) << c.what;
+        EXPECT_EQ(height, c.expectedHeight) << c.what;
+    }
+    int width = 360, height = 170;
+    scaleToMonitor(nullptr, width, height);
+    EXPECT_EQ(width, 360) << "no monitor, no scale";
+    EXPECT_EQ(height, 170);
 }
 
 TEST(MonitorDpi, XftDpiFromResourceText) {

@@ -7,7 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
-#include <unordered_set>
+#include <cstdint>
 
 namespace vg {
 
@@ -45,44 +45,75 @@ std::unordered_map<uint64_t, DamageTracker::Seen> byName(const Context* ctx, uin
         // one says nothing.
         if (r.stamp != stamp) flags &= uint8_t(~MarkFlags::Changed);
         s.flags |= flags;
-        if (r.parent < records.size())
-            seen[records[r.parent].id].children.push_back(r.id);
-        else
+        if (r.parent < records.size()) {
+            const uint64_t parent = records[r.parent].id;
+            s.places.push_back({parent, r.place, false});
+            seen[parent].children.push_back(r.id);
+        } else {
+            s.places.push_back({0, 0, true});
             top.push_back(r.id);
+        }
     }
     return seen;
 }
 
-// The names both lists hold, in the order of `a`.
-std::vector<uint64_t> common(const std::vector<uint64_t>& a, const std::vector<uint64_t>& b) {
-    const std::unordered_set<uint64_t> inB(b.begin(), b.end());
-    std::vector<uint64_t> out;
-    for (uint64_t id : a)
-        if (inB.count(id) != 0) out.push_back(id);
-    return out;
+// Of a sequence of distinct numbers, which entries form a longest rising
+// run.
+std::vector<bool> longestRising(const std::vector<size_t>& values) {
+    constexpr size_t kNone = SIZE_MAX;
+    std::vector<size_t> tails; // entry ending the lowest run of each length
+    std::vector<size_t> before(values.size(), kNone);
+    for (size_t i = 0; i < values.size(); ++i) {
+        const auto at = std::lower_bound(tails.begin(), tails.end(), values[i],
+                                         [&](size_t entry, size_t value) { return values[entry] < value; });
+        if (at != tails.begin()) before[i] = *(at - 1);
+        if (at == tails.end())
+            tails.push_back(i);
+        else
+            *at = i;
+    }
+    std::vector<bool> in(values.size(), false);
+    for (size_t i = tails.empty() ? kNone : tails.back(); i != kNone; i = before[i])
+        in[i] = true;
+    return in;
 }
 
-// The marks that stayed inside a mark (or at the top) but now lie in
-// another order: where they are and were, with what lies inside them.
+// Of the names both lists of siblings hold (a name's k-th entry in one
+// taken for its k-th in the other), those outside a longest run that keeps
+// its order have moved: they count where they are and were, with what lies
+// inside them. Names in one list only came, went or changed parent.
 void addReordered(const std::vector<uint64_t>& now, const std::vector<uint64_t>& was,
                   const std::unordered_map<uint64_t, DamageTracker::Seen>& nowSeen,
                   const std::unordered_map<uint64_t, DamageTracker::Seen>& wasSeen, MarkBox& damage) {
-    if (now.size() < 2 || was.size() < 2 || now == was) return;
-    const std::vector<uint64_t> a = common(now, was), b = common(was, now);
-    if (a == b) return;
-    // From the first place where the orders differ to the last (a mark
-    // drawn more often than before counts as moved).
-    size_t first = 0, endA = a.size(), endB = b.size();
-    while (first < endA && first < endB && a[first] == b[first])
+    if (now == was) return;
+    // Ends that agree keep their order.
+    size_t first = 0, endNow = now.size(), endWas = was.size();
+    while (first < endNow && first < endWas && now[first] == was[first])
         ++first;
-    while (endA > first && endB > first && a[endA - 1] == b[endB - 1]) {
-        --endA;
-        --endB;
+    while (endNow > first && endWas > first && now[endNow - 1] == was[endWas - 1]) {
+        --endNow;
+        --endWas;
     }
-    for (size_t i = first; i < endA; ++i)
-        damage.add(nowSeen.at(a[i]).all);
-    for (size_t i = first; i < endB; ++i)
-        damage.add(wasSeen.at(b[i]).all);
+    std::unordered_map<uint64_t, std::vector<size_t>> wasAt;
+    for (size_t i = first; i < endWas; ++i)
+        wasAt[was[i]].push_back(i);
+    std::unordered_map<uint64_t, size_t> taken;
+    std::vector<uint64_t> names;
+    std::vector<size_t> places; // in `was`, of the names in the order of `now`
+    for (size_t i = first; i < endNow; ++i) {
+        const auto at = wasAt.find(now[i]);
+        if (at == wasAt.end()) continue;
+        size_t& k = taken[now[i]];
+        if (k == at->second.size()) continue;
+        names.push_back(now[i]);
+        places.push_back(at->second[k++]);
+    }
+    const std::vector<bool> kept = longestRising(places);
+    for (size_t i = 0; i < names.size(); ++i) {
+        if (kept[i]) continue;
+        damage.add(nowSeen.at(names[i]).all);
+        damage.add(wasSeen.at(names[i]).all);
+    }
 }
 
 } // namespace
@@ -118,7 +149,8 @@ PixelRect DamageTracker::frame(const Context* ctx, uint32_t stamp, int width, in
         const bool redrawn = !(seen.own == was.own) || seen.drawing != was.drawing ||
                              (seen.flags & (MarkFlags::Changed | MarkFlags::SamplesImages)) ==
                                  (MarkFlags::Changed | MarkFlags::SamplesImages);
-        if (!redrawn && seen.children == was.children) continue;
+        const bool moved = seen.places != was.places;
+        if (!redrawn && !moved && seen.children == was.children) continue;
         if (((seen.flags | was.flags) & MarkFlags::InLayer) != 0) {
             full = true;
             break;
@@ -126,6 +158,12 @@ PixelRect DamageTracker::frame(const Context* ctx, uint32_t stamp, int width, in
         if (redrawn) {
             damage.add(seen.own);
             damage.add(was.own);
+        }
+        // In another mark, or elsewhere in its parent's drawing: it and
+        // what lies inside it are now drawn before or after other things.
+        if (moved) {
+            damage.add(seen.all);
+            damage.add(was.all);
         }
         addReordered(seen.children, was.children, now, last, damage);
     }

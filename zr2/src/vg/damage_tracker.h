@@ -8,8 +8,9 @@
 
 // What a frame must draw again of a target that keeps last frame's pixels,
 // from the marks (vg_marks.h) of the two frames: where a mark's own drawing
-// changed, moved, came or went, and all of a mark whose nested marks now lie
-// in another order. One tracker per kept target. Drawing thread only.
+// changed, moved, came or went, and all of a mark that now lies in another
+// mark, or in another order among its siblings or its parent's drawing. One tracker per kept target. Drawing
+// thread only.
 
 namespace vg {
 
@@ -35,12 +36,21 @@ public:
     // Drops what the target held: the next frame draws everything.
     void forget();
 
+    // Where a mark was drawn: in which mark (or at the top) and after what
+    // of that mark's own drawing.
+    struct Place {
+        uint64_t parent = 0;
+        uint64_t after = 0;
+        bool top = false;
+        bool operator==(const Place&) const = default;
+    };
     struct Seen {
         MarkBox own;
         MarkBox all;
         uint64_t drawing = 0;
         uint8_t flags = 0;
         std::vector<uint64_t> children; // names right inside, in drawing order
+        std::vector<Place> places;      // one a drawing of it, in order
     };
 
 private:

@@ -110,6 +110,7 @@ void beginMark(Context* ctx, uint64_t id, uint32_t stamp, uint8_t flags) {
     sweep(ctx);
     MarkRecord record;
     record.parent = m.open.empty() ? kNoMark : m.open.back();
+    if (const MarkRecord* parent = current(ctx)) record.place = parent->drawing;
     record.id = id;
     record.stamp = stamp;
     record.flags = uint8_t(flags & MarkFlags::Changed);

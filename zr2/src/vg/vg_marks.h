@@ -47,6 +47,9 @@ struct MarkRecord {
     uint32_t stamp = 0;        // when the stretch was recorded
     uint32_t parent = kNoMark; // the record it lies in
     uint8_t flags = 0;
+    // The parent's drawing when this one began: where it lies among what
+    // the parent draws itself.
+    uint64_t place = 0;
     uint64_t drawing = 0; // hash of its own drawing
     MarkBox own;
     MarkBox all;

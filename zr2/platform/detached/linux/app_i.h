@@ -46,7 +46,8 @@ public:
     virtual void onMouseWheel(WindowHandle, int /*x*/, int /*y*/, float /*dx*/, float /*dy*/, Modifier) {}
     virtual void onMouseLeave(WindowHandle) {}
     virtual void onClose(WindowHandle) {}
-    virtual void onRepaint(WindowHandle) {}
+    // Parts of the window to show again as last presented, without a new drawing.
+    virtual void onRepaint(WindowHandle, const std::vector<ExposedBox>& /*boxes*/) {}
     virtual void onTouch(WindowHandle, TouchPhase, int /*x*/, int /*y*/, int /*touchId*/, Modifier) {}
     virtual void onFileDialog(WindowHandle, zr::platform::FileDialogKind, zr::platform::DialogStatus,
                               const std::vector<std::string>& /*paths*/) {}

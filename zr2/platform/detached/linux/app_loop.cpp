@@ -109,7 +109,7 @@ void dispatch(AppI* app, const Event& event, bool mouseLocked) {
         dispatchGesture(app, static_cast<const TouchPadEvent&>(event));
         break;
     case EventKind::Close: app->onClose(h); break;
-    case EventKind::Repaint: app->onRepaint(h); break;
+    case EventKind::Repaint: app->onRepaint(h, static_cast<const RepaintEvent&>(event).boxes); break;
     case EventKind::Mouse:
         w.handle = h;
         dispatchMouse(app, static_cast<const MouseEvent&>(event), w, mouseLocked);

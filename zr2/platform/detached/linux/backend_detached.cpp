@@ -374,9 +374,14 @@ void BackendDetached::onClose(WindowHandle h) {
         host->invokePlatformWindowClose(vp);
 }
 
-void BackendDetached::onRepaint(WindowHandle h) {
-    if (Viewport* vp = viewportOf(h))
-        host->invalidateViewport(vp);
+void BackendDetached::onRepaint(WindowHandle h, const std::vector<detached::ExposedBox>& boxes) {
+    Viewport* vp = viewportOf(h);
+    if (vp == nullptr) return;
+    std::vector<qk::RectT<int>> rects;
+    rects.reserve(boxes.size());
+    for (const detached::ExposedBox& box : boxes)
+        rects.push_back({box.x, box.y, box.width, box.height});
+    host->invokePlatformWindowExposed(vp, rects);
 }
 
 void BackendDetached::onTouch(WindowHandle h, detached::TouchPhase phase, int x, int y, int touchId,

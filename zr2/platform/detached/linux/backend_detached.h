@@ -173,7 +173,7 @@ public:
     void onMouseWheel(detached::WindowHandle h, int x, int y, float dx, float dy, detached::Modifier mods) override;
     void onMouseLeave(detached::WindowHandle h) override;
     void onClose(detached::WindowHandle h) override;
-    void onRepaint(detached::WindowHandle h) override;
+    void onRepaint(detached::WindowHandle h, const std::vector<detached::ExposedBox>& boxes) override;
     void onTouch(detached::WindowHandle h, detached::TouchPhase phase, int x, int y, int touchId,
                  detached::Modifier mods) override;
     void onFileDialog(detached::WindowHandle h, platform::FileDialogKind kind, platform::DialogStatus status,

@@ -359,9 +359,11 @@ WindowHandle Context::openWindow(int width, int height, void* userPointer) {
     if (handle == kNoWindow)
         return kNoWindow;
     int screen = DefaultScreen(display);
-    int x = (DisplayWidth(display, screen) - width) / 2;
-    int y = (DisplayHeight(display, screen) - height) / 2;
-    createNativeWindow(handle, x, y, width, height, 0, kNoWindow, nullptr, userPointer);
+    const int screenWidth = DisplayWidth(display, screen), screenHeight = DisplayHeight(display, screen);
+    scaleToMonitor(monitorOfRect(monitors, (screenWidth - width) / 2, (screenHeight - height) / 2, width, height),
+                   width, height);
+    createNativeWindow(handle, (screenWidth - width) / 2, (screenHeight - height) / 2, width, height, 0, kNoWindow,
+                       nullptr, userPointer);
     return handle;
 }
 
@@ -658,6 +660,14 @@ void Context::handleWindowEvent(XEvent& event, WindowHandle handle) {
         eventQueue.post(focus);
         break;
     }
+    case Expose:
+        noteExposed(handle, event.xexpose.x, event.xexpose.y, event.xexpose.width, event.xexpose.height,
+                    event.xexpose.count);
+        break;
+    case GraphicsExpose:
+        noteExposed(handle, event.xgraphicsexpose.x, event.xgraphicsexpose.y, event.xgraphicsexpose.width,
+                    event.xgraphicsexpose.height, event.xgraphicsexpose.count);
+        break;
     case MapNotify:
     case UnmapNotify: {
         bool visible = event.type == MapNotify;
@@ -671,6 +681,31 @@ void Context::handleWindowEvent(XEvent& event, WindowHandle handle) {
     }
     default: break;
     }
+}
+
+// The server sends an exposure as a run of boxes, the count of those still
+// to follow in each: the app thread hears of the run once, at its end.
+void Context::noteExposed(WindowHandle handle, int x, int y, int width, int height, int following) {
+    constexpr size_t kMostBoxes = 32;
+    std::vector<ExposedBox>& boxes = slots[handle].exposed;
+    if (width > 0 && height > 0) {
+        if (boxes.size() < kMostBoxes) {
+            boxes.push_back({x, y, width, height});
+        } else {
+            // Too many to keep apart: the last one grows to hold them.
+            ExposedBox& last = boxes.back();
+            const int x1 = std::max(last.x + last.width, x + width), y1 = std::max(last.y + last.height, y + height);
+            last.x = std::min(last.x, x);
+            last.y = std::min(last.y, y);
+            last.width = x1 - last.x;
+            last.height = y1 - last.y;
+        }
+    }
+    if (following > 0 || boxes.empty())
+        return;
+    auto* repaint = new RepaintEvent(handle);
+    repaint->boxes.swap(boxes);
+    eventQueue.post(repaint);
 }
 
 void Context::runOnce() {

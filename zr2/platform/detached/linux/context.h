@@ -60,6 +60,8 @@ struct WindowSlot {
     unsigned long resizeSerial = 0;
     bool resizeInFlight = false;
     int32_t configuredSize[2] = {}; // the size the last ConfigureNotify gave
+    // The boxes of an exposure whose last event is still to come.
+    std::vector<ExposedBox> exposed;
     // Destroyed: the handle goes to no other window until the app thread
     // confirms it heard of the end, or the reports about this window still
     // on their way would be taken for the next one's.
@@ -226,6 +228,7 @@ private:
     void postCreated(WindowHandle handle, void* instanceData);
     void applyConfirmations();
     void handleWindowEvent(_XEvent& event, WindowHandle handle);
+    void noteExposed(WindowHandle handle, int x, int y, int width, int height, int following);
     void dispatchXEvent(_XEvent& event);
     void dispatchXiEvent(_XEvent& event);
     void fileDragPointer(const _XEvent& event, WindowHandle handle);
@@ -308,7 +311,8 @@ void waitDeleteConfirmation(WindowHandle handle, void* userPointer);
 // use, without modifiers; 0 when it gives none. Any thread.
 uint32_t keyLayoutChar(Key physicalKey);
 
-// Size of the standalone program's first window; negative values store 0.
+// Size of the standalone program's first window in the framework's units
+// (it opens at the UI scale of its monitor); negative values store 0.
 // get overwrites both only when both stored values are above 0.
 void setInitialWindowSize(int width, int height);
 void getInitialWindowSize(int& width, int& height);

@@ -163,6 +163,21 @@ struct TextEvent : Event {
     std::string text;
 };
 
+// A part of the window whose pixels the server lost (another window
+// covered it and went), in window pixels from the top left.
+struct ExposedBox {
+    int32_t x = 0;
+    int32_t y = 0;
+    int32_t width = 0;
+    int32_t height = 0;
+};
+
+// The parts to show again from the picture the window last presented.
+struct RepaintEvent : Event {
+    explicit RepaintEvent(WindowHandle h) : Event(EventKind::Repaint, h) {}
+    std::vector<ExposedBox> boxes;
+};
+
 struct VisibilityEvent : Event {
     explicit VisibilityEvent(WindowHandle h) : Event(EventKind::Visibility, h) {}
     uint8_t visible = 1;

@@ -113,4 +113,15 @@ const Monitor* monitorOfRect(const std::vector<Monitor>& monitors, int x, int y,
     return found || monitors.empty() ? found : &monitors.front();
 }
 
+void scaleToMonitor(const Monitor* monitor, int& width, int& height) {
+    if (monitor == nullptr || monitor->dpi <= 0)
+        return;
+    const double scale = monitor->dpi / 96.0;
+    auto scaled = [scale](int size, int room) {
+        return std::max(size, std::min(int(std::lround(size * scale)), room));
+    };
+    width = scaled(width, monitor->width);
+    height = scaled(height, monitor->height);
+}
+
 } // namespace detached

@@ -26,4 +26,9 @@ std::vector<Monitor> readMonitors(_XDisplay* display);
 // its rectangle, else the first (the primary); null for an empty list.
 const Monitor* monitorOfRect(const std::vector<Monitor>& monitors, int x, int y, int width, int height);
 
+// A size in the framework's units made the pixels of the monitor's UI scale
+// (unchanged without a monitor). The scale grows it no further than the
+// monitor's size, nor shrinks it below the size given.
+void scaleToMonitor(const Monitor* monitor, int& width, int& height);
+
 } // namespace detached

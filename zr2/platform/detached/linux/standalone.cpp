@@ -7,7 +7,9 @@
 
 #include <clocale>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "detached/linux/application_host.h"
 #include "detached/linux/context.h"
@@ -55,6 +57,12 @@ void useUtf8Characters() {
         std::setlocale(LC_CTYPE, "C.UTF-8");
 }
 
+// The display a program was to open, as the user would name it.
+std::string displayOfProgram(const char* displayName) {
+    const char* name = displayName != nullptr && *displayName != '\0' ? displayName : std::getenv("DISPLAY");
+    return name != nullptr && *name != '\0' ? std::string(name) : std::string("(DISPLAY is not set)");
+}
+
 } // namespace
 
 int runStandalone(int argc, char** argv, AppMain appMain, const char* displayName) {
@@ -75,7 +83,7 @@ int runStandalone(int argc, char** argv, AppMain appMain, const char* displayNam
             if (exitCode == 0)
                 exitCode = context.getAppThreadExitCode();
         } else
-            std::fprintf(stderr, "cannot open a window on the X display\n");
+            std::fprintf(stderr, "cannot open a window on the X display %s\n", displayOfProgram(displayName).c_str());
     }
     ApplicationShutdown();
     return exitCode;

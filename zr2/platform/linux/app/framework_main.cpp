@@ -6,6 +6,7 @@
 #include "detached/linux/window_ops.h"
 #include "zr/platform/gl_device.h"
 #include "zr/platform/renderer_gl.h"
+#include "zr/runtime/base_application.h"
 #include "zr/runtime/context.h"
 #include "zr/runtime/platform_host.h"
 #include "zr/runtime/process_frame_state.h"
@@ -71,7 +72,7 @@ public:
             return false;
         }
         std::string error;
-        std::unique_ptr<GLDevice> device = GLDevice::openOnX11(connection.display, &error);
+        std::unique_ptr<GLDevice> device = GLDevice::openOnX11(connection.display, &error, !endsProgram);
         if (device == nullptr) {
             std::fprintf(stderr, "no OpenGL renderer: %s\n", error.c_str());
             return false;
@@ -177,6 +178,14 @@ int runFramework(int argc, char** argv, const detached::AppInitArgs& args, const
 }
 
 int _main_(int argc, char** argv, const detached::AppInitArgs& args) {
+    // Without an application object the window would stay empty for ever:
+    // a factory kept in a static library that the program never names is
+    // dropped by the linker, and nothing else would tell.
+    if (ApplicationFactory::getFirst() == nullptr) {
+        std::fprintf(stderr, "no application factory is registered: the program has no application object "
+                             "(a factory in a static library must be named by the program)\n");
+        return 1;
+    }
     return runFramework(argc, argv, args, "zr", true);
 }
 

@@ -17,7 +17,9 @@ namespace zr {
 int runFramework(int argc, char** argv, const detached::AppInitArgs& args, const char* name,
                  bool endsProgram);
 
-// The standalone program's entry: runFramework named "zr".
+// The standalone program's entry: runFramework named "zr". Answers 1 at
+// once, with a line on standard error, when no application factory is
+// registered.
 int _main_(int argc, char** argv, const detached::AppInitArgs& args);
 
 // The native layer's service bits in the framework's numbering

@@ -4,6 +4,7 @@
 #include <span>
 #include <string_view>
 
+#include "qk/math/rect.h"
 #include "qk/math/vec2.h"
 #include "qk/string/immutable_string.h"
 #include "zr/platform/file_dialog_params.h"
@@ -62,6 +63,12 @@ public:
     virtual void invokePlatformWindowResized(Viewport* vp, qk::Vec2T<int> size, qk::Vec2T<int> framebufferSize,
                                              float scale) = 0;
     virtual void invalidateViewport(Viewport* vp) = 0;
+    // Boxes of the window (in its pixels, from the top left) whose pixels
+    // the window system lost: they are shown again as last presented at
+    // the next frame, without drawing the viewport again.
+    virtual void invokePlatformWindowExposed(Viewport* vp, std::span<const qk::RectT<int>> boxes) {
+        (void)vp, (void)boxes;
+    }
     virtual void invokeFileDialogClosed(platform::FileDialogKind kind, platform::DialogStatus status,
                                         std::span<const qk::ImmutableString> paths) = 0;
     virtual void invokeMessageBoxClosed(platform::MessageBoxButton button) = 0;

@@ -1,9 +1,11 @@
 #pragma once
 
 #include "qk/math/color.h"
+#include "qk/math/rect.h"
 #include "qk/math/vec2.h"
 
 #include <cstdint>
+#include <span>
 
 namespace vg {
 struct Context;
@@ -135,6 +137,13 @@ public:
     // Draws the viewport's frame; it shows at the next swapBuffers.
     virtual void renderWindow(Viewport* viewport, void* layer) = 0;
     virtual void swapBuffers(Viewport* viewport, void* layer, bool vsync) = 0;
+    // Boxes of the window (its pixels, from the top left) that the window
+    // system lost: the next swapBuffers shows them again from the picture
+    // last drawn, without drawing. False when no picture is kept for it.
+    virtual bool exposeWindow(Viewport* viewport, void* layer, std::span<const qk::RectT<int>> boxes) {
+        (void)viewport, (void)layer, (void)boxes;
+        return false;
+    }
 
 protected:
     // Not deleted through this interface.

@@ -212,6 +212,12 @@ void PlatformHost::invalidateViewport(Viewport* vp) {
     if (ViewportMgr* mgr = ViewportMgr::instance(vp->context)) mgr->invalidateViewport(vp);
 }
 
+void PlatformHost::invokePlatformWindowExposed(Viewport* vp, std::span<const qk::RectT<int>> boxes) {
+    if (!PlatformIO::isViewportLive(vp)) return;
+    for (const qk::RectT<int>& box : boxes)
+        if (box.w > 0 && box.h > 0) exposures.push_back({vp, box});
+}
+
 void PlatformHost::releaseWindow(Viewport* vp) {
     if (vp == nullptr || vp->platformHandle == 0) return;
     if (windows != nullptr) windows->platformDestroyWindow(vp);
@@ -342,22 +348,34 @@ bool PlatformHost::verticalSync() const { return io.verticalSync; }
 
 void PlatformHost::drawWindows() {
     if (renderer == nullptr || windows == nullptr) return;
-    bool drew = false;
+    bool drew = false, swapped = false;
     env.forEachContext([&](Context* ctx) {
         ViewportMgr* mgr = ViewportMgr::instance(ctx);
         if (mgr == nullptr) return;
         mgr->forEachViewport([&](Viewport& v) {
-            // Only what the context painted this frame is drawn again.
-            if (v.platformHandle == 0 || !v.paintedThisFrame || !v.isPaintable()) return;
+            if (v.platformHandle == 0 || !v.isPaintable()) return;
             void* layer = reinterpret_cast<void*>(v.platformHandle);
-            windows->renderWindow(&v, layer);
+            exposedBoxes.clear();
+            for (const Exposure& e : exposures)
+                if (e.viewport == &v) exposedBoxes.push_back(e.box);
+            // Only what the context painted this frame is drawn again; what
+            // the window lost is shown again from the last picture.
+            if (v.paintedThisFrame) {
+                windows->renderWindow(&v, layer);
+                ++windowsDrawn;
+                drew = true;
+            }
+            const bool shownAgain = !exposedBoxes.empty() && windows->exposeWindow(&v, layer, exposedBoxes);
+            // Nothing kept to show: drawn whole at the next frame.
+            if (!exposedBoxes.empty() && !shownAgain) invalidateViewport(&v);
+            if (!v.paintedThisFrame && !shownAgain) return;
             windows->swapBuffers(&v, layer, io.verticalSync);
-            ++windowsDrawn;
-            drew = true;
+            swapped = true;
         });
     });
+    exposures.clear();
     if (drew) renderer->frame();
-    presented = drew;
+    presented = swapped;
 }
 
 PointerLockRequest PlatformHost::takePointerLockRequest() {

@@ -83,6 +83,7 @@ public:
     void invokePlatformWindowResized(Viewport* vp, qk::Vec2T<int> size, qk::Vec2T<int> framebufferSize,
                                      float scale) override;
     void invalidateViewport(Viewport* vp) override;
+    void invokePlatformWindowExposed(Viewport* vp, std::span<const qk::RectT<int>> boxes) override;
     void invokeFileDialogClosed(platform::FileDialogKind kind, platform::DialogStatus status,
                                 std::span<const qk::ImmutableString> paths) override;
     void invokeMessageBoxClosed(platform::MessageBoxButton button) override;
@@ -124,6 +125,13 @@ private:
     uint64_t windowsDrawn = 0;
     bool presented = false;
     std::vector<Context*> windowContexts;
+    // Boxes of windows to show again at the next frame, by viewport.
+    struct Exposure {
+        Viewport* viewport;
+        qk::RectT<int> box;
+    };
+    std::vector<Exposure> exposures;
+    std::vector<qk::RectT<int>> exposedBoxes; // one viewport's, reused
 };
 
 } // namespace zr

@@ -262,6 +262,13 @@ css::StyleContext* ProcessEnv::createStyleContext() {
     auto* context = new css::StyleContext;
     context->destroyOwned = &destroyOwnedStyleContext;
     context->owner = this;
+    // The desktop's preferences are reported when they change, not when a
+    // window opens: a context made later starts from the ones in force.
+    if (defaultStyleContext != nullptr) {
+        context->setColorScheme(defaultStyleContext->colorScheme);
+        context->setContrastPreference(defaultStyleContext->contrastPreference);
+        context->setReducedMotion(defaultStyleContext->reducedMotion);
+    }
     styleContexts.push_back(context);
     return context;
 }

@@ -1,5 +1,7 @@
 #include "zr/platform/gl_device.h"
 
+#include <X11/Xlib.h>
+#include <cstdlib>
 #include <cstring>
 #include <epoxy/egl.h>
 #include <epoxy/gl.h>
@@ -10,15 +12,25 @@ namespace zr {
 
 namespace {
 
-// Devices on each X connection's display. Such a display is made per
-// connection, so left initialised it would keep the driver's screen (and
-// its rasteriser threads) after the connection closed: the last device of
-// it terminates it.
+// Devices on each X display. Left initialised, a display would keep the
+// driver's screen (and its rasteriser threads) after its connection closed:
+// the last device of it terminates it.
 std::mutex s_connectionDisplaysMutex;
 std::map<void*, int> s_connectionDisplayUsers;
 
-bool hasClientExtension(const char* name) {
-    const char* list = eglQueryString(EGL_NO_DISPLAY, EGL_EXTENSIONS);
+// Whether an X connection goes to the server $DISPLAY names. EGL keeps a
+// record of every connection it was given until the process ends (a bundle
+// loaded again and again, each time with a new connection, would add one
+// each time); the default display's is made once and found again, and its
+// windows are the connection's, X window ids being the server's.
+bool onDefaultServer(void* xDisplay) {
+    const char* name = std::getenv("DISPLAY");
+    return name != nullptr && *name != '\0' &&
+           std::strcmp(DisplayString(static_cast<Display*>(xDisplay)), name) == 0;
+}
+
+bool hasExtension(EGLDisplay display, const char* name) {
+    const char* list = eglQueryString(display, EGL_EXTENSIONS);
     if (list == nullptr) return false;
     const size_t length = std::strlen(name);
     for (const char* p = std::strstr(list, name); p != nullptr; p = std::strstr(p + length, name)) {
@@ -27,6 +39,10 @@ bool hasClientExtension(const char* name) {
         if (startsWord && endsWord) return true;
     }
     return false;
+}
+
+bool hasClientExtension(const char* name) {
+    return hasExtension(EGL_NO_DISPLAY, name);
 }
 
 EGLDisplay surfacelessDisplay() {
@@ -64,11 +80,13 @@ std::unique_ptr<GLDevice> GLDevice::open(std::string* error) {
     return openDisplay(surfacelessDisplay(), false, error);
 }
 
-std::unique_ptr<GLDevice> GLDevice::openOnX11(void* xDisplay, std::string* error) {
+std::unique_ptr<GLDevice> GLDevice::openOnX11(void* xDisplay, std::string* error, bool shareDefault) {
     EGLDisplay display = EGL_NO_DISPLAY;
+    const bool useDefault = shareDefault && xDisplay != nullptr && onDefaultServer(xDisplay);
     if (xDisplay != nullptr && hasClientExtension("EGL_EXT_platform_base") &&
         hasClientExtension("EGL_EXT_platform_x11"))
-        display = eglGetPlatformDisplayEXT(EGL_PLATFORM_X11_EXT, xDisplay, nullptr);
+        display = eglGetPlatformDisplayEXT(EGL_PLATFORM_X11_EXT, useDefault ? EGL_DEFAULT_DISPLAY : xDisplay,
+                                           nullptr);
     return openDisplay(display, true, error);
 }
 
@@ -108,6 +126,13 @@ std::unique_ptr<GLDevice> GLDevice::openDisplay(void* display, bool windows, std
     device->context = createCoreContext(display, config, &device->glVersion);
     if (device->context == EGL_NO_CONTEXT) return fail("no OpenGL 3.3 core context");
     if (!device->makeCurrent()) return fail("eglMakeCurrent failed");
+    if (windows) {
+        device->bufferAge = hasExtension(display, "EGL_EXT_buffer_age");
+        if (hasExtension(display, "EGL_KHR_swap_buffers_with_damage"))
+            device->swapWithDamage = 1;
+        else if (hasExtension(display, "EGL_EXT_swap_buffers_with_damage"))
+            device->swapWithDamage = 2;
+    }
     return device;
 }
 
@@ -133,7 +158,14 @@ void* GLDevice::createWindowSurface(unsigned long xWindow) {
     if (config == nullptr) return nullptr;
     // The X11 platform takes a pointer to the window id.
     EGLSurface surface = eglCreatePlatformWindowSurfaceEXT(display, config, &xWindow, nullptr);
-    return surface == EGL_NO_SURFACE ? nullptr : surface;
+    if (surface == EGL_NO_SURFACE) return nullptr;
+    // Without buffer ages a kept back buffer is what lets a frame copy only
+    // the parts that changed.
+    EGLint types = 0;
+    if (!bufferAge && eglGetConfigAttrib(display, config, EGL_SURFACE_TYPE, &types) == EGL_TRUE &&
+        (types & EGL_SWAP_BEHAVIOR_PRESERVED_BIT) != 0)
+        eglSurfaceAttrib(display, surface, EGL_SWAP_BEHAVIOR, EGL_BUFFER_PRESERVED);
+    return surface;
 }
 
 void GLDevice::destroySurface(void* surface) {
@@ -146,9 +178,25 @@ bool GLDevice::makeCurrent(void* surface) {
     return eglMakeCurrent(display, surface, surface, context) == EGL_TRUE;
 }
 
-bool GLDevice::swapBuffers(void* surface, bool vsync) {
+int GLDevice::backBufferAge(void* surface) {
+    if (surface == nullptr) return 0;
+    EGLint value = 0;
+    if (bufferAge) return eglQuerySurface(display, surface, EGL_BUFFER_AGE_EXT, &value) == EGL_TRUE ? value : 0;
+    return eglQuerySurface(display, surface, EGL_SWAP_BEHAVIOR, &value) == EGL_TRUE && value == EGL_BUFFER_PRESERVED
+               ? 1
+               : 0;
+}
+
+bool GLDevice::swapBuffers(void* surface, bool vsync, std::span<const int32_t> changedBoxes) {
     if (surface == nullptr) return false;
     eglSwapInterval(display, vsync ? 1 : 0);
+    const EGLint count = EGLint(changedBoxes.size() / 4);
+    // The boxes' storage is read only.
+    auto* boxes = const_cast<EGLint*>(changedBoxes.data());
+    if (count > 0 && swapWithDamage == 1)
+        return eglSwapBuffersWithDamageKHR(display, surface, boxes, count) == EGL_TRUE;
+    if (count > 0 && swapWithDamage == 2)
+        return eglSwapBuffersWithDamageEXT(display, surface, boxes, count) == EGL_TRUE;
     return eglSwapBuffers(display, surface) == EGL_TRUE;
 }
 

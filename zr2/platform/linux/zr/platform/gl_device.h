@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 
 namespace zr {
@@ -20,17 +22,27 @@ public:
 
     // The same on an X11 connection (a Display*), where windows can get
     // surfaces; the context is current without one until a surface is made
-    // current.
-    static std::unique_ptr<GLDevice> openOnX11(void* xDisplay, std::string* error);
+    // current. A module loaded and unloaded again and again (a plug-in)
+    // passes shareDefault: a connection to the server $DISPLAY names then
+    // uses EGL's default display, made once for the process.
+    static std::unique_ptr<GLDevice> openOnX11(void* xDisplay, std::string* error, bool shareDefault = false);
 
     bool makeCurrent();
 
-    // Window surfaces, only on a device opened on X11; null on failure.
+    // Window surfaces, only on a device opened on X11; null on failure. A
+    // surface keeps its back buffer across swaps where the driver allows.
     void* createWindowSurface(unsigned long xWindow);
     void destroySurface(void* surface);
     bool makeCurrent(void* surface);
-    // Shows the surface's back buffer; vsync waits for the display's refresh.
-    bool swapBuffers(void* surface, bool vsync);
+    // How many swaps ago the current surface's back buffer was last shown
+    // (1: it holds the picture of the last swap), 0 when its contents are
+    // not known. Asked after makeCurrent, before anything is drawn.
+    int backBufferAge(void* surface);
+    // Shows the surface's back buffer; vsync waits for the display's
+    // refresh. The changed boxes, as x, y, width, height from the bottom
+    // left, tell the window system what to update where the driver takes
+    // them; none means all of it.
+    bool swapBuffers(void* surface, bool vsync, std::span<const int32_t> changedBoxes = {});
     // Major * 10 + minor of the context, e.g. 45.
     int version() const { return glVersion; }
 
@@ -42,6 +54,9 @@ private:
     void* context = nullptr;
     void* config = nullptr;
     int glVersion = 0;
+    bool bufferAge = false;
+    // eglSwapBuffersWithDamage, KHR or EXT; none without either.
+    int swapWithDamage = 0;
     // Whether the display belongs to an X connection, whose last device
     // terminates it.
     bool connectionDisplay = false;

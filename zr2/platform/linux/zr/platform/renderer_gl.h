@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -60,6 +61,10 @@ public:
     void platformSetWindowSize(Viewport* viewport, qk::Vec2T<int> size) override;
     void renderWindow(Viewport* viewport, void* layer) override;
     void swapBuffers(Viewport* viewport, void* layer, bool vsync) override;
+    // The boxes join what the next swap copies from the kept target; each
+    // swap copies only what changed since the back buffer was last shown
+    // (the driver's buffer age, or a back buffer it keeps), whole otherwise.
+    bool exposeWindow(Viewport* viewport, void* layer, std::span<const qk::RectT<int>> boxes) override;
     // Draws the viewport's draw list into the open pass.
     void renderDrawData(Viewport* viewport) override;
     // Draws the viewport into a temporary target and reads it back: RGBA,
@@ -129,6 +134,9 @@ public:
     // a window shows the picture, whose rows GL counts from the bottom.
     // 0 is the bound surface's default framebuffer.
     bool presentTarget(uint16_t target, unsigned framebuffer, int width, int height);
+    // Only those boxes of it (top left origin) when the sizes agree.
+    bool presentTarget(uint16_t target, unsigned framebuffer, int width, int height,
+                       std::span<const vg::PixelRect> boxes);
     // Presents a target in a window surface of the device (see
     // GLDevice::createWindowSurface) and swaps; false when either is missing.
     bool presentToSurface(uint16_t target, void* surface, int width, int height, bool vsync);
@@ -137,7 +145,8 @@ public:
 
     // Opens a pass on a target that the next vector renderer flushes draw
     // into (endViewport of an immediate-mode frame, for instance).
-    bool beginTargetPass(uint16_t target, uint32_t clearColor, bool clear);
+    // The stencil plane is cleared unless asked not to.
+    bool beginTargetPass(uint16_t target, uint32_t clearColor, bool clear, bool clearStencil = true);
     void endTargetPass();
     // Plays a command list into a target of the given size (the target's
     // own when not positive).
@@ -214,6 +223,7 @@ private:
     // first), after the frame's marks; empty when nothing changed.
     vg::PixelRect beginWindowDraw(vg::Context* ctx);
     void clearRect(const vg::PixelRect& rect, uint32_t clearColor);
+    void clearStencilRect(const vg::PixelRect& rect);
     static ViewportFrame viewportFrame(const Viewport& viewport);
     void drawViewportFrame(const ViewportFrame& frame);
     bool readTarget(uint16_t target, unsigned char* rgba);
@@ -272,6 +282,8 @@ private:
     unsigned frameVao = 0;
     unsigned frameBuffers[5] = {}; // positions, colours, texture coordinates, distances, indices
     uint64_t frameBufferBytes[5] = {};
+    // The boxes of the last swap, as the driver takes them.
+    std::vector<int32_t> presentDamage;
     bool hasDistances = false;
     std::vector<uint32_t> vertexOffsets;
 

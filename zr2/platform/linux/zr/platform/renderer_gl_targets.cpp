@@ -224,6 +224,12 @@ unsigned RendererGL::targetFramebuffer(uint16_t handle) const {
 }
 
 bool RendererGL::presentTarget(uint16_t handle, unsigned framebuffer, int width, int height) {
+    const vg::PixelRect whole{0, 0, width, height};
+    return presentTarget(handle, framebuffer, width, height, {&whole, 1});
+}
+
+bool RendererGL::presentTarget(uint16_t handle, unsigned framebuffer, int width, int height,
+                               std::span<const vg::PixelRect> boxes) {
     const int i = slotOf(targets, handle);
     if (i < 0 || targets[i].color == nullptr || width <= 0 || height <= 0) return false;
     const Target& t = targets[i];
@@ -233,15 +239,23 @@ bool RendererGL::presentTarget(uint16_t handle, unsigned framebuffer, int width,
     glBindFramebuffer(GL_READ_FRAMEBUFFER, t.framebuffer);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, framebuffer);
     glDisable(GL_SCISSOR_TEST);
-    // The only flip of the whole road: target row 0 becomes the window's top row.
-    glBlitFramebuffer(0, 0, t.width, t.height, 0, height, width, 0, GL_COLOR_BUFFER_BIT, GL_LINEAR);
+    // The only flip of the whole road: target row 0 becomes the window's top
+    // row. A target of another size than the window is copied whole, scaled.
+    if (t.width != width || t.height != height) {
+        glBlitFramebuffer(0, 0, t.width, t.height, 0, height, width, 0, GL_COLOR_BUFFER_BIT, GL_LINEAR);
+    } else {
+        for (const vg::PixelRect& b : boxes)
+            if (!b.empty())
+                glBlitFramebuffer(b.x0, b.y0, b.x1, b.y1, b.x0, height - b.y0, b.x1, height - b.y1,
+                                  GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    }
     glEnable(GL_SCISSOR_TEST);
     glBindFramebuffer(GL_READ_FRAMEBUFFER, GLuint(previousRead));
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, GLuint(previousDraw));
     return true;
 }
 
-bool RendererGL::beginTargetPass(uint16_t handle, uint32_t clearColor, bool clear) {
+bool RendererGL::beginTargetPass(uint16_t handle, uint32_t clearColor, bool clear, bool clearStencil) {
     const int i = slotOf(targets, handle);
     if (passOpen || i < 0 || targets[i].color == nullptr || !initialised) return false;
     const Target& t = targets[i];
@@ -254,7 +268,7 @@ bool RendererGL::beginTargetPass(uint16_t handle, uint32_t clearColor, bool clea
         glClearColor(c[0], c[1], c[2], c[3]);
         glClear(GL_COLOR_BUFFER_BIT);
     }
-    if (t.hasStencil) {
+    if (t.hasStencil && clearStencil) {
         glStencilMask(0xFF);
         glClearStencil(0);
         glClear(GL_STENCIL_BUFFER_BIT);
@@ -273,6 +287,15 @@ void RendererGL::clearRect(const vg::PixelRect& rect, uint32_t clearColor) {
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     glClearColor(c[0], c[1], c[2], c[3]);
     glClear(GL_COLOR_BUFFER_BIT);
+    glScissor(0, 0, targetWidth, targetHeight);
+}
+
+void RendererGL::clearStencilRect(const vg::PixelRect& rect) {
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(rect.x0, rect.y0, rect.x1 - rect.x0, rect.y1 - rect.y0);
+    glStencilMask(0xFF);
+    glClearStencil(0);
+    glClear(GL_STENCIL_BUFFER_BIT);
     glScissor(0, 0, targetWidth, targetHeight);
 }
 

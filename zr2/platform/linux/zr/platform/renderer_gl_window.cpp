@@ -2,6 +2,7 @@
 #include "zr/graphics/image/bitmap_data.h"
 #include "zr/graphics/render/draw_list_manager.h"
 #include "zr/platform/gl_device.h"
+#include "zr/platform/present_region.h"
 #include "zr/platform/renderer_gl.h"
 #include "zr/platform/renderer_gl_records.h"
 #include "zr/runtime/context.h"
@@ -28,6 +29,9 @@ struct RendererGL::WindowData {
     uint32_t clearColor = 0;
     bool clear = false;
     vg::DamageTracker damage;
+    // What the next swap copies from the target, and the size last shown.
+    PresentRegion present;
+    qk::Vec2T<int> shownSize;
 };
 
 struct RendererGL::ViewportFrame {
@@ -102,6 +106,7 @@ void RendererGL::renderWindow(Viewport* viewport, void* layer) {
         device->destroySurface(window->surface);
         window->surface = device->createWindowSurface(static_cast<unsigned long>(reinterpret_cast<uintptr_t>(layer)));
         window->layer = window->surface != nullptr ? layer : nullptr;
+        window->present.forget();
         if (window->surface == nullptr) return;
     }
     const uint16_t width = uint16_t(frame.width), height = uint16_t(frame.height);
@@ -122,7 +127,8 @@ void RendererGL::renderWindow(Viewport* viewport, void* layer) {
                       viewport->paintSerial == window->paintSerial + 1 && window->clear == frame.clear &&
                       window->clearColor == frame.clearColor;
     window->holdsFrame = false;
-    if (!beginTargetPass(window->target, kept ? 0 : frame.clearColor, frame.clear && !kept)) return;
+    // A kept target's stencil is cleared where the frame draws, not whole.
+    if (!beginTargetPass(window->target, kept ? 0 : frame.clearColor, frame.clear && !kept, !kept)) return;
     windowFrame =
         WindowFrame{window, kept, uint32_t(viewport->lastPaintFrame), frame.clearColor, frame.clear};
     drawViewportFrame(frame);
@@ -130,6 +136,7 @@ void RendererGL::renderWindow(Viewport* viewport, void* layer) {
         // Nothing was drawn: the target shows the bare clear.
         if (kept && frame.clear) clearRect({0, 0, frame.width, frame.height}, frame.clearColor);
         window->damage.forget();
+        window->present.changed({0, 0, frame.width, frame.height});
         if (vgContext != nullptr) {
             vgContext->liveStats.pixelsDrawn += uint32_t(frame.width * frame.height);
             vgContext->liveStats.pixelsShown += uint32_t(frame.width * frame.height);
@@ -161,7 +168,19 @@ vg::PixelRect RendererGL::beginWindowDraw(vg::Context* ctx) {
     ctx->liveStats.pixelsShown += uint32_t(whole.area());
     // A target drawn whole was cleared with its pass unless it was kept.
     if (f.clear && f.kept && !part.empty()) clearRect(part, f.clearColor);
+    if (f.kept && !part.empty()) clearStencilRect(part);
+    f.window->present.changed(part);
     return part;
+}
+
+bool RendererGL::exposeWindow(Viewport* viewport, void* layer, std::span<const qk::RectT<int>> boxes) {
+    if (viewport == nullptr || viewport->rendererData == nullptr) return false;
+    auto* window = static_cast<WindowData*>(viewport->rendererData);
+    if (!window->holdsFrame || window->layer != layer || window->surface == nullptr) return false;
+    for (const qk::RectT<int>& box : boxes)
+        window->present.lost({box.x, box.y, box.x + box.w, box.y + box.h});
+    window->pending = true;
+    return true;
 }
 
 void RendererGL::swapBuffers(Viewport* viewport, void*, bool vsync) {
@@ -170,7 +189,16 @@ void RendererGL::swapBuffers(Viewport* viewport, void*, bool vsync) {
     if (!window->pending) return;
     window->pending = false;
     const qk::Vec2T<int> size = getRenderTargetSize(window->target);
-    presentToSurface(window->target, window->surface, size.x, size.y, vsync);
+    if (device == nullptr || window->surface == nullptr || !device->makeCurrent(window->surface)) return;
+    if (size.x != window->shownSize.x || size.y != window->shownSize.y) window->present.forget();
+    window->shownSize = size;
+    const std::vector<vg::PixelRect>& boxes =
+        window->present.present(device->backBufferAge(window->surface), size.x, size.y);
+    // The swap counts boxes from the bottom left.
+    presentDamage.clear();
+    for (const vg::PixelRect& box : boxes)
+        presentDamage.insert(presentDamage.end(), {box.x0, size.y - box.y1, box.x1 - box.x0, box.y1 - box.y0});
+    if (presentTarget(window->target, 0, size.x, size.y, boxes)) device->swapBuffers(window->surface, vsync, presentDamage);
 }
 
 bool RendererGL::readPixels(Viewport* viewport, BitmapData& bitmap) {
