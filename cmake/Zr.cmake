@@ -151,7 +151,7 @@ endfunction()
 # tree runs all of its tests, not only its "...Concurrent" suites. A folder
 # marked SLOW holds tests of seconds each (real programs, servers, hosts):
 # CTest starts them first, so a run without timings of an earlier one (a
-# clean clone) does not end waiting for them.
+# clean clone) does not end waiting for them, and may run up to 10 minutes.
 function(zr_test_dir name dir)
   cmake_parse_arguments(A "UNITY;THREADS;SLOW" "" "LIBS;LABELS" ${ARGN})
   if(NOT ZR_BUILD_TESTS)
@@ -185,7 +185,9 @@ function(zr_test_dir name dir)
     list(APPEND props LABELS "${A_LABELS}")
   endif()
   if(A_SLOW)
-    list(APPEND props COST 1000)
+    # A hundred server restarts under the standalone program take over three
+    # minutes, more in the sanitizer tree: past the suites' default limit.
+    list(APPEND props COST 1000 TIMEOUT 600)
   endif()
   if(props)
     list(PREPEND props PROPERTIES)
@@ -267,4 +269,42 @@ function(zr_embed_resources name)
   _zr_layer_rank(rank "${folder}")
   set_property(TARGET ${name} PROPERTY ZR_LAYER_RANK ${rank})
   set_property(GLOBAL APPEND PROPERTY ZR_LIBRARIES ${name})
+endfunction()
+
+# zr_export_build_tree(DIR...) writes ZrTargets.cmake and ZrConfig.cmake into
+# the build tree: every library target below the source folders DIR (with
+# zr_options) under the names zr::<target>, for find_package(Zr) with Zr_DIR
+# set to the build tree. Called once, after every folder has been added.
+function(_zr_collect_libraries out dir)
+  set(found "")
+  get_property(targets DIRECTORY "${dir}" PROPERTY BUILDSYSTEM_TARGETS)
+  foreach(t IN LISTS targets)
+    get_target_property(type ${t} TYPE)
+    if(type MATCHES "^(STATIC|INTERFACE|OBJECT)_LIBRARY$")
+      list(APPEND found ${t})
+    endif()
+  endforeach()
+  get_property(subdirs DIRECTORY "${dir}" PROPERTY SUBDIRECTORIES)
+  foreach(sub IN LISTS subdirs)
+    _zr_collect_libraries(inner "${sub}")
+    list(APPEND found ${inner})
+  endforeach()
+  set(${out} ${found} PARENT_SCOPE)
+endfunction()
+
+function(zr_export_build_tree)
+  set(libs zr_options)
+  foreach(dir IN LISTS ARGN)
+    _zr_collect_libraries(found "${CMAKE_SOURCE_DIR}/${dir}")
+    list(APPEND libs ${found})
+  endforeach()
+  export(TARGETS ${libs} NAMESPACE zr:: FILE ${CMAKE_BINARY_DIR}/ZrTargets.cmake)
+  # Libraries built with a sanitizer need it at the program's link too.
+  set(ZR_EXPORT_LINK_OPTIONS "")
+  if(ZR_SANITIZE OR ZR_FUZZ)
+    set(ZR_EXPORT_LINK_OPTIONS "-fsanitize=address,undefined")
+  elseif(ZR_TSAN)
+    set(ZR_EXPORT_LINK_OPTIONS "-fsanitize=thread")
+  endif()
+  configure_file(${CMAKE_SOURCE_DIR}/cmake/ZrConfig.cmake.in ${CMAKE_BINARY_DIR}/ZrConfig.cmake @ONLY)
 endfunction()

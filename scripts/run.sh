@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Sets up the machine, builds Orvane in release mode and starts the
 # standalone program, orvane-app: the editor in a window, sound and notes
-# through JACK. Without a JACK server it still runs and says so.
+# through JACK (jackd, or PipeWire's JACK: "pw-jack scripts/run.sh"). Without
+# a JACK server it still runs and says so.
 # The bank render and the other benchmarks stay in scripts/bench.sh.
 #
 # Usage: scripts/run.sh [--smoke SECONDS]

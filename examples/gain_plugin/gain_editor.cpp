@@ -8,9 +8,8 @@
 #include "zra/formats/common/plugin_app.h"
 #include "zra/widgets/editor.h"
 #include "zra/widgets/editor_context.h"
+#include "zraudio/widgets/meter_ballistics.h"
 #include "zraudio/widgets/zr_volume_meter.h"
-
-#include <cmath>
 
 namespace {
 
@@ -24,8 +23,6 @@ constexpr const char* kContent = "ParamKnob\n"
                                  "\tid level\n"
                                  "\tlp\n\t\twidth 40\n\t\theight 120\n";
 
-// The meter's floor; below it the editor lets its frames sleep.
-constexpr double kFloorDb = -60.0;
 // A frame at least this often while the meter shows something.
 constexpr int32_t kMeterFrameMs = 33;
 
@@ -45,22 +42,27 @@ public:
 
     void destroyContent() override {
         meter = nullptr;
+        level.reset();
         processor = nullptr;
     }
 
-    // Once per UI frame: the loudest sample since the last frame, in dB.
+    // Once per UI frame: the newest blocks' level, held between blocks and
+    // falling by time.
     void update() override {
         if (meter == nullptr || processor == nullptr) return;
-        const float peak = processor->takePeak();
-        const double dB = peak > 0.0f ? std::max(20.0 * std::log10(double(peak)), kFloorDb) : kFloorDb;
-        meter->setValueDouble(dB);
-        // Frames sleep until something asks for one: a level that moves asks.
-        if (dB > kFloorDb) zr::ProcessFrameState::instance().wakeWithin(kMeterFrameMs);
+        const double now = zr::ZRSystem::getTime();
+        float peak = 0.0f;
+        if (processor->peak.take(peak)) level.arrivePeak(peak, now);
+        meter->setValueDouble(level.levelAt(now));
+        // Frames sleep until something asks for one: a meter that shows a
+        // level asks, and sleeps once it has fallen to its floor.
+        if (level.showsSomething()) zr::ProcessFrameState::instance().wakeWithin(kMeterFrameMs);
     }
 
 private:
     gain::GainProcessor* processor = nullptr;
     zr::ZRVolumeMeter* meter = nullptr;
+    zr::MeterBallistics level;
 };
 
 } // namespace

@@ -50,7 +50,7 @@ void GainProcessor::prepare(const zra::ProcessSetup&) {
 }
 
 void GainProcessor::reset() {
-    peak.store(0.0f, std::memory_order_relaxed);
+    peak.reset();
 }
 
 void GainProcessor::process(zra::ProcessContext& context) {
@@ -67,13 +67,7 @@ void GainProcessor::process(zra::ProcessContext& context) {
             blockPeak = std::max(blockPeak, std::fabs(out[i]));
         }
     }
-    raisePeak(blockPeak);
-}
-
-void GainProcessor::raisePeak(float blockPeak) {
-    float seen = peak.load(std::memory_order_relaxed);
-    while (blockPeak > seen && !peak.compare_exchange_weak(seen, blockPeak, std::memory_order_relaxed)) {
-    }
+    peak.raise(blockPeak);
 }
 
 } // namespace gain

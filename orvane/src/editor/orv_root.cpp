@@ -167,6 +167,8 @@ void OrvRoot::buildManager(kvui::StatusStrip* row) {
     // Before the change callback rescans: the old path still names the
     // loaded preset then.
     library.onMoved = [this](const std::string& from, const std::string& to) { presets.followRename(from, to); };
+    // The strip deletes the file itself; its metadata goes with it.
+    presets.onDeleted = [this](const std::string& path) { library.forgetDeleted(path); };
     presets.order = [this](std::string_view path) { return library.orderOf(path, kNoOrder); };
     library.instance = instance;
     library.rescan();
@@ -175,7 +177,7 @@ void OrvRoot::buildManager(kvui::StatusStrip* row) {
     // show here once it writes them.
     library.onDiskChanged = [this] {
         presets.rescan();
-        if (manager != nullptr) manager->reload();
+        if (manager != nullptr) manager->reloadFromDisk();
     };
     library.watch(&zr::FileSystemWatcher::instance());
 
@@ -257,6 +259,8 @@ void OrvRoot::refocusAfterDialog() {
 }
 
 void OrvRoot::pollPanels() {
+    // A metadata write another program's lock refused is not dropped.
+    library.retryMetaWrite();
     if (manager != nullptr) {
         const qk::RectT<int> r = currentManagerRect();
         if (r != manager->getRect()) manager->setRect(r);

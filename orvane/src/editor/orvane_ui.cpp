@@ -29,10 +29,9 @@ constexpr const char* kPanelPath = "/resources/orvane/orvane-render.svg";
 constexpr double kDesignWidth = 2618, kPanelHeight = 785;
 constexpr double kBaseX = -17, kBaseY = -5;
 constexpr unsigned kOversampleParam = 42;
-// The load readout's cell, and the wider one it takes while it says why no
-// sound plays or which file was refused and why (the free middle of the
-// strip has room for about 50 characters).
-constexpr double kMeterWidth = 110, kMeterMessageWidth = 840;
+// The load readout's cell; while it says why no sound plays or which file
+// was refused and why, it takes the strip's whole free middle.
+constexpr double kMeterWidth = 110;
 
 constexpr const char* kKeysTip =
     "Typing keyboard: A..L are the white keys from C, W E T Y U the blacks, Z and X shift the octave";
@@ -283,7 +282,7 @@ void OrvaneUI::update() {
         showStreamStatus();
         reportProblems();
         meter->pollNotices(now);
-        strip->setCellWidth(meter, meter->showsMessage() ? kMeterMessageWidth : kMeterWidth);
+        strip->setCellWidth(meter, meter->showsMessage() ? std::max(strip->roomFor(meter), kMeterWidth) : kMeterWidth);
         meter->updateText(now);
     }
     root->presets.poll();

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <cstdio>
 #include <fstream>
 #include <functional>
@@ -215,6 +216,82 @@ TEST_F(FirstWindowExample, WithoutOpenGLItSaysWhyAndExitsWithAFailure) {
     EXPECT_EQ(noRenderer.waitExit(20), 1) << noRenderer.log();
     EXPECT_NE(noRenderer.log().find("no OpenGL renderer: no EGL display for the platform"), std::string::npos)
         << noRenderer.log();
+}
+
+// The program says which display it could not open a window on, so a user
+// sees at once whether DISPLAY pointed at the wrong server or at none.
+TEST_F(FirstWindowExample, WithoutItsDisplayItNamesTheDisplayAndExitsWithAFailure) {
+    struct Case {
+        const char* name;
+        std::string env;
+        const char* said;
+    } cases[] = {
+        {"a display that does not exist", "DISPLAY=:4711", "cannot open a window on the X display :4711\n"},
+        {"no DISPLAY", "DISPLAY", "cannot open a window on the X display (DISPLAY is not set)\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        AppProcess program({FIRST_WINDOW_PROGRAM}, {c.env}, scratch.path() + "/no-display.log");
+        EXPECT_EQ(program.waitExit(20), 1) << program.log();
+        EXPECT_NE(program.log().find(c.said), std::string::npos) << program.log();
+    }
+}
+
+// At a UI scale of 2 (the user's Xft.dpi 192) the window's size in the
+// framework's units opens twice as large in pixels, and what it holds
+// fits as at scale 1: the label's text whole, the button and the slider
+// twice their size inside the window.
+TEST(FirstWindowAtScaleTwo, TheWindowIsTwiceAsLargeAndItsTextIsWhole) {
+    detached::test::XServer server("1600x1000x24");
+    ASSERT_TRUE(server.isRunning()) << "Xvfb did not start";
+    ScratchFolder scratch{"first-window-x2"};
+    WindowProbe probe(server.display());
+    ASSERT_TRUE(probe.isOpen());
+    probe.setXftDpi(192);
+    std::vector<std::string> env{std::string("DISPLAY=") + server.display()};
+    // On a server of its own, Mesa's software driver, unloaded as the
+    // program ends, leaves two small blocks that LeakSanitizer can only
+    // report from an unknown module; the program's own leaks are checked
+    // by the tests on the shared server.
+    if (const char* asan = std::getenv("ASAN_OPTIONS"); asan != nullptr)
+        env.push_back(std::string("ASAN_OPTIONS=") + asan + ":detect_leaks=0");
+    AppProcess app({FIRST_WINDOW_PROGRAM}, env, scratch.path() + "/first_window.log");
+    WindowProbe::Shot shot;
+    Box button;
+    const bool drawn = within20s([&] {
+        shot = probe.capture(kTitle);
+        if (shot.width == 0) return false;
+        button = boundsOf(shot, kButtonFace, whole(shot));
+        return !button.empty() && lightInk(shot, button, kCaptionInk).count() > 0 &&
+               lightInk(shot, {0, 0, shot.width, button.y}, kLabelInk).count() > 0 &&
+               !boundsOf(shot, kThumb, whole(shot)).empty();
+    });
+    if (!drawn || ::testing::Test::HasFailure())
+        orvane::e2e::writePng(std::string(FIRST_WINDOW_TEST_OUTPUT "/FirstWindowAtScaleTwo.failed.png"), shot);
+    ASSERT_TRUE(drawn) << "windows: " << probe.describeWindows() << "\nlog: " << app.log();
+
+    int width = 0, height = 0;
+    probe.windowSize(kTitle, width, height);
+    EXPECT_EQ(width, 720);
+    EXPECT_EQ(height, 340);
+    EXPECT_NEAR(button.w, 280, 2);
+    EXPECT_NEAR(button.h, 64, 2);
+    expectTextInShippedFont(lightInk(shot, {0, 0, shot.width, button.y}, kLabelInk), kLabelText, 2 * kLabelPx);
+    // The caption whole: as wide and tall as FreeType sets it.
+    const e2e::InkMask caption = lightInk(shot, button, kCaptionInk);
+    const e2e::InkMask setCaption =
+        e2e::freeTypeLineInk(e2e::fontFileOf("DejaVu Sans"), kButtonText, 2 * kButtonPx, nullptr);
+    EXPECT_NEAR(caption.width, setCaption.width, 2);
+    EXPECT_NEAR(caption.height, setCaption.height, 2);
+    const Box belowButton{0, button.y + button.h, shot.width, shot.height - button.y - button.h};
+    const Box slider = unionOf(unionOf(boundsOf(shot, kTrack, belowButton), boundsOf(shot, kRange, belowButton)),
+                               boundsOf(shot, kThumb, belowButton));
+    EXPECT_NEAR(slider.w, 600, 2);
+    EXPECT_NEAR(slider.h, 40, 2);
+    EXPECT_LT(slider.y + slider.h, shot.height) << "the slider lies inside the window";
+    if (::testing::Test::HasFailure())
+        orvane::e2e::writePng(std::string(FIRST_WINDOW_TEST_OUTPUT "/FirstWindowAtScaleTwo.failed.png"), shot);
+    EXPECT_EQ(app.stop(), 0) << app.log();
 }
 
 // "rect=x,y,w,h" of an answer.

@@ -111,10 +111,24 @@ bool openOver(EditorWindow& editor, std::initializer_list<const char*> keys, con
     });
 }
 
+// The window once it holds still: the strip's status comes when the
+// devices have started, which may be after the editor is first drawn.
+WindowProbe::Shot settledShot(EditorWindow& editor) {
+    WindowProbe::Shot last = editor.shot;
+    int still = 0;
+    zrtest::eventually([&] {
+        WindowProbe::Shot now = editor.probe.capture(editor.name);
+        still = changed(last, now).w == 0 ? still + 1 : 0;
+        last = std::move(now);
+        return still >= 5;
+    });
+    return last;
+}
+
 TEST(OrvaneAppDevTools, RenderStatisticsAndDebugInfoDrawTheirOwnFacesOverThePanel) {
     EditorWindow editor("devtools");
     ASSERT_TRUE(editor.start(96));
-    const WindowProbe::Shot panel = editor.shot;
+    const WindowProbe::Shot panel = settledShot(editor);
     // Keys go to the window under the pointer.
     editor.probe.movePointer(panel.x + panel.width / 2, panel.y + panel.height / 2);
     const std::string out = ORVANE_E2E_OUTPUT "/orvane-app-devtools";

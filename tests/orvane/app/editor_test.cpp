@@ -34,6 +34,9 @@ TEST(OrvaneAppEditor, DraggingTheFilterRangeCapUpMarksThePresetDarkensTheSoundAn
     ASSERT_TRUE(session.joinTake()) << session.app->log();
     WindowProbe probe;
     ASSERT_TRUE(probe.waitForTitle(name, name));
+    // The window comes up while the devices start: its ports may show
+    // before the stream runs.
+    ASSERT_TRUE(session.waitUntilIdle());
 
     // The first frames may still be on their way: wait (bounded) for the cap.
     WindowProbe::Shot before;

@@ -1,6 +1,7 @@
 #include "app_session.h"
 #include "driver_session.h"
 #include "engine/param_table.h"
+#include "jack_server.h"
 #include "window_probe.h"
 #include "x_server.h"
 #include "zr/file/zr_id.h"
@@ -23,7 +24,7 @@
 #include <vector>
 
 // orvane-app driven through the automation driver's files, without a JACK
-// server.
+// server but where a test needs one.
 
 namespace orvane::e2e {
 namespace {
@@ -68,15 +69,16 @@ class OrvaneAppGuiDriver : public ::testing::Test {
 protected:
     OrvaneAppGuiDriver() : session("driver"), driver(session) {}
 
-    // The program runs and its window is titled.
-    bool start() {
+    // The program runs, with `env` added to its environment, and its window
+    // is titled.
+    bool start(const std::vector<std::string>& env = {}) {
         return detached::test::XServer::shared().isRunning() && !session.home.path().empty() &&
-               session.startApp() && probe.waitForTitle(name, name);
+               session.startApp(nullptr, env) && probe.waitForTitle(name, name);
     }
 
     // Starts the program without file paths for the driver and points the
     // driver session at the files its registry entry names.
-    bool startWithDefaultFiles();
+    bool startWithDefaultFiles(const std::vector<std::string>& env = {});
     void TearDown() override {
         if (!folder.empty()) std::filesystem::remove_all(folder);
         if (!registry.empty()) std::remove(registry.c_str());
@@ -214,10 +216,10 @@ std::string jsonText(const std::string& json, const std::string& key) {
     return json.substr(from, json.find('"', from) - from);
 }
 
-bool OrvaneAppGuiDriver::startWithDefaultFiles() {
+bool OrvaneAppGuiDriver::startWithDefaultFiles(const std::vector<std::string>& env) {
     ::unsetenv("ZR2_GUI_CMD_PATH");
     ::unsetenv("ZR2_GUI_RESP_PATH");
-    if (!start()) return false;
+    if (!start(env)) return false;
     registry = "/tmp/zr2_apps/" + std::to_string(session.app->processId()) + ".json";
     const bool found = zrtest::eventually([&] {
         std::ifstream in(registry);
@@ -370,6 +372,24 @@ TEST_F(OrvaneAppGuiDriver, ADrivenDragGoesOnWhileItsReadoutResizes) {
     EXPECT_GT(step, 0.02);
     for (size_t i = 1; i < values.size(); ++i)
         EXPECT_NEAR(values[i], std::max(0.0, before - double(i) * step), 1e-9) << "after move " << i + 1;
+}
+
+// Ended while a JACK client's close does not come back, the program ends
+// without exit handlers; it still leaves neither the folder nor the entry.
+TEST_F(OrvaneAppGuiDriver, EndedPastAJackCloseThatDoesNotComeBackItLeavesNoFolderOrEntry) {
+    if (!session.startServer()) GTEST_SKIP() << "jackd could not be started";
+    zrtest::CloseHold hold(session.home.path());
+    ASSERT_TRUE(startWithDefaultFiles({"LD_PRELOAD=" ZRTEST_JACK_CLOSE_HOLD_LIB, hold.env(),
+                                       "ASAN_OPTIONS=detect_leaks=0:abort_on_error=1:verify_asan_link_order=0"}))
+        << "Xvfb, the program, its window or its registry entry did not start";
+    EXPECT_TRUE(zrtest::eventually([&] { return probe.titleStartingWith(name) == name; }))
+        << "the stream runs: " << probe.titleStartingWith(name);
+    hold.arm(-1);
+    EXPECT_EQ(session.app->stop(), 0) << session.app->log();
+    EXPECT_TRUE(hold.allTaken()) << "the end met the held close";
+    struct stat st;
+    EXPECT_NE(::lstat(registry.c_str(), &st), 0) << "the registry entry goes with the program";
+    EXPECT_NE(::lstat(folder.c_str(), &st), 0) << "the folder goes with its answer";
 }
 
 } // namespace

@@ -46,6 +46,9 @@ TEST(OrvaneAppNextPreset, ClickingTheStripsNextCapChangesThePresetNameAndTheSoun
     ASSERT_TRUE(session.joinTake()) << session.app->log();
     WindowProbe probe;
     ASSERT_TRUE(probe.waitForTitle(name, name));
+    // The window comes up while the devices start: its ports may show
+    // before the stream runs and before the editor has its final layout.
+    ASSERT_TRUE(session.waitUntilIdle());
 
     WindowProbe::Shot before;
     StripGeometry strip;

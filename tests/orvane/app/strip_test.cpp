@@ -219,6 +219,22 @@ protected:
         }
         return "ERROR no row " + text + " in " + column;
     }
+    // What a second program over the same preset folder sees: an instance
+    // and a library of its own, with `fields`, scanned.
+    testing::AssertionResult openOtherLibrary(zra::PluginInstance& other, zra::PresetLibrary& library,
+                                              std::vector<zra::MetaField> fields = {}) {
+        if (!other.init(zra::thisPlugin()))
+            return testing::AssertionFailure() << "the second instance did not start";
+        zra::PresetLibrary::Config config;
+        config.folder = presets;
+        config.presetExt = ".orvanepreset";
+        config.fields = std::move(fields);
+        std::string err;
+        if (!library.configure(std::move(config), err)) return testing::AssertionFailure() << err;
+        library.instance = &other;
+        library.rescan();
+        return testing::AssertionSuccess();
+    }
     std::string listRow(const std::string& text) { return rowIn("pm-list", text); }
     std::string bankRow(const std::string& text) { return rowIn("pm-banks", text); }
     std::string status() { return textOf(pick("by=class val=pm-status")); }
@@ -262,6 +278,43 @@ TEST_F(OrvaneAppStrip, DeleteTakesTheUsersPresetOnlyAtItsSecondClick) {
     EXPECT_FALSE(enabledIn(after)) << "a factory program is not deleted: " << after;
 }
 
+// A user preset deleted from the strip takes its metadata with it: the
+// next one saved under its name (the save dialog proposes the first free
+// "User N") is another sound and starts with none of it.
+TEST_F(OrvaneAppStrip, APresetSavedUnderTheNameOfOneDeletedFromTheStripStartsWithoutItsMetadata) {
+    putPreset("User 1.orvanepreset", 3);
+    std::ofstream(presets + "/.library")
+        << "# preset metadata: tags and fields, by the preset's path under the preset folder\n"
+           "[User 1.orvanepreset]\ntags=Bass\nfavorite=1\nauthor=Ann\ncomment=the old sound\n";
+    ASSERT_TRUE(start());
+    // PREVIOUS from the first factory program wraps to the last preset: the user's.
+    ASSERT_TRUE(clickOn(pick("by=type val=GlyphCap nth=1")));
+    ASSERT_TRUE(zrtest::eventually([&] { return stripName() == "User 1" && enabledIn(deleteNow()); }))
+        << stripName() << " " << deleteNow();
+    const std::string file = presets + "/User 1.orvanepreset";
+    ASSERT_TRUE(clickOn(stripDelete));
+    ASSERT_TRUE(zrtest::eventually([&] { return textOf(deleteNow()) == "SURE?"; })) << deleteNow();
+    ASSERT_TRUE(clickOn(stripDelete));
+    ASSERT_TRUE(zrtest::eventually([&] { return !std::filesystem::exists(file); }));
+    ASSERT_TRUE(saveAsProposed("User 1"));
+    ASSERT_TRUE(std::filesystem::is_regular_file(file));
+
+    zra::PluginInstance other;
+    zra::PresetLibrary library;
+    ASSERT_TRUE(openOtherLibrary(other, library,
+                                 {{"author", "Author", zra::MetaKind::Text, true},
+                                  {"comment", "Comment", zra::MetaKind::LongText, true}}));
+    int saved = -1;
+    for (size_t n = 0; n < library.index.presets.size(); ++n)
+        if (library.index.presets[n].path == file) saved = int(n);
+    ASSERT_GE(saved, 0);
+    const zra::PresetRec& p = library.index.presets[size_t(saved)];
+    EXPECT_FALSE(library.isFavorite(saved)) << readFile(presets + "/.library");
+    EXPECT_TRUE(p.meta.tags.empty()) << readFile(presets + "/.library");
+    EXPECT_FALSE(p.meta.fields.contains("author")) << readFile(presets + "/.library");
+    EXPECT_FALSE(p.meta.fields.contains("comment")) << readFile(presets + "/.library");
+}
+
 // The loaded preset renamed in the browser the way a musician does it:
 // saved from the strip, its row clicked, F2, a new name and Return. The
 // file is renamed and the strip follows it, DELETE still on.
@@ -295,18 +348,12 @@ TEST_F(OrvaneAppStrip, APresetAnotherProgramSavesShowsInTheOpenBrowserAndLoadsIn
     ASSERT_TRUE(zrtest::eventually([&] { return pick("by=text val=Visitor").rfind("OK {", 0) != 0; }));
 
     zra::PluginInstance other;
-    ASSERT_TRUE(other.init(zra::thisPlugin()));
     zra::PresetLibrary library;
-    zra::PresetLibrary::Config config;
-    config.folder = presets;
-    config.presetExt = ".orvanepreset";
-    std::string err;
-    ASSERT_TRUE(library.configure(config, err)) << err;
-    library.instance = &other;
-    library.rescan();
+    ASSERT_TRUE(openOtherLibrary(other, library));
     int user = -1;
     for (size_t b = 0; b < library.index.banks.size(); ++b)
         if (library.index.banks[b].path == "User") user = int(b);
+    std::string err;
     const int saved = library.saveInstance(user, -1, "Visitor", false, err);
     ASSERT_GE(saved, 0) << err;
     library.index.setField(saved, library.config.favoriteKey, "1");

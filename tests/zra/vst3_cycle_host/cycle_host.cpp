@@ -7,8 +7,10 @@
 // as a host that draws with GL itself keeps it (and Mesa's own leaks keep
 // the names the leak checker's suppressions know). After each cycle it prints
 // one line: the cycle, the process's memory mappings, those of fontconfig's
-// caches, those of the bundle itself, and the resident set in kB. What
-// went wrong comes as a line "error: ..." on standard output too.
+// caches, those of the bundle itself, the resident set in kB and the bytes
+// in use in the malloc heap (without the blocks the host keeps for itself,
+// below). What went wrong comes as a line "error: ..." on standard output
+// too.
 // Usage: zra_vst3_cycle_host CYCLES [--no-exit] (DISPLAY names the X
 // server); --no-exit opens and closes the bundle without calling its entry
 // and exit, as some hosts do.
@@ -21,6 +23,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <malloc.h>
 #include <string>
 #include <thread>
 #include <vector>
@@ -37,6 +40,32 @@ struct Reading {
     int fontCaches = 0;
     int bundle = 0;
     long residentKb = 0;
+    size_t heapBytes = 0; // in use in the malloc heap, the host's own blocks aside
+};
+
+// Blocks the host makes for itself while the bundle is loaded and keeps, as
+// a host's own heap grows: what the bundle makes next lands elsewhere than
+// what it freed last time.
+class HostBlocks {
+public:
+    explicit HostBlocks(int cycles) { blocks.reserve(size_t(cycles) * kPerCycle); }
+    ~HostBlocks() {
+        for (void* b : blocks)
+            std::free(b);
+    }
+    void grow() {
+        for (size_t i = 0; i < kPerCycle; ++i) {
+            blocks.push_back(std::malloc(16 + 96 * i));
+            // A block's chunk: what it holds and the size word before it.
+            bytes += malloc_usable_size(blocks.back()) + sizeof(size_t);
+        }
+    }
+    size_t heldBytes() const { return bytes; }
+
+private:
+    static constexpr size_t kPerCycle = 43; // 16 B to 4 kB
+    std::vector<void*> blocks;
+    size_t bytes = 0;
 };
 
 Reading read() {
@@ -51,6 +80,7 @@ Reading read() {
     std::ifstream status("/proc/self/status");
     for (std::string line; std::getline(status, line);)
         if (line.rfind("VmRSS:", 0) == 0) r.residentKb = std::atol(line.c_str() + 6);
+    r.heapBytes = mallinfo2().uordblks;
     return r;
 }
 
@@ -110,8 +140,9 @@ bool playNote(HostedPlugin& plugin) {
 }
 
 // One cycle; false with a reason on standard error.
-bool cycle(Display* display, Window parent, int width, int height, bool callExit) {
+bool cycle(Display* display, Window parent, int width, int height, bool callExit, HostBlocks& blocks) {
     Bundle bundle(false, callExit);
+    blocks.grow();
     if (!bundle.loaded()) {
         std::printf("error: the bundle did not load\n");
         return false;
@@ -174,14 +205,17 @@ int main(int argc, char** argv) {
     XMapWindow(display, parent);
     XSync(display, False);
     int status = 0;
+    HostBlocks blocks(cycles);
     for (int c = 0; c < cycles; ++c) {
-        if (!cycle(display, parent, kWidth, kHeight, callExit)) {
+        if (!cycle(display, parent, kWidth, kHeight, callExit, blocks)) {
             status = 1;
             break;
         }
-        const Reading r = read();
-        std::printf("cycle %d maps %d font-caches %d bundle %d resident-kb %ld\n", c, r.maps, r.fontCaches,
-                    r.bundle, r.residentKb);
+        Reading r = read();
+        // A sanitizer's allocator leaves the heap's figures empty.
+        r.heapBytes = r.heapBytes > blocks.heldBytes() ? r.heapBytes - blocks.heldBytes() : 0;
+        std::printf("cycle %d maps %d font-caches %d bundle %d resident-kb %ld heap-bytes %zu\n", c, r.maps,
+                    r.fontCaches, r.bundle, r.residentKb, r.heapBytes);
         std::fflush(stdout);
     }
     XDestroyWindow(display, parent);

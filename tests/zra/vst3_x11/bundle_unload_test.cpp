@@ -13,6 +13,7 @@
 #include <dirent.h>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -30,6 +31,7 @@ struct CycleReading {
     int maps = 0;
     int fontCaches = 0;
     int bundle = 0;
+    size_t heapBytes = 0; // in use in the host's malloc heap
 };
 
 struct HostRun {
@@ -62,33 +64,51 @@ struct ReportFolder {
     }
 };
 
+// Adds settings to a colon-separated list of options in the environment
+// for the children started while it lives.
+class AddedOptions {
+public:
+    AddedOptions(const char* name, const std::string& options) : name(name) {
+        const char* was = std::getenv(name);
+        had = was != nullptr;
+        if (had) saved = was;
+        setenv(name, (saved + (saved.empty() ? "" : ":") + options).c_str(), 1);
+    }
+    ~AddedOptions() {
+        if (had)
+            setenv(name, saved.c_str(), 1);
+        else
+            unsetenv(name);
+    }
+    AddedOptions(const AddedOptions&) = delete;
+    AddedOptions& operator=(const AddedOptions&) = delete;
+
+private:
+    const char* name;
+    std::string saved;
+    bool had = false;
+};
+
 HostRun runHost(int cycles, const std::vector<std::string>& extra) {
     HostRun run;
     ReportFolder reports;
     // The sanitizer's options of the test run, with the report sent to a file.
-    const char* inherited = std::getenv("ASAN_OPTIONS");
-    const std::string saved = inherited != nullptr ? inherited : "";
-    if (kLeakChecked)
-        setenv("ASAN_OPTIONS",
-               (saved + (saved.empty() ? "" : ":") + "detect_leaks=1:log_path=" + reports.path + "/lsan")
-                   .c_str(),
-               1);
+    std::optional<AddedOptions> sanitizer;
+    if (kLeakChecked) sanitizer.emplace("ASAN_OPTIONS", "detect_leaks=1:log_path=" + reports.path + "/lsan");
+    // One heap and no per-thread caches of freed blocks: the bytes in use
+    // are those of the blocks that live.
+    const AddedOptions tunables("GLIBC_TUNABLES", "glibc.malloc.tcache_count=0:glibc.malloc.arena_max=1");
     std::vector<std::string> args{ZRA_VST3_CYCLE_HOST, std::to_string(cycles)};
     args.insert(args.end(), extra.begin(), extra.end());
     std::istringstream lines(
         detached::test::ChildProcess::capture(args, &run.exitCode, std::chrono::seconds(240)));
-    if (kLeakChecked) {
-        if (inherited != nullptr)
-            setenv("ASAN_OPTIONS", saved.c_str(), 1);
-        else
-            unsetenv("ASAN_OPTIONS");
-    }
     for (std::string line; std::getline(lines, line);) {
         CycleReading r;
         int index = 0;
         long residentKb = 0;
-        if (std::sscanf(line.c_str(), "cycle %d maps %d font-caches %d bundle %d resident-kb %ld", &index,
-                        &r.maps, &r.fontCaches, &r.bundle, &residentKb) == 5)
+        if (std::sscanf(line.c_str(),
+                        "cycle %d maps %d font-caches %d bundle %d resident-kb %ld heap-bytes %zu", &index,
+                        &r.maps, &r.fontCaches, &r.bundle, &residentKb, &r.heapBytes) == 6)
             run.cycles.push_back(r);
         else if (line.rfind("error: ", 0) == 0)
             run.errors.push_back(line);
@@ -133,6 +153,14 @@ TEST(Vst3BundleUnload, RepeatedLoadsLeaveNoMappingAndNoLeakBehind) {
         // Under the sanitizer its own allocator and thread records add mappings.
         if (!kLeakChecked) {
             EXPECT_LE(last.maps, settled.maps + kArenaSlack) << "mappings after the fifth and the last cycle";
+        }
+        // What stays in the heap of a load: the fault kept about 1.7 kB a
+        // cycle (EGL's record of each X connection).
+        if (!kLeakChecked && c.cycles >= 20) {
+            const CycleReading& warm = run.cycles[9];
+            constexpr size_t kHeapSlack = 4096;
+            EXPECT_LE(last.heapBytes, warm.heapBytes + kHeapSlack)
+                << "bytes in use in the heap after the tenth and after the last of " << c.cycles << " cycles";
         }
         EXPECT_EQ(run.exitCode, 0);
         // The report's summary line and its first leaks.

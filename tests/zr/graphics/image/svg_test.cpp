@@ -317,6 +317,78 @@ TEST(SvgPaint, CurrentColorIsTheColorProperty) {
         EXPECT_EQ(fillOf(svg(4, 4, c.body)), c.fill) << c.name;
 }
 
+// A stop's currentColor is the stop's color property, which it inherits
+// from its gradient and the gradient from the elements around it: drawn,
+// the gradient runs between the colours so found.
+TEST(SvgPaint, GradientStopsTakeCurrentColorFromTheirGradientAndItsAncestors) {
+    struct Case {
+        const char* name;
+        std::string document;
+        double from[3], to[3];
+    };
+    // The gradient, its attributes and stops put where `around` holds {},
+    // and a rect it fills.
+    const auto withStops = [](std::string around, const std::string& gradient, const std::string& stops) {
+        around.replace(around.find("{}"), 2, "<linearGradient id=\"g\" " + gradient + ">" + stops + "</linearGradient>");
+        return around + "<rect width=\"16\" height=\"4\" fill=\"url(#g)\"/>";
+    };
+    const std::string plainStops =
+        R"x(<stop offset="0" stop-color="currentColor"/><stop offset="1" stop-color="#0000ff"/>)x";
+    const Case cases[] = {
+        {"the gradient's color", svg(16, 4, withStops("<defs>{}</defs>", R"x(color="#ff0000")x", plainStops)),
+         {1, 0, 0}, {0, 0, 1}},
+        {"the gradient's color in its style",
+         svg(16, 4, withStops("<defs>{}</defs>", R"x(style="color: #00ff00")x",
+                              R"x(<stop offset="0" style="stop-color: currentColor"/><stop offset="1" stop-color="#00f"/>)x")),
+         {0, 1, 0}, {0, 0, 1}},
+        {"the stop's own color, given after stop-color, before the gradient's",
+         svg(16, 4, withStops("<defs>{}</defs>", R"x(color="#ff0000")x",
+                              R"x(<stop offset="0" stop-color="currentColor" color="#00ff00"/><stop offset="1" stop-color="currentColor"/>)x")),
+         {0, 1, 0}, {1, 0, 0}},
+        {"the definitions' color", svg(16, 4, withStops(R"x(<defs color="#00ff00">{}</defs>)x", "", plainStops)),
+         {0, 1, 0}, {0, 0, 1}},
+        {"a group's inside the definitions",
+         svg(16, 4, withStops(R"x(<defs color="#00ff00"><g color="#ff0000">{}</g></defs>)x", "", plainStops)),
+         {1, 0, 0}, {0, 0, 1}},
+        {"the document's", svg(16, 4, withStops("<defs>{}</defs>", "", plainStops), R"x(color="#00ff00")x"),
+         {0, 1, 0}, {0, 0, 1}},
+        {"none is black", svg(16, 4, withStops("<defs>{}</defs>", "", plainStops)), {0, 0, 0}, {0, 0, 1}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Rendered actual = renderSvg(c.document);
+        expectClose(actual, renderCairo(16, 4, [&c](cairo_t* cr) {
+                        cairo_pattern_t* p = cairo_pattern_create_linear(0, 0, 16, 0);
+                        cairo_pattern_add_color_stop_rgb(p, 0, c.from[0], c.from[1], c.from[2]);
+                        cairo_pattern_add_color_stop_rgb(p, 1, c.to[0], c.to[1], c.to[2]);
+                        cairo_set_source(cr, p);
+                        cairo_rectangle(cr, 0, 0, 16, 4);
+                        cairo_fill(cr);
+                        cairo_pattern_destroy(p);
+                    }));
+    }
+}
+
+// What a gradient or a group inside the definitions sets ends with them:
+// shapes after them inherit from their own ancestors.
+TEST(SvgPaint, DefinitionsLeaveTheInheritanceOfLaterShapesAlone) {
+    const FillCase cases[] = {
+        {"after a gradient with stops",
+         R"x(<g color="#00ff00"><defs><linearGradient id="a" color="red"><stop stop-color="currentColor"/></linearGradient></defs><path fill="currentColor" d="M0 0h4v4z"/></g>)x",
+         kGreen},
+        {"after a gradient written as an empty element",
+         R"x(<g color="#00ff00"><linearGradient id="b" color="red" href="#a"/><path fill="currentColor" d="M0 0h4v4z"/></g>)x",
+         kGreen},
+        {"after groups inside the definitions",
+         R"x(<g color="#00ff00"><defs color="red"><g color="blue"><g/></g></defs><path fill="currentColor" d="M0 0h4v4z"/></g>)x",
+         kGreen},
+        {"shapes inside the definitions are not drawn",
+         R"x(<path fill="red" d="M0 0h4v4z"/><defs><g><path fill="blue" d="M0 0h4v4z"/></g></defs>)x", kRed},
+    };
+    for (const FillCase& c : cases)
+        EXPECT_EQ(fillOf(svg(4, 4, c.body)), c.fill) << c.name;
+}
+
 TEST(SvgClassRules, ClassListsAreKeptOnShapesUpTo127Characters) {
     const std::string group(126, 'x');
     const auto parsed = svg::parse(svg(4, 4, "<g class=\"outer\"><path class=\"inner\" d=\"M0 0h1v1z\"/></g><g class=\"" +

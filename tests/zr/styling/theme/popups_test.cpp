@@ -10,6 +10,7 @@
 #include <X11/keysym.h>
 #include <gtest/gtest.h>
 #include <string>
+#include <utility>
 #include <vector>
 
 // Menus and dropdowns as the user opens them by a click, a tooltip under
@@ -98,17 +99,25 @@ constexpr const char* kBareCombo = "ZRLabel\n"
                                    "\t\t\titem\n\t\t\t\ttext: \"Apple\"\n"
                                    "\t\t\titem\n\t\t\t\ttext: \"A much longer banana\"\n";
 
-// How wide the legible ink of a rectangle stands: first to last column
-// holding some.
-int inkWidth(const Screenshot& shot, const qk::RectT<int>& r, uint32_t background) {
+// The first and last columns of a rectangle holding marks of at least
+// `least` contrast against `background`; {-1, -1} for none.
+std::pair<int, int> columnsOfContrast(const Screenshot& shot, const qk::RectT<int>& r, uint32_t background,
+                                      double least) {
     int left = -1, right = -1;
     for (int x = r.x; x < r.x + r.w; ++x)
         for (int y = r.y; y < r.y + r.h; ++y)
-            if (const uint32_t c = shot.at(x, y); c != 0xFFFFFFFFu && contrast(c, background) >= 4.5) {
+            if (const uint32_t c = shot.at(x, y); c != 0xFFFFFFFFu && contrast(c, background) >= least) {
                 if (left < 0) left = x;
                 right = x;
                 break;
             }
+    return {left, right};
+}
+
+// How wide the legible ink of a rectangle stands: first to last column
+// holding some.
+int inkWidth(const Screenshot& shot, const qk::RectT<int>& r, uint32_t background) {
+    const auto [left, right] = columnsOfContrast(shot, r, background, 4.5);
     return left < 0 ? 0 : right - left + 1;
 }
 
@@ -157,6 +166,39 @@ TEST_P(PopupsConcurrent, AComboBoxWithoutAWidthIsAsWideAsItsWidestItem) {
     EXPECT_GE(inkWidth(chosen, box, patchOf(chosen, box).background), textWidth - 2)
         << "the box shows its row whole: " << saveLastFrame("box");
     EXPECT_EQ(box.w, before.w) << "the box keeps its width";
+}
+
+// The first and last columns of a rectangle holding marks of a contrast
+// of 3 against its face; {-1, -1} for none.
+std::pair<int, int> markColumns(const Screenshot& shot, const qk::RectT<int>& r) {
+    return columnsOfContrast(shot, r, patchOf(shot, r).background, 3);
+}
+
+// Before a row is chosen the box shows its arrow alone, at the right end
+// where it stays once a row is: nothing is drawn in its left half.
+TEST_P(PopupsConcurrent, AComboBoxWithNoRowChosenKeepsItsArrowAtTheRightEnd) {
+    openScene(GetParam(), 400, 300, kBareCombo);
+    ASSERT_FALSE(HasFatalFailure());
+    auto* combo = root->findWidget<zr::ZRComboBox>(zr::makeZRID("bare"));
+    ASSERT_NE(combo, nullptr);
+    ASSERT_EQ(combo->getValue(), -1);
+    // Inside the border.
+    const int inset = 3 * current.scale;
+    auto inside = [&] {
+        const qk::RectT<int> r = combo->getRectInRoot(true);
+        return qk::RectT<int>{r.x + inset, r.y + inset, r.w - 2 * inset, r.h - 2 * inset};
+    };
+    const qk::RectT<int> box = inside();
+    const auto [unchosenLeft, unchosenRight] = markColumns(capture(), box);
+    ASSERT_GE(unchosenLeft, 0) << "no arrow: " << saveLastFrame("unchosen");
+    EXPECT_GT(unchosenLeft, box.x + box.w / 2) << "the arrow at the left: " << saveLastFrame("unchosen");
+
+    combo->setValue(0);
+    run(0.3);
+    const qk::RectT<int> chosenBox = inside();
+    const auto chosen = markColumns(capture(), chosenBox);
+    EXPECT_EQ(chosenBox.w, box.w);
+    EXPECT_NEAR(chosen.second, unchosenRight, 1) << "the arrow moved: " << saveLastFrame("chosen");
 }
 
 INSTANTIATE_TEST_SUITE_P(Looks, PopupsConcurrent, ::testing::ValuesIn(allLooks()),

@@ -60,6 +60,33 @@ TEST(FitText, ResultFitsWheneverAnyPrefixDoes) {
     }
 }
 
+// A part (a path, a file's name) gives way in its middle so that what comes
+// before and after it stays whole; twice as much of its end is kept.
+TEST(FitText, APartGivesWayInItsMiddleBeforeTheTextAroundIt) {
+    struct Case {
+        const char* before;
+        const char* part;
+        const char* after;
+        float width;
+        const char* fitted;
+    };
+    const Case cases[] = {
+        {"", "name.orvp", ": bad", 140, "name.orvp: bad"},             // fits as it is
+        {"", "long-name.orvp", ": bad", 150, "lo....orvp: bad"},
+        {"why - ", "/a/b/c/d/e/f.orvp", "", 160, "why - /a....orvp"},
+        {"", "abcdef", ": reason", 110, "...: reason"},               // nothing of the part but "..."
+        {"", "abcdef", ": a long reason", 100, "abcdef:..."},        // not even that: cut from the end
+        {"", "\xc3\xa9t\xc3\xa9s.xyz", ": r", 120, "\xc3\xa9....xyz: r"}, // never half a character
+    };
+    for (const Case& c : cases) {
+        const qk::ImmutableString out = fitMiddleWith(tenPerByte, c.before, c.part, c.after, c.width);
+        EXPECT_EQ(std::string(out.view()), c.fitted) << c.part << " in " << c.width;
+        if (std::string(c.fitted).find(c.after) != std::string::npos) {
+            EXPECT_LE(tenPerByte(out.view()), c.width);
+        }
+    }
+}
+
 TEST(PanelEase, RunsFromZeroToOneMostlyEarly) {
     EXPECT_EQ(panelEase(-0.5), 0.0);
     EXPECT_EQ(panelEase(0.0), 0.0);

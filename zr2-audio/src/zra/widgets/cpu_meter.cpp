@@ -93,6 +93,15 @@ const char* CpuMeter::text() const {
     return status_.empty() ? text_ : status_.c_str();
 }
 
+// A notice names a file, then why: "name: reason". The name gives way in its
+// middle before anything of the reason does.
+qk::ImmutableString CpuMeter::fitMessage(const zr::TextPaintConfig& config, float width) const {
+    const std::string_view message = text();
+    const size_t colon = hasNotice() ? message.find(": ") : std::string_view::npos;
+    if (colon == std::string_view::npos) return zra::fitText(config, message, "", width);
+    return zra::fitMiddle(config, "", message.substr(0, colon), message.substr(colon), width);
+}
+
 float CpuMeter::fontSizeFor(int height) const {
     return textSize > 0 ? textSize : textSizeFactor * float(height);
 }
@@ -110,7 +119,7 @@ void CpuMeter::onPaint(zr::DrawList* list, zr::PaintProps&, const qk::RectT<int>
                                                                      zr::AlignCenter | zr::AlignMiddle);
     const float width = float(getRect().w);
     const qk::Vec2T<float> centre{width * 0.5f, float(getRect().h) * 0.5f};
-    drawn_ = showsMessage() ? zra::fitText(config, text(), "", width) : qk::ImmutableString(text_);
+    drawn_ = showsMessage() ? fitMessage(config, width) : qk::ImmutableString(text_);
     zr::FontStash::drawText(list, config, centre, drawn_.view());
 }
 

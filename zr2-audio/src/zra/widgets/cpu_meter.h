@@ -11,6 +11,9 @@
 namespace zra {
 class PluginInstance;
 }
+namespace zr {
+struct TextPaintConfig;
+}
 
 namespace kvui {
 
@@ -73,6 +76,7 @@ private:
     };
 
     void wakeForNextRead(double now) const;
+    qk::ImmutableString fitMessage(const zr::TextPaintConfig& config, float width) const;
     void dropNotice();
 
     std::deque<Notice> notices;

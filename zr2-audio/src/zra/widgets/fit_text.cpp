@@ -10,4 +10,10 @@ qk::ImmutableString fitText(const zr::TextPaintConfig& config, std::string_view 
                        maxWidth);
 }
 
+qk::ImmutableString fitMiddle(const zr::TextPaintConfig& config, std::string_view before, std::string_view part,
+                              std::string_view after, float maxWidth) {
+    return fitMiddleWith([&config](std::string_view s) { return zr::FontStash::textWidth(config, s); }, before,
+                         part, after, maxWidth);
+}
+
 } // namespace zra

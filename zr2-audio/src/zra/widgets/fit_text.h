@@ -18,6 +18,13 @@ namespace zra {
 qk::ImmutableString fitText(const zr::TextPaintConfig& config, std::string_view text, std::string_view suffix,
                             float maxWidth);
 
+// before + part + after, with `part` (a path, a file's name) shortened in
+// its middle with "..." until the whole fits the width, so that what comes
+// before and after it shows whole. When it does not fit even with nothing
+// left of the part but "...", the whole is cut from its end as fitText does.
+qk::ImmutableString fitMiddle(const zr::TextPaintConfig& config, std::string_view before, std::string_view part,
+                              std::string_view after, float maxWidth);
+
 // The same rule over any width measure (a callable of std::string_view ->
 // float); the font form above measures with the text configuration.
 template <typename Measure>
@@ -41,6 +48,41 @@ qk::ImmutableString fitTextWith(const Measure& width, std::string_view text, std
     candidate.assign("...");
     candidate += suffix;
     return qk::ImmutableString(std::string_view(candidate));
+}
+
+namespace detail {
+// The start of the UTF-8 character that holds byte `at`.
+inline size_t characterStart(std::string_view text, size_t at) {
+    while (at > 0 && at < text.size() && (static_cast<unsigned char>(text[at]) & 0xC0) == 0x80) --at;
+    return at;
+}
+} // namespace detail
+
+template <typename Measure>
+qk::ImmutableString fitMiddleWith(const Measure& width, std::string_view before, std::string_view part,
+                                  std::string_view after, float maxWidth) {
+    std::string candidate;
+    auto assemble = [&](std::string_view head, std::string_view tail, bool cut) {
+        candidate.assign(before);
+        candidate += head;
+        if (cut) candidate += "...";
+        candidate += tail;
+        candidate += after;
+        return width(std::string_view(candidate)) <= maxWidth;
+    };
+    if (assemble(part, {}, false)) return qk::ImmutableString(std::string_view(candidate));
+    // Twice as much of the end as of the start: a path's file name and a
+    // file name's extension are at the end.
+    for (size_t kept = part.size(); kept-- > 0;) {
+        const size_t headBytes = detail::characterStart(part, kept / 3);
+        const size_t tailFrom = detail::characterStart(part, part.size() - (kept - kept / 3));
+        if (assemble(part.substr(0, headBytes), part.substr(tailFrom), true))
+            return qk::ImmutableString(std::string_view(candidate));
+    }
+    std::string whole(before);
+    whole += part;
+    whole += after;
+    return fitTextWith(width, whole, "", maxWidth);
 }
 
 } // namespace zra

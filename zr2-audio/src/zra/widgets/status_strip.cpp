@@ -53,6 +53,26 @@ bool StatusStrip::setCellWidth(const zr::ZRWidget* widget, double width) {
     return false;
 }
 
+double StatusStrip::roomFor(const zr::ZRWidget* widget) const {
+    for (const Cell& cell : left)
+        if (cell.widget == widget) return cell.width;
+    const double k = double(getRect().h) / kRowUnits;
+    double r = k > 0 ? double(getRect().w) / k - kMargin : 0;
+    for (size_t i = 0; i < right.size(); ++i) {
+        const Cell& cell = right[i];
+        if (cell.widget != widget) {
+            r -= cell.width + cell.gap;
+            continue;
+        }
+        if (i + 1 < right.size() || k <= 0) return cell.width;
+        double leftEnd = kMargin;
+        for (size_t j = 0; j < left.size(); ++j)
+            leftEnd += left[j].width + (j + 1 < left.size() ? left[j].gap : 0.0);
+        return std::max(r - leftEnd - cell.gap, 0.0);
+    }
+    return 0;
+}
+
 void StatusStrip::layoutRow() {
     const double k = double(getRect().h) / kRowUnits;
     if (k <= 0) return;

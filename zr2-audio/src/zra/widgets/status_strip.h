@@ -38,6 +38,11 @@ public:
     // Gives the widget's cell a new width and lays the rows out again; false
     // when the widget has no cell or the width is the same.
     bool setCellWidth(const zr::ZRWidget* widget, double width);
+    // The width in row units the widget's cell could take without reaching
+    // its neighbours: for the innermost cell of the right row, all of the
+    // free middle up to the left row (keeping the cell's gap); for any other
+    // cell its width; 0 for a widget without a cell.
+    double roomFor(const zr::ZRWidget* widget) const;
 
     const std::vector<Cell>& leftCells() const { return left; }
     const std::vector<Cell>& rightCells() const { return right; }

@@ -184,11 +184,17 @@ AudioStreamParameters AudioDevice::getStreamParameters() const {
 }
 
 std::string AudioDevice::getDriverStatus() const {
+    // The control lock may be held by a call that never comes back.
+    if (char const* stuck = audioDriverNotAnswering()) return stuck;
     std::lock_guard lock(controlMutex);
     return driver ? driver->statusText() : "";
 }
 
 bool AudioDevice::tryGetDriverStatus(std::string& out) const {
+    if (char const* stuck = audioDriverNotAnswering()) {
+        out = stuck;
+        return true;
+    }
     std::unique_lock lock(controlMutex, std::try_to_lock);
     if (!lock.owns_lock()) return false;
     out = driver ? driver->statusText() : "";
@@ -236,6 +242,13 @@ void AudioDevice::resolveDefaultDevices(AudioStreamParameters& p) const {
 }
 
 bool AudioDevice::start(AudioStreamParameters& given) {
+    // The control lock is held by the call that does not come back: the
+    // choice is kept for when the sound system answers again.
+    if (audioDriverNotAnswering()) {
+        std::lock_guard state(stateMutex);
+        params = given;
+        return false;
+    }
     std::lock_guard lock(controlMutex);
     if (!driver) {
         std::lock_guard state(stateMutex);

@@ -42,6 +42,10 @@ ZRComboBox::ZRComboBox() {
     getLayout().addChildRelative(&arrow, WidgetZRel::Before, nullptr);
     getLabel().setGravity(Gravity::All);
     getLabel().setAlignTextToParentRect(true);
+    // Empty while no row is chosen, the label still takes the room before
+    // the arrow, which keeps the arrow at the right end.
+    buttonFlags |= kKeepTextFieldVisible;
+    updateTextFieldVisibility();
     setClickByKey(true);
     setIsFocusable(true);
     getLabel().setTextAlign(TextAlign::Left);

@@ -97,12 +97,14 @@ GUIDriver* GUIDriver::startIfEnabled() {
     // The entry announces a running process and the folder holds its last
     // answers and pictures of its window: both go when the program ends,
     // however it was asked to.
-    std::atexit([] {
-        if (gDriver == nullptr) return;
-        gDriver->removeRegistryEntry();
-        gDriver->removePrivateFolder();
-    });
+    std::atexit(&removeProcessFiles);
     return gDriver;
+}
+
+void GUIDriver::removeProcessFiles() {
+    if (gDriver == nullptr) return;
+    gDriver->removeRegistryEntry();
+    gDriver->removePrivateFolder();
 }
 
 GUIDriver::GUIDriver() : events(kEventRingSize) {

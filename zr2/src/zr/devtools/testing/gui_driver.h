@@ -65,6 +65,9 @@ public:
     // Starts the driver when enabled (or moves a running one to the current
     // context); the driver or null.
     static GUIDriver* startIfEnabled();
+    // Removes the running driver's registry entry and private folder, as the
+    // program's end does; for a process that ends without exit handlers.
+    static void removeProcessFiles();
 
     GUIDriver();
     ~GUIDriver();

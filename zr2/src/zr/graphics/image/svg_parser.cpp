@@ -142,6 +142,8 @@ struct Attributes {
     FillRule fillRule = FillRule::NonZero;
     float fontSize = 16.0f;
     uint32_t stopColor = 0;
+    // stop-color is currentColor: the stop's color, once all is read.
+    bool stopCurrent = false;
     float stopOpacity = 1.0f;
     float stopOffset = 0.0f;
     bool visible = true;
@@ -229,7 +231,8 @@ private:
     std::vector<Attributes> stack;
     size_t overflow = 0;
     bool seenSvg = false;
-    bool inDefs = false;
+    int defsDepth = 0;
+    int openGradients = 0;
     bool inStyle = false;
     bool inClassRule = false;
     float viewMinX = 0, viewMinY = 0, viewWidth = 0, viewHeight = 0;
@@ -349,7 +352,8 @@ bool Parser::applyAttribute(std::string_view name, std::string_view value) {
     } else if (name == "transform") {
         a.transform = Transform::compose(a.transform, parseTransform(value));
     } else if (name == "stop-color") {
-        a.stopColor = isCurrentColor(trim(value)) ? a.color : parseColor(value);
+        a.stopCurrent = isCurrentColor(trim(value));
+        if (!a.stopCurrent) a.stopColor = parseColor(value);
     } else if (name == "stop-opacity") {
         a.stopOpacity = parseOpacity(value);
     } else if (name == "offset") {
@@ -617,22 +621,24 @@ void Parser::parseGradient(bool linear, const std::vector<XmlAttribute>& attribu
             source.href = std::string(v.starts_with("#") ? v.substr(1) : v);
         }
     }
-    const std::string id = attr().id;
-    pop();
-    currentGradient = &(gradients[id] = std::move(source));
+    // Its attributes stay pushed until its end, for its stops to inherit.
+    ++openGradients;
+    currentGradient = &(gradients[attr().id] = std::move(source));
 }
 
 void Parser::parseStop(const std::vector<XmlAttribute>& attributes) {
     if (currentGradient == nullptr) return;
     push();
     attr().stopColor = 0;
+    attr().stopCurrent = false;
     attr().stopOpacity = 1.0f;
     attr().stopOffset = 0.0f;
     applyAttributes(attributes);
     const Attributes& a = attr();
     std::vector<GradientStop>& stops = currentGradient->stops;
     const float offset = stops.empty() ? a.stopOffset : std::max(a.stopOffset, stops.back().offset);
-    stops.push_back({a.stopColor | static_cast<uint32_t>(a.stopOpacity * 255.0f + 0.5f) << 24, offset});
+    const uint32_t rgb = a.stopCurrent ? a.color : a.stopColor;
+    stops.push_back({rgb | static_cast<uint32_t>(a.stopOpacity * 255.0f + 0.5f) << 24, offset});
     pop();
 }
 
@@ -748,10 +754,12 @@ void Parser::startElement(std::string_view name, const std::vector<XmlAttribute>
         return;
     }
     if (name == "defs") {
-        inDefs = true;
+        ++defsDepth;
+        push();
+        applyAttributes(attributes);
         return;
     }
-    if (inDefs) return; // only gradients and styles count inside definitions
+    // Groups inside definitions count for what the gradients there inherit.
     if (name == "g") {
         push();
         applyAttributes(attributes);
@@ -763,6 +771,8 @@ void Parser::startElement(std::string_view name, const std::vector<XmlAttribute>
         } else {
             applyAttributes(attributes);
         }
+    } else if (defsDepth > 0) {
+        return; // definitions draw nothing
     } else if (name == "path" || name == "rect" || name == "circle" || name == "ellipse" || name == "line" ||
                name == "polyline" || name == "polygon") {
         parseShape(name, attributes);
@@ -773,10 +783,15 @@ void Parser::endElement(std::string_view name) {
     if (name == "style") {
         inStyle = false;
     } else if (name == "linearGradient" || name == "radialGradient") {
+        if (openGradients > 0) {
+            --openGradients;
+            pop();
+        }
         currentGradient = nullptr;
     } else if (name == "defs") {
-        inDefs = false;
-    } else if ((name == "g" || name == "svg") && !inDefs) {
+        if (defsDepth > 0) --defsDepth;
+        pop();
+    } else if (name == "g" || name == "svg") {
         pop();
     }
 }
