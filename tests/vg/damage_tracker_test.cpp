@@ -24,7 +24,7 @@ using vgtest::ContextFixture;
 // after its rectangle; a second, flat stretch of its own (the upper half of
 // its rectangle in `laterColor`) comes before inside[laterAt] when laterAt
 // is in [0, inside.size()]. A bare one draws nothing of its own.
-struct Piece {
+struct Shape {
     uint64_t id;
     float x, y, w, h;
     uint32_t color = 0xFF808080u;
@@ -32,12 +32,12 @@ struct Piece {
     bool picture = false;
     bool inLayer = false;
     bool changed = false;
-    std::vector<Piece> inside = {};
+    std::vector<Shape> inside = {};
     int laterAt = -1;
     uint32_t laterColor = 0xFF404040u;
     bool bare = false;
 };
-using Scene = std::vector<Piece>;
+using Scene = std::vector<Shape>;
 
 vg::Context* g_layerContext = nullptr;
 
@@ -69,7 +69,7 @@ protected:
     vg::PixelRect frame(const Scene& scene, bool kept = true) {
         vg::resetCommandList(f.ctx, list);
         ++stamp;
-        for (const Piece& p : scene)
+        for (const Shape& p : scene)
             record(p);
         f.begin(kSize, kSize);
         vg::submitCommandList(f.ctx, list);
@@ -89,7 +89,7 @@ protected:
             vg::clFillPath(f.ctx, list, color, 0);
     }
 
-    void record(const Piece& p) {
+    void record(const Shape& p) {
         // A widget with a layer of its own: its drawing opens the layer,
         // what lies inside is another's.
         if (p.inLayer) {
@@ -136,9 +136,9 @@ protected:
                                          << " for " << x0 << "," << y0 << " - " << x1 << "," << y1;
 }
 
-const Piece kBack{1, 0, 0, 200, 200, 0xFF202020u};
-const Piece kLeft{2, 10, 10, 30, 20};
-const Piece kRight{3, 100, 10, 40, 20};
+const Shape kBack{1, 0, 0, 200, 200, 0xFF202020u};
+const Shape kLeft{2, 10, 10, 30, 20};
+const Shape kRight{3, 100, 10, 40, 20};
 
 TEST_F(DamageFrames, AChangeDrawsWhereItWasAndWhereItIs) {
     struct Case {
@@ -146,15 +146,15 @@ TEST_F(DamageFrames, AChangeDrawsWhereItWasAndWhereItIs) {
         Scene before, after;
         int x0, y0, x1, y1; // the part the second frame must draw
     };
-    Piece recoloured = kLeft;
+    Shape recoloured = kLeft;
     recoloured.color = 0xFF00FF00u;
-    Piece moved = kLeft;
+    Shape moved = kLeft;
     moved.x = 50;
-    Piece shaded = kLeft;
+    Shape shaded = kLeft;
     shaded.gradient = true;
-    Piece shadedRight = kRight;
+    Shape shadedRight = kRight;
     shadedRight.gradient = true;
-    Piece again = kLeft;
+    Shape again = kLeft;
     again.x = 60;
     const Case cases[] = {
         {"its colour", {kBack, kLeft, kRight}, {kBack, recoloured, kRight}, 10, 10, 40, 30},
@@ -182,9 +182,9 @@ TEST_F(DamageFrames, AChangeDrawsWhereItWasAndWhereItIs) {
 }
 
 TEST_F(DamageFrames, PicturesAndLayersAndLostFramesDrawMoreThanTheirHashesTell) {
-    Piece picture = kLeft;
+    Shape picture = kLeft;
     picture.picture = true;
-    Piece repainted = picture;
+    Shape repainted = picture;
     repainted.changed = true;
     // The same commands and vertices: only the widget knows its picture's
     // pixels changed.
@@ -192,14 +192,14 @@ TEST_F(DamageFrames, PicturesAndLayersAndLostFramesDrawMoreThanTheirHashesTell) 
     EXPECT_TRUE(frame({kBack, picture, kRight}).empty());
     EXPECT_TRUE(covers(frame({kBack, repainted, kRight}), 10, 10, 40, 30));
     // A widget that says it changed but draws the same plain rectangle.
-    Piece said = kRight;
+    Shape said = kRight;
     said.changed = true;
     frame({kBack, kLeft, kRight});
     EXPECT_TRUE(frame({kBack, kLeft, said}).empty());
 
-    Piece layered = kLeft;
+    Shape layered = kLeft;
     layered.inLayer = true;
-    Piece layeredRecoloured = layered;
+    Shape layeredRecoloured = layered;
     layeredRecoloured.color = 0xFF0000FFu;
     frame({kBack, layered, kRight});
     EXPECT_TRUE(frame({kBack, layered, kRight}).empty());
@@ -226,7 +226,7 @@ struct Box {
            << may.y0 << " - " << may.x1 << "," << may.y1;
 }
 
-Piece with(Piece p, std::vector<Piece> inside, int laterAt = -1) {
+Shape with(Shape p, std::vector<Shape> inside, int laterAt = -1) {
     p.inside = std::move(inside);
     p.laterAt = laterAt;
     return p;
@@ -239,13 +239,13 @@ TEST_F(DamageFrames, AMarkThatLiesElsewhereInTheOrderDrawsWhereItWasAndIs) {
         Box must; // where the pixels of the two frames differ
         Box may;  // where the marks that moved lie
     };
-    const Piece x{10, 5, 5, 10, 10, 0xFFFF0000u}, b{11, 8, 8, 10, 10, 0xFF0000FFu};
+    const Shape x{10, 5, 5, 10, 10, 0xFFFF0000u}, b{11, 8, 8, 10, 10, 0xFF0000FFu};
     // Each with a list of one or none.
-    const Piece a2{12, 30, 40, 20, 20, 0xFF00FF00u}, b2{13, 40, 40, 30, 30, 0xFF00FFFFu},
+    const Shape a2{12, 30, 40, 20, 20, 0xFF00FF00u}, b2{13, 40, 40, 30, 30, 0xFF00FFFFu},
         x2{14, 45, 45, 10, 10, 0xFFFF00FFu};
-    const Piece p{20, 0, 100, 100, 100, 0xFF303030u}, c1{21, 10, 110, 40, 40, 0xFFA00000u},
+    const Shape p{20, 0, 100, 100, 100, 0xFF303030u}, c1{21, 10, 110, 40, 40, 0xFFA00000u},
         c2{22, 30, 120, 40, 40, 0xFF00A000u}, c3{23, 50, 130, 40, 40, 0xFF0000A0u}, n{24, 60, 60, 20, 20};
-    Piece overlapping = kLeft;
+    Shape overlapping = kLeft;
     overlapping.x = 120;
     const Case cases[] = {
         {"from the top into the mark drawn after it", {x, b}, {with(b, {x})}, {8, 8, 15, 15}, {5, 5, 15, 15}},
@@ -314,7 +314,7 @@ class Raster {
 public:
     explicit Raster(int size) : size(size), pixels(size_t(size) * size, 0) {}
     void paint(const Scene& scene) {
-        for (const Piece& p : scene)
+        for (const Shape& p : scene)
             paint(p);
     }
     // Takes the pixels of `other` in r.
@@ -345,7 +345,7 @@ private:
             for (int x = x0; x < x1; ++x)
                 at(x, y) = color;
     }
-    void paint(const Piece& p) {
+    void paint(const Shape& p) {
         if (!p.bare) fill(p.x, p.y, p.w, p.h, p.color);
         for (size_t i = 0; i <= p.inside.size(); ++i) {
             if (p.laterAt == int(i)) fill(p.x, p.y, p.w, std::max(1.0f, std::floor(p.h / 2)), p.laterColor);
@@ -386,13 +386,13 @@ public:
             remove();
             break;
         case 5:
-            piece().color = colour();
+            shape().color = colour();
             break;
         case 6:
-            piece().x = float(std::clamp(int(piece().x) + pick(21) - 10, 0, 160));
+            shape().x = float(std::clamp(int(shape().x) + pick(21) - 10, 0, 160));
             break;
         case 7: {
-            Piece& p = piece();
+            Shape& p = shape();
             p.laterAt = pick(int(p.inside.size()) + 2) - 1;
             break;
         }
@@ -407,13 +407,13 @@ private:
     uint32_t colour() { return 0xFF000000u | (rng() & 0xFFFFFFu); }
     static int count(const Scene& s) {
         int n = int(s.size());
-        for (const Piece& p : s)
+        for (const Shape& p : s)
             n += count(p.inside);
         return n;
     }
     static void listsOf(Scene& s, std::vector<Scene*>& out) {
         out.push_back(&s);
-        for (Piece& p : s)
+        for (Shape& p : s)
             listsOf(p.inside, out);
     }
     Scene& anyList() {
@@ -421,26 +421,26 @@ private:
         listsOf(top, lists);
         return *lists[size_t(pick(int(lists.size())))];
     }
-    // A list that holds a piece, and its place in it.
-    std::pair<Scene*, size_t> anyPiece() {
+    // A list that holds a shape, and its place in it.
+    std::pair<Scene*, size_t> anyShape() {
         std::vector<Scene*> lists;
         listsOf(top, lists);
-        std::vector<std::pair<Scene*, size_t>> pieces;
+        std::vector<std::pair<Scene*, size_t>> shapes;
         for (Scene* list : lists)
             for (size_t i = 0; i < list->size(); ++i)
-                pieces.emplace_back(list, i);
-        return pieces[size_t(pick(int(pieces.size())))];
+                shapes.emplace_back(list, i);
+        return shapes[size_t(pick(int(shapes.size())))];
     }
-    Piece& piece() {
-        const auto [list, i] = anyPiece();
+    Shape& shape() {
+        const auto [list, i] = anyShape();
         return (*list)[i];
     }
-    void put(Piece p) {
+    void put(Shape p) {
         Scene& list = anyList();
         list.insert(list.begin() + pick(int(list.size()) + 1), std::move(p));
     }
     void insert() {
-        Piece p{nextId++, float(pick(130)), float(pick(130)), float(4 + pick(40)), float(4 + pick(40)),
+        Shape p{nextId++, float(pick(130)), float(pick(130)), float(4 + pick(40)), float(4 + pick(40)),
                 colour()};
         p.bare = pick(8) == 0;
         p.laterAt = pick(3) == 0 ? 0 : -1;
@@ -448,22 +448,22 @@ private:
         put(std::move(p));
     }
     void remove() {
-        const auto [list, i] = anyPiece();
-        Piece gone = std::move((*list)[i]);
+        const auto [list, i] = anyShape();
+        Shape gone = std::move((*list)[i]);
         list->erase(list->begin() + std::ptrdiff_t(i));
         // Now and then what lay inside it stays, where it was.
         if (pick(2) == 0)
             list->insert(list->begin() + std::ptrdiff_t(i), gone.inside.begin(), gone.inside.end());
     }
     void moveToAnotherList() {
-        const auto [list, i] = anyPiece();
-        Piece moving = std::move((*list)[i]);
+        const auto [list, i] = anyShape();
+        Shape moving = std::move((*list)[i]);
         list->erase(list->begin() + std::ptrdiff_t(i));
         put(std::move(moving)); // never into itself: it is out of the scene
     }
     void moveWithinItsList() {
-        const auto [list, i] = anyPiece();
-        Piece moving = std::move((*list)[i]);
+        const auto [list, i] = anyShape();
+        Shape moving = std::move((*list)[i]);
         list->erase(list->begin() + std::ptrdiff_t(i));
         list->insert(list->begin() + pick(int(list->size()) + 1), std::move(moving));
     }

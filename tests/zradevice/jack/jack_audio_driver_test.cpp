@@ -3,10 +3,13 @@
 #include "zradevice/jack_audio_driver.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <thread>
@@ -190,6 +193,29 @@ TEST(JackAudioDriver, OpenErrorsNameTheProblem) {
         }
         driver->close();
     }
+}
+
+// The server answered the open, so a failed activation is not a missing server.
+TEST(JackAudioDriver, AFailedActivationSaysTheServerDidNotOpenTheClient) {
+    zrtest::JackServer server;
+    ASSERT_TRUE(server.start());
+    const std::string refuse = ::testing::TempDir() + "zr-activate-fail-" + std::to_string(::getpid());
+    { std::ofstream(refuse.c_str()) << "1"; }
+    ::setenv("ZRTEST_JACK_ACTIVATE_FAIL", refuse.c_str(), 1);
+    std::unique_ptr<AudioDriver> driver(createJackAudioDriver(zrtest::uniqueName("zrdev").c_str()));
+    std::vector<AudioDeviceInfo> devices;
+    driver->enumerate(devices, false);
+    EXPECT_STREQ(driver->statusText(), "The JACK server did not open the client");
+    Recorder rec;
+    AudioDriverStream stream = rec.streamFor(0, 1);
+    EXPECT_FALSE(driver->open(stream));
+    EXPECT_STREQ(rec.lastText, "The JACK server did not open the client");
+
+    std::remove(refuse.c_str());
+    ::unsetenv("ZRTEST_JACK_ACTIVATE_FAIL");
+    driver->enumerate(devices, false);
+    EXPECT_STREQ(driver->statusText(), "");
+    EXPECT_NE(findDevice(devices, "system"), nullptr);
 }
 
 TEST(JackAudioDriver, CarriesAudioThroughTheChosenDevice) {

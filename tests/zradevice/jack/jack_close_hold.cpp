@@ -18,7 +18,9 @@
 // takes it adds a line to the same path with ".held" appended. While the
 // file named by ZRTEST_JACK_CLOSE_SLOW exists and holds "N MS", every Nth
 // close from then on waits MS milliseconds before it closes (as a loaded
-// machine slows a close), each such wait also noted in ".held". Linked into
+// machine slows a close), each such wait also noted in ".held". While the
+// file named by ZRTEST_JACK_ACTIVATE_FAIL exists, jack_activate fails as it
+// does when the server goes between the open and the activation. Linked into
 // a test program, or preloaded into another one (as a library of its own).
 
 namespace {
@@ -68,5 +70,12 @@ extern "C" int jack_client_close(jack_client_t* client) {
     }
     if (const char* path = std::getenv("ZRTEST_JACK_CLOSE_SLOW"))
         if (const long wait = slowWait(path); wait > 0) std::this_thread::sleep_for(std::chrono::milliseconds(wait));
+    return real(client);
+}
+
+extern "C" int jack_activate(jack_client_t* client) {
+    using Activate = int (*)(jack_client_t*);
+    static Activate const real = reinterpret_cast<Activate>(::dlsym(RTLD_NEXT, "jack_activate"));
+    if (const char* path = std::getenv("ZRTEST_JACK_ACTIVATE_FAIL"); path && ::access(path, F_OK) == 0) return -1;
     return real(client);
 }

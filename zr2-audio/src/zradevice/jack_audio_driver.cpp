@@ -227,9 +227,9 @@ private:
         jack_set_port_registration_callback(client, &JackAudioDriver::portEntry, gate);
         jack_set_buffer_size_callback(client, &JackAudioDriver::bufferSizeEntry, gate);
         jack_set_port_connect_callback(client, &JackAudioDriver::connectEntry, gate);
-        if (jack_activate(client) != 0) {
+        if (jack_activate(client) != 0) { // the server answered the open
             closeClient();
-            status = kNoServer;
+            status = kNotOpened;
             return false;
         }
         status = "";
