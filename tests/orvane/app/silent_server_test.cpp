@@ -111,11 +111,11 @@ TEST(OrvaneAppSlowJack, ADevicePickedInTheAudioSettingsWhileACloseIsSlowedLetsTh
 
     clickOn(driver.send("PICK by=type val=AudioSettingsButton"));
     std::string outputs;
+    // The device thread fills the list; a slow build opens the window first.
     ASSERT_TRUE(zrtest::eventually([&] {
         outputs = driver.send("PICK by=id val=out_device_select");
-        return number(outputs, "\"w\":") > 0;
-    })) << "the audio settings open: " << outputs;
-    ASSERT_EQ(textOf(outputs).find("System Default"), 0u) << outputs;
+        return number(outputs, "\"w\":") > 0 && textOf(outputs).find("System Default") == 0;
+    })) << "the audio settings open with the default device chosen: " << outputs;
     std::this_thread::sleep_for(std::chrono::milliseconds(500)); // the window's fade
     outputs = driver.send("PICK by=id val=out_device_select");
 

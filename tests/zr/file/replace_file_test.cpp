@@ -13,8 +13,10 @@
 #include <filesystem>
 #include <functional>
 #include <csignal>
+#include <fcntl.h>
 #include <set>
 #include <string>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
@@ -371,6 +373,40 @@ TEST(ReplaceFileConcurrent, WritersSavingOneFileNeverMixTheirBytes) {
     EXPECT_EQ(failures.load(), 0);
     EXPECT_EQ(torn, 0) << "of " << reads << " reads";
     EXPECT_EQ(entriesUnder(dir.path()), std::set<std::string>{"shared.ini"});
+}
+
+// Another program's clean-up judges a save's file by its lock, so the file
+// is never there under its name without the lock. The watcher counts a file
+// it locked while the file still had that name: the lock was free in a
+// moment when the save's file was there, not yet renamed.
+TEST(ReplaceFileConcurrent, ASavesFileIsNeverSeenUnlockedUnderItsName) {
+    TempDir dir;
+    const std::string path = dir / "watched.ini";
+    std::atomic<bool> saving{true};
+    std::atomic<int> failures{0};
+    std::thread saver([&] {
+        for (int i = 0; i < 3000; ++i)
+            if (!replaceFile(path, "bytes").ok()) failures.fetch_add(1);
+        saving.store(false);
+    });
+    int seen = 0, unlocked = 0;
+    while (saving.load()) {
+        for (const fs::directory_entry& entry : fs::directory_iterator(dir.path())) {
+            const std::string name = entry.path().filename().string();
+            if (!name.ends_with(".part")) continue;
+            const int fd = ::open(entry.path().c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+            if (fd < 0) continue;
+            ++seen;
+            struct stat opened, named;
+            if (::flock(fd, LOCK_SH | LOCK_NB) == 0 && ::fstat(fd, &opened) == 0 &&
+                ::lstat(entry.path().c_str(), &named) == 0 && opened.st_ino == named.st_ino)
+                ++unlocked;
+            ::close(fd);
+        }
+    }
+    saver.join();
+    EXPECT_EQ(failures.load(), 0);
+    EXPECT_EQ(unlocked, 0) << "of " << seen << " save files seen";
 }
 
 } // namespace

@@ -147,7 +147,34 @@ struct Scratch {
     ~Scratch() { release(); }
 };
 
+void lockScratch(Scratch& out) {
+    if (::flock(out.fd, LOCK_EX | LOCK_NB) == 0) out.lockFd = ::fcntl(out.fd, F_DUPFD_CLOEXEC, 0);
+}
+
+// Made nameless, locked, then linked under a free name: no one sees the
+// file under its name before the lock. False where the system cannot (no
+// O_TMPFILE on this file system, no /proc), with nothing left behind.
+bool openLockedScratch(std::string_view target, mode_t mode, Scratch& out) {
+    const std::string folder(folderOf(target));
+    const int fd = ::open(folder.empty() ? "." : folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, mode & 0777);
+    if (fd < 0) return false;
+    out.fd = fd;
+    lockScratch(out);
+    char self[40];
+    std::snprintf(self, sizeof self, "/proc/self/fd/%d", fd);
+    for (unsigned attempt = 0; attempt < kNameAttempts; ++attempt) {
+        out.path = candidateName(target, attempt);
+        if (::linkat(AT_FDCWD, self, AT_FDCWD, out.path.c_str(), AT_SYMLINK_FOLLOW) == 0) return true;
+        if (errno != EEXIST) break;
+    }
+    ::close(out.fd);
+    out.fd = -1;
+    out.release();
+    return false;
+}
+
 ReplaceFileResult openScratch(std::string_view target, mode_t mode, Scratch& out) {
+    if (openLockedScratch(target, mode, out)) return {};
     for (unsigned attempt = 0; out.fd < 0 && attempt < kNameAttempts; ++attempt) {
         out.path = candidateName(target, attempt);
         out.fd = ::open(out.path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode & 0777);
@@ -156,7 +183,7 @@ ReplaceFileResult openScratch(std::string_view target, mode_t mode, Scratch& out
     if (out.fd < 0) return failed(ReplaceFileStep::Create, EEXIST);
     // A file system that keeps no locks leaves the file unlocked; the
     // clean-up falls back on the process id there.
-    if (::flock(out.fd, LOCK_EX | LOCK_NB) == 0) out.lockFd = ::fcntl(out.fd, F_DUPFD_CLOEXEC, 0);
+    lockScratch(out);
     return {};
 }
 
