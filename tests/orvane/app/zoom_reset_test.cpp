@@ -54,7 +54,13 @@ TEST(OrvaneAppZoomReset, ZoomedInAndResetByTheChipTheEditorIsAsBeforeAtScaleOneA
         const int side = std::clamp(std::min(shot.width, shot.height) / 12, int(28 * k), int(44 * k));
         probe.click(shot.x + shot.width - side - side / 4 + side / 2, shot.y + side / 4 + side / 2);
         probe.movePointer(restX, restY);
-        const WindowProbe::Shot back = settled(probe, name);
+        // The fit may come in steps on a loaded machine; a picture that
+        // never comes back stays different to the end.
+        WindowProbe::Shot back = settled(probe, name);
+        zrtest::eventually([&] {
+            back = probe.capture(name);
+            return differingPixels(before, back) == 0;
+        });
         const long differ = differingPixels(before, back);
         EXPECT_EQ(differ, 0) << "of " << before.pixels.size() << " pixels; before " << before.width << "x"
                              << before.height << ", after " << back.width << "x" << back.height;
