@@ -316,6 +316,8 @@ void endJackCalls() {
     gEndByMs.compare_exchange_strong(expected, steadyMs() + kJackEndWaitMs);
 }
 
+void resumeJackCalls() { gEndByMs.store(0); }
+
 void noteJackServerGone() { clients().serverGone.store(true); }
 
 bool jackServerGone() { return clients().serverGone.load(); }

@@ -120,6 +120,10 @@ void closeJackClient(jack_client_t* client, JackCallbackGate* gate = nullptr);
 constexpr int kJackEndWaitMs = 2000;
 void endJackCalls();
 
+// The sound system is taken up again after an end (a new application
+// object in the same process): closes are waited for in full once more.
+void resumeJackCalls();
+
 // Called from a client's shutdown callback: only sets a flag.
 void noteJackServerGone();
 

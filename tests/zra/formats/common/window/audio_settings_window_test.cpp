@@ -19,6 +19,7 @@
 #include "zra/formats/common/plugin_app.h"
 #include "zra/formats/standalone/audio_device_settings_panel.h"
 #include "zra/formats/standalone/audio_device_settings_window.h"
+#include "zradevice/jack_clients.h"
 #include "zraudio/device/audio_device.h"
 
 #include <gtest/gtest.h>
@@ -26,8 +27,10 @@
 #include <jack/jack.h>
 
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <string>
+#include <thread>
 #include <vector>
 
 // The standalone program's audio settings window over a private JACK
@@ -106,6 +109,10 @@ protected:
         open(600 * scale, 460 * scale, "", "#root { background-color: #202020 }");
         if (HasFatalFailure()) return;
         fonts.useAtlasOf(vgContext);
+        startApp();
+    }
+    // Starts the application object and finds its settings button.
+    void startApp() {
         app->onInitialize();
         ASSERT_NE(app->getContent(), nullptr);
         zr::WidgetsReader reader;
@@ -193,6 +200,26 @@ protected:
         return double(lit) / double(r.w);
     }
 
+    // Opens the settings, plays the sine in and a note out, and checks that
+    // all four meters show it, by their value and on screen.
+    void expectTheFourMetersMove() {
+        zr::ZRAudioDeviceSettingsPanel* panel = openSettings();
+        ASSERT_NE(panel, nullptr);
+        const Screenshot quiet = capture();
+        for (int i = 0; i < 4; ++i)
+            EXPECT_LT(meterFill(quiet, panel->getMeter(i)), 0.05) << "meter " << i << " in silence";
+
+        const uint32_t sineId = deviceIdOf(sine.name());
+        ASSERT_NE(sineId, 0u);
+        ASSERT_TRUE(playSineInAndANoteOut(panel, sineId)) << noteFailure;
+        settle(2);
+        for (int i = 0; i < 4; ++i)
+            EXPECT_GT(panel->getMeter(i)->getValueDouble(), 0.3) << "meter " << i << "'s value";
+        const Screenshot playing = capture();
+        for (int i = 0; i < 4; ++i)
+            EXPECT_GT(meterFill(playing, panel->getMeter(i)), 0.25) << "meter " << i << " while sound plays";
+    }
+
     std::string noteFailure;
     zr::test::ScopedConfigHome configHome;
     zrtest::JackServer server;
@@ -278,24 +305,18 @@ TEST_P(AudioSettingsWindowConcurrent, EveryRowOfATwoDeviceOutputListShows) {
 }
 
 // Silence first: the stream has no input and the instrument is still. Then
-// the second client's sine comes in as the input and a held note plays out:
-// all four meters fill, by their value and on screen.
+// the second client's sine comes in as the input and a held note plays out.
 TEST_P(AudioSettingsWindowConcurrent, TheFourMetersMoveWhileSoundPlays) {
-    zr::ZRAudioDeviceSettingsPanel* panel = openSettings();
-    ASSERT_NE(panel, nullptr);
-    const Screenshot quiet = capture();
-    for (int i = 0; i < 4; ++i)
-        EXPECT_LT(meterFill(quiet, panel->getMeter(i)), 0.05) << "meter " << i << " in silence";
+    expectTheFourMetersMove();
+}
 
-    const uint32_t sineId = deviceIdOf(sine.name());
-    ASSERT_NE(sineId, 0u);
-    ASSERT_TRUE(playSineInAndANoteOut(panel, sineId)) << noteFailure;
-    settle(2);
-    for (int i = 0; i < 4; ++i)
-        EXPECT_GT(panel->getMeter(i)->getValueDouble(), 0.3) << "meter " << i << "'s value";
-    const Screenshot playing = capture();
-    for (int i = 0; i < 4; ++i)
-        EXPECT_GT(meterFill(playing, panel->getMeter(i)), 0.25) << "meter " << i << " while sound plays";
+// An application object that ends and starts again in one process, after
+// the end's wait for the sound system has run out, plays as the first did.
+TEST_P(AudioSettingsWindowConcurrent, ItPlaysAgainWhenStartedAfterAnEnd) {
+    app->onShutdown();
+    std::this_thread::sleep_for(std::chrono::milliseconds(zr::kJackEndWaitMs + 200));
+    ASSERT_NO_FATAL_FAILURE(startApp());
+    expectTheFourMetersMove();
 }
 
 INSTANTIATE_TEST_SUITE_P(Scales, AudioSettingsWindowConcurrent, ::testing::Values(1, 2));

@@ -84,6 +84,7 @@ bool PluginApp::pluginForm() {
 }
 
 void PluginApp::onInitialize() {
+    zr::resumeJackCalls(); // an earlier application object may have ended them
     registerClasses();
     initOk = false;
     ownInstance = std::make_unique<PluginInstance>();
