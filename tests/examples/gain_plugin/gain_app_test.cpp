@@ -103,7 +103,11 @@ protected:
         env.insert(env.end(), {"LP_NUM_THREADS=2", "ASAN_OPTIONS=detect_leaks=0:abort_on_error=1"});
         app = std::make_unique<AppProcess>(std::vector<std::string>{GAIN_APP}, env, scratch.path() + "/gain-app.log");
         ASSERT_TRUE(app->isRunning());
-        const bool ports = within20s([&] { return portsOf(sine.client, kClientName, JackPortIsInput).size() == 2; });
+        // The program registers its inputs before its outputs: both are waited for.
+        const bool ports = within20s([&] {
+            return portsOf(sine.client, kClientName, JackPortIsInput).size() == 2 &&
+                   portsOf(sine.client, kClientName, JackPortIsOutput).size() == 2;
+        });
         ASSERT_TRUE(ports) << "ports: " << describe(foreignPorts(sine.client)) << "\nlog: " << app->log();
     }
     void TearDown() override {
