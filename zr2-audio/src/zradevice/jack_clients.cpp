@@ -3,8 +3,9 @@
 #include "zradevice/jack_call_thread.h"
 #include "zradevice/jack_status_text.h"
 
-#include <atomic>
 #include <algorithm>
+#include <array>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cstdint>
@@ -49,6 +50,17 @@ JackClients& clients() {
 
 // Set by endJackCalls: the last moment a close is waited for.
 std::atomic<int64_t> gEndByMs{0};
+
+// Gates of clients left inside a close at the end. libjack may still call
+// through them while the process lives, so they are never freed, and they
+// are kept here, where a leak check sees them held.
+std::array<std::atomic<JackCallbackGate*>, 64> gLeftGates{};
+std::atomic<size_t> gLeftCount{0};
+
+void keepLeftGate(JackCallbackGate* gate) {
+    size_t const slot = gLeftCount.fetch_add(1);
+    if (slot < gLeftGates.size()) gLeftGates[slot].store(gate);
+}
 
 int64_t steadyMs() {
     return std::chrono::duration_cast<std::chrono::milliseconds>(
@@ -307,7 +319,10 @@ void closeJackClient(jack_client_t* client, JackCallbackGate* gate) {
         delete gate;
         return;
     }
-    if (gate != nullptr) gate->shut(); // left with the client
+    if (gate != nullptr) {
+        gate->shut();
+        keepLeftGate(gate);
+    }
     say("JACK: a client did not close before the program ended; it is left behind");
 }
 
