@@ -155,6 +155,18 @@ protected:
             if (d.name == client) return d.id;
         return 0;
     }
+    // The id once the device thread has listed the client, with frames
+    // meanwhile (bounded); on a loaded machine that comes after the window
+    // opened. 0 when it never does.
+    uint32_t listedDeviceId(const std::string& client) {
+        uint32_t id = 0;
+        zrtest::eventually([&] {
+            step(1.0 / 30);
+            id = deviceIdOf(client);
+            return id != 0;
+        });
+        return id;
+    }
     // Chooses the sine as the input in the panel, as its list does, and
     // plays a held note; true once the device meters both (bounded). The
     // sound system's clock drives the wait, without frames, which would
@@ -209,8 +221,8 @@ protected:
         for (int i = 0; i < 4; ++i)
             EXPECT_LT(meterFill(quiet, panel->getMeter(i)), 0.05) << "meter " << i << " in silence";
 
-        const uint32_t sineId = deviceIdOf(sine.name());
-        ASSERT_NE(sineId, 0u);
+        const uint32_t sineId = listedDeviceId(sine.name());
+        ASSERT_NE(sineId, 0u) << "the sine is in the device list";
         ASSERT_TRUE(playSineInAndANoteOut(panel, sineId)) << noteFailure;
         settle(2);
         for (int i = 0; i < 4; ++i)
@@ -272,6 +284,7 @@ TEST_P(AudioSettingsWindowConcurrent, ItsFaceIsItsSheetsColoursOverTheEditor) {
 TEST_P(AudioSettingsWindowConcurrent, EveryRowOfATwoDeviceOutputListShows) {
     zr::ZRAudioDeviceSettingsPanel* panel = openSettings();
     ASSERT_NE(panel, nullptr);
+    ASSERT_NE(listedDeviceId(listener.name()), 0u) << "the second device is in the device list";
     zr::ZRComboBox* outputs = panel->getOutputSelect();
     const qk::Vec2T<int> c = centreOf(outputs);
     click(c.x, c.y);
