@@ -129,6 +129,8 @@ public:
     std::string portName(unsigned index) const;
     // The ports now joined to port `index`.
     std::vector<std::string> connections(unsigned index) const;
+    // Whether the server has a port of that full name.
+    bool sees(std::string const& port) const { return client && jack_port_by_name(client, port.c_str()); }
     float peak(unsigned index) const { return index < kPorts ? peaks[index].load() : 0.0f; }
 
     static constexpr unsigned kPorts = 2;
