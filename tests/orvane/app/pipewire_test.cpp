@@ -157,6 +157,9 @@ TEST(OrvaneAppPipeWire, PlaysUnderPwJackAndFollowsPipeWiresRestarts) {
     EXPECT_EQ(count(said, "JACK: no server is running (libjack: "), kRestarts)
         << "one line for each time PipeWire was away\n" << said;
     EXPECT_EQ(said.find("no socket at"), std::string::npos) << said;
+    // PipeWire runs the MIDI client with nothing joined to it as well: the
+    // program never takes it for one that stopped.
+    EXPECT_EQ(said.find("MIDI: the input's JACK client"), std::string::npos) << said;
     EXPECT_TRUE(app.isRunning());
     EXPECT_EQ(app.stop(), 0) << app.log();
 }

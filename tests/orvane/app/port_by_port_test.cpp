@@ -60,13 +60,9 @@ TEST_P(OrvaneAppPortByPort, ACardWhosePortsComeApartGetsBothOutputs) {
                                              std::chrono::steady_clock::now() - second)
                                              .count()));
 
-    // The take's new connections may reach the server's graph only after
-    // its first cycles, which freewheel by: a silent take is played again.
     ASSERT_TRUE(session.joinTake()) << session.app->log();
-    std::vector<TimedMidi> notes{{0, {0x90, 60, 127}}, {9600, {0x80, 60, 0}}};
-    for (int take = 0; take < 5 && (take == 0 || firstSound(session.take->channel(0)) < 0); ++take)
-        ASSERT_TRUE(session.record(notes, 24000));
-    EXPECT_GE(firstSound(session.take->channel(0)), 0) << "the note sounds on out_1";
+    const std::vector<TimedMidi> note{{0, {0x90, 60, 127}}, {9600, {0x80, 60, 0}}};
+    EXPECT_TRUE(session.recordUntilHeard(note, 24000)) << "the note sounds on out_1";
     EXPECT_GE(firstSound(session.take->channel(1)), 0) << "and on out_2";
     EXPECT_GT(card.peak(0), 1e-3f) << "the card's first port hears it";
     EXPECT_GT(card.peak(1), 1e-3f) << "and its second";

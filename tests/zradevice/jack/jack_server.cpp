@@ -2,6 +2,8 @@
 
 #include "zradevice/jack_clients.h"
 
+#include <jack/midiport.h>
+
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -222,6 +224,33 @@ bool CloseHold::allTaken() const {
     return eventually([&] { return taken() == armed; });
 }
 
+ProcessStall::ProcessStall(std::string const& folder, std::string const& client)
+    : path(folder + "/process-stall"), client(client) {}
+
+ProcessStall::~ProcessStall() {
+    if (applied) {
+        unsetenv("ZRTEST_JACK_PROCESS_STALL");
+        unsetenv("ZRTEST_JACK_STALL_CLIENT");
+    }
+    std::error_code ec;
+    std::filesystem::remove(path, ec);
+    std::filesystem::remove(path + ".held", ec);
+}
+
+std::vector<std::string> ProcessStall::env() const {
+    return {"ZRTEST_JACK_PROCESS_STALL=" + path, "ZRTEST_JACK_STALL_CLIENT=" + client};
+}
+
+void ProcessStall::applyHere() {
+    setenv("ZRTEST_JACK_PROCESS_STALL", path.c_str(), 1);
+    setenv("ZRTEST_JACK_STALL_CLIENT", client.c_str(), 1);
+    applied = true;
+}
+
+void ProcessStall::arm() { std::ofstream(path) << "stop\n"; }
+
+int ProcessStall::taken() const { return linesOf(path + ".held"); }
+
 std::string uniqueName(char const* base) { return std::string(base) + "_" + std::to_string(getpid()); }
 
 jack_client_t* openTestClient(char const* base) { return zr::openJackClient(uniqueName(base).c_str()); }
@@ -274,6 +303,21 @@ int PortByPortCard::process(jack_nframes_t frames, void* arg) {
         for (jack_nframes_t i = 0; i < frames; ++i) peak = std::max(peak, std::fabs(in[i]));
         self->peaks[c].store(peak, std::memory_order_relaxed);
     }
+    return 0;
+}
+
+bool MidiSource::open() {
+    client = openTestClient("source");
+    if (!client) return false;
+    out = jack_port_register(client, "out", JACK_DEFAULT_MIDI_TYPE, JackPortIsOutput, 0);
+    jack_set_process_callback(client, &MidiSource::process, this);
+    return out && jack_activate(client) == 0;
+}
+
+MidiSource::~MidiSource() { closeTestClient(client); }
+
+int MidiSource::process(jack_nframes_t frames, void* arg) {
+    jack_midi_clear_buffer(jack_port_get_buffer(static_cast<MidiSource*>(arg)->out, frames));
     return 0;
 }
 

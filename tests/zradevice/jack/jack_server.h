@@ -144,6 +144,44 @@ private:
     unsigned added = 0;
 };
 
+// The file through which a test stops one client's process thread for ever,
+// once (jack_process_stall.cpp, linked into the test or preloaded into the
+// program): the client is named when the stall is made, before the client
+// sets its process callback.
+class ProcessStall {
+public:
+    ProcessStall(std::string const& folder, std::string const& client);
+    ~ProcessStall();
+    // The variables that point the stall at the file and the client, as
+    // NAME=VALUE, for a program's environment.
+    std::vector<std::string> env() const;
+    // Sets them in the test's own environment (until the stall goes).
+    void applyHere();
+    // The client's next cycle stops for ever.
+    void arm();
+    // Cycles stopped so far.
+    int taken() const;
+
+private:
+    std::string path;
+    std::string client;
+    bool applied = false;
+};
+
+// A client of the test with one MIDI output, "out", that plays nothing. It
+// runs a process callback of its own, as every source must: jackd never
+// runs a client joined after one without, and so that client stops.
+struct MidiSource {
+    jack_client_t* client = nullptr;
+    jack_port_t* out = nullptr;
+
+    bool open();
+    ~MidiSource();
+
+private:
+    static int process(jack_nframes_t frames, void* arg);
+};
+
 // Plays a 1 kHz sine of amplitude 0.5 into both playback ports.
 struct SinePlayer {
     jack_client_t* client = nullptr;
