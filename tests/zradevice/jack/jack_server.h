@@ -169,8 +169,8 @@ private:
 };
 
 // A client of the test with one MIDI output, "out", that plays nothing. It
-// runs a process callback of its own, as every source must: jackd never
-// runs a client joined after one without, and so that client stops.
+// has a process callback of its own: a client joined after one without was
+// seen never to run again on jackd.
 struct MidiSource {
     jack_client_t* client = nullptr;
     jack_port_t* out = nullptr;
