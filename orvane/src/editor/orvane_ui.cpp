@@ -220,7 +220,8 @@ void OrvaneUI::showStreamStatus() {
 }
 
 // A settings or metadata file that was there but not used: the meter names
-// it and says why for a moment; its path is in the tooltip and the log.
+// it and says why for a moment; its path is in the tooltip and the log. So
+// does a device's notice (the MIDI input opened again).
 void OrvaneUI::reportProblems() {
     auto report = [this](const std::string& problem) {
         if (problem.empty() ||
@@ -232,6 +233,9 @@ void OrvaneUI::reportProblems() {
     if (const zra::PluginApp* app = zra::PluginApp::current())
         for (const std::string& problem : app->getSettingsProblems()) report(problem);
     report(root->library.metaProblem());
+    // Each of the devices' notices comes once, and again when it happens again.
+    if (zra::PluginApp* app = zra::PluginApp::current())
+        for (const std::string& notice : app->takeDeviceNotices()) root->cpuMeter->addNotice(notice, notice);
 }
 
 void OrvaneUI::fitDesign() {

@@ -69,6 +69,16 @@ bool AppSession::record(std::vector<TimedMidi> events, uint32_t frames, bool fre
     return take->waitDone();
 }
 
+bool AppSession::recordUntilHeard(const std::vector<TimedMidi>& events, uint32_t frames) {
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    do {
+        if (!record(events, frames)) return false;
+        if (firstSound(take->channel(0)) >= 0) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    } while (std::chrono::steady_clock::now() < limit);
+    return false;
+}
+
 long firstSound(const std::vector<float>& samples, float threshold) {
     for (size_t i = 0; i < samples.size(); ++i)
         if (std::fabs(samples[i]) > threshold) return long(i);

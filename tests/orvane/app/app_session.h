@@ -37,6 +37,10 @@ public:
     static constexpr uint32_t kIdleLead = 6 * 48000;
     // Plays the events and records `frames`; false when the take did not end.
     bool record(std::vector<TimedMidi> events, uint32_t frames, bool freewheel = true);
+    // Records again until the take's first channel hears something (10 s at
+    // most): a take's first cycles may pass before the server uses
+    // connections just made. False when nothing was heard.
+    bool recordUntilHeard(const std::vector<TimedMidi>& events, uint32_t frames);
 
     ScratchFolder home;
     zrtest::JackServer server;

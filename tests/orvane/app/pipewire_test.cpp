@@ -157,6 +157,39 @@ TEST(OrvaneAppPipeWire, PlaysUnderPwJackAndFollowsPipeWiresRestarts) {
     EXPECT_EQ(count(said, "JACK: no server is running (libjack: "), kRestarts)
         << "one line for each time PipeWire was away\n" << said;
     EXPECT_EQ(said.find("no socket at"), std::string::npos) << said;
+    // PipeWire runs the MIDI client with nothing joined to it as well: the
+    // program never takes it for one that stopped.
+    EXPECT_EQ(said.find("MIDI: the input's JACK client"), std::string::npos) << said;
+    EXPECT_TRUE(app.isRunning());
+    EXPECT_EQ(app.stop(), 0) << app.log();
+}
+
+// The sink's two ports come up one after the other as PipeWire starts (half
+// a millisecond apart, more on a busy machine): a device list read between
+// them must not leave the program playing to FL alone.
+TEST(OrvaneAppPipeWire, BothOutputsJoinTheSinkAfterEveryRestart) {
+    const std::string missing = PipeWireSession::missing();
+    if (!missing.empty()) GTEST_SKIP() << "PipeWire is not installed (missing: " << missing << ")";
+    ASSERT_TRUE(detached::test::XServer::shared().isRunning()) << "Xvfb did not start";
+    ScratchFolder home("pipewire-ports");
+    ASSERT_FALSE(home.path().empty());
+    PipeWireSession pipewire(home.path());
+    ASSERT_TRUE(pipewire.start()) << pipewire.log();
+    std::vector<std::string> env = pipewire.env();
+    env.push_back("JACK_DEFAULT_SERVER=" + zrtest::uniqueName("no-jackd"));
+    AppProcess app(home.path(), nullptr, env, {"pw-jack"});
+    ASSERT_TRUE(app.isRunning());
+    std::vector<ListedPort> ports;
+    ASSERT_TRUE(waitForProgram(pipewire, ports, 30)) << describe(ports) << app.log();
+
+    constexpr int kRestarts = 10;
+    for (int restart = 1; restart <= kRestarts; ++restart) {
+        SCOPED_TRACE("restart " + std::to_string(restart));
+        pipewire.stop();
+        ASSERT_TRUE(pipewire.start()) << pipewire.log();
+        ASSERT_TRUE(waitForProgram(pipewire, ports, 20))
+            << "out_1 on the sink's FL and out_2 on its FR\n" << describe(ports) << app.log();
+    }
     EXPECT_TRUE(app.isRunning());
     EXPECT_EQ(app.stop(), 0) << app.log();
 }

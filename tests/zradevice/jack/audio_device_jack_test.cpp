@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cmath>
@@ -182,6 +183,46 @@ TEST_F(JackDeviceFixture, LoopbackHearsWhatOthersPlayButNotUs) {
         EXPECT_EQ(d.name.find("loopback"), std::string::npos) << "the capture's own client is never listed";
     EXPECT_NE(device.getDeviceInfo(kLoopbackDeviceId), std::nullopt);
 }
+
+// A card whose playback ports register one after the other, on a server
+// without playback ports of its own: the stream is reopened for each port
+// as it comes and ends stereo, both outputs joined and heard. The retry
+// clock stands still: the ports' own notices must bring the change.
+struct JackDevicePortByPort : JackDeviceFixture, ::testing::WithParamInterface<int> {
+    std::string ours(int channel) const { return zrtest::uniqueName("zrdev") + ":out_" + std::to_string(channel); }
+    bool joined(zrtest::PortByPortCard const& card, unsigned index) const {
+        std::vector<std::string> const c = card.connections(index);
+        return std::find(c.begin(), c.end(), ours(int(index) + 1)) != c.end();
+    }
+};
+
+TEST_P(JackDevicePortByPort, ACardWhosePortsComeOneByOneEndsStereo) {
+    int const apartMs = GetParam();
+    ASSERT_TRUE(server.start(256, 0));
+    init(audio_api_select::kDefaultOutput);
+    EXPECT_FALSE(device.start()) << "nothing to play to yet";
+    zrtest::PortByPortCard card;
+    ASSERT_TRUE(card.isOpen());
+    ASSERT_TRUE(card.addPort());
+    if (apartMs > 0) {
+        ASSERT_TRUE(pumpUntil([&] { return device.isRunning() && joined(card, 0); }, 0))
+            << "the card's first port is played to";
+        auto const until = std::chrono::steady_clock::now() + std::chrono::milliseconds(apartMs);
+        pumpUntil([&] { return std::chrono::steady_clock::now() >= until; }, 0);
+    }
+    ASSERT_TRUE(card.addPort());
+    EXPECT_TRUE(pumpUntil([&] { return joined(card, 0) && joined(card, 1); }, 0))
+        << "out_1 and out_2 on the card's two ports";
+    EXPECT_EQ(device.getStreamParameters().outputChannels, 2u);
+    EXPECT_TRUE(device.isRunning());
+    EXPECT_TRUE(pumpUntil([&] { return card.peak(0) == 0.5f && card.peak(1) == 0.5f; }, 0))
+        << "both ports hear the stream: " << card.peak(0) << " " << card.peak(1);
+}
+
+INSTANTIATE_TEST_SUITE_P(PortsApart, JackDevicePortByPort, ::testing::Values(0, 1000, 3000),
+                         [](::testing::TestParamInfo<int> const& info) {
+                             return std::to_string(info.param) + "ms";
+                         });
 
 } // namespace
 } // namespace zr

@@ -8,6 +8,8 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <thread>
@@ -122,6 +124,59 @@ TEST(JackMidiDriver, AStoppedServerFailsTheDeviceAndAReopenWorksOnANewOne) {
     ASSERT_TRUE(device.open(name.c_str(), true, true));
     EXPECT_FALSE(device.hasFailed());
     EXPECT_TRUE(device.isInputOpen());
+}
+
+// The server runs the others but no longer our MIDI client (stopped by the
+// test's shim): a restart brings the notes back, with the connections the
+// user made and not the one the open made by itself.
+TEST(JackMidiDriver, ARestartOfAClientTheServerNoLongerRunsBringsNotesBackJoinedAsBefore) {
+    zrtest::JackServer server;
+    ASSERT_TRUE(server.start());
+    std::string const name = zrtest::uniqueName("zrmidi");
+    char folder[] = "/tmp/zrtest-stall-XXXXXX";
+    ASSERT_NE(mkdtemp(folder), nullptr);
+    zrtest::ProcessStall stall(folder, name);
+    stall.applyHere();
+    zrtest::MidiSource first; // the one the open joins by itself
+    ASSERT_TRUE(first.open());
+    MidiRig rig;
+    ASSERT_TRUE(rig.open());
+    MidiDevice device;
+    ASSERT_TRUE(device.open(name.c_str(), true, true));
+    std::string const ourInput = name + ":midi_in";
+    std::string const ourOutput = name + ":midi_out";
+    ASSERT_TRUE(eventually([&] { return jack_port_connected_to(first.out, ourInput.c_str()) != 0; }));
+    // The user's choice: the rig's keys in, our output to the rig, the
+    // first source let go.
+    ASSERT_EQ(jack_connect(rig.client, jack_port_name(rig.out), ourInput.c_str()), 0);
+    ASSERT_EQ(jack_connect(rig.client, ourOutput.c_str(), jack_port_name(rig.in)), 0);
+    ASSERT_EQ(jack_disconnect(first.client, jack_port_name(first.out), ourInput.c_str()), 0);
+
+    stall.arm();
+    ASSERT_TRUE(eventually([&] { return stall.taken() == 1; })) << "the shim stopped the client";
+    uint32_t const stoppedAt = device.inputCycles();
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_EQ(device.inputCycles(), stoppedAt) << "no cycle runs any more";
+    auto buffer = std::make_unique<zra::MidiBuffer>();
+    rig.armed.store(true);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_EQ(device.pollInput(*buffer), 0u) << "notes are lost";
+
+    ASSERT_TRUE(device.restart());
+    EXPECT_TRUE(device.isInputOpen());
+    EXPECT_TRUE(device.isOutputOpen());
+    EXPECT_TRUE(eventually([&] { return device.inputCycles() != stoppedAt; })) << "the new client runs";
+    EXPECT_NE(jack_port_connected_to(rig.out, ourInput.c_str()), 0) << "the keys stay joined";
+    EXPECT_NE(jack_port_connected_to(rig.in, ourOutput.c_str()), 0) << "and so does our output";
+    EXPECT_EQ(jack_port_connected_to(first.out, ourInput.c_str()), 0) << "a source let go stays so";
+    ASSERT_TRUE(eventually([&] {
+        rig.armed.store(true);
+        return device.pollInput(*buffer) > 0;
+    })) << "a note arrives again";
+    EXPECT_EQ(std::vector<uint8_t>(buffer->messages[0].data, buffer->messages[0].data + 3),
+              (std::vector<uint8_t>{0x90, 60, 100}));
+    device.close();
+    std::filesystem::remove_all(folder);
 }
 
 } // namespace

@@ -2,6 +2,9 @@
 
 #include "zradevice/jack_clients.h"
 
+#include <jack/midiport.h>
+
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cmath>
@@ -67,14 +70,14 @@ JackServer::~JackServer() {
     if (lockFd >= 0) close(lockFd); // frees the name
 }
 
-bool JackServer::start(unsigned periodFrames) {
+bool JackServer::start(unsigned periodFrames, unsigned playbackPorts) {
     if (pid > 0) return true;
     // The server of a test that crashed under the same name may still be
     // ending ("server already active"): a new one is tried for a while.
     bool launched = false;
     for (int attempt = 0; attempt < 25 && !launched; ++attempt) {
         if (attempt > 0) std::this_thread::sleep_for(std::chrono::milliseconds(200));
-        launched = launch(periodFrames);
+        launched = launch(periodFrames, playbackPorts);
     }
     if (!launched) return false;
     // Polling for readiness is bounded (10 s); the tests' own checks do not
@@ -99,8 +102,9 @@ bool JackServer::start(unsigned periodFrames) {
 // it ends, and a client of another server opening the store meanwhile
 // meets half of it (a crash inside libjack). Both happen in the turn our
 // clients open and close in; the store is open once the server listens.
-bool JackServer::launch(unsigned periodFrames) {
+bool JackServer::launch(unsigned periodFrames, unsigned playbackPorts) {
     std::string const period = std::to_string(periodFrames);
+    std::string const playback = std::to_string(playbackPorts);
     std::string const socket = "/dev/shm/jack_" + serverName + "_" + std::to_string(getuid()) + "_0";
     zr::JackMachineTurn turn;
     pid = fork();
@@ -108,7 +112,7 @@ bool JackServer::launch(unsigned periodFrames) {
     if (pid == 0) {
         prctl(PR_SET_PDEATHSIG, SIGTERM); // never outlive a crashed test
         execlp("jackd", "jackd", "--no-realtime", "-n", serverName.c_str(), "-d", "dummy", "-r", "48000", "-p",
-               period.c_str(), "-m", static_cast<char*>(nullptr));
+               period.c_str(), "-P", playback.c_str(), "-m", static_cast<char*>(nullptr));
         _exit(127);
     }
     for (int i = 0; i < 500 && access(socket.c_str(), F_OK) != 0; ++i) {
@@ -220,11 +224,102 @@ bool CloseHold::allTaken() const {
     return eventually([&] { return taken() == armed; });
 }
 
+ProcessStall::ProcessStall(std::string const& folder, std::string const& client)
+    : path(folder + "/process-stall"), client(client) {}
+
+ProcessStall::~ProcessStall() {
+    if (applied) {
+        unsetenv("ZRTEST_JACK_PROCESS_STALL");
+        unsetenv("ZRTEST_JACK_STALL_CLIENT");
+    }
+    std::error_code ec;
+    std::filesystem::remove(path, ec);
+    std::filesystem::remove(path + ".held", ec);
+}
+
+std::vector<std::string> ProcessStall::env() const {
+    return {"ZRTEST_JACK_PROCESS_STALL=" + path, "ZRTEST_JACK_STALL_CLIENT=" + client};
+}
+
+void ProcessStall::applyHere() {
+    setenv("ZRTEST_JACK_PROCESS_STALL", path.c_str(), 1);
+    setenv("ZRTEST_JACK_STALL_CLIENT", client.c_str(), 1);
+    applied = true;
+}
+
+void ProcessStall::arm() { std::ofstream(path) << "stop\n"; }
+
+int ProcessStall::taken() const { return linesOf(path + ".held"); }
+
 std::string uniqueName(char const* base) { return std::string(base) + "_" + std::to_string(getpid()); }
 
 jack_client_t* openTestClient(char const* base) { return zr::openJackClient(uniqueName(base).c_str()); }
 
 void closeTestClient(jack_client_t* client) { zr::closeJackClient(client); }
+
+PortByPortCard::PortByPortCard() {
+    client = openTestClient("card");
+    if (!client) return;
+    jack_set_process_callback(client, &PortByPortCard::process, this);
+    if (jack_activate(client) != 0) {
+        closeTestClient(client);
+        client = nullptr;
+    }
+}
+
+PortByPortCard::~PortByPortCard() { closeTestClient(client); }
+
+bool PortByPortCard::addPort() {
+    if (!client || added == kPorts) return false;
+    std::string const name = "playback_" + std::to_string(added + 1);
+    jack_port_t* port = jack_port_register(client, name.c_str(), JACK_DEFAULT_AUDIO_TYPE,
+                                           JackPortIsInput | JackPortIsPhysical | JackPortIsTerminal, 0);
+    if (!port) return false;
+    ports[added++].store(port);
+    return true;
+}
+
+std::string PortByPortCard::portName(unsigned index) const {
+    return client ? std::string(jack_get_client_name(client)) + ":playback_" + std::to_string(index + 1) : "";
+}
+
+std::vector<std::string> PortByPortCard::connections(unsigned index) const {
+    std::vector<std::string> found;
+    jack_port_t* port = index < kPorts ? ports[index].load() : nullptr;
+    if (!port) return found;
+    char const** names = jack_port_get_all_connections(client, port);
+    for (size_t i = 0; names && names[i]; ++i) found.push_back(names[i]);
+    if (names) jack_free(names);
+    return found;
+}
+
+int PortByPortCard::process(jack_nframes_t frames, void* arg) {
+    auto* self = static_cast<PortByPortCard*>(arg);
+    for (unsigned c = 0; c < kPorts; ++c) {
+        jack_port_t* port = self->ports[c].load();
+        if (!port) continue;
+        auto const* in = static_cast<float const*>(jack_port_get_buffer(port, frames));
+        float peak = self->peaks[c].load(std::memory_order_relaxed);
+        for (jack_nframes_t i = 0; i < frames; ++i) peak = std::max(peak, std::fabs(in[i]));
+        self->peaks[c].store(peak, std::memory_order_relaxed);
+    }
+    return 0;
+}
+
+bool MidiSource::open() {
+    client = openTestClient("source");
+    if (!client) return false;
+    out = jack_port_register(client, "out", JACK_DEFAULT_MIDI_TYPE, JackPortIsOutput, 0);
+    jack_set_process_callback(client, &MidiSource::process, this);
+    return out && jack_activate(client) == 0;
+}
+
+MidiSource::~MidiSource() { closeTestClient(client); }
+
+int MidiSource::process(jack_nframes_t frames, void* arg) {
+    jack_midi_clear_buffer(jack_port_get_buffer(static_cast<MidiSource*>(arg)->out, frames));
+    return 0;
+}
 
 bool SinePlayer::open() {
     client = openTestClient("player");

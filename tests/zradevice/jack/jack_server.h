@@ -2,6 +2,7 @@
 
 #include <jack/jack.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <mutex>
@@ -26,8 +27,9 @@ public:
     JackServer(JackServer const&) = delete;
     JackServer& operator=(JackServer const&) = delete;
 
-    // Starts jackd and waits (bounded) until it accepts clients.
-    bool start(unsigned periodFrames = 256);
+    // Starts jackd and waits (bounded) until it accepts clients; `playbackPorts`
+    // system playback ports (none: a machine whose sound card comes later).
+    bool start(unsigned periodFrames = 256, unsigned playbackPorts = 2);
     void stop();
     bool running() const { return pid > 0; }
     std::string const& name() const { return serverName; }
@@ -36,7 +38,7 @@ public:
 
 private:
     // Forks jackd and waits (bounded) until it listens; false when it died.
-    bool launch(unsigned periodFrames);
+    bool launch(unsigned periodFrames, unsigned playbackPorts);
     void removeLeftovers() const;
 
     std::string serverName;
@@ -107,6 +109,77 @@ public:
 private:
     std::string path;
     int armed = 0;
+};
+
+// A sound card of the test whose playback ports register one at a time, as
+// a card's do when it comes up or PipeWire's sinks do when PipeWire starts:
+// physical inputs "playback_1", "playback_2", ... of a client named
+// uniqueName("card"). Each port keeps the largest absolute sample it heard.
+class PortByPortCard {
+public:
+    PortByPortCard();
+    ~PortByPortCard();
+    PortByPortCard(PortByPortCard const&) = delete;
+    PortByPortCard& operator=(PortByPortCard const&) = delete;
+
+    bool isOpen() const { return client != nullptr; }
+    // Registers the next playback port; false when the server refused it.
+    bool addPort();
+    // The full name of port `index` (from 0).
+    std::string portName(unsigned index) const;
+    // The ports now joined to port `index`.
+    std::vector<std::string> connections(unsigned index) const;
+    // Whether the server has a port of that full name.
+    bool sees(std::string const& port) const { return client && jack_port_by_name(client, port.c_str()); }
+    float peak(unsigned index) const { return index < kPorts ? peaks[index].load() : 0.0f; }
+
+    static constexpr unsigned kPorts = 2;
+
+private:
+    static int process(jack_nframes_t frames, void* arg);
+
+    jack_client_t* client = nullptr;
+    std::atomic<jack_port_t*> ports[kPorts] = {};
+    std::atomic<float> peaks[kPorts] = {};
+    unsigned added = 0;
+};
+
+// The file through which a test stops one client's process thread for ever,
+// once (jack_process_stall.cpp, linked into the test or preloaded into the
+// program): the client is named when the stall is made, before the client
+// sets its process callback.
+class ProcessStall {
+public:
+    ProcessStall(std::string const& folder, std::string const& client);
+    ~ProcessStall();
+    // The variables that point the stall at the file and the client, as
+    // NAME=VALUE, for a program's environment.
+    std::vector<std::string> env() const;
+    // Sets them in the test's own environment (until the stall goes).
+    void applyHere();
+    // The client's next cycle stops for ever.
+    void arm();
+    // Cycles stopped so far.
+    int taken() const;
+
+private:
+    std::string path;
+    std::string client;
+    bool applied = false;
+};
+
+// A client of the test with one MIDI output, "out", that plays nothing. It
+// has a process callback of its own: a client joined after one without was
+// seen never to run again on jackd.
+struct MidiSource {
+    jack_client_t* client = nullptr;
+    jack_port_t* out = nullptr;
+
+    bool open();
+    ~MidiSource();
+
+private:
+    static int process(jack_nframes_t frames, void* arg);
 };
 
 // Plays a 1 kHz sine of amplitude 0.5 into both playback ports.

@@ -362,6 +362,7 @@ bool AudioDevice::initializeAudio() {
     bool const opened = driver->open(s);
     {
         std::lock_guard state(stateMutex);
+        openedOffer = channelOffer(p);
         if (p.inputDeviceId != kLoopbackDeviceId) params.inputChannels = s.inputChannels;
         params.outputChannels = s.outputChannels;
         if (opened) {
@@ -548,7 +549,8 @@ bool AudioDevice::followRefreshedDevices(bool stalled) {
     }
     resolveDefaultDevices(p);
     bool const idsChanged = p.inputDeviceId != params.inputDeviceId || p.outputDeviceId != params.outputDeviceId;
-    if (!idsChanged && !stalled) return false;
+    bool const countsChanged = wantRunning && followChannelCounts(p);
+    if (!idsChanged && !countsChanged && !stalled) return false;
     for (uint32_t id : {p.inputDeviceId, p.outputDeviceId}) {
         AudioDeviceInfo const* d = findDevice(id);
         if (d && !d->sampleRates.empty() &&
@@ -559,6 +561,33 @@ bool AudioDevice::followRefreshedDevices(bool stalled) {
     p.bufferFrames = blockOr512(p.bufferFrames);
     params = p;
     return true;
+}
+
+AudioDevice::ChannelOffer AudioDevice::channelOffer(AudioStreamParameters const& p) const {
+    auto count = [this](uint32_t id, uint32_t AudioDeviceInfo::*side) {
+        AudioDeviceInfo const* d = findDevice(id);
+        return d ? std::min(d->*side, 2u) : 0u;
+    };
+    uint32_t const input = p.inputDeviceId == kLoopbackDeviceId ? 0 : count(p.inputDeviceId, &AudioDeviceInfo::inputChannels);
+    return {input, count(p.outputDeviceId, &AudioDeviceInfo::outputChannels)};
+}
+
+// A sound card may register its ports one at a time (PipeWire's sinks do
+// as PipeWire starts): a stream opened on the first port alone must not
+// stay mono once the second arrives.
+bool AudioDevice::followChannelCounts(AudioStreamParameters& p) const {
+    ChannelOffer const now = channelOffer(p);
+    bool changed = false;
+    if (p.outputDeviceId != 0 && p.outputDeviceId == params.outputDeviceId && now.output != openedOffer.output) {
+        p.outputChannels = 0;
+        changed = true;
+    }
+    if (p.inputDeviceId != 0 && p.inputDeviceId == params.inputDeviceId && now.input != openedOffer.input &&
+        p.inputDeviceId != kLoopbackDeviceId) {
+        p.inputChannels = 0;
+        changed = true;
+    }
+    return changed;
 }
 
 void AudioDevice::setAudioCallback(AudioCallback cb) {

@@ -117,6 +117,14 @@ private:
     // After a refresh: vanished devices given up, followed defaults taken;
     // true, with the new parameters stored, when the stream must reopen.
     bool followRefreshedDevices(bool stalled);
+    // The channels a stream on the chosen devices gets (two a side at most).
+    struct ChannelOffer {
+        uint32_t input = 0, output = 0;
+    };
+    ChannelOffer channelOffer(AudioStreamParameters const& p) const;
+    // A chosen device that offers other channels than when the stream last
+    // opened has that side's count resolved again; true when one did.
+    bool followChannelCounts(AudioStreamParameters& p) const;
     AudioDeviceInfo const* findDevice(uint32_t id) const;
     void resolvePair(AudioStreamParameters& params) const;
     bool initializeAudio();
@@ -175,6 +183,7 @@ private:
     std::atomic<int32_t> changeCount{0};
     uint32_t activeInputChannels = 0;
     uint32_t activeOutputChannels = 0;
+    ChannelOffer openedOffer; // at the last open, under the state mutex
 
     SystemAudioTap* tap = nullptr;
     std::atomic<bool> loopbackActive{false};

@@ -12,6 +12,8 @@
 #include "zra/widgets/editor.h"
 #include "zra/widgets/editor_content.h"
 
+#include <utility>
+
 namespace zra {
 
 namespace {
@@ -63,6 +65,11 @@ void PluginApp::loadResourcesOnce() {
 }
 
 void PluginApp::onClose(bool&) {}
+
+std::vector<std::string> PluginApp::takeDeviceNotices() {
+    std::lock_guard lock(noticeMutex);
+    return std::exchange(deviceNotices, {});
+}
 
 void PluginApp::releaseEditor() {
     if (instance != nullptr) instance->uiWake.store(nullptr, std::memory_order_release);

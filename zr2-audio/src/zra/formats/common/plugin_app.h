@@ -6,6 +6,7 @@
 #include "zra/core/plugin_instance.h"
 #include "zra/formats/standalone/audio_settings.h"
 #include "zra/formats/standalone/device_thread.h"
+#include "zra/formats/standalone/midi_input_watch.h"
 #include "zra/widgets/param_binder.h"
 #include "zraudio/device/audio_device.h"
 
@@ -13,6 +14,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -84,6 +86,10 @@ public:
     // "<path>: <reason>" (also in the log), in the order they came; a
     // problem met again is not listed twice.
     const std::vector<std::string>& getSettingsProblems() const { return settingsProblems; }
+    // What the devices have told the user since the last call, oldest first
+    // (the MIDI input stopped and was opened again); any thread. The
+    // plug-in form tells nothing.
+    std::vector<std::string> takeDeviceNotices();
 
     // The device's per-block call: the instance on fixed lists, nothing
     // allocated, no lock taken (audio thread).
@@ -138,6 +144,13 @@ private:
     // Runs `job` on the device thread, then wakes the frame loop.
     void onDeviceThread(std::function<void()> job);
     void reopenFailedMidiDevice();
+    // A MIDI input the server stopped running is opened again, and the user
+    // told so (device thread).
+    void restartStalledMidiInput();
+    // Audio thread: one block played; raises the flag when the MIDI input
+    // has stopped running. Never waits.
+    void watchMidiInput(unsigned frames);
+    void tellDeviceNotice(const std::string& text);
     void onStreamStart(const zr::AudioStreamParameters& params);
     void noteSettingsProblem(const std::string& problem);
     void saveState();
@@ -154,6 +167,10 @@ private:
     std::atomic<uint32_t> streamStarts{0};
     uint32_t midiRetriedAt = 0; // streamStarts at the last MIDI open
     int64_t nextMidiRetryNs = 0; // on the audio device's clock
+    // The audio thread watches the MIDI input's cycles and raises the flag.
+    zr::MidiInputWatch midiWatch;
+    std::atomic<bool> midiStalled{false};
+    uint32_t streamRate = 0;
     // Runs the device rounds; declared after the devices, so it ends first.
     DeviceThread deviceThread;
     // Set by the device round while MIDI waits to be reopened.
@@ -169,6 +186,8 @@ private:
     friend void standaloneSizeConstraint(void* context, int* width, int* height);
     std::string shownTitle;
     std::vector<std::string> settingsProblems;
+    std::mutex noticeMutex; // held for a copy only
+    std::vector<std::string> deviceNotices;
     zr::WidgetSafePtr audioSettingsWindow;
 };
 

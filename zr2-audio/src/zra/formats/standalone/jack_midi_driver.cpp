@@ -10,6 +10,7 @@
 #include <atomic>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace zr {
 
@@ -30,6 +31,36 @@ public:
         bool opened = false;
         runJackCall([&] { opened = openOutputHere(name, target); });
         return opened;
+    }
+
+    std::vector<MidiLink> links() override {
+        std::vector<MidiLink> found;
+        runJackCall([&] {
+            if (!client) return;
+            for (jack_port_t* port : {inPort.load(), outPort.load()}) {
+                if (!port) continue;
+                const char** peers = jack_port_get_all_connections(client, port);
+                for (unsigned i = 0; peers && peers[i]; ++i) found.push_back({jack_port_short_name(port), peers[i]});
+                if (peers) jack_free(peers);
+            }
+        });
+        return found;
+    }
+
+    void setLinks(const std::vector<MidiLink>& wanted) override {
+        runJackCall([&] {
+            jack_port_t* in = inPort.load();
+            jack_port_t* out = outPort.load();
+            if (!client) return;
+            for (jack_port_t* port : {in, out})
+                if (port) jack_port_disconnect(client, port);
+            for (const MidiLink& link : wanted) {
+                if (in && link.port == jack_port_short_name(in))
+                    jack_connect(client, link.peer.c_str(), jack_port_name(in));
+                else if (out && link.port == jack_port_short_name(out))
+                    jack_connect(client, jack_port_name(out), link.peer.c_str());
+            }
+        });
     }
 
     void close() override {
@@ -88,6 +119,7 @@ private:
 
     // Audio thread of this client: copies only.
     int process(jack_nframes_t frames) {
+        device->countInputCycle();
         if (jack_port_t* port = inPort.load(std::memory_order_acquire)) {
             void* buffer = jack_port_get_buffer(port, frames);
             uint32_t const count = jack_midi_get_event_count(buffer);

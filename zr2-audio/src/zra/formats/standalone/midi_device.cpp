@@ -22,6 +22,16 @@ bool MidiDevice::reopen(MidiDriver* given) {
     return openDriver(given);
 }
 
+// Only the thread that opens and closes swaps the driver, so it reads it
+// here without the lock.
+bool MidiDevice::restart(MidiDriver* given) {
+    const std::vector<MidiLink> joined = driver ? driver->links() : std::vector<MidiLink>{};
+    closeDriver();
+    if (!openDriver(given)) return false;
+    driver->setLinks(joined);
+    return true;
+}
+
 void MidiDevice::releaseIfFailed() {
     if (hasFailed()) closeDriver();
 }

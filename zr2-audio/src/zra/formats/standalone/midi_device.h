@@ -7,6 +7,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <vector>
 
 namespace zra {
 struct MidiBuffer;
@@ -16,6 +17,12 @@ class PluginInstance;
 namespace zr {
 
 class MidiDevice;
+
+// A connection of one of the driver's ports: that port's own short name
+// ("midi_in") and the full name of the port at the other end.
+struct MidiLink {
+    std::string port, peer;
+};
 
 // The system side of the MIDI device. On JACK both directions run in the
 // driver's own process callback: it queues incoming messages with their frame
@@ -29,6 +36,10 @@ public:
     // True once the system side went away (the JACK server stopped); the
     // device must be opened again.
     virtual bool hasFailed() const = 0;
+    // The connections of the driver's ports now.
+    virtual std::vector<MidiLink> links() { return {}; }
+    // Joins the driver's ports to these peers and to no others.
+    virtual void setLinks(const std::vector<MidiLink>& links) { (void)links; }
 };
 
 // The JACK MIDI driver (ports "midi_in" and "midi_out" of a client named
@@ -60,6 +71,9 @@ public:
     bool needsReopen() const;
     // Opens again with the last open's name and wishes; queued messages stay.
     bool reopen(MidiDriver* driver = nullptr);
+    // Opens again as reopen does, the new ports joined as the old ones were:
+    // for a driver whose client the server no longer runs.
+    bool restart(MidiDriver* driver = nullptr);
     // Lets go of a failed system side at once, keeping the wishes: JACK must
     // see a dead server's client closed before this process opens one on
     // the next server.
@@ -71,6 +85,10 @@ public:
 
     // Queues one message with sample offset 0 (a direct entry point).
     void onIncoming(const uint8_t* bytes, uint32_t length);
+
+    // The driver's thread counts each cycle it runs; any thread reads them.
+    void countInputCycle() { inputCycleCount.fetch_add(1, std::memory_order_relaxed); }
+    uint32_t inputCycles() const { return inputCycleCount.load(std::memory_order_relaxed); }
 
     zra::MidiByteRing& inputRing() { return *input; }
     zra::MidiByteRing& outputRing() { return *output; }
@@ -86,6 +104,7 @@ private:
     mutable std::mutex driverMutex;
     std::atomic<bool> inputOpen{false};
     std::atomic<bool> outputOpen{false}; // read by the audio thread
+    std::atomic<uint32_t> inputCycleCount{0};
     std::string lastName;
     bool wantedInput = false;
     bool wantedOutput = false;

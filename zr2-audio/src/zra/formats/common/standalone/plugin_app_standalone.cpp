@@ -54,6 +54,9 @@ constexpr const char* kAudioSettingsSheet = "/resources/zra/audio_settings.css";
 constexpr int32_t kRetryFrameMs = int32_t(zr::AudioDevice::kRetryNs / 2'000'000);
 // How long the program's end waits for the device round under way.
 constexpr int kDeviceStopMs = 1500;
+// What the status strip says of a MIDI input the server stopped running.
+constexpr const char* kMidiRestarted = "The MIDI input had stopped; it was opened again";
+constexpr const char* kMidiNotRestarted = "The MIDI input has stopped and could not be opened again";
 
 zr::ViewportMgr* viewportsOf(zr::Context* context) {
     return context != nullptr ? zr::ViewportMgr::instance(context) : zr::ViewportMgr::current();
@@ -280,6 +283,31 @@ void PluginApp::reopenFailedMidiDevice() {
     midiDevice->reopen();
 }
 
+// The server ran the sound but no longer the MIDI client, and notes would
+// be lost without a word: the client is closed and opened again, joined as
+// it was. The watch on the audio thread raised the flag.
+void PluginApp::restartStalledMidiInput() {
+    if (!midiStalled.exchange(false, std::memory_order_acq_rel) || !midiDevice) return;
+    if (!midiDevice->isInputOpen()) return; // let go meanwhile; the retry reopens it
+    const bool restarted = midiDevice->restart();
+    // The context's own logger: this thread has no current context.
+    if (context != nullptr)
+        context->logger.log(zr::LogLevel::Warning,
+                            qk::ImmutableString(std::string("MIDI: the input's JACK client has not run for ") +
+                                                std::to_string(zr::MidiInputWatch::kStallSeconds) +
+                                                " s while the sound played; " +
+                                                (restarted ? "it was opened again" : "opening it again failed")));
+    tellDeviceNotice(restarted ? kMidiRestarted : kMidiNotRestarted);
+}
+
+void PluginApp::tellDeviceNotice(const std::string& text) {
+    {
+        std::lock_guard lock(noticeMutex);
+        deviceNotices.push_back(text);
+    }
+    zr::ZRSystem::wakeMsgLoop();
+}
+
 // Without a running stream the title says why ("No JACK server is
 // running"), so a program started before its server tells the user so.
 void PluginApp::standaloneStatusTick() {
@@ -310,6 +338,7 @@ void PluginApp::onStreamStart(const zr::AudioStreamParameters& p) {
     const ProcessSetup setup =
         makeProcessSetup(d, uint16_t(std::max(0, layout)), double(p.sampleRate), p.bufferFrames, false);
     instance->prepare(setup);
+    streamRate = p.sampleRate;
     silentInput = std::make_unique<float[]>(p.bufferFrames);
     maxBlockFrames = p.bufferFrames;
     spareOutput.reset();
@@ -369,11 +398,20 @@ void PluginApp::standaloneAudioCallback(const zr::BufferView<const float>& input
 
     const TransportInfo transport; // stopped, 120 BPM, 4/4
     unsigned messages = 0;
-    if (midiDevice) messages = midiDevice->pollInput(*midiBuffer);
+    if (midiDevice) {
+        messages = midiDevice->pollInput(*midiBuffer);
+        watchMidiInput(frames);
+    }
     inst.process(inputs, outputs, frames, transport, nullptr, 0, messages > 0 ? midiBuffer->messages : nullptr,
                  messages);
     output.hasData = true;
     if (midiDevice) midiDevice->sendOutput(inst);
+}
+
+void PluginApp::watchMidiInput(unsigned frames) {
+    if (!midiWatch.onBlock(frames, streamRate, midiDevice->inputCycles(), midiDevice->isInputOpen())) return;
+    midiStalled.store(true, std::memory_order_release);
+    zr::ZRSystem::wakeMsgLoop(); // the frame asks for the device round
 }
 
 void PluginApp::standaloneFrame() {
@@ -395,6 +433,7 @@ void PluginApp::standaloneDeviceRound() {
     const bool wasRetrying = midiRetrying.load(std::memory_order_acquire);
     if (midiDevice) midiDevice->releaseIfFailed(); // before the audio reopens on a new server
     audioDevice.pumpDeviceChanges();
+    restartStalledMidiInput();
     reopenFailedMidiDevice();
     const bool retrying = midiDevice && midiDevice->needsReopen();
     midiRetrying.store(retrying, std::memory_order_release);
