@@ -12,8 +12,8 @@
 // A plug-in of one's own in a project outside the tree, configured and
 // built against this build tree through the package the build writes
 // (ZrConfig.cmake), as the guides tell a plug-in developer to: its program
-// then runs and shows its editor, and its VST 3 bundle plays in the
-// in-process host.
+// then runs and shows its editor, read from files beside it, and its VST 3
+// bundle plays in the in-process host.
 
 namespace {
 
@@ -41,7 +41,9 @@ void runStandalone(const ScratchFolder& scratch, const std::string& build) {
         return tree.find("ParamKnob") != std::string::npos;
     });
     EXPECT_TRUE(shown) << tree << "\nlog: " << app.log();
-    EXPECT_NE(tree.find("ZRLabel"), std::string::npos) << tree;
+    // The editor's resource text came from the zr2res folder the project's
+    // build put beside the program.
+    EXPECT_NE(tree.find("text=\"Volume\""), std::string::npos) << tree;
     EXPECT_EQ(driver.send("QUIT"), "OK\n");
     EXPECT_EQ(app.waitExit(20), 0) << app.log();
 }

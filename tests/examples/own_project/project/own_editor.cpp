@@ -1,7 +1,7 @@
 // The editor of a plug-in of one's own: a knob bound to the volume under
-// its caption. It says on standard error when its widgets do not load: that
-// reference to the C library's data is what a bundle cannot link unless the
-// code is position-independent.
+// its caption, read from a file beside the program. It says on standard
+// error when its widgets do not load: that reference to the C library's
+// data is what a bundle cannot link unless the code is position-independent.
 
 #include "zr/layout/zr_box_layout.h"
 #include "zr/resource/inflate/widgets_reader.h"
@@ -13,22 +13,15 @@
 
 namespace {
 
-constexpr const char* kContent = "ZRLabel\n"
-                                 "\tid caption\n"
-                                 "\ttext Volume\n"
-                                 "\tlp\n\t\twidth 100\n\t\theight 20\n"
-                                 "ParamKnob\n"
-                                 "\tid volume\n"
-                                 "\tparam volume\n"
-                                 "\tprocedural true\n"
-                                 "\tlp\n\t\twidth 64\n\t\theight 64\n";
+// In zr2res/resources/own_volume/ beside the program.
+constexpr const char* kContent = "/resources/own_volume/editor.zr2";
 
 class VolumeEditor : public zra::Editor {
 public:
     zr::ZRWidget* createContent(zra::EditorContext&) override {
         auto* content = new zr::ZRBoxLayout(zr::LayoutAxis::Y);
-        if (zr::ZRSystem::getWidgetsReader()->loadStringData(content, kContent)) return content;
-        std::fprintf(stderr, "Own Volume: the editor's widgets did not load\n");
+        if (zr::ZRSystem::getWidgetsReader()->loadFile(content, kContent)) return content;
+        std::fprintf(stderr, "Own Volume: the editor's widgets did not load from %s\n", kContent);
         delete content;
         return nullptr;
     }
