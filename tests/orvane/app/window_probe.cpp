@@ -223,11 +223,9 @@ void WindowProbe::movePointer(int x, int y) {
     XSync(display, False);
 }
 
-void WindowProbe::ctrlWheel(int x, int y, bool up, int clicks) {
+void WindowProbe::wheel(int x, int y, bool up, int clicks) {
     if (display == nullptr) return;
-    const KeyCode ctrl = XKeysymToKeycode(display, XStringToKeysym("Control_L"));
     XTestFakeMotionEvent(display, -1, x, y, CurrentTime);
-    XTestFakeKeyEvent(display, ctrl, True, CurrentTime);
     XSync(display, False);
     for (int i = 0; i < clicks; ++i) {
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
@@ -236,6 +234,14 @@ void WindowProbe::ctrlWheel(int x, int y, bool up, int clicks) {
         XSync(display, False);
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
+}
+
+void WindowProbe::ctrlWheel(int x, int y, bool up, int clicks) {
+    if (display == nullptr) return;
+    const KeyCode ctrl = XKeysymToKeycode(display, XStringToKeysym("Control_L"));
+    XTestFakeKeyEvent(display, ctrl, True, CurrentTime);
+    XSync(display, False);
+    wheel(x, y, up, clicks);
     XTestFakeKeyEvent(display, ctrl, False, CurrentTime);
     XSync(display, False);
 }

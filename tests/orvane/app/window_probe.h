@@ -68,8 +68,9 @@ public:
     void pressChord(std::initializer_list<const char*> keysyms);
     // XTest: the pointer to (x, y) on the screen, no button.
     void movePointer(int x, int y);
-    // XTest: at (x, y) on the screen, `clicks` wheel steps up (or down)
-    // with Ctrl held, a pause between them.
+    // XTest: at (x, y) on the screen, `clicks` wheel steps up (or down), a
+    // pause between them; with Ctrl held.
+    void wheel(int x, int y, bool up, int clicks);
     void ctrlWheel(int x, int y, bool up, int clicks);
     // XTest: press at (x, y) on the screen, move up by `up` pixels in
     // steps of 10, release.

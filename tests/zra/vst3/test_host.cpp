@@ -9,12 +9,8 @@ namespace zra::test {
 
 using namespace vst3;
 
-const char* bundlePath() {
-    return ZRA_VST3_BUNDLE;
-}
-
-Bundle::Bundle(bool keepMapped, bool callEntryAndExit) {
-    handle_ = dlopen(bundlePath(), RTLD_NOW | RTLD_LOCAL | (keepMapped ? RTLD_NODELETE : 0));
+Bundle::Bundle(const std::string& path, bool keepMapped, bool callEntryAndExit) {
+    handle_ = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL | (keepMapped ? RTLD_NODELETE : 0));
     if (!handle_) return;
     if (callEntryAndExit) {
         using Entry = bool (*)(void*);
@@ -163,7 +159,7 @@ template <typename I> I* query(FUnknown* object, const Uid& id) {
 
 } // namespace
 
-HostedPlugin::HostedPlugin(const Bundle& bundle) {
+HostedPlugin::HostedPlugin(const Bundle& bundle, FUnknown* context) {
     PClassInfo info;
     if (!bundle.factory() || bundle.factory()->getClassInfo(0, &info) != result::kOk) return;
     void* obj = nullptr;
@@ -171,7 +167,7 @@ HostedPlugin::HostedPlugin(const Bundle& bundle) {
                                          &obj) != result::kOk)
         return;
     component = static_cast<IComponent*>(obj);
-    if (component->initialize(nullptr) != result::kOk) return;
+    if (component->initialize(context) != result::kOk) return;
     processor = query<IAudioProcessor>(component, iid::IAudioProcessor);
     controller = query<IEditController>(component, iid::IEditController);
     units = query<IUnitInfo>(component, iid::IUnitInfo);

@@ -24,6 +24,9 @@ public:
     uint32_t release() override { return 1; }
 };
 
+// The path of the tree's bundle the tests load (bundle_path.cpp).
+const char* bundlePath();
+
 // The bundle as a host loads it: opened, its entry called, then its factory
 // taken; on destruction the factory released, its exit called and the
 // library closed.
@@ -33,8 +36,13 @@ public:
     // the sanitizer can still name its frames when the process ends.
     // Without callEntryAndExit the bundle is opened and closed as a host
     // does that never calls those two.
-    explicit Bundle(bool keepMapped = false, bool callEntryAndExit = true);
+    explicit Bundle(bool keepMapped = false, bool callEntryAndExit = true)
+        : Bundle(std::string(bundlePath()), keepMapped, callEntryAndExit) {}
+    // The shared object at `path`, a bundle built elsewhere.
+    explicit Bundle(const std::string& path, bool keepMapped = false, bool callEntryAndExit = true);
     ~Bundle();
+    Bundle(const Bundle&) = delete;
+    Bundle& operator=(const Bundle&) = delete;
     void* symbol(const char* name) const;
     vst3::IPluginFactory2* factory() const { return factory_; }
     bool loaded() const { return handle_ && factory_; }
@@ -184,10 +192,11 @@ public:
     std::vector<vst3::ViewRect> requests;
 };
 
-// One plug-in object created through the bundle's factory, initialised,
-// with its interfaces queried; released on destruction.
+// One plug-in object created through the bundle's factory, initialised
+// with the host's `context` (none when null), with its interfaces queried;
+// released on destruction.
 struct HostedPlugin {
-    explicit HostedPlugin(const Bundle& bundle);
+    explicit HostedPlugin(const Bundle& bundle, vst3::FUnknown* context = nullptr);
     ~HostedPlugin();
     HostedPlugin(const HostedPlugin&) = delete;
     HostedPlugin& operator=(const HostedPlugin&) = delete;
@@ -205,6 +214,5 @@ struct HostedPlugin {
 
 // The host's UTF-16 text as UTF-8.
 std::string narrow(const vst3::TChar* text);
-const char* bundlePath();
 
 } // namespace zra::test

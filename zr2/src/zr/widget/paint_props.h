@@ -9,6 +9,9 @@ namespace zr {
 
 // Paint state handed from a parent to its children while painting.
 struct PaintProps {
+    // The CSS icon-color and color (0xAABBGGRR, as qk::Color holds it) of
+    // the widget's style for its state, else the nearest ancestor's that
+    // sets one: what a widget's onPaint draws its glyphs and marks in.
     uint32_t colorA = 0;
     uint32_t textColor = 0;
     uint32_t colorB = 0;

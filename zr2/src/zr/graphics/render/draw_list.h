@@ -36,6 +36,31 @@ using ::vg::Winding;
 
 constexpr DrawListHandle kNoDrawList = 0xFFFF;
 
+// The flags of fillPath, or'ed together. A convex path (a rectangle, a
+// circle, a rounded box) fills as it is; any other needs kConcave, and with
+// kEvenOdd besides, the parts it encloses twice stay empty (holes).
+namespace fillflag {
+inline constexpr FillFlags kConvex = 0;
+inline constexpr FillFlags kConcave = ::vg::FillFlags::Concave;
+inline constexpr FillFlags kEvenOdd = ::vg::FillFlags::EvenOdd;
+// Smooths the edges over a pixel.
+inline constexpr FillFlags kAntiAliased = ::vg::FillFlags::AntiAliased;
+} // namespace fillflag
+
+// The flags of strokePath: one join and one cap (miter and butt are 0), and
+// kAntiAliased for smooth edges.
+namespace strokeflag {
+inline constexpr StrokeFlags kJoinMiter = ::vg::StrokeFlags::make(uint32_t(::vg::LineJoin::Miter), 0);
+inline constexpr StrokeFlags kJoinRound = ::vg::StrokeFlags::make(uint32_t(::vg::LineJoin::Round), 0);
+inline constexpr StrokeFlags kJoinBevel = ::vg::StrokeFlags::make(uint32_t(::vg::LineJoin::Bevel), 0);
+inline constexpr StrokeFlags kCapButt = ::vg::StrokeFlags::make(0, uint32_t(::vg::LineCap::Butt));
+inline constexpr StrokeFlags kCapRound = ::vg::StrokeFlags::make(0, uint32_t(::vg::LineCap::Round));
+inline constexpr StrokeFlags kCapSquare = ::vg::StrokeFlags::make(0, uint32_t(::vg::LineCap::Square));
+inline constexpr StrokeFlags kAntiAliased = ::vg::StrokeFlags::AntiAliased;
+// The width in pixels whatever the transform's scale.
+inline constexpr StrokeFlags kFixedWidth = ::vg::StrokeFlags::FixedWidth;
+} // namespace strokeflag
+
 struct DashParameters {
     float dashLength = 0.0f; // period in pixels
     float dashRatio = 0.0f;  // lit fraction of each period
