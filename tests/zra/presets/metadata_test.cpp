@@ -189,7 +189,7 @@ TEST_F(LibraryTest, AnUnreadableMetadataFileIsSetAsideNotOverwritten) {
     configureInstrument(library);
     fs->fails = nullptr;
     EXPECT_TRUE(library.index.presets[preset("Pads", "Warm")].meta.fields.empty());
-    EXPECT_EQ(library.metaProblem(), folder + "/.library: cannot be read");
+    EXPECT_EQ(library.metaProblem(), folder + "/.library: cannot be opened");
     put(".library.bak", "older");
     ASSERT_TRUE(library.writeMeta());
     EXPECT_EQ(read(".library.bak"), "older");

@@ -7,6 +7,11 @@
 
 namespace zr {
 
+// The most that any file read whole may hold (64 MiB): a settings, state,
+// layout or metadata file larger than that is not one this program wrote,
+// and reading it would only stall or exhaust memory.
+constexpr uint64_t kMaxWholeFileBytes = uint64_t(64) << 20;
+
 // Reads a whole regular file (also one reached through a link) of 1 to
 // maxBytes bytes through the virtual file system. Anything else is refused
 // from its record alone, never opened: a pipe would wait for a writer, a

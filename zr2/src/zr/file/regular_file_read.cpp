@@ -1,4 +1,4 @@
-#include "zraudio/file/regular_file_read.h"
+#include "zr/file/regular_file_read.h"
 
 #include "zr/file/file.h"
 #include "zr/file/file_path.h"
