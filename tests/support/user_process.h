@@ -17,7 +17,7 @@ namespace zr::test {
 // preset folder (mode 2775, no sticky bit) would. They need no account.
 constexpr uid_t kMusician = 65533;
 constexpr uid_t kOtherUser = 65534;
-constexpr gid_t kSharedGroup = 65533;
+constexpr gid_t kSharedGroup = 65530;
 
 // Becoming another user needs root; tests skip without it.
 inline bool canBecomeOtherUsers() {
