@@ -486,6 +486,41 @@ TEST_F(SettingsFolder, RefusedFilesAreNamedWithTheirPathAndTheReason) {
     }
 }
 
+// A settings file larger than any file read whole (sparse, 1 TiB or 2 GiB)
+// is not read: it is named with the reason and set aside, whole, under a
+// free name, and the next start meets none of it.
+TEST_F(SettingsFolder, AFileTooLargeToReadIsSetAsideAndSaid) {
+    using Load = bool (*)(SettingsFolder&, std::string*);
+    const std::pair<const char*, Load> files[] = {
+        {"state.zra", [](SettingsFolder& t, std::string* p) { return restoreStateFile(t.instance, p); }},
+        {"window.zra", [](SettingsFolder&,
+                          std::string* p) { return loadWindowSettingsFile("Orvane Test", p).has_value(); }},
+        {"audio.zra",
+         [](SettingsFolder&, std::string* p) { return loadAudioSettingsFile("Orvane Test", p).has_value(); }},
+    };
+    for (const auto& [file, load] : files) {
+        for (const uint64_t size : {uint64_t(1) << 40, uint64_t(2) << 30}) {
+            SCOPED_TRACE(std::string(file) + ", " + std::to_string(size));
+            fs::create_directories(folder());
+            const fs::path path = folder() / file;
+            std::ofstream(path, std::ios::binary).flush();
+            fs::resize_file(path, size);
+            std::ofstream(path.string() + ".bad", std::ios::binary) << "set aside before";
+            std::string problem;
+            EXPECT_FALSE(load(*this, &problem));
+            EXPECT_NE(problem.find(path.string() + ": larger than "), std::string::npos) << problem;
+            EXPECT_NE(problem.find(", set aside as " + std::string(file) + ".bad2"), std::string::npos) << problem;
+            EXPECT_FALSE(fs::exists(path));
+            EXPECT_EQ(fs::file_size(path.string() + ".bad2"), size);
+            problem = "stale";
+            EXPECT_FALSE(load(*this, &problem));
+            EXPECT_EQ(problem, "") << "the next start finds nothing there";
+            fs::remove(path.string() + ".bad");
+            fs::remove(path.string() + ".bad2");
+        }
+    }
+}
+
 TEST_F(SettingsFolder, AFolderInTheWayOfASaveIsNamedWithTheReason) {
     zr::AudioStreamParameters p = audio.getStreamParameters();
     ASSERT_TRUE(audio.start(p));
