@@ -176,5 +176,44 @@ TEST_F(FileMoveShared, AMoveRacedByTheOtherUserNeverHandsThemTheFiles) {
     RecordProperty("refused", refused);
 }
 
+// A move onto another volume keeps the mode whole, set-user and set-group
+// bits too, as a rename on one volume would, where the copy keeps the
+// source's owner and group; a copy, and a move whose copy has another
+// owner, carry only the plain bits.
+TEST_F(FileMoveShared, AMoveKeepsSetUserAndSetGroupBitsWhereTheOwnerStaysACopyDropsThem) {
+    struct Case {
+        const char* what;
+        bool folder;
+        mode_t mode;
+        uid_t owner;
+        bool move;
+        mode_t expected;
+    };
+    const Case cases[] = {
+        {"a set-user program, moved", false, 04755, 0, true, 04755},
+        {"a set-user program, copied", false, 04755, 0, false, 0755},
+        {"a set-group folder, moved", true, 02775, 0, true, 02775},
+        {"a set-group folder, copied", true, 02775, 0, false, 0775},
+        {"another user's set-user program, moved by this one", false, 04755, kMusician, true, 0755},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string from = source.root() + "/entry", to = destination.root() + "/entry";
+        if (c.folder) {
+            ASSERT_TRUE(SharedFolders::makeFolder(from, c.mode, c.owner, 0));
+            ASSERT_TRUE(SharedFolders::putFile(from + "/inside", "x", 0644, c.owner, 0));
+        } else {
+            ASSERT_TRUE(SharedFolders::putFile(from, "#!/bin/sh\n", c.mode, c.owner, 0));
+        }
+        const FileTransferResult result = transferPath(FilePath(from), FilePath(to), c.move, false);
+        ASSERT_TRUE(result.ok) << result.reason;
+        struct stat copy {};
+        ASSERT_EQ(::lstat(to.c_str(), &copy), 0);
+        EXPECT_EQ(copy.st_mode & 07777, c.expected);
+        fs::remove_all(from);
+        fs::remove_all(to);
+    }
+}
+
 } // namespace
 } // namespace zr
