@@ -12,6 +12,10 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <cstdlib>
+#include <fcntl.h>
+#include <sys/mount.h>
+#include <sys/wait.h>
 #include <deque>
 #include <filesystem>
 #include <fstream>
@@ -505,6 +509,70 @@ TEST_F(LibraryTest, ASaveRunningInAnotherProgramKeepsItsFileAtTheFirstScan) {
     PresetLibrary next;
     configureInstrument(next);
     EXPECT_FALSE(exists(rel)) << "a dead save's file stayed";
+}
+
+// The preset folder on a FUSE file system (bindfs over a folder of the
+// test's own), which cannot make nameless files, as a network share or a
+// stick's driver may not: saves there fall back on named ones. Unmounted
+// when it goes; ok() is false where bindfs or FUSE is missing.
+class FuseFolder {
+public:
+    FuseFolder(const std::string& backing, const std::string& at) : at_(at) {
+        fs::create_directories(backing);
+        const std::string command = "bindfs --no-allow-other '" + backing + "' '" + at + "' 2>/dev/null";
+        mounted_ = std::system(command.c_str()) == 0;
+    }
+    ~FuseFolder() {
+        if (mounted_) ::umount2(at_.c_str(), MNT_DETACH);
+    }
+    FuseFolder(const FuseFolder&) = delete;
+    FuseFolder& operator=(const FuseFolder&) = delete;
+    bool ok() const { return mounted_; }
+
+private:
+    std::string at_;
+    bool mounted_ = false;
+};
+
+// Without nameless files, a save's own file is never seen unlocked under a
+// name that another program's first scan removes: a scan in a second
+// process, round after round while this one saves, takes none of them, and
+// every save goes through.
+TEST_F(LibraryTest, WithoutNamelessFilesNoSavesFileIsTakenByAnotherProgramsScan) {
+    FuseFolder fuse(root + "/backing", folder);
+    if (!fuse.ok()) GTEST_SKIP() << "bindfs could not mount a FUSE folder";
+    const int nameless = ::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+    if (nameless >= 0) ::close(nameless);
+    ASSERT_LT(nameless, 0) << "this file system makes nameless files";
+    put("Pads/Warm.orvanepreset", presetBytes(1));
+    const std::string stop = root + "/stop";
+    const pid_t scanner = ::fork();
+    if (scanner == 0) {
+        int scans = 0;
+        while (!fs::exists(stop) && scans < 100000) {
+            PresetLibrary lib;
+            std::string err;
+            if (!configureAsInstrument(lib, instance.get(), err)) ::_exit(2);
+            lib.rescan();
+            ++scans;
+        }
+        ::_exit(scans > 0 ? 0 : 3);
+    }
+    ASSERT_GT(scanner, 0);
+    const std::string bytes = presetBytes(2);
+    int failures = 0;
+    std::string first;
+    for (int save = 0; save < 1500; ++save) {
+        const zr::ReplaceFileResult saved = zr::saveUserFile(folder + "/Pads/Warm.orvanepreset", bytes);
+        if (saved) continue;
+        if (failures++ == 0) first = saved.reason();
+    }
+    std::ofstream(stop).close();
+    int status = -1;
+    ASSERT_EQ(::waitpid(scanner, &status, 0), scanner);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    EXPECT_EQ(failures, 0) << "the first: " << first;
+    EXPECT_EQ(read("Pads/Warm.orvanepreset"), bytes);
 }
 
 // A write of the metadata file on a slow disk (its bytes take longer to

@@ -247,13 +247,19 @@ ReplaceFileResult openNamedScratch(std::string_view target, mode_t mode, Scratch
             return failed(ReplaceFileStep::Create, errno);
         }
         lockScratch(out);
-        if (renameWithoutReplacing(pending.c_str(), out.path.c_str())) return {};
+        // A plain rename, never a hard link and an unlink: a FUSE file
+        // system may give the new name an inode of its own, without the
+        // lock. The name is this save's by its making (process, count and
+        // time); something else under it is only ever left in place.
+        struct stat taken;
+        const bool free = ::lstat(out.path.c_str(), &taken) != 0 && errno == ENOENT;
+        if (free && ::rename(pending.c_str(), out.path.c_str()) == 0) return {};
         const int error = errno;
         ::close(out.fd);
         out.fd = -1;
         ::unlink(pending.c_str());
         out.release();
-        if (error != EEXIST) return failed(ReplaceFileStep::Create, error);
+        if (free) return failed(ReplaceFileStep::Create, error);
     }
     return failed(ReplaceFileStep::Create, EEXIST);
 }
