@@ -290,13 +290,15 @@ TEST_F(WindowManagerFileTest, LayoutsFileProblemsLoseNothing) {
     EXPECT_EQ(slurp(path), "layouts\n");
 }
 
-// A layouts file larger than any file read whole (sparse: 1 TiB, 2 GiB) is
-// broken without being read, and set aside whole.
+// A layouts file larger than any file read whole (sparse: 1 TiB, 2 GiB),
+// even one that begins as a good one, is broken without being read, and
+// set aside whole.
 TEST_F(WindowManagerFileTest, ALayoutsFileTooLargeToReadIsSetAsideUnread) {
     const std::string path = dir / "layouts.txt";
+    manager->saveCurrentWindowSet("Kept");
     for (const uint64_t size : {uint64_t(1) << 40, uint64_t(2) << 30}) {
         SCOPED_TRACE(size);
-        dir.write("layouts.txt", "");
+        ASSERT_TRUE(manager->writeWindowSetsToFile(path));
         std::filesystem::resize_file(path, size);
         EXPECT_FALSE(manager->readWindowSetsFromFile(path, false));
         EXPECT_FALSE(File::fileExists(path));
