@@ -332,6 +332,15 @@ TEST_F(ListedDevices, AnInstrumentTakesOnlyTheSavedOutputRateAndBlockSize) {
     EXPECT_EQ(p.inputDeviceId, zr::kLoopbackDeviceId);
 }
 
+// The three settings files, each with what reads it.
+using SettingsLoad = bool (*)(SettingsFolder&, std::string*);
+const std::pair<const char*, SettingsLoad> kSettingsFiles[] = {
+    {"state.zra", [](SettingsFolder& t, std::string* p) { return restoreStateFile(t.instance, p); }},
+    {"window.zra",
+     [](SettingsFolder&, std::string* p) { return loadWindowSettingsFile("Orvane Test", p).has_value(); }},
+    {"audio.zra", [](SettingsFolder&, std::string* p) { return loadAudioSettingsFile("Orvane Test", p).has_value(); }},
+};
+
 TEST_F(SettingsFolder, PathsLieInTheSettingsFolderWhichTheyCreate) {
     EXPECT_EQ(statePath("Orvane Test").view(), (folder() / "state.zra").string());
     EXPECT_EQ(windowSettingsPath("Orvane Test").view(), (folder() / "window.zra").string());
@@ -456,15 +465,7 @@ TEST_F(SettingsFolder, RefusedFilesAreNamedWithTheirPathAndTheReason) {
          },
          "larger than"},
     };
-    using Load = bool (*)(SettingsFolder&, std::string*);
-    const std::pair<const char*, Load> files[] = {
-        {"state.zra", [](SettingsFolder& t, std::string* p) { return restoreStateFile(t.instance, p); }},
-        {"window.zra", [](SettingsFolder&,
-                          std::string* p) { return loadWindowSettingsFile("Orvane Test", p).has_value(); }},
-        {"audio.zra",
-         [](SettingsFolder&, std::string* p) { return loadAudioSettingsFile("Orvane Test", p).has_value(); }},
-    };
-    for (const auto& [file, load] : files) {
+    for (const auto& [file, load] : kSettingsFiles) {
         for (const Case& c : cases) {
             SCOPED_TRACE(std::string(file) + ", " + c.name);
             fs::create_directories(folder());
@@ -490,15 +491,7 @@ TEST_F(SettingsFolder, RefusedFilesAreNamedWithTheirPathAndTheReason) {
 // is not read: it is named with the reason and set aside, whole, under a
 // free name, and the next start meets none of it.
 TEST_F(SettingsFolder, AFileTooLargeToReadIsSetAsideAndSaid) {
-    using Load = bool (*)(SettingsFolder&, std::string*);
-    const std::pair<const char*, Load> files[] = {
-        {"state.zra", [](SettingsFolder& t, std::string* p) { return restoreStateFile(t.instance, p); }},
-        {"window.zra", [](SettingsFolder&,
-                          std::string* p) { return loadWindowSettingsFile("Orvane Test", p).has_value(); }},
-        {"audio.zra",
-         [](SettingsFolder&, std::string* p) { return loadAudioSettingsFile("Orvane Test", p).has_value(); }},
-    };
-    for (const auto& [file, load] : files) {
+    for (const auto& [file, load] : kSettingsFiles) {
         for (const uint64_t size : {uint64_t(1) << 40, uint64_t(2) << 30}) {
             SCOPED_TRACE(std::string(file) + ", " + std::to_string(size));
             fs::create_directories(folder());

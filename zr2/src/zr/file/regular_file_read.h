@@ -21,4 +21,11 @@ constexpr uint64_t kMaxWholeFileBytes = uint64_t(64) << 20;
 bool readRegularFile(std::string_view path, uint64_t maxBytes, std::vector<unsigned char>& out,
                      std::string* reason = nullptr);
 
+// After a read refused it: a regular file larger than kMaxWholeFileBytes
+// is none of this program's, and goes aside (setFileAside with `suffix`)
+// so that nothing of it is lost and no later read meets it again. Returns
+// what to add to the reason (", set aside as <name>"); empty for any other
+// file.
+std::string setAsideWhenHuge(std::string_view path, std::string_view suffix = ".bad");
+
 } // namespace zr

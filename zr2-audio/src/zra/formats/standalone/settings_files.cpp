@@ -3,7 +3,6 @@
 #include "zr/file/directory_iterator.h"
 #include "zr/file/file.h"
 #include "zr/file/file_path.h"
-#include "zr/file/set_aside.h"
 #include "zr/file/virtual_file_system.h"
 #include "zra/core/data_folders.h"
 #include "zra/core/patch_file.h"
@@ -37,17 +36,6 @@ bool fail(std::string_view path, std::string_view reason, std::string* problem) 
     return false;
 }
 
-// A file larger than any read whole is none of this program's settings: it
-// goes aside, as a damaged layout file does, so that none of it is lost and
-// no later start meets it again. What to add to the reason.
-std::string setAsideWhenHuge(std::string_view path) {
-    const zr::FileInfo info = zr::VirtualFileSystem::instance().getFileInfo(path);
-    if (info.type != zr::FileInfo::File || info.size <= zr::kMaxWholeFileBytes) return {};
-    std::string aside;
-    if (!zr::setFileAside(path, ".bad", &aside)) return ", and could not be set aside";
-    return ", set aside as " + std::string(zr::FilePath(aside).getFileNameView());
-}
-
 } // namespace
 
 qk::ImmutableString statePath(const char* pluginName) {
@@ -68,7 +56,8 @@ bool readSettingsFile(std::string_view path, uint64_t maxBytes, std::vector<unsi
     std::string reason;
     if (zr::readRegularFile(path, maxBytes, out, &reason)) return true;
     // Nothing there yet is no problem: a first start.
-    return reason.empty() ? false : fail(path, reason + setAsideWhenHuge(path), problem);
+    // A huge one goes aside, as a damaged layout file does.
+    return reason.empty() ? false : fail(path, reason + zr::setAsideWhenHuge(path), problem);
 }
 
 bool readFixedSizeFile(std::string_view path, void* out, size_t size, std::string* problem) {
