@@ -18,7 +18,8 @@ class SharedFolders {
 public:
     SharedFolders() : disk_("16m") {
         if (!disk_.ok() || !canBecomeOtherUsers()) return;
-        ok_ = makeFolder(shared(), 02775, 0, kSharedGroup) && makeFolder(home(), 0700, kMusician, kMusician) &&
+        ok_ = makeFolder(shared(), 02775, 0, kSharedGroup) &&
+              makeFolder(home(), 0700, kMusician, kMusician) &&
               putFile(notes(), "the musician's own notes\n", 0600, kMusician, kMusician);
     }
 
@@ -32,7 +33,8 @@ public:
         return ::mkdir(path.c_str(), 0700) == 0 && ::chown(path.c_str(), uid, gid) == 0 &&
                ::chmod(path.c_str(), mode) == 0;
     }
-    static bool putFile(const std::string& path, const std::string& bytes, mode_t mode, uid_t uid, gid_t gid) {
+    static bool putFile(const std::string& path, const std::string& bytes, mode_t mode, uid_t uid,
+                        gid_t gid) {
         {
             std::ofstream out(path, std::ios::binary);
             out << bytes;

@@ -70,7 +70,8 @@ public:
         const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
         std::string out;
         for (;;) {
-            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                until - std::chrono::steady_clock::now());
             if (left.count() <= 0) return "did not end";
             pollfd p{fd_, POLLIN, 0};
             const int ready = ::poll(&p, 1, int(left.count()));

@@ -8,11 +8,10 @@
 #include "support/shared_folders.h"
 #include "zr/file/virtual_file_system.h"
 
-#include <gtest/gtest.h>
-
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <gtest/gtest.h>
 #include <poll.h>
 #include <string>
 #include <sys/inotify.h>
@@ -42,7 +41,8 @@ bool awaitByte(int fd, int timeoutMs) {
 // place; then tells through `done`. "swapped" or what failed.
 std::string swapTheNewFolder(const std::string& folder, const std::string& name, int ready, int done) {
     const int watch = ::inotify_init1(IN_CLOEXEC);
-    if (watch < 0 || ::inotify_add_watch(watch, folder.c_str(), IN_CREATE | IN_MOVED_TO) < 0) return "no watch";
+    if (watch < 0 || ::inotify_add_watch(watch, folder.c_str(), IN_CREATE | IN_MOVED_TO) < 0)
+        return "no watch";
     if (::write(ready, "r", 1) != 1) return "no ready";
     alignas(inotify_event) char buffer[4096];
     for (;;) {
@@ -58,7 +58,8 @@ std::string swapTheNewFolder(const std::string& folder, const std::string& name,
         }
         if (!seen) continue;
         const std::string path = folder + "/" + name;
-        if (::rename(path.c_str(), (folder + "/.aside").c_str()) != 0) return std::string("rename: ") + std::strerror(errno);
+        if (::rename(path.c_str(), (folder + "/.aside").c_str()) != 0)
+            return std::string("rename: ") + std::strerror(errno);
         if (::mkdir(path.c_str(), 0777) != 0 || ::chmod(path.c_str(), 0777) != 0)
             return std::string("mkdir: ") + std::strerror(errno);
         return ::write(done, "d", 1) == 1 ? "swapped" : "no done";
@@ -71,14 +72,16 @@ protected:
         RuntimeFixture::SetUp();
         VirtualFileSystem& vfs = VirtualFileSystem::instance();
         if (vfs.getFileSystems().empty()) vfs.initialize();
-        if (!source.ok() || !destination.ok()) GTEST_SKIP() << "needs root and two tmpfs mounts, for two users";
+        if (!source.ok() || !destination.ok())
+            GTEST_SKIP() << "needs root and two tmpfs mounts, for two users";
         // The musician's own set of presets on the first volume.
         set = source.home() + "/Set";
         ASSERT_TRUE(SharedFolders::makeFolder(set, 0755, kMusician, kMusician));
         for (const char* name : {"Bass1.orvanepreset", "Lead1.orvanepreset"})
             ASSERT_TRUE(SharedFolders::putFile(set + "/" + name, name, 0644, kMusician, kMusician));
         ASSERT_TRUE(SharedFolders::makeFolder(set + "/Pads", 0755, kMusician, kMusician));
-        ASSERT_TRUE(SharedFolders::putFile(set + "/Pads/Warm.orvanepreset", "warm", 0644, kMusician, kMusician));
+        ASSERT_TRUE(
+            SharedFolders::putFile(set + "/Pads/Warm.orvanepreset", "warm", 0644, kMusician, kMusician));
     }
     void TearDown() override {
         setFileTreeStepHook({});
@@ -92,7 +95,8 @@ protected:
     }
     static std::vector<std::string> namesIn(const std::string& folder) {
         std::vector<std::string> names;
-        for (const auto& entry : fs::recursive_directory_iterator(folder)) names.push_back(entry.path().string());
+        for (const auto& entry : fs::recursive_directory_iterator(folder))
+            names.push_back(entry.path().string());
         return names;
     }
 
@@ -122,7 +126,8 @@ TEST_F(FileMoveShared, AFolderSwappedForAnotherUsersIsNeverFilledAndTheSourcesSt
     EXPECT_EQ(answer, "the folder made for it was replaced or taken away by someone else");
     expectSourcesKept();
     EXPECT_TRUE(namesIn(into).empty()) << "the other user's folder got files";
-    for (int fd : {ready[0], ready[1], done[0], done[1]}) ::close(fd);
+    for (int fd : {ready[0], ready[1], done[0], done[1]})
+        ::close(fd);
 }
 
 // Unslowed, the race goes either way: each move either puts every file in
@@ -162,14 +167,16 @@ TEST_F(FileMoveShared, AMoveRacedByTheOtherUserNeverHandsThemTheFiles) {
         EXPECT_TRUE(namesIn(into).empty()) << "the other user's folder got files";
         fs::remove_all(into);
         fs::remove_all(destination.shared() + "/.aside");
-        for (int fd : {ready[0], ready[1], done[0], done[1]}) ::close(fd);
+        for (int fd : {ready[0], ready[1], done[0], done[1]})
+            ::close(fd);
         if (!fs::exists(set)) {
             // Put back for the next round.
             ASSERT_TRUE(SharedFolders::makeFolder(set, 0755, kMusician, kMusician));
             for (const char* name : {"Bass1.orvanepreset", "Lead1.orvanepreset"})
                 ASSERT_TRUE(SharedFolders::putFile(set + "/" + name, name, 0644, kMusician, kMusician));
             ASSERT_TRUE(SharedFolders::makeFolder(set + "/Pads", 0755, kMusician, kMusician));
-            ASSERT_TRUE(SharedFolders::putFile(set + "/Pads/Warm.orvanepreset", "warm", 0644, kMusician, kMusician));
+            ASSERT_TRUE(
+                SharedFolders::putFile(set + "/Pads/Warm.orvanepreset", "warm", 0644, kMusician, kMusician));
         }
     }
     RecordProperty("moved", moved);

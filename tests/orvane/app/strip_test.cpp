@@ -665,7 +665,8 @@ TEST_F(OrvaneAppStrip, FilesTooLargeToReadAreNamedAndTheProgramGoesOn) {
     ASSERT_EQ(session.app->stop(), 0) << session.app->log();
     const std::string log = session.app->log();
     EXPECT_NE(log.find(presets + "/.library: " + larger + std::to_string(tebibyte) + ")"), std::string::npos) << log;
-    EXPECT_NE(log.find(presets + "/.library: " + larger + std::to_string(twoGibibytes) + ")"), std::string::npos) << log;
+    EXPECT_NE(log.find(presets + "/.library: " + larger + std::to_string(twoGibibytes) + ")"), std::string::npos)
+        << log;
     EXPECT_EQ(std::filesystem::file_size(state + ".bad"), twoGibibytes);
 }
 

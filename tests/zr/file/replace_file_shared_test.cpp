@@ -6,12 +6,11 @@
 #include "support/shared_folders.h"
 #include "zr/file/replace_file.h"
 
-#include <gtest/gtest.h>
-
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <gtest/gtest.h>
 #include <string>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -31,11 +30,13 @@ std::string answerOf(const zr::ReplaceFileResult& result) {
 }
 
 std::string asOther(const std::function<bool()>& plant) {
-    return runAsUser(kOtherUser, kSharedGroup, [&] { return std::string(plant() ? "done" : std::strerror(errno)); });
+    return runAsUser(kOtherUser, kSharedGroup,
+                     [&] { return std::string(plant() ? "done" : std::strerror(errno)); });
 }
 
 std::string asMusician(const std::function<bool()>& plant) {
-    return runAsUser(kMusician, kSharedGroup, [&] { return std::string(plant() ? "done" : std::strerror(errno)); });
+    return runAsUser(kMusician, kSharedGroup,
+                     [&] { return std::string(plant() ? "done" : std::strerror(errno)); });
 }
 
 TEST(ReplaceFileShared, ALinkIsFollowedOnlyWhenItAndItsFileAreTheSaversOwn) {
@@ -51,38 +52,45 @@ TEST(ReplaceFileShared, ALinkIsFollowedOnlyWhenItAndItsFileAreTheSaversOwn) {
     const Case cases[] = {
         {"the other user's link to the musician's notes",
          [](const SharedFolders& f) {
-             ASSERT_EQ(asOther([&] { return ::symlink(f.notes().c_str(), (f.shared() + "/Bass1").c_str()) == 0; }),
-                       "done");
+             ASSERT_EQ(
+                 asOther([&] { return ::symlink(f.notes().c_str(), (f.shared() + "/Bass1").c_str()) == 0; }),
+                 "done");
          },
          "finding the file: it is a link that another user put there", notes, ""},
         {"the other user's relative link up to the musician's home",
          [](const SharedFolders& f) {
-             ASSERT_EQ(asOther([&] { return ::symlink("../home/notes.txt", (f.shared() + "/Bass1").c_str()) == 0; }),
+             ASSERT_EQ(asOther([&] {
+                           return ::symlink("../home/notes.txt", (f.shared() + "/Bass1").c_str()) == 0;
+                       }),
                        "done");
          },
          "finding the file: it is a link that another user put there", notes, ""},
         {"the musician's own link to a file the other user saved",
          [](const SharedFolders& f) {
              ASSERT_EQ(asOther([&] {
-                           return SharedFolders::putFile(f.shared() + "/theirs", "their preset", 0664, kOtherUser,
-                                                         kSharedGroup);
+                           return SharedFolders::putFile(f.shared() + "/theirs", "their preset", 0664,
+                                                         kOtherUser, kSharedGroup);
                        }),
                        "done");
-             ASSERT_EQ(asMusician([&] { return ::symlink("theirs", (f.shared() + "/Bass1").c_str()) == 0; }), "done");
+             ASSERT_EQ(asMusician([&] { return ::symlink("theirs", (f.shared() + "/Bass1").c_str()) == 0; }),
+                       "done");
          },
          "finding the file: it is a link to another user's file", notes, ""},
         {"the musician's own link to a file of the musician's own",
          [](const SharedFolders& f) {
              ASSERT_TRUE(SharedFolders::putFile(f.home() + "/kept", "old", 0600, kMusician, kMusician));
-             ASSERT_EQ(asMusician([&] { return ::symlink((f.home() + "/kept").c_str(), (f.shared() + "/Bass1").c_str()) == 0; }),
+             ASSERT_EQ(asMusician([&] {
+                           return ::symlink((f.home() + "/kept").c_str(), (f.shared() + "/Bass1").c_str()) ==
+                                  0;
+                       }),
                        "done");
          },
          "ok", notes, "new preset bytes"},
         {"a preset the other user saved there before",
          [](const SharedFolders& f) {
              ASSERT_EQ(asOther([&] {
-                           return SharedFolders::putFile(f.shared() + "/Bass1", "their preset", 0664, kOtherUser,
-                                                         kSharedGroup);
+                           return SharedFolders::putFile(f.shared() + "/Bass1", "their preset", 0664,
+                                                         kOtherUser, kSharedGroup);
                        }),
                        "done");
          },
@@ -98,8 +106,8 @@ TEST(ReplaceFileShared, ALinkIsFollowedOnlyWhenItAndItsFileAreTheSaversOwn) {
         struct stat before {};
         ASSERT_EQ(::lstat(bass.c_str(), &before), 0);
 
-        const std::string answer = runAsUser(kMusician, kSharedGroup,
-                                             [&] { return answerOf(zr::replaceFile(bass, "new preset bytes")); });
+        const std::string answer = runAsUser(
+            kMusician, kSharedGroup, [&] { return answerOf(zr::replaceFile(bass, "new preset bytes")); });
         EXPECT_EQ(answer, c.answer);
         EXPECT_EQ(SharedFolders::read(folders.notes()), c.notes);
         if (!c.kept.empty()) {

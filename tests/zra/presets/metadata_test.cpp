@@ -226,7 +226,8 @@ TEST_F(LibraryTest, AMetadataFileTooLargeToReadIsNamedAndSetAsideNotRead) {
                 std::filesystem::rename(huge, folder + "/.library");
                 lib.takeInDiskChanges();
             }
-            const std::string why = "larger than " + std::to_string(kMaxStateBytes) + " bytes (" + std::to_string(size) + ")";
+            const std::string why =
+                "larger than " + std::to_string(kMaxStateBytes) + " bytes (" + std::to_string(size) + ")";
             EXPECT_EQ(lib.metaProblem(), folder + "/.library: " + why);
             const int warm = presetNamed(lib, "Warm");
             ASSERT_GE(warm, 0) << "the scan went on";

@@ -4,7 +4,6 @@
 // save over that preset writes nothing anywhere and says why in the
 // browser. Two real users: children of the test that run as two uids.
 #include "manager_fixture.h"
-
 #include "support/shared_folders.h"
 
 #include <filesystem>
@@ -35,7 +34,8 @@ protected:
         for (fs::path at = folder; at.string().size() >= root.size(); at = at.parent_path())
             ASSERT_EQ(::chmod(at.c_str(), 0755), 0) << at;
         shareWithTheGroup(folder);
-        for (const auto& entry : fs::recursive_directory_iterator(folder)) shareWithTheGroup(entry.path());
+        for (const auto& entry : fs::recursive_directory_iterator(folder))
+            shareWithTheGroup(entry.path());
         home = root + "/home";
         ASSERT_TRUE(SharedFolders::makeFolder(home, 0700, kMusician, kMusician));
         ASSERT_TRUE(SharedFolders::putFile(notes(), kNotes, 0600, kMusician, kMusician));
@@ -55,7 +55,8 @@ protected:
         const std::string at = folder + "/" + rel;
         const std::string done = runAsUser(kOtherUser, kSharedGroup, [&] {
             ::unlink(at.c_str());
-            return std::string(::symlink(notes().c_str(), at.c_str()) == 0 ? "planted" : std::strerror(errno));
+            return std::string(::symlink(notes().c_str(), at.c_str()) == 0 ? "planted"
+                                                                           : std::strerror(errno));
         });
         ASSERT_EQ(done, "planted");
     }
@@ -78,7 +79,8 @@ TEST_F(SharedPresetFolder, AFavouriteClickNeverWritesThroughTheOtherUsersLink) {
         manager.toggleFavorite();
         return statusText();
     });
-    EXPECT_EQ(answer, "1 marked favourite, but it could not be saved: it is a link that another user put there");
+    EXPECT_EQ(answer,
+              "1 marked favourite, but it could not be saved: it is a link that another user put there");
     expectNotesAndLinkKept(".library");
 }
 

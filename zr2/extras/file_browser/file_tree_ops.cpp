@@ -76,7 +76,8 @@ template <typename Make> bool makeInPlace(const CopyRun& run, const Place& to, M
 // system that keeps no such bits fails that, and the copy stays private;
 // only an entry that is no longer this user's own stops the walk.
 bool setModeOf(const CopyRun& run, int copy, const EntryStatus& source) {
-    const bool set = run.keepMode ? setMovedPermissionsOf(copy, source) : setPermissionsOf(copy, source.permissions);
+    const bool set =
+        run.keepMode ? setMovedPermissionsOf(copy, source) : setPermissionsOf(copy, source.permissions);
     if (set || isOwnEntry(copy)) return true;
     errno = EPERM;
     return false;
@@ -469,7 +470,8 @@ FileTransferResult transferPath(const FilePath& source, const FilePath& destinat
         // Nothing of the source is removed; entries copied whole stay in
         // the destination, a file cut short was removed by the copy.
         result.failedPath = run.failure.path;
-        result.reason = run.failure.words != nullptr ? std::string(run.failure.words) : systemErrorText(run.failure.error);
+        result.reason = run.failure.words != nullptr ? std::string(run.failure.words)
+                                                     : systemErrorText(run.failure.error);
         result.partialCopyKept = run.madeFolder || !run.entries.empty();
         return result;
     }

@@ -79,7 +79,8 @@ FolderHandle FolderHandle::openMadeChild(std::string_view name) const {
     struct stat info;
     if (::fstat(child.fd_, &info) != 0) return FolderHandle();
     std::vector<std::string> names;
-    const bool fresh = info.st_uid == ::geteuid() && (info.st_mode & 077) == 0 && child.list(names) && names.empty();
+    const bool fresh =
+        info.st_uid == ::geteuid() && (info.st_mode & 077) == 0 && child.list(names) && names.empty();
     if (fresh) return child;
     errno = EPERM;
     return FolderHandle();

@@ -107,14 +107,17 @@ ReplaceFileResult refused(int error, const char* words) {
 }
 
 // What a save refuses to replace, reached by its own name or at the end of
-// a chain of links; null for a regular file.
+// a chain of links; nothing for a regular file.
 ReplaceFileResult refusalOfKind(mode_t mode, bool throughLink) {
     if (S_ISREG(mode)) return {};
-    if (S_ISDIR(mode)) return refused(EISDIR, throughLink ? "it is a link to a folder" : "a folder is in its place");
+    if (S_ISDIR(mode))
+        return refused(EISDIR, throughLink ? "it is a link to a folder" : "a folder is in its place");
     if (S_ISCHR(mode) || S_ISBLK(mode))
         return refused(EINVAL, throughLink ? "it is a link to a device" : "a device is in its place");
-    if (S_ISFIFO(mode)) return refused(EINVAL, throughLink ? "it is a link to a pipe" : "a pipe is in its place");
-    return refused(EINVAL, throughLink ? "it is a link to something that is no file" : "something that is no file is in its place");
+    if (S_ISFIFO(mode))
+        return refused(EINVAL, throughLink ? "it is a link to a pipe" : "a pipe is in its place");
+    return refused(EINVAL, throughLink ? "it is a link to something that is no file"
+                                       : "something that is no file is in its place");
 }
 
 bool othersMayWrite(const struct stat& folder) {
@@ -151,13 +154,15 @@ ReplaceFileResult resolveSaveTarget(std::string_view path, std::string& out) {
         }
         if (!S_ISLNK(info.st_mode)) {
             if (ReplaceFileResult kind = refusalOfKind(info.st_mode, throughLink); !kind) return kind;
-            if (throughLink && info.st_uid != ::geteuid()) return refused(EPERM, "it is a link to another user's file");
+            if (throughLink && info.st_uid != ::geteuid())
+                return refused(EPERM, "it is a link to another user's file");
             out = std::move(current);
             return {};
         }
         if (!linkIsTrusted(info, current)) return refused(EPERM, "it is a link that another user put there");
         std::string target;
-        if (!nativeReadLink(current.c_str(), size_t(info.st_size), target)) return failed(ReplaceFileStep::Resolve, errno);
+        if (!nativeReadLink(current.c_str(), size_t(info.st_size), target))
+            return failed(ReplaceFileStep::Resolve, errno);
         if (target.empty()) return failed(ReplaceFileStep::Resolve, ENOENT);
         if (target.front() != '/') {
             const std::string_view folder = folderOf(current);
