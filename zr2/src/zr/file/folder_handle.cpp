@@ -78,9 +78,11 @@ FolderHandle FolderHandle::openMadeChild(std::string_view name) const {
     if (!child.isOpen()) return child;
     struct stat info;
     if (::fstat(child.fd_, &info) != 0) return FolderHandle();
+    // Not the bits it was made with: a stick's file system gives every
+    // folder the same ones. What matters is that no one else may write it.
     std::vector<std::string> names;
-    const bool fresh =
-        info.st_uid == ::geteuid() && (info.st_mode & 077) == 0 && child.list(names) && names.empty();
+    const bool fresh = info.st_uid == ::geteuid() && (info.st_mode & (S_IWGRP | S_IWOTH)) == 0 &&
+                       child.list(names) && names.empty();
     if (fresh) return child;
     errno = EPERM;
     return FolderHandle();

@@ -38,7 +38,7 @@ public:
     bool makeChild(std::string_view name) const;
     // Opens the folder `name` that makeChild just made, only while it still
     // is, as far as its record tells: a real folder of this user's own that
-    // no one else may enter and that holds nothing. Where others may write
+    // no one else may write and that holds nothing. Where others may write
     // this folder, someone may have put a folder of theirs in its place
     // meanwhile; that, or anything else, fails (EPERM for another folder).
     FolderHandle openMadeChild(std::string_view name) const;
