@@ -74,8 +74,11 @@ protected:
         if (vfs.getFileSystems().empty()) vfs.initialize();
         if (!source.ok() || !destination.ok())
             GTEST_SKIP() << "needs root and two tmpfs mounts, for two users";
-        // The musician's own set of presets on the first volume.
         set = source.home() + "/Set";
+        putSet();
+    }
+    // The musician's own set of presets on the first volume.
+    void putSet() const {
         ASSERT_TRUE(SharedFolders::makeFolder(set, 0755, kMusician, kMusician));
         for (const char* name : {"Bass1.orvanepreset", "Lead1.orvanepreset"})
             ASSERT_TRUE(SharedFolders::putFile(set + "/" + name, name, 0644, kMusician, kMusician));
@@ -169,15 +172,9 @@ TEST_F(FileMoveShared, AMoveRacedByTheOtherUserNeverHandsThemTheFiles) {
         fs::remove_all(destination.shared() + "/.aside");
         for (int fd : {ready[0], ready[1], done[0], done[1]})
             ::close(fd);
-        if (!fs::exists(set)) {
-            // Put back for the next round.
-            ASSERT_TRUE(SharedFolders::makeFolder(set, 0755, kMusician, kMusician));
-            for (const char* name : {"Bass1.orvanepreset", "Lead1.orvanepreset"})
-                ASSERT_TRUE(SharedFolders::putFile(set + "/" + name, name, 0644, kMusician, kMusician));
-            ASSERT_TRUE(SharedFolders::makeFolder(set + "/Pads", 0755, kMusician, kMusician));
-            ASSERT_TRUE(
-                SharedFolders::putFile(set + "/Pads/Warm.orvanepreset", "warm", 0644, kMusician, kMusician));
-        }
+        // Put back for the next round.
+        if (!fs::exists(set)) putSet();
+        if (HasFatalFailure()) return;
     }
     RecordProperty("moved", moved);
     RecordProperty("refused", refused);
