@@ -290,6 +290,23 @@ TEST_F(WindowManagerFileTest, LayoutsFileProblemsLoseNothing) {
     EXPECT_EQ(slurp(path), "layouts\n");
 }
 
+// A layouts file larger than any file read whole (sparse: 1 TiB, 2 GiB),
+// even one that begins as a good one, is broken without being read, and
+// set aside whole.
+TEST_F(WindowManagerFileTest, ALayoutsFileTooLargeToReadIsSetAsideUnread) {
+    const std::string path = dir / "layouts.txt";
+    manager->saveCurrentWindowSet("Kept");
+    for (const uint64_t size : {uint64_t(1) << 40, uint64_t(2) << 30}) {
+        SCOPED_TRACE(size);
+        ASSERT_TRUE(manager->writeWindowSetsToFile(path));
+        std::filesystem::resize_file(path, size);
+        EXPECT_FALSE(manager->readWindowSetsFromFile(path, false));
+        EXPECT_FALSE(File::fileExists(path));
+        EXPECT_EQ(std::filesystem::file_size(path + ".bad"), size);
+        std::filesystem::remove(path + ".bad");
+    }
+}
+
 // Broken again after one broken file was set aside: the new one goes to a
 // free name, and neither the file set aside before nor anything else there
 // (a link that points nowhere) is replaced.

@@ -624,5 +624,51 @@ TEST_F(OrvaneAppStrip, RefusedFilesAreNamedInTheStripWithTheirReasonUntilAClick)
     EXPECT_TRUE(kept) << "the refused file's bytes are kept";
 }
 
+// Files far larger than any the program reads whole (sparse: nothing is
+// stored), met at the start and put in the preset folder by another program
+// while it runs: named in the strip with the reason, never read (a read
+// would exhaust memory or stall the program for seconds), and the program
+// goes on; the state file is set aside whole.
+TEST_F(OrvaneAppStrip, FilesTooLargeToReadAreNamedAndTheProgramGoesOn) {
+    auto sparse = [](const std::string& path, uint64_t size) {
+        std::ofstream(path, std::ios::binary).flush();
+        std::filesystem::resize_file(path, size);
+    };
+    const uint64_t tebibyte = uint64_t(1) << 40, twoGibibytes = uint64_t(2) << 30;
+    const std::string state(zra::statePath(folderName.c_str()).view());
+    std::filesystem::create_directories(presets);
+    sparse(presets + "/.library", tebibyte);
+    sparse(state, twoGibibytes);
+    if (!session.startServer()) GTEST_SKIP() << "jackd could not be started";
+    ASSERT_TRUE(start());
+    const std::string larger = "larger than " + std::to_string(zra::kMaxStateBytes) + " bytes (";
+    const std::string notices[] = {
+        "state.zra: " + larger + std::to_string(twoGibibytes) + "), set aside as state.zra.bad",
+        ".library: " + larger + std::to_string(tebibyte) + ")",
+    };
+    for (const std::string& notice : notices) {
+        SCOPED_TRACE(notice);
+        EXPECT_TRUE(zrtest::eventually([&] { return meterText() == notice; }))
+            << "the strip reads \"" << meterText() << "\"; " << shoot("too-large");
+        ASSERT_TRUE(clickOn(pick("by=type val=CpuMeter")));
+    }
+
+    // Another program's save puts a new one in place: the folder's watch
+    // meets it.
+    sparse(presets + "/.incoming", twoGibibytes);
+    std::filesystem::rename(presets + "/.incoming", presets + "/.library");
+    const std::string later = ".library: " + larger + std::to_string(twoGibibytes) + ")";
+    EXPECT_TRUE(zrtest::eventually([&] { return meterText() == later; }))
+        << "the strip reads \"" << meterText() << "\"; " << shoot("too-large-later");
+    EXPECT_TRUE(session.app->isRunning());
+
+    ASSERT_EQ(session.app->stop(), 0) << session.app->log();
+    const std::string log = session.app->log();
+    EXPECT_NE(log.find(presets + "/.library: " + larger + std::to_string(tebibyte) + ")"), std::string::npos) << log;
+    EXPECT_NE(log.find(presets + "/.library: " + larger + std::to_string(twoGibibytes) + ")"), std::string::npos)
+        << log;
+    EXPECT_EQ(std::filesystem::file_size(state + ".bad"), twoGibibytes);
+}
+
 }  // namespace
 }  // namespace orvane::e2e

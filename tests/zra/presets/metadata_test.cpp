@@ -1,6 +1,9 @@
 #include "library_fixture.h"
 
+#include "zra/core/state_blob.h"
+
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <string>
 #include <gtest/gtest.h>
@@ -189,12 +192,52 @@ TEST_F(LibraryTest, AnUnreadableMetadataFileIsSetAsideNotOverwritten) {
     configureInstrument(library);
     fs->fails = nullptr;
     EXPECT_TRUE(library.index.presets[preset("Pads", "Warm")].meta.fields.empty());
-    EXPECT_EQ(library.metaProblem(), folder + "/.library: cannot be read");
+    EXPECT_EQ(library.metaProblem(), folder + "/.library: cannot be opened");
     put(".library.bak", "older");
     ASSERT_TRUE(library.writeMeta());
     EXPECT_EQ(read(".library.bak"), "older");
     EXPECT_EQ(read(".library.bak2"), original);
     EXPECT_EQ(read(".library"), library.index.saveMeta());
+}
+
+// A metadata file larger than any this program reads (sparse, so nothing is
+// stored), met at the first scan or when another program puts it there
+// while this one runs: never read, named with the reason, and set aside at
+// the next write, which writes the index anew. The library goes on.
+TEST_F(LibraryTest, AMetadataFileTooLargeToReadIsNamedAndSetAsideNotRead) {
+    put("Pads/Warm.orvanepreset", "x");
+    for (const uint64_t size : {uint64_t(1) << 40, uint64_t(2) << 30}) {
+        for (const bool atStart : {true, false}) {
+            SCOPED_TRACE(std::to_string(size) + (atStart ? " bytes, at the first scan" : " bytes, put there later"));
+            for (const auto& entry : std::filesystem::directory_iterator(folder))
+                if (entry.path().filename().string().rfind(".library", 0) == 0) std::filesystem::remove(entry.path());
+            // Renamed into place whole, as another program's save would.
+            const std::string huge = root + "/huge";
+            std::ofstream(huge, std::ios::binary).flush();
+            std::filesystem::resize_file(huge, size);
+            PresetLibrary lib;
+            if (atStart) {
+                std::filesystem::rename(huge, folder + "/.library");
+                configureInstrument(lib);
+            } else {
+                put(".library", metaText("[Pads/Warm.orvanepreset]\nauthor=Ann\n"));
+                configureInstrument(lib);
+                ASSERT_EQ(lib.metaProblem(), "");
+                std::filesystem::rename(huge, folder + "/.library");
+                lib.takeInDiskChanges();
+            }
+            const std::string why =
+                "larger than " + std::to_string(kMaxStateBytes) + " bytes (" + std::to_string(size) + ")";
+            EXPECT_EQ(lib.metaProblem(), folder + "/.library: " + why);
+            const int warm = presetNamed(lib, "Warm");
+            ASSERT_GE(warm, 0) << "the scan went on";
+            lib.index.setField(warm, "favorite", "1");
+            std::string reason;
+            ASSERT_TRUE(lib.writeMeta(&reason)) << reason;
+            EXPECT_EQ(std::filesystem::file_size(folder + "/.library.bak"), size) << "set aside whole";
+            EXPECT_NE(read(".library").find("favorite=1"), std::string::npos);
+        }
+    }
 }
 
 // A metadata file with lines this program never writes, or one that does not

@@ -12,6 +12,14 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <cstdlib>
+#include <fcntl.h>
+#include <csignal>
+#include <poll.h>
+#include <sys/file.h>
+#include <sys/inotify.h>
+#include <sys/mount.h>
+#include <sys/wait.h>
 #include <deque>
 #include <filesystem>
 #include <fstream>
@@ -505,6 +513,138 @@ TEST_F(LibraryTest, ASaveRunningInAnotherProgramKeepsItsFileAtTheFirstScan) {
     PresetLibrary next;
     configureInstrument(next);
     EXPECT_FALSE(exists(rel)) << "a dead save's file stayed";
+}
+
+// Waits (bounded) until the process is stopped by a signal.
+bool waitUntilStopped(pid_t pid) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (std::chrono::steady_clock::now() < until) {
+        std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+        std::string text((std::istreambuf_iterator<char>(stat)), {});
+        const size_t close = text.rfind(')');
+        if (close != std::string::npos && close + 2 < text.size() && text[close + 2] == 'T') return true;
+        std::this_thread::sleep_for(std::chrono::microseconds(100));
+    }
+    return false;
+}
+
+// The preset folder on a FUSE file system (bindfs over a folder of the
+// test's own), which cannot make nameless files, as a network share or a
+// stick's driver may not: saves there fall back on named ones. Unmounted
+// when it goes; ok() is false where bindfs or FUSE is missing.
+class FuseFolder {
+public:
+    FuseFolder(const std::string& backing, const std::string& at) : at_(at) {
+        fs::create_directories(backing);
+        const std::string command = "bindfs --no-allow-other '" + backing + "' '" + at + "' 2>/dev/null";
+        mounted_ = std::system(command.c_str()) == 0;
+    }
+    ~FuseFolder() {
+        if (mounted_) ::umount2(at_.c_str(), MNT_DETACH);
+    }
+    FuseFolder(const FuseFolder&) = delete;
+    FuseFolder& operator=(const FuseFolder&) = delete;
+    bool ok() const { return mounted_; }
+
+private:
+    std::string at_;
+    bool mounted_ = false;
+};
+
+// Without nameless files, a save's own file is never seen unlocked under a
+// name that another program's first scan removes: a scan in a second
+// process, round after round while this one saves, takes none of them, and
+// every save goes through.
+TEST_F(LibraryTest, WithoutNamelessFilesNoSavesFileIsTakenByAnotherProgramsScan) {
+    FuseFolder fuse(root + "/backing", folder);
+    if (!fuse.ok()) GTEST_SKIP() << "bindfs could not mount a FUSE folder";
+    const int nameless = ::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+    if (nameless >= 0) ::close(nameless);
+    ASSERT_LT(nameless, 0) << "this file system makes nameless files";
+    put("Pads/Warm.orvanepreset", presetBytes(1));
+    const std::string stop = root + "/stop";
+    // Several other programs starting over and over, each first scan
+    // clearing what it takes for dead saves' files.
+    std::vector<pid_t> scanners;
+    for (int k = 0; k < 4; ++k) {
+        const pid_t scanner = ::fork();
+        if (scanner == 0) {
+            int scans = 0;
+            while (!fs::exists(stop) && scans < 100000) {
+                PresetLibrary lib;
+                std::string err;
+                if (!configureAsInstrument(lib, instance.get(), err)) ::_exit(2);
+                lib.rescan();
+                ++scans;
+            }
+            ::_exit(scans > 0 ? 0 : 3);
+        }
+        ASSERT_GT(scanner, 0);
+        scanners.push_back(scanner);
+    }
+    // And one that looks as closely as it can: told by the folder under
+    // the FUSE mount the moment a save's file gets its scratch name, it
+    // stops the saving process there and tries to lock the file while it
+    // still has that name, as a scan would before removing it.
+    const std::string counts = root + "/watched";
+    const pid_t saver = ::getpid();
+    const int events = ::inotify_init1(IN_CLOEXEC);
+    ASSERT_GE(events, 0);
+    ASSERT_GE(::inotify_add_watch(events, (root + "/backing/Pads").c_str(), IN_CREATE | IN_MOVED_TO), 0);
+    const pid_t watcher = ::fork();
+    if (watcher == 0) {
+        long seen = 0, unlocked = 0;
+        alignas(inotify_event) char buffer[8192];
+        while (!fs::exists(stop)) {
+            pollfd ready{events, POLLIN, 0};
+            if (::poll(&ready, 1, 100) != 1) continue;
+            const ssize_t n = ::read(events, buffer, sizeof buffer);
+            for (ssize_t at = 0; at < n;) {
+                const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
+                at += ssize_t(sizeof(inotify_event) + event->len);
+                long pid = 0;
+                if (event->len == 0 || !zr::isScratchFileName(event->name, pid)) continue;
+                ::kill(saver, SIGSTOP);
+                const bool stopped = waitUntilStopped(saver);
+                const std::string path = folder + "/Pads/" + event->name;
+                const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+                if (stopped && fd >= 0) {
+                    ++seen;
+                    struct stat opened {}, named {};
+                    if (::flock(fd, LOCK_SH | LOCK_NB) == 0 && ::fstat(fd, &opened) == 0 &&
+                        ::lstat(path.c_str(), &named) == 0 && opened.st_ino == named.st_ino)
+                        ++unlocked;
+                }
+                if (fd >= 0) ::close(fd);
+                ::kill(saver, SIGCONT);
+            }
+        }
+        std::ofstream(counts) << seen << " " << unlocked;
+        ::_exit(0);
+    }
+    ::close(events);
+    ASSERT_GT(watcher, 0);
+    scanners.push_back(watcher);
+    const std::string bytes = presetBytes(2);
+    int failures = 0;
+    std::string first;
+    for (int save = 0; save < 400; ++save) {
+        const zr::ReplaceFileResult saved = zr::saveUserFile(folder + "/Pads/Warm.orvanepreset", bytes);
+        if (saved) continue;
+        if (failures++ == 0) first = saved.reason();
+    }
+    std::ofstream(stop).close();
+    for (const pid_t scanner : scanners) {
+        int status = -1;
+        ASSERT_EQ(::waitpid(scanner, &status, 0), scanner);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    }
+    long seen = 0, unlocked = -1;
+    std::ifstream(counts) >> seen >> unlocked;
+    EXPECT_EQ(unlocked, 0) << "of " << seen << " save files seen";
+    EXPECT_GT(seen, 100) << "too few save files seen to tell";
+    EXPECT_EQ(failures, 0) << "the first: " << first;
+    EXPECT_EQ(read("Pads/Warm.orvanepreset"), bytes);
 }
 
 // A write of the metadata file on a slow disk (its bytes take longer to

@@ -332,6 +332,15 @@ TEST_F(ListedDevices, AnInstrumentTakesOnlyTheSavedOutputRateAndBlockSize) {
     EXPECT_EQ(p.inputDeviceId, zr::kLoopbackDeviceId);
 }
 
+// The three settings files, each with what reads it.
+using SettingsLoad = bool (*)(SettingsFolder&, std::string*);
+const std::pair<const char*, SettingsLoad> kSettingsFiles[] = {
+    {"state.zra", [](SettingsFolder& t, std::string* p) { return restoreStateFile(t.instance, p); }},
+    {"window.zra",
+     [](SettingsFolder&, std::string* p) { return loadWindowSettingsFile("Orvane Test", p).has_value(); }},
+    {"audio.zra", [](SettingsFolder&, std::string* p) { return loadAudioSettingsFile("Orvane Test", p).has_value(); }},
+};
+
 TEST_F(SettingsFolder, PathsLieInTheSettingsFolderWhichTheyCreate) {
     EXPECT_EQ(statePath("Orvane Test").view(), (folder() / "state.zra").string());
     EXPECT_EQ(windowSettingsPath("Orvane Test").view(), (folder() / "window.zra").string());
@@ -456,15 +465,7 @@ TEST_F(SettingsFolder, RefusedFilesAreNamedWithTheirPathAndTheReason) {
          },
          "larger than"},
     };
-    using Load = bool (*)(SettingsFolder&, std::string*);
-    const std::pair<const char*, Load> files[] = {
-        {"state.zra", [](SettingsFolder& t, std::string* p) { return restoreStateFile(t.instance, p); }},
-        {"window.zra", [](SettingsFolder&,
-                          std::string* p) { return loadWindowSettingsFile("Orvane Test", p).has_value(); }},
-        {"audio.zra",
-         [](SettingsFolder&, std::string* p) { return loadAudioSettingsFile("Orvane Test", p).has_value(); }},
-    };
-    for (const auto& [file, load] : files) {
+    for (const auto& [file, load] : kSettingsFiles) {
         for (const Case& c : cases) {
             SCOPED_TRACE(std::string(file) + ", " + c.name);
             fs::create_directories(folder());
@@ -483,6 +484,33 @@ TEST_F(SettingsFolder, RefusedFilesAreNamedWithTheirPathAndTheReason) {
         std::string problem = "stale";
         EXPECT_FALSE(load(*this, &problem)) << "missing";
         EXPECT_EQ(problem, "") << "a missing file is a first start";
+    }
+}
+
+// A settings file larger than any file read whole (sparse, 1 TiB or 2 GiB)
+// is not read: it is named with the reason and set aside, whole, under a
+// free name, and the next start meets none of it.
+TEST_F(SettingsFolder, AFileTooLargeToReadIsSetAsideAndSaid) {
+    for (const auto& [file, load] : kSettingsFiles) {
+        for (const uint64_t size : {uint64_t(1) << 40, uint64_t(2) << 30}) {
+            SCOPED_TRACE(std::string(file) + ", " + std::to_string(size));
+            fs::create_directories(folder());
+            const fs::path path = folder() / file;
+            std::ofstream(path, std::ios::binary).flush();
+            fs::resize_file(path, size);
+            std::ofstream(path.string() + ".bad", std::ios::binary) << "set aside before";
+            std::string problem;
+            EXPECT_FALSE(load(*this, &problem));
+            EXPECT_NE(problem.find(path.string() + ": larger than "), std::string::npos) << problem;
+            EXPECT_NE(problem.find(", set aside as " + std::string(file) + ".bad2"), std::string::npos) << problem;
+            EXPECT_FALSE(fs::exists(path));
+            EXPECT_EQ(fs::file_size(path.string() + ".bad2"), size);
+            problem = "stale";
+            EXPECT_FALSE(load(*this, &problem));
+            EXPECT_EQ(problem, "") << "the next start finds nothing there";
+            fs::remove(path.string() + ".bad");
+            fs::remove(path.string() + ".bad2");
+        }
     }
 }
 

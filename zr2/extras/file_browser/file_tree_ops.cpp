@@ -43,6 +43,7 @@ FolderHandle parentFolderOf(const FilePath& path) {
 struct CopyRun {
     bool overwrite = false;
     bool keepTimes = false;
+    bool keepMode = false; // a move's: set-user and set-group bits too, where they still mean the same
     FileIdentity destinationRoot;
     bool rootKnown = false;
     struct Copied {
@@ -71,6 +72,31 @@ template <typename Make> bool makeInPlace(const CopyRun& run, const Place& to, M
     return to.folder.remove(to.name, false) && make();
 }
 
+// The source's bits on the copy, open and of this user's own. A file
+// system that keeps no such bits fails that, and the copy stays private;
+// only an entry that is no longer this user's own stops the walk.
+bool setModeOf(const CopyRun& run, int copy, const EntryStatus& source) {
+    const bool set =
+        run.keepMode ? setMovedPermissionsOf(copy, source) : setPermissionsOf(copy, source.permissions);
+    if (set || isOwnEntry(copy)) return true;
+    errno = EPERM;
+    return false;
+}
+
+// The folder a copy goes into: one made now, opened only while it is still
+// the one made (another user who may write the destination can put a folder
+// of their own in its place), or a real folder that was there already.
+FolderHandle openCopyFolder(const Place& to, bool& made) {
+    made = false;
+    if (fileTreeStepRefused(FileTreeStep::MakeFolder, to.path)) return FolderHandle();
+    made = to.folder.makeChild(to.name);
+    if (!made && errno != EEXIST) return FolderHandle();
+    if (fileTreeStepRefused(FileTreeStep::OpenFolder, to.path)) return FolderHandle();
+    return made ? to.folder.openMadeChild(to.name) : to.folder.openChild(to.name);
+}
+
+constexpr const char* kNotTheFolderMade = "the folder made for it was replaced or taken away by someone else";
+
 // The file's bytes into a new file of this user's own, which takes the
 // source's bits once it is whole; what a failed copy wrote goes.
 bool copyFileAt(const CopyRun& run, const Place& from, const Place& to, const EntryStatus& status) {
@@ -84,9 +110,9 @@ bool copyFileAt(const CopyRun& run, const Place& from, const Place& to, const En
         return false;
     }
     bool ok = !fileTreeStepRefused(FileTreeStep::WriteFile, to.path) && copyOpenFile(source, copy);
-    // Where the bits cannot be set the copy stays private, which hides
-    // nothing the source showed.
-    if (ok) setPermissionsOf(copy, status.permissions);
+    // Where the bits cannot be set (a stick's file system) the copy stays
+    // private, which hides nothing the source showed.
+    if (ok) ok = setModeOf(run, copy, status);
     closeFile(source);
     ok = closeFile(copy) && ok;
     if (!ok) {
@@ -121,10 +147,9 @@ bool copyFolder(CopyRun& run, const Place& from, const Place& to) {
     // A folder that is there already takes the copy in; anything else,
     // also a link to a folder, is refused with the system's reason.
     bool made = false;
-    const FolderHandle copy =
-        fileTreeStepRefused(FileTreeStep::MakeFolder, to.path) ? FolderHandle() : to.folder.makeChildPrivate(to.name, made);
+    const FolderHandle copy = openCopyFolder(to, made);
     run.madeFolder = run.madeFolder || made;
-    if (!copy.isOpen()) return run.failure.fail(from.path, errno);
+    if (!copy.isOpen()) return run.failure.fail(from.path, errno, made ? kNotTheFolderMade : nullptr);
     EntryStatus own;
     if (!run.rootKnown && copy.status(own)) {
         run.destinationRoot = own.identity;
@@ -135,7 +160,7 @@ bool copyFolder(CopyRun& run, const Place& from, const Place& to) {
     // Only now, through the folder made: one without write permission must
     // first be filled, and every entry made in it changed its times.
     if (made && !fileTreeStepRefused(FileTreeStep::SetMode, to.path)) {
-        copy.setOwnPermissions(status.permissions);
+        if (!setModeOf(run, copy.fd(), status)) return run.failure.fail(from.path, errno, kNotTheFolderMade);
         if (run.keepTimes) copy.setOwnTimes(status.accessedNs, status.modifiedNs);
     }
     return all;
@@ -377,6 +402,18 @@ private:
     std::vector<FilePath> left_, stayed_;
 };
 
+// Whether the folder a copy filled still has the destination's name: in a
+// folder others may write, it may have been moved aside and another put
+// there meanwhile. A copy of a single entry has nothing to check.
+bool copyStillInPlace(CopyRun& run, const FilePath& destination) {
+    if (run.byPath || !run.rootKnown) return true;
+    EntryStatus now;
+    if (VirtualFileSystem::instance().getEntryStatus(barePathOf(destination).view(), false, now) &&
+        now.kind == EntryStatus::Folder && now.identity == run.destinationRoot)
+        return true;
+    return run.failure.fail(destination, EPERM, kNotTheFolderMade);
+}
+
 // strerror_r comes in two forms, one returning the text and one filling the buffer.
 [[maybe_unused]] const char* errorTextOf(int, const char* buffer) {
     return buffer;
@@ -427,11 +464,14 @@ FileTransferResult transferPath(const FilePath& source, const FilePath& destinat
     CopyRun run;
     run.overwrite = overwrite;
     run.keepTimes = move;
-    if (!copyTop(run, source, destination)) {
+    run.keepMode = move;
+    // A move removes its sources only once their copy is in its place.
+    if (!copyTop(run, source, destination) || (move && !copyStillInPlace(run, destination))) {
         // Nothing of the source is removed; entries copied whole stay in
         // the destination, a file cut short was removed by the copy.
         result.failedPath = run.failure.path;
-        result.reason = systemErrorText(run.failure.error);
+        result.reason = run.failure.words != nullptr ? std::string(run.failure.words)
+                                                     : systemErrorText(run.failure.error);
         result.partialCopyKept = run.madeFolder || !run.entries.empty();
         return result;
     }

@@ -3,8 +3,10 @@
 #include "window_manager/zr_window_manager.h"
 
 #include "zr/file/file.h"
+#include "zr/file/regular_file_read.h"
 #include "zr/file/replace_file.h"
 #include "zr/file/set_aside.h"
+#include "zr/file/virtual_file_system.h"
 #include "zr/resource/parser/zr_node.h"
 
 #include <string>
@@ -66,7 +68,10 @@ void WindowManager::readWindowSets(ZRNode& node, bool applyActive) {
 
 bool WindowManager::readWindowSetsFromFile(std::string_view path, bool applyActive) {
     ZRNode node;
-    const bool read = node.readFile(path, NodeReadFlags::None);
+    // A file larger than any read whole is broken too, and never read.
+    const FileInfo info = VirtualFileSystem::instance().getFileInfo(path);
+    const bool tooLarge = info.type == FileInfo::File && info.size > kMaxWholeFileBytes;
+    const bool read = !tooLarge && node.readFile(path, NodeReadFlags::None);
     const bool broken = File::fileExists(path) && (!read || node.getNode("layouts") == nullptr);
     if (broken) setFileAside(path, ".bad");
     readWindowSets(node, applyActive);

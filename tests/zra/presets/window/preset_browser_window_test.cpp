@@ -3,6 +3,7 @@
 #include "window_app.h"
 #include "zra/presets/library_fixture.h"
 #include "zra/presets/library_peer.h"
+#include "support/scratch_mount.h"
 #include "vg/vg_context.h"
 #include "zr/graphics/font/font_glyph_baker.h"
 #include "zr/graphics/font/font_stash.h"
@@ -32,6 +33,8 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 
 // The preset save dialog and browser panel in a real window on the tests' Xvfb, driven through
 // XTest, saving into a preset folder under a temporary $XDG_DATA_HOME. A
@@ -374,6 +377,43 @@ TEST_F(PresetBrowserWindowConcurrent, AFailedSaveSaysWhyFirstAndShortensThePathI
         zr::FontStash::makeTextConfig(dialog->statusLabel.getFont(), qk::Color(0xFFFFFFFFu), zr::AlignLeft);
     EXPECT_LE(zr::FontStash::textWidth(config, shown), float(dialog->statusLabel.getPaddingRect().w)) << shown;
     EXPECT_EQ(saved, -1);
+}
+
+// A preset whose file is a link to something that is no file (here a
+// device node): the replace writes nothing, the node stays, and the status
+// line says why.
+TEST_F(PresetBrowserWindowConcurrent, AReplaceOfAPresetLinkedToADeviceSaysWhyAndLeavesTheNode) {
+    zr::test::ScratchMount disk("64k");
+    if (!disk.ok()) GTEST_SKIP() << "needs root and a tmpfs, for a device node";
+    const std::string device = disk / "zero";
+    ASSERT_EQ(::mknod(device.c_str(), S_IFCHR | 0666, makedev(1, 5)), 0);
+    std::filesystem::create_symlink(device, folder + "/Late.orvanepreset");
+    openDialog();
+    type("Late");
+    clickOn(dialog->saveButton);
+    EXPECT_EQ(std::string(dialog->saveButton->getText().view()), "REPLACE?");
+    clickOn(dialog->saveButton);
+    settle();
+    const std::string shown = text(dialog->statusLabel);
+    EXPECT_EQ(shown.rfind("not saved: it is a link to a device - ", 0), 0u) << shown;
+    EXPECT_EQ(saved, -1);
+    struct stat node {};
+    ASSERT_EQ(::lstat(device.c_str(), &node), 0);
+    EXPECT_TRUE(S_ISCHR(node.st_mode));
+    EXPECT_TRUE(std::filesystem::is_symlink(folder + "/Late.orvanepreset"));
+}
+
+// The dialog's own settings file grown far past any it writes (sparse):
+// not read, set aside whole, and said in the status line at the opening.
+TEST_F(PresetBrowserWindowConcurrent, ADialogSettingsFileTooLargeToReadIsSetAsideAndSaid) {
+    const std::string settings = folder + "/.savedialog";
+    std::ofstream(settings, std::ios::binary).flush();
+    std::filesystem::resize_file(settings, uint64_t(2) << 30);
+    openDialog();
+    EXPECT_EQ(text(dialog->statusLabel), ".savedialog: larger than " + std::to_string(zra::kMaxStateBytes) +
+                                             " bytes (2147483648), set aside as .savedialog.bad");
+    EXPECT_EQ(std::filesystem::file_size(settings + ".bad"), uint64_t(2) << 30);
+    EXPECT_EQ(std::string(dialog->nameField.getText().view()), "User 1");
 }
 
 TEST_F(PresetBrowserWindowConcurrent, EnterInTheCommentBreaksTheLineAndEnterInTheNameSaves) {

@@ -1,7 +1,7 @@
 #include "zra/core/patch_file.h"
 
 #include "zra/core/state_blob.h"
-#include "zraudio/file/regular_file_read.h"
+#include "zr/file/regular_file_read.h"
 
 #include <cerrno>
 

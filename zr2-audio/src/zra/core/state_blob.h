@@ -1,5 +1,7 @@
 #pragma once
 
+#include "zr/file/regular_file_read.h"
+
 namespace zra {
 
 class PluginInstance;
@@ -17,7 +19,7 @@ constexpr float kMinOutputGainDb = -120.0f;
 constexpr float kMaxOutputGainDb = 24.0f;
 // The largest blob taken from a file or from a host: anything larger is no
 // state of this program and is not read.
-constexpr unsigned long kMaxStateBytes = 0x4000000;
+constexpr unsigned long kMaxStateBytes = zr::kMaxWholeFileBytes;
 
 unsigned long stateSize(const PluginInstance& instance);
 // Returns the blob length, or 0 if capacity < stateSize() or the processor

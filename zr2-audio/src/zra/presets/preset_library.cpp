@@ -234,7 +234,8 @@ void PresetLibrary::rescan() {
 }
 
 void PresetLibrary::noteMetaProblem(int unreadLines) {
-    if (metaUnreadable_ && !metaForeign_) noteForeignMeta("cannot be read");
+    if (metaUnreadable_ && !metaForeign_)
+        noteForeignMeta(metaReadFailure_.empty() ? "cannot be read" : metaReadFailure_.c_str());
     else if (metaForeign_ || unreadLines > 0) noteForeignMeta("not preset metadata this version reads");
 }
 

@@ -194,6 +194,7 @@ private:
     // is moved aside before the next write instead of being replaced.
     mutable bool metaUnreadable_ = false;
     mutable bool metaForeign_ = false;  // read, but not this program's text
+    mutable std::string metaReadFailure_;  // why the first scan did not read it
     std::string metaProblem_;
     std::string metaWriteFailure_;
 
@@ -208,7 +209,10 @@ private:
     static FileStamp stampOf(const std::string& path);
     // The metadata file's bytes and stamp, read whole (again while it
     // changes under the read); false when it is missing or unreadable.
-    bool readMetaSnapshot(std::string& text, FileStamp& stamp) const;
+    // `why` receives the reason a file that is there was not read.
+    bool readMetaSnapshot(std::string& text, FileStamp& stamp, std::string* why = nullptr) const;
+    // Whether the metadata file is larger than any this program reads.
+    bool metaTooLarge() const;
     // Merges in what the metadata file holds when it changed since it was
     // last read or written here; answers whether anything was taken in.
     bool takeInMetaFile();

@@ -2,8 +2,10 @@
 #include "zra/presets/meta_text.h"
 #include "zra/presets/preset_library.h"
 
+#include "zr/file/regular_file_read.h"
 #include "zr/file/virtual_file_system.h"
 #include "zra/core/patch_file.h"
+#include "zra/core/state_blob.h"
 
 #include <cerrno>
 #include <chrono>
@@ -79,13 +81,14 @@ PresetLibrary::FileStamp PresetLibrary::stampOf(const std::string& path) {
     return stamp;
 }
 
-bool PresetLibrary::readMetaSnapshot(std::string& text, FileStamp& stamp) const {
+bool PresetLibrary::readMetaSnapshot(std::string& text, FileStamp& stamp, std::string* why) const {
     const std::string path = metaPath();
     text.clear();
     for (int attempt = 0; attempt < 5; ++attempt) {
         stamp = stampOf(path);
         std::vector<unsigned char> bytes;
-        const bool read = loadBlobFile(path, bytes);
+        // Never more than a state may be: a huge file is not read at all.
+        const bool read = zr::readRegularFile(path, kMaxStateBytes, bytes, why);
         // Replaced while it was read: the bytes may be of either file.
         if (!(stampOf(path) == stamp)) continue;
         if (read) text.assign(bytes.begin(), bytes.end());
@@ -100,7 +103,7 @@ std::string PresetLibrary::readMetaFile() const {
     if (instance == nullptr) return {};
     std::string text;
     FileStamp stamp;
-    const bool read = readMetaSnapshot(text, stamp);
+    const bool read = readMetaSnapshot(text, stamp, &metaReadFailure_);
     // The base that later takes of the file start from.
     metaStamp_ = stamp;
     if (!read) {
@@ -122,8 +125,12 @@ bool PresetLibrary::takeInMetaFile() {
     if (stampOf(metaPath()) == metaStamp_) return false;
     std::string text;
     FileStamp stamp;
-    const bool read = readMetaSnapshot(text, stamp);
+    std::string why;
+    const bool read = readMetaSnapshot(text, stamp, &why);
     metaStamp_ = stamp;
+    // One too large to read is set aside at the next write, as at the
+    // first scan, and said.
+    if (!read && metaTooLarge()) noteForeignMeta(why.c_str());
     // A file that went, or cannot be read now, takes nothing away: the
     // next write puts the index back.
     if (!read || text == metaBaseText_) return false;
@@ -165,6 +172,11 @@ MetaMergeHints PresetLibrary::mergeHints() const {
         return byKey->contains(key) || zr::VirtualFileSystem::instance().fileExists(presetDir() + "/" + key);
     };
     return hints;
+}
+
+bool PresetLibrary::metaTooLarge() const {
+    const zr::FileInfo info = zr::VirtualFileSystem::instance().getFileInfo(metaPath());
+    return info.type == zr::FileInfo::File && info.size > kMaxStateBytes;
 }
 
 bool PresetLibrary::setAsideUnreadableMeta() const {
@@ -218,14 +230,16 @@ bool PresetLibrary::writeMetaWaiting(std::chrono::milliseconds wait, std::string
         // program's.
         const FileStamp folderBefore = stampOf(dir);
         const std::string text = index.saveMeta();
-        // Through a link to the file it names, as any save goes.
+        // Through a link to the file it names, as any save goes, where a
+        // save may go.
         std::string target;
-        if (!zr::resolveSavedPath(metaPath(), target)) target = metaPath();
+        if (const zr::ReplaceFileResult found = zr::resolveSaveTarget(metaPath(), target); !found)
+            return fail(found.why());
         // Written and synced beside the file before the lock is asked for:
         // another program waits only for the check and the rename.
         const std::string staged = stagePath(target);
         const zr::ReplaceFileResult saved = saveUserFile(staged, text);
-        if (!saved) return fail(std::strerror(saved.error));
+        if (!saved) return fail(saved.why());
         // With the permission bits the file had.
         if (struct stat was {}; ::stat(target.c_str(), &was) == 0) (void)::chmod(staged.c_str(), was.st_mode & 07777);
         bool replaced = false;
@@ -245,6 +259,10 @@ bool PresetLibrary::writeMetaWaiting(std::chrono::milliseconds wait, std::string
             if (!setAsideUnreadableMeta()) {
                 vfs.deleteFile(staged);
                 return fail("the unreadable metadata file could not be set aside");
+            }
+            if (const zr::ReplaceFileResult still = zr::checkReplaceable(target); !still) {
+                vfs.deleteFile(staged);
+                return fail(still.why());
             }
             errno = 0;
             replaced = vfs.rename(staged, target, true);

@@ -6,7 +6,7 @@
 #include "zra/core/plugin_descriptor.h"
 #include "zra/core/plugin_instance.h"
 #include "zra/core/state_blob.h"
-#include "zraudio/file/regular_file_read.h"
+#include "zr/file/regular_file_read.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -428,7 +428,7 @@ bool PresetLibrary::writeAtFreePlace(NewPlace& place, std::string_view bytes, st
 }
 
 std::string PresetLibrary::reasonOf(const zr::ReplaceFileResult& result) {
-    return std::strerror(result.error);
+    return result.why();
 }
 
 void PresetLibrary::copyAllInto(int from, int to, std::string& err, bool replace) {

@@ -1,9 +1,11 @@
 #include "zra/presets/preset_save_dialog.h"
 
+#include "zr/file/regular_file_read.h"
 #include "zr/graphics/font/font_stash.h"
 #include "zr/graphics/render/draw_list.h"
 #include "zr/widget/widget_event.h"
 #include "zra/core/patch_file.h"
+#include "zra/core/state_blob.h"
 #include "zra/presets/preset_library.h"
 #include "zra/presets/save_dialog_settings.h"
 #include "zra/widgets/fit_text.h"
@@ -140,7 +142,7 @@ void PresetSaveDialog::close() {
 void PresetSaveDialog::open(const qk::RectT<int>& rect) {
     if (library == nullptr) return;
     library->rescan();
-    readSettings();
+    const std::string problem = readSettings();
     bankSource.setIndex(&library->index);
     rebuild();
     const std::vector<BankRec>& banks = library->index.banks;
@@ -152,7 +154,7 @@ void PresetSaveDialog::open(const qk::RectT<int>& rect) {
     chooseButton->setValue(treeShown ? 1 : 0);
     showBankInTree();
     dropConfirmation();
-    status("");
+    status(problem);
     setRect(rect);
     layout();
     setVisibility(zr::Visibility::Visible);
@@ -260,15 +262,21 @@ std::string PresetSaveDialog::settingsPath() const {
     return dir + "/" + settingsFileName;
 }
 
-void PresetSaveDialog::readSettings() {
+std::string PresetSaveDialog::readSettings() {
     rememberedValues.clear();
     std::vector<unsigned char> bytes;
-    if (library == nullptr || !loadBlobFile(settingsPath(), bytes) || bytes.empty()) return;
+    if (library == nullptr) return {};
+    std::string why;
+    if (!zr::readRegularFile(settingsPath(), kMaxStateBytes, bytes, &why)) {
+        const std::string aside = zr::setAsideWhenHuge(settingsPath());
+        return aside.empty() ? std::string() : settingsFileName + ": " + why + aside;
+    }
     SaveDialogSettings s{treeShown, lastBank, {}};
     parseSaveDialogSettings(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), s);
     treeShown = s.treeShown;
     lastBank = std::move(s.lastBank);
     rememberedValues = std::move(s.rememberedValues);
+    return {};
 }
 
 void PresetSaveDialog::writeSettings() const {

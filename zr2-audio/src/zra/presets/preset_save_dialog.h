@@ -71,7 +71,8 @@ public:
     void showBankInTree();
     std::string freeUserName() const;
 
-    void readSettings();
+    // Empty, or why the settings file was not read ("<name>: <reason>").
+    std::string readSettings();
     void writeSettings() const;
     std::string settingsPath() const;
 

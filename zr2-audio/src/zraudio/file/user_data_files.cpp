@@ -3,6 +3,7 @@
 #include "zr/file/directory_iterator.h"
 #include "zr/file/file.h"
 #include "zr/file/file_path.h"
+#include "zr/file/regular_file_read.h"
 #include "zr/file/virtual_file_system.h"
 
 #include <algorithm>
@@ -24,7 +25,7 @@ bool saveBlobFile(std::string_view path, const void* data, unsigned long size) {
 }
 
 bool isLeftoverSaveName(std::string_view name, long& pid) {
-    if (isScratchFileName(name, pid)) return true;
+    if (isScratchFileName(name, pid) || isPendingScratchName(name, pid)) return true;
     constexpr std::string_view kOldEnd = ".saving";
     if (!name.ends_with(kOldEnd)) return false;
     name.remove_suffix(kOldEnd.size());
@@ -39,17 +40,7 @@ bool isLeftoverSaveName(std::string_view name, long& pid) {
 }
 
 bool loadBlobFile(std::string_view path, std::vector<unsigned char>& out) {
-    out.clear();
-    File f;
-    if (!f.openRead(FilePath(path))) return false;
-    const uint64_t size = f.size();
-    if (size == 0 || size > out.max_size()) return false;
-    out.resize(size);
-    if (f.read(out.data(), 1, size) != size) {
-        out.clear();
-        return false;
-    }
-    return true;
+    return readRegularFile(path, kMaxWholeFileBytes, out);
 }
 
 unsigned listPatchFiles(std::string_view folder, std::string_view extension,

@@ -21,10 +21,12 @@ ReplaceFileResult saveUserFile(std::string_view path, std::string_view bytes, Sa
 // saveUserFile, false also for no bytes.
 bool saveBlobFile(std::string_view path, const void* data, unsigned long size);
 // Whether a file name is that of a save's own file, left behind when the
-// program was stopped in the middle of it (also the "<name>.<pid>-<n>.saving"
-// of earlier versions); `pid` receives the process that wrote it.
+// program was stopped in the middle of it (also one still under its pending
+// name, and the "<name>.<pid>-<n>.saving" of earlier versions); `pid`
+// receives the process that wrote it.
 bool isLeftoverSaveName(std::string_view fileName, long& pid);
-// Reads the whole file; out is empty unless the read was complete.
+// Reads the whole file, a regular one of 1 to kMaxWholeFileBytes bytes (as
+// readRegularFile does); out is empty unless the read was complete.
 bool loadBlobFile(std::string_view path, std::vector<unsigned char>& out);
 // Appends, sorted by bytes, the paths of the folder's regular files (also
 // through a link) whose names end with extension (case-sensitive); returns

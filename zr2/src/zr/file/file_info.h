@@ -53,6 +53,7 @@ struct EntryStatus {
 
     Kind kind = Missing;
     uint32_t permissions = 0; // the mode's 07777 bits
+    uint32_t owner = 0, group = 0; // user and group ids, on the real disk
     FileIdentity identity;
     uint64_t size = 0;
     int64_t accessedNs = 0; // nanoseconds since 1970-01-01 UTC

@@ -112,10 +112,11 @@ bool fileTreeStepRefused(FileTreeStep step, const FilePath& path) {
     return true;
 }
 
-bool FileTreeFailure::fail(const FilePath& at, int code) {
+bool FileTreeFailure::fail(const FilePath& at, int code, const char* why) {
     if (path.empty()) {
         path = at;
         error = code != 0 ? code : EIO;
+        words = why;
     }
     return false;
 }

@@ -26,9 +26,11 @@ bool fileTreeStepRefused(FileTreeStep step, const FilePath& path);
 struct FileTreeFailure {
     FilePath path;
     int error = 0;
+    // Why, in words, where the system's text for error would not say it.
+    const char* words = nullptr;
 
     // Keeps the first failure only; always false.
-    bool fail(const FilePath& at, int code);
+    bool fail(const FilePath& at, int code, const char* why = nullptr);
 };
 
 // An entry of a tree as a walk reaches it: its name in a folder the walk

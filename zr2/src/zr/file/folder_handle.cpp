@@ -68,12 +68,24 @@ FolderHandle FolderHandle::openChild(std::string_view name) const {
     return FolderHandle(::openat(fd_, std::string(name).c_str(), kFolderFlags));
 }
 
-FolderHandle FolderHandle::makeChildPrivate(std::string_view name, bool& made) const {
-    made = ::mkdirat(fd_, std::string(name).c_str(), 0700) == 0;
-    if (!made && errno != EEXIST) return FolderHandle();
-    // Whatever stands there now is opened only as a real folder: one made
-    // here and swapped for a link at once is refused, not followed.
-    return openChild(name);
+bool FolderHandle::makeChild(std::string_view name) const {
+    return ::mkdirat(fd_, std::string(name).c_str(), 0700) == 0;
+}
+
+FolderHandle FolderHandle::openMadeChild(std::string_view name) const {
+    // Never through a link: one put there at once is refused, not followed.
+    FolderHandle child = openChild(name);
+    if (!child.isOpen()) return child;
+    struct stat info;
+    if (::fstat(child.fd_, &info) != 0) return FolderHandle();
+    // Not the bits it was made with: a stick's file system gives every
+    // folder the same ones. What matters is that no one else may write it.
+    std::vector<std::string> names;
+    const bool fresh = info.st_uid == ::geteuid() && (info.st_mode & (S_IWGRP | S_IWOTH)) == 0 &&
+                       child.list(names) && names.empty();
+    if (fresh) return child;
+    errno = EPERM;
+    return FolderHandle();
 }
 
 bool FolderHandle::list(std::vector<std::string>& names) const {
@@ -188,6 +200,20 @@ bool FolderHandle::setOwnTimes(int64_t accessedNs, int64_t modifiedNs) const {
 
 bool setPermissionsOf(int fd, uint32_t permissions) {
     return ::fchmod(fd, mode_t(permissions & kCopiedPermissionBits)) == 0;
+}
+
+bool setMovedPermissionsOf(int fd, const EntryStatus& source) {
+    struct stat copy;
+    if (::fstat(fd, &copy) != 0) return false;
+    uint32_t bits = source.permissions & kCopiedPermissionBits;
+    if (copy.st_uid == source.owner) bits |= source.permissions & S_ISUID;
+    if (copy.st_gid == source.group) bits |= source.permissions & S_ISGID;
+    return ::fchmod(fd, mode_t(bits)) == 0;
+}
+
+bool isOwnEntry(int fd) {
+    struct stat info;
+    return ::fstat(fd, &info) == 0 && info.st_uid == ::geteuid();
 }
 
 bool setTimesOf(int fd, int64_t accessedNs, int64_t modifiedNs) {

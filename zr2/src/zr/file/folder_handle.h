@@ -33,10 +33,15 @@ public:
     // The folder `name` in this one, never through a link (ELOOP or ENOTDIR
     // when the name is no folder).
     FolderHandle openChild(std::string_view name) const;
-    // Makes the folder `name` open to this user only and opens it; `made`
-    // tells whether it is new. An entry there already is opened only when
-    // it is a real folder.
-    FolderHandle makeChildPrivate(std::string_view name, bool& made) const;
+    // Makes the folder `name`, open to this user only; false with errno set
+    // (EEXIST when something has the name already).
+    bool makeChild(std::string_view name) const;
+    // Opens the folder `name` that makeChild just made, only while it still
+    // is, as far as its record tells: a real folder of this user's own that
+    // no one else may write and that holds nothing. Where others may write
+    // this folder, someone may have put a folder of theirs in its place
+    // meanwhile; that, or anything else, fails (EPERM for another folder).
+    FolderHandle openMadeChild(std::string_view name) const;
 
     // The names in the folder as it is now, without "." and "..".
     bool list(std::vector<std::string>& names) const;
@@ -71,6 +76,12 @@ constexpr uint32_t kCopiedPermissionBits = 01777;
 // On an open file or folder: its permission bits (those a copy may carry)
 // and its times.
 bool setPermissionsOf(int fd, uint32_t permissions);
+// The bits of an entry that moved to the open copy: all of them, set-user
+// where the copy has the source's owner and set-group where it has its
+// group, as a rename on one volume keeps them.
+bool setMovedPermissionsOf(int fd, const EntryStatus& source);
+// Whether the open file or folder is this user's own.
+bool isOwnEntry(int fd);
 bool setTimesOf(int fd, int64_t accessedNs, int64_t modifiedNs);
 // Copies what is left to read of `from` into `to` and syncs it; false with
 // errno set when a read, a write or the sync fails.

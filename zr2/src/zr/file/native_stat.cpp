@@ -43,6 +43,8 @@ EntryStatus entryStatusOf(const struct stat& info) {
     EntryStatus out;
     out.kind = kindOf(info.st_mode);
     out.permissions = uint32_t(info.st_mode & 07777);
+    out.owner = uint32_t(info.st_uid);
+    out.group = uint32_t(info.st_gid);
     out.identity.device = uint64_t(info.st_dev);
     out.identity.inode = uint64_t(info.st_ino);
     out.size = uint64_t(info.st_size);

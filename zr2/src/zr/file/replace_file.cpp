@@ -22,6 +22,8 @@ constexpr int kMaxLinkHops = 40;
 // Room left in a file name for the unique part of the new file's name.
 constexpr size_t kMaxBaseBytes = 200;
 constexpr int kNameAttempts = 64;
+constexpr std::string_view kScratchEnd = ".part";
+constexpr std::string_view kPendingEnd = ".open";
 
 std::string_view folderOf(std::string_view path) {
     const size_t slash = path.rfind('/');
@@ -40,7 +42,7 @@ std::string candidateName(std::string_view target, unsigned attempt) {
     static std::atomic<unsigned> counter{0};
     const auto ticks = std::chrono::steady_clock::now().time_since_epoch().count();
     char unique[64];
-    std::snprintf(unique, sizeof unique, ".%x-%x-%llx-%x.part", unsigned(::getpid()), counter.fetch_add(1),
+    std::snprintf(unique, sizeof unique, ".%x-%x-%llx-%x", unsigned(::getpid()), counter.fetch_add(1),
                   static_cast<unsigned long long>(ticks), attempt);
     const std::string_view folder = folderOf(target);
     std::string name;
@@ -51,6 +53,7 @@ std::string candidateName(std::string_view target, unsigned attempt) {
     name += '.';
     name.append(nameOf(target).substr(0, kMaxBaseBytes));
     name.append(unique);
+    name.append(kScratchEnd);
     return name;
 }
 
@@ -89,37 +92,94 @@ ReplaceFileResult failed(ReplaceFileStep step, int error) {
 
 std::string ReplaceFileResult::reason() const {
     if (ok()) return {};
-    return std::string(stepText(failedStep)) + ": " + std::strerror(error);
+    return std::string(stepText(failedStep)) + ": " + why();
 }
 
-bool resolveSavedPath(std::string_view path, std::string& out) {
+std::string ReplaceFileResult::why() const {
+    if (ok()) return {};
+    return refusal != nullptr ? std::string(refusal) : std::string(std::strerror(error));
+}
+
+namespace {
+
+ReplaceFileResult refused(int error, const char* words) {
+    return ReplaceFileResult{ReplaceFileStep::Resolve, error, words};
+}
+
+// What a save refuses to replace, reached by its own name or at the end of
+// a chain of links; nothing for a regular file.
+ReplaceFileResult refusalOfKind(mode_t mode, bool throughLink) {
+    if (S_ISREG(mode)) return {};
+    if (S_ISDIR(mode))
+        return refused(EISDIR, throughLink ? "it is a link to a folder" : "a folder is in its place");
+    if (S_ISCHR(mode) || S_ISBLK(mode))
+        return refused(EINVAL, throughLink ? "it is a link to a device" : "a device is in its place");
+    if (S_ISFIFO(mode))
+        return refused(EINVAL, throughLink ? "it is a link to a pipe" : "a pipe is in its place");
+    return refused(EINVAL, throughLink ? "it is a link to something that is no file"
+                                       : "something that is no file is in its place");
+}
+
+bool othersMayWrite(const struct stat& folder) {
+    return (folder.st_mode & (S_IWGRP | S_IWOTH)) != 0;
+}
+
+// Whether a save goes where the link leads: a link of this user's own, or
+// one the system put in a folder that only this user or the system can
+// write. Anyone else's link may have been put there to aim this user's save
+// at one of their files.
+bool linkIsTrusted(const struct stat& link, std::string_view linkPath) {
+    const uid_t self = ::geteuid();
+    if (link.st_uid == self) return true;
+    if (link.st_uid != 0) return false;
+    const std::string folder(folderOf(linkPath));
+    struct stat holder;
+    if (::stat(folder.empty() ? "." : folder.c_str(), &holder) != 0) return false;
+    return !othersMayWrite(holder) && (holder.st_uid == self || holder.st_uid == 0);
+}
+
+} // namespace
+
+ReplaceFileResult resolveSaveTarget(std::string_view path, std::string& out) {
+    if (path.empty()) return failed(ReplaceFileStep::Resolve, ENOENT);
     std::string current(path);
+    bool throughLink = false;
     for (int hop = 0; hop < kMaxLinkHops; ++hop) {
         struct stat info;
         if (::lstat(current.c_str(), &info) != 0) {
             // Not there yet: a new file, or a link whose target is still to be made.
-            if (errno != ENOENT) return false;
+            if (errno != ENOENT) return failed(ReplaceFileStep::Resolve, errno);
             out = std::move(current);
-            return true;
+            return {};
         }
         if (!S_ISLNK(info.st_mode)) {
+            if (ReplaceFileResult kind = refusalOfKind(info.st_mode, throughLink); !kind) return kind;
+            if (throughLink && info.st_uid != ::geteuid())
+                return refused(EPERM, "it is a link to another user's file");
             out = std::move(current);
-            return true;
+            return {};
         }
+        if (!linkIsTrusted(info, current)) return refused(EPERM, "it is a link that another user put there");
         std::string target;
-        if (!nativeReadLink(current.c_str(), size_t(info.st_size), target)) return false;
-        if (target.empty()) {
-            errno = ENOENT;
-            return false;
-        }
+        if (!nativeReadLink(current.c_str(), size_t(info.st_size), target))
+            return failed(ReplaceFileStep::Resolve, errno);
+        if (target.empty()) return failed(ReplaceFileStep::Resolve, ENOENT);
         if (target.front() != '/') {
             const std::string_view folder = folderOf(current);
             if (!folder.empty()) target = std::string(folder) + (folder.back() == '/' ? "" : "/") + target;
         }
         current = std::move(target);
+        throughLink = true;
     }
-    errno = ELOOP;
-    return false;
+    return failed(ReplaceFileStep::Resolve, ELOOP);
+}
+
+ReplaceFileResult checkReplaceable(const std::string& target) {
+    struct stat info;
+    if (::lstat(target.c_str(), &info) != 0) return {};
+    // A link put there since the target was found is replaced as a link.
+    if (S_ISLNK(info.st_mode)) return {};
+    return refusalOfKind(info.st_mode, false);
 }
 
 namespace {
@@ -173,18 +233,45 @@ bool openLockedScratch(std::string_view target, mode_t mode, Scratch& out) {
     return false;
 }
 
+// The scratch name with the ending of a file still being made.
+std::string pendingNameOf(const std::string& scratchPath) {
+    return scratchPath.substr(0, scratchPath.size() - kScratchEnd.size()) + std::string(kPendingEnd);
+}
+
+// Without nameless files: made under a pending name, which a clean-up
+// judges by its process only, locked there, then renamed to its scratch
+// name, so it never has that name unlocked. A file system that keeps no
+// locks leaves it unlocked; the clean-up falls back on the process id there.
+ReplaceFileResult openNamedScratch(std::string_view target, mode_t mode, Scratch& out) {
+    for (unsigned attempt = 0; attempt < kNameAttempts; ++attempt) {
+        out.path = candidateName(target, attempt);
+        const std::string pending = pendingNameOf(out.path);
+        out.fd = ::open(pending.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode & 0777);
+        if (out.fd < 0) {
+            if (errno == EEXIST) continue;
+            return failed(ReplaceFileStep::Create, errno);
+        }
+        lockScratch(out);
+        // A plain rename, never a hard link and an unlink: a FUSE file
+        // system may give the new name an inode of its own, without the
+        // lock. The name is this save's by its making (process, count and
+        // time); something else under it is only ever left in place.
+        struct stat taken;
+        const bool free = ::lstat(out.path.c_str(), &taken) != 0 && errno == ENOENT;
+        if (free && ::rename(pending.c_str(), out.path.c_str()) == 0) return {};
+        const int error = errno;
+        ::close(out.fd);
+        out.fd = -1;
+        ::unlink(pending.c_str());
+        out.release();
+        if (free) return failed(ReplaceFileStep::Create, error);
+    }
+    return failed(ReplaceFileStep::Create, EEXIST);
+}
+
 ReplaceFileResult openScratch(std::string_view target, mode_t mode, Scratch& out) {
     if (openLockedScratch(target, mode, out)) return {};
-    for (unsigned attempt = 0; out.fd < 0 && attempt < kNameAttempts; ++attempt) {
-        out.path = candidateName(target, attempt);
-        out.fd = ::open(out.path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode & 0777);
-        if (out.fd < 0 && errno != EEXIST) return failed(ReplaceFileStep::Create, errno);
-    }
-    if (out.fd < 0) return failed(ReplaceFileStep::Create, EEXIST);
-    // A file system that keeps no locks leaves the file unlocked; the
-    // clean-up falls back on the process id there.
-    lockScratch(out);
-    return {};
+    return openNamedScratch(target, mode, out);
 }
 
 // Writes, syncs and closes the scratch file; on failure it is gone.
@@ -216,14 +303,11 @@ bool isHexRun(std::string_view text) {
 
 ReplaceFileResult replaceFile(std::string_view path, std::string_view bytes) {
     std::string target;
-    if (path.empty()) return failed(ReplaceFileStep::Resolve, ENOENT);
-    if (!resolveSavedPath(path, target)) return failed(ReplaceFileStep::Resolve, errno);
+    if (ReplaceFileResult found = resolveSaveTarget(path, target); !found) return found;
 
+    // Anything but a regular file there was refused above.
     struct stat old;
-    const bool existed = ::stat(target.c_str(), &old) == 0;
-    // Renaming over a folder, a device or a pipe would not save into it.
-    if (existed && !S_ISREG(old.st_mode))
-        return failed(ReplaceFileStep::Resolve, S_ISDIR(old.st_mode) ? EISDIR : EINVAL);
+    const bool existed = ::lstat(target.c_str(), &old) == 0 && S_ISREG(old.st_mode);
     // A new file gets what the process's umask leaves of the usual bits.
     const mode_t mode = existed ? (old.st_mode & 07777) : 0666;
 
@@ -239,6 +323,11 @@ ReplaceFileResult replaceFile(std::string_view path, std::string_view bytes) {
         if (::fchmod(scratch.fd, mode) != 0) return scratch.abandon(ReplaceFileStep::Create, errno);
     }
     if (ReplaceFileResult filled = fillScratch(scratch, bytes); !filled) return filled;
+    // Never renamed over something put there meanwhile that is no file.
+    if (ReplaceFileResult still = checkReplaceable(target); !still) {
+        scratch.abandon(ReplaceFileStep::Rename, still.error);
+        return still;
+    }
     if (::rename(scratch.path.c_str(), target.c_str()) != 0) return scratch.abandon(ReplaceFileStep::Rename, errno);
     syncFolderOf(target);
     return {};
@@ -288,10 +377,12 @@ ScratchUse scratchFileUse(const char* path) {
     return use;
 }
 
-bool isScratchFileName(std::string_view name, long& pid) {
-    constexpr std::string_view kEnd = ".part";
-    if (name.size() < 2 || name.front() != '.' || !name.ends_with(kEnd)) return false;
-    name.remove_suffix(kEnd.size());
+namespace {
+
+// ".<name>.<pid>-<n>-<ticks>-<attempt><end>", the numbers in hex.
+bool parseScratchName(std::string_view name, std::string_view end, long& pid) {
+    if (name.size() < 2 || name.front() != '.' || !name.ends_with(end)) return false;
+    name.remove_suffix(end.size());
     const size_t dot = name.rfind('.');
     // At least one byte of the saved file's name before the unique part.
     if (dot == std::string_view::npos || dot < 2) return false;
@@ -306,6 +397,16 @@ bool isScratchFileName(std::string_view name, long& pid) {
     }
     pid = std::strtol(std::string(parts[0]).c_str(), nullptr, 16);
     return true;
+}
+
+} // namespace
+
+bool isScratchFileName(std::string_view name, long& pid) {
+    return parseScratchName(name, kScratchEnd, pid);
+}
+
+bool isPendingScratchName(std::string_view name, long& pid) {
+    return parseScratchName(name, kPendingEnd, pid);
 }
 
 } // namespace zr

@@ -10,11 +10,12 @@ namespace zr {
 // goes to the native calls as the platform file system passes it).
 //
 // A path that is a symbolic link is followed to the file it names, so the
-// link stays and its target gets the bytes. The bytes go to a new file of a
-// name no one else uses, beside that target, created exclusively with the
-// old file's permission bits (the default ones for a new file) and synced to
-// the device; only then is it renamed over the target. Any failure removes
-// the new file and leaves the old one as it was.
+// link stays and its target gets the bytes, as resolveSaveTarget allows. The
+// bytes go to a new file of a name no one else uses, beside that target,
+// created exclusively with the old file's permission bits (the default ones
+// for a new file) and synced to the device; only then is it renamed over
+// the target. Any failure removes the new file and leaves the old one as it
+// was; a refused target is never touched.
 enum class ReplaceFileStep : uint8_t {
     None,     // saved
     Resolve,  // following links, or the target is no regular file
@@ -28,11 +29,17 @@ enum class ReplaceFileStep : uint8_t {
 struct ReplaceFileResult {
     ReplaceFileStep failedStep = ReplaceFileStep::None;
     int error = 0; // errno of the call that failed
+    // Set when the save would not write where the path leads, in words
+    // ("it is a link that another user put there"); error is then EPERM,
+    // EISDIR for a folder or EINVAL for anything else that is no file.
+    const char* refusal = nullptr;
 
     bool ok() const { return failedStep == ReplaceFileStep::None; }
     explicit operator bool() const { return ok(); }
     // "writing: No space left on device"; empty when saved.
     std::string reason() const;
+    // The refusal or the system's text for error, without the step.
+    std::string why() const;
 };
 
 ReplaceFileResult replaceFile(std::string_view path, std::string_view bytes);
@@ -59,6 +66,10 @@ bool renameWithoutReplacing(const char* from, const char* to);
 // Whether a file name is one that replaceFile and createFile give their own
 // file while they write it; `pid` receives the process that made it.
 bool isScratchFileName(std::string_view fileName, long& pid);
+// Where the file system cannot make a nameless file, the scratch file is
+// made under a name of this form, locked, and only then given its scratch
+// name: a clean-up can judge it only by its process.
+bool isPendingScratchName(std::string_view fileName, long& pid);
 
 // Whether the save that made a scratch file (of a name isScratchFileName
 // knows) still runs: it holds a lock on the file while it writes. Unknown
@@ -67,8 +78,17 @@ enum class ScratchUse : uint8_t { Free, Held, Unknown };
 ScratchUse scratchFileUse(const char* path);
 
 // The file a save of path writes: path itself, or where its chain of links
-// ends (which need not exist yet). False with errno set for a loop of links
-// or a link that cannot be read.
-bool resolveSavedPath(std::string_view path, std::string& out);
+// ends (which need not exist yet). In a folder others can write, another
+// user may put a link to any file of this user's own in a file's place, so
+// a link is followed only when it is this user's own (or the system's, in a
+// folder only this user or the system can write), and only to a regular
+// file of this user's own or to nothing yet. A chain ending at a folder, a
+// device, a pipe or a socket is refused too: a rename would replace that
+// thing itself. Refusals and failures (a loop of links, a link that cannot
+// be read) come at the Resolve step.
+ReplaceFileResult resolveSaveTarget(std::string_view path, std::string& out);
+// Asked just before the rename over a resolved target: refused when what
+// stands there now is a folder, a device, a pipe or a socket.
+ReplaceFileResult checkReplaceable(const std::string& target);
 
 } // namespace zr

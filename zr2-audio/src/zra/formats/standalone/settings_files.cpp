@@ -9,7 +9,7 @@
 #include "zra/core/plugin_descriptor.h"
 #include "zra/core/plugin_instance.h"
 #include "zra/core/state_blob.h"
-#include "zraudio/file/regular_file_read.h"
+#include "zr/file/regular_file_read.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -56,7 +56,8 @@ bool readSettingsFile(std::string_view path, uint64_t maxBytes, std::vector<unsi
     std::string reason;
     if (zr::readRegularFile(path, maxBytes, out, &reason)) return true;
     // Nothing there yet is no problem: a first start.
-    return reason.empty() ? false : fail(path, reason, problem);
+    // A huge one goes aside, as a damaged layout file does.
+    return reason.empty() ? false : fail(path, reason + zr::setAsideWhenHuge(path), problem);
 }
 
 bool readFixedSizeFile(std::string_view path, void* out, size_t size, std::string* problem) {
@@ -79,7 +80,8 @@ bool writeSettingsFile(std::string_view path, const void* data, size_t size, std
     const zr::ReplaceFileResult saved = zr::saveUserFile(path, std::string_view(static_cast<const char*>(data), size));
     flushUserData();
     if (saved) return true;
-    if (saved.error == EISDIR) return fail(path, "not written: a folder is in its place", problem);
+    // A folder, a device or another user's link in its place.
+    if (saved.refusal != nullptr) return fail(path, std::string("not written: ") + saved.refusal, problem);
     return fail(path, std::string("could not be written: ") + std::strerror(saved.error), problem);
 }
 

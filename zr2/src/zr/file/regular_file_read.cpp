@@ -1,8 +1,9 @@
-#include "zraudio/file/regular_file_read.h"
+#include "zr/file/regular_file_read.h"
 
 #include "zr/file/file.h"
 #include "zr/file/file_path.h"
 #include "zr/file/native_stat.h"
+#include "zr/file/set_aside.h"
 #include "zr/file/virtual_file_system.h"
 
 namespace zr {
@@ -39,6 +40,14 @@ bool readRegularFile(std::string_view path, uint64_t maxBytes, std::vector<unsig
     out.resize(size_t(size));
     if (f.read(out.data(), 1, out.size()) != out.size()) return refuse("could not be read in full", out, reason);
     return true;
+}
+
+std::string setAsideWhenHuge(std::string_view path, std::string_view suffix) {
+    const FileInfo info = VirtualFileSystem::instance().getFileInfo(path);
+    if (info.type != FileInfo::File || info.size <= kMaxWholeFileBytes) return {};
+    std::string aside;
+    if (!setFileAside(path, suffix, &aside)) return ", and could not be set aside";
+    return ", set aside as " + std::string(FilePath(aside).getFileNameView());
 }
 
 } // namespace zr

@@ -1,0 +1,121 @@
+// A preset folder that two musicians share as a group (2775, no sticky
+// bit): the other one swaps the metadata file or a preset for a link to
+// the musician's private notes. The musician's next favourite click or
+// save over that preset writes nothing anywhere and says why in the
+// browser. Two real users: children of the test that run as two uids.
+#include "manager_fixture.h"
+#include "support/shared_folders.h"
+
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <string>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
+
+namespace zra::test {
+namespace {
+
+namespace fs = std::filesystem;
+using zr::test::kMusician;
+using zr::test::kOtherUser;
+using zr::test::kSharedGroup;
+using zr::test::runAsUser;
+using zr::test::SharedFolders;
+
+class SharedPresetFolder : public PresetManagerTest {
+protected:
+    void SetUp() override {
+        PresetManagerTest::SetUp();
+        if (HasFatalFailure()) return;
+        if (!zr::test::canBecomeOtherUsers()) GTEST_SKIP() << "needs root, for two users";
+        // Everyone may pass through the test's folders; the preset folder
+        // and its banks are the group's.
+        for (fs::path at = folder; at.string().size() >= root.size(); at = at.parent_path())
+            ASSERT_EQ(::chmod(at.c_str(), 0755), 0) << at;
+        shareWithTheGroup(folder);
+        for (const auto& entry : fs::recursive_directory_iterator(folder))
+            shareWithTheGroup(entry.path());
+        home = root + "/home";
+        ASSERT_TRUE(SharedFolders::makeFolder(home, 0700, kMusician, kMusician));
+        ASSERT_TRUE(SharedFolders::putFile(notes(), kNotes, 0600, kMusician, kMusician));
+        choose("Pads");
+        selectRows({0});
+        ASSERT_EQ(manager.selectedPresets(), std::vector<int>{preset("Pads", "Warm")});
+    }
+    static void shareWithTheGroup(const fs::path& path) {
+        const bool folder = fs::is_directory(fs::symlink_status(path));
+        ASSERT_EQ(::chown(path.c_str(), 0, kSharedGroup), 0) << path;
+        ASSERT_EQ(::chmod(path.c_str(), folder ? 02775 : 0664), 0) << path;
+    }
+    std::string notes() const { return home + "/notes.txt"; }
+    // The other user takes away what has the name and puts a link to the
+    // musician's notes there.
+    void plantLink(const std::string& rel) {
+        const std::string at = folder + "/" + rel;
+        const std::string done = runAsUser(kOtherUser, kSharedGroup, [&] {
+            ::unlink(at.c_str());
+            return std::string(::symlink(notes().c_str(), at.c_str()) == 0 ? "planted"
+                                                                           : std::strerror(errno));
+        });
+        ASSERT_EQ(done, "planted");
+    }
+    void expectNotesAndLinkKept(const std::string& rel) {
+        EXPECT_EQ(SharedFolders::read(notes()), kNotes);
+        EXPECT_TRUE(fs::is_symlink(folder + "/" + rel)) << rel << " is no longer the link";
+        struct stat info {};
+        ASSERT_EQ(::stat(notes().c_str(), &info), 0);
+        EXPECT_EQ(info.st_uid, kMusician);
+        EXPECT_EQ(info.st_mode & 07777, 0600u);
+    }
+
+    static constexpr const char* kNotes = "the musician's own notes\n";
+    std::string home;
+};
+
+TEST_F(SharedPresetFolder, AFavouriteClickNeverWritesThroughTheOtherUsersLink) {
+    plantLink(".library");
+    const std::string answer = runAsUser(kMusician, kSharedGroup, [&] {
+        manager.toggleFavorite();
+        return statusText();
+    });
+    EXPECT_EQ(answer,
+              "1 marked favourite, but it could not be saved: it is a link that another user put there");
+    expectNotesAndLinkKept(".library");
+}
+
+TEST_F(SharedPresetFolder, ASaveOverAPresetNeverWritesThroughTheOtherUsersLink) {
+    plantLink("Pads/Warm.orvanepreset");
+    const std::string path = folder + "/Pads/Warm.orvanepreset";
+    const std::string answer = runAsUser(kMusician, kSharedGroup, [&] {
+        std::string err;
+        const int saved = library.saveInstance(bank("Pads"), -1, "Warm", true, err);
+        return saved >= 0 ? std::string("saved") : err;
+    });
+    EXPECT_EQ(answer, "could not write " + path + ": it is a link that another user put there");
+    expectNotesAndLinkKept("Pads/Warm.orvanepreset");
+}
+
+// Run as root, a metadata file that is a link to a device: the favourite
+// stays in memory, the browser says why it was not saved, and the device
+// node itself is still there.
+TEST_F(SharedPresetFolder, AMetadataFileLinkedToADeviceLeavesTheDeviceAlone) {
+    zr::test::ScratchMount disk("64k");
+    ASSERT_TRUE(disk.ok());
+    const std::string device = disk / "zero";
+    const dev_t number = makedev(1, 5);
+    ASSERT_EQ(::mknod(device.c_str(), S_IFCHR | 0666, number), 0);
+    fs::remove(folder + "/.library");
+    fs::create_symlink(device, folder + "/.library");
+    manager.toggleFavorite();
+    EXPECT_EQ(statusText(), "1 marked favourite, but it could not be saved: it is a link to a device");
+    EXPECT_TRUE(library.isFavorite(preset("Pads", "Warm")));
+    struct stat node {};
+    ASSERT_EQ(::lstat(device.c_str(), &node), 0);
+    EXPECT_TRUE(S_ISCHR(node.st_mode));
+    EXPECT_EQ(node.st_rdev, number);
+    EXPECT_TRUE(fs::is_symlink(folder + "/.library"));
+}
+
+} // namespace
+} // namespace zra::test
