@@ -113,7 +113,7 @@ public:
             if (Clock::now() >= until) return false;
             Clock::time_point const next = std::min(until, stuckAt);
             auto const over = [&] { return ended >= ticket; };
-            if (next == Clock::time_point::max()) done.wait(lock, over);
+            if (next == Clock::time_point::max()) done.wait(lock); // until a call starts or ends
             else if (done.wait_until(lock, next, over)) break;
             if (over()) break;
             if (Clock::now() < stuckAt) continue;
