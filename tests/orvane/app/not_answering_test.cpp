@@ -2,7 +2,7 @@
 #include "driver_session.h"
 #include "editor_window.h"
 #include "jack_server.h"
-#include "take_client.h"
+#include "program_ports.h"
 
 #include <gtest/gtest.h>
 
@@ -28,24 +28,6 @@ using Clock = std::chrono::steady_clock;
 
 const char* const kNotAnswering = "JACK is not answering; restart Orvane to get the sound back";
 
-void clientsTo(const zrtest::JackServer& server) {
-    ::setenv("JACK_DEFAULT_SERVER", server.name().c_str(), 1);
-}
-
-// Waits (bounded) until a client of the test sees the program's stereo
-// output and MIDI input; the client is closed again.
-bool programPortsOn(const zrtest::JackServer& server, int seconds) {
-    clientsTo(server);
-    TakeClient probe;
-    const auto until = Clock::now() + std::chrono::seconds(seconds);
-    while (probe.isOpen() && Clock::now() < until) {
-        if (probe.foreignPorts(JACK_DEFAULT_AUDIO_TYPE, JackPortIsOutput, ":out_2").size() == 1 &&
-            probe.foreignPorts(JACK_DEFAULT_MIDI_TYPE, JackPortIsInput, ":midi_in").size() == 1)
-            return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return false;
-}
 
 int occurrences(const std::string& text, const std::string& part) {
     int found = 0;
@@ -79,13 +61,7 @@ TEST_P(OrvaneAppNotAnswering, TheTitleTheStripAndTheSettingsSayItStandardErrorNa
     if (!window.session.startServer()) GTEST_SKIP() << "jackd could not be started";
     DriverFiles driver(window.session.home.path());
     zrtest::CallHold hold(window.session.home.path());
-    std::vector<std::string> env = driver.env();
-    env.push_back("JACK_DEFAULT_SERVER=" + server.name());
-    env.push_back("LD_PRELOAD=" ZRTEST_JACK_CLOSE_HOLD_LIB);
-    env.push_back(hold.env());
-    // A preloaded library comes before the sanitizer's runtime in a
-    // sanitized tree; every check stays on.
-    env.push_back("ASAN_OPTIONS=detect_leaks=0:abort_on_error=1:verify_asan_link_order=0");
+    const std::vector<std::string> env = preloadedJackEnv(driver, server, {hold.env()});
     ASSERT_TRUE(window.start(96, env));
     const AppProcess& app = *window.session.app;
     ASSERT_TRUE(programPortsOn(server, 20)) << app.log();

@@ -26,13 +26,15 @@
 // jack_connect and jack_client_close (whose wrapper, with jack_activate's,
 // lives in jack_close_hold.cpp).
 //
-// While the file that ZRTEST_JACK_SYNCHRO_SLOW names reads "CLIENT PART MS",
-// libjack's unmapping of the wake-up object of a client whose name holds
-// PART waits MS milliseconds before it closes the object, when it runs on a
-// thread that libjack started while it opened a client whose name holds
-// CLIENT; each such wait is noted in ".held" too. libjack unmaps it on a
-// client's notification thread, under a lock of the whole library, as the
-// client takes note that the other one went: as a server ends, its own
+// While the file that ZRTEST_JACK_SYNCHRO_SLOW names reads "CLIENT PART MS
+// LAG", libjack's unmapping of the wake-up object of a client whose name
+// holds PART waits MS milliseconds before it closes the object, when it runs
+// on a thread that libjack started while it opened a client whose name holds
+// CLIENT; each such wait is noted in ".held" too. And each read on a thread
+// libjack started for any other client waits LAG milliseconds first, so
+// CLIENT's thread is the one that comes to the unmapping. libjack unmaps it
+// on a client's notification thread, under a lock of the whole library, as
+// the client takes note that the other one went: as a server ends, its own
 // client "system" goes after the server has told its clients of its end.
 
 namespace {
@@ -170,19 +172,40 @@ bool takeWakeObject(int fd, char (&name)[160]) {
     return found;
 }
 
+struct SynchroSlowness {
+    char client[128] = {};
+    char part[128] = {};
+    long wait = 0;
+    long lag = 0;
+};
+
+// What the slow file asks now, on a thread libjack started; false without.
+bool readSynchroSlowness(SynchroSlowness& slowness) {
+    const char* path = std::getenv("ZRTEST_JACK_SYNCHRO_SLOW");
+    if (path == nullptr || tStartedFor == nullptr) return false;
+    std::FILE* file = std::fopen(path, "r");
+    if (file == nullptr) return false;
+    const bool read = std::fscanf(file, "%127s %127s %ld %ld", slowness.client, slowness.part, &slowness.wait,
+                                  &slowness.lag) == 4;
+    std::fclose(file);
+    return read;
+}
+
 // The wait the slow file asks of closing the wake-up object `name` here.
 long synchroWait(const char* name) {
-    const char* path = std::getenv("ZRTEST_JACK_SYNCHRO_SLOW");
-    if (path == nullptr || tStartedFor == nullptr) return 0;
-    char client[128] = {}, part[128] = {};
-    long wait = 0;
-    std::FILE* file = std::fopen(path, "r");
-    if (file == nullptr) return 0;
-    const bool read = std::fscanf(file, "%127s %127s %ld", client, part, &wait) == 3;
-    std::fclose(file);
-    if (!read || std::strstr(tStartedFor, client) == nullptr || std::strstr(name, part) == nullptr) return 0;
-    noteHeldCall(path, name);
-    return wait;
+    SynchroSlowness slowness;
+    if (!readSynchroSlowness(slowness) || std::strstr(tStartedFor, slowness.client) == nullptr ||
+        std::strstr(name, slowness.part) == nullptr)
+        return 0;
+    noteHeldCall(std::getenv("ZRTEST_JACK_SYNCHRO_SLOW"), name);
+    return slowness.wait;
+}
+
+// The wait the slow file asks of a read here.
+long readLag() {
+    SynchroSlowness slowness;
+    if (!readSynchroSlowness(slowness) || std::strstr(tStartedFor, slowness.client) != nullptr) return 0;
+    return slowness.lag;
 }
 
 } // namespace
@@ -204,6 +227,13 @@ extern "C" int shm_open(const char* name, int flags, mode_t mode) {
     const int fd = real(name, flags, mode);
     if (fd >= 0 && name != nullptr && std::strstr(name, "jack_sem") != nullptr) keepWakeObject(fd, name);
     return fd;
+}
+
+extern "C" ssize_t read(int fd, void* buffer, size_t size) {
+    using Read = ssize_t (*)(int, void*, size_t);
+    static Read const real = realJackFunction<Read>("read");
+    if (tStartedFor != nullptr) holdFor(readLag());
+    return real(fd, buffer, size);
 }
 
 extern "C" int close(int fd) {

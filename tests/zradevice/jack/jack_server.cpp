@@ -249,10 +249,10 @@ SynchroSlow::~SynchroSlow() {
     std::filesystem::remove(path + ".held", ec);
 }
 
-void SynchroSlow::on(std::string const& client, std::string const& part, long ms) {
+void SynchroSlow::on(std::string const& client, std::string const& part, long ms, long lagMs) {
     {
         std::ofstream out(path + ".new");
-        out << client << ' ' << part << ' ' << ms;
+        out << client << ' ' << part << ' ' << ms << ' ' << lagMs;
     }
     std::rename((path + ".new").c_str(), path.c_str());
 }

@@ -136,8 +136,9 @@ public:
     ~SynchroSlow();
     std::string env() const { return "ZRTEST_JACK_SYNCHRO_SLOW=" + path; }
     // The unmapping for a client whose name holds `part`, on a thread of
-    // a client whose name holds `client`, waits `ms` first.
-    void on(std::string const& client, std::string const& part, long ms);
+    // a client whose name holds `client`, waits `ms` first; each read on a
+    // thread of any other client waits `lagMs`.
+    void on(std::string const& client, std::string const& part, long ms, long lagMs);
     void off();
     // Unmappings slowed so far.
     int slowed() const;

@@ -165,6 +165,9 @@ private:
             done.notify_all();
             call();
             callStartedMs.store(0, std::memory_order_release);
+            // A call said not to answer came back after all: a frame shows it.
+            if (saidSerial.load() == callSerial.load())
+                if (auto* wakeUp = gNotAnsweringWake.load()) wakeUp();
             call = nullptr;
             gLines.passOn(gPass.load());
             {

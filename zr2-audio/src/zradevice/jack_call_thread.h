@@ -49,8 +49,9 @@ private:
 // The call under way has not come back for kJackNotAnsweringMs: a thread
 // of ours that waits for the JACK call thread passes the line naming the
 // libjack function on (to the line pass below), once a call, and then runs
-// `wake` (when set), so that a frame comes to show it. `wake` must not
-// block; any thread may set it.
+// `wake` (when set), so that a frame comes to show it; `wake` runs again if
+// that call comes back after all. `wake` must not block; any thread may
+// set it.
 void setJackNotAnsweringWake(void (*wake)());
 
 // Calls asked for that have not ended yet, the one under way included.

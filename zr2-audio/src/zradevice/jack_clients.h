@@ -131,8 +131,8 @@ void setJackMessageSink(JackMessageSink sink);
 // Closes a client that openJackClient gave (deactivating it first while
 // its server lives), waiting for the JACK call thread however long it
 // takes, and from endJackCalls on until that deadline only. The gate, when
-// given, is the one its callbacks were set with; it is taken over: deleted
-// once the close ended, shut and left with the client when the wait ran
+// given, is the one its callbacks were set with; it is taken over: shut at
+// once, deleted once the close ended, left with the client when the wait ran
 // out. Once this returns no callback of the client reaches the gate's owner.
 // With jack2's libjack, a client whose server went away is closed only once
 // the thread that called its shutdown callback (through a ShutdownPass of
