@@ -44,6 +44,25 @@ namespace {
 thread_local const char* tOpening = nullptr;
 thread_local const char* tStartedFor = nullptr;
 
+// Client names kept for the life of the process, each once: the threads'
+// marks point at them. A name that finds the table full marks nothing.
+const char* keptClientName(const char* name) {
+    static char names[64][64];
+    static int count = 0;
+    static pthread_mutex_t lock = PTHREAD_MUTEX_INITIALIZER;
+    if (name == nullptr) return nullptr;
+    const char* kept = nullptr;
+    pthread_mutex_lock(&lock);
+    for (int i = 0; i < count && kept == nullptr; ++i)
+        if (std::strncmp(names[i], name, sizeof names[i] - 1) == 0) kept = names[i];
+    if (kept == nullptr && count < 64) {
+        std::snprintf(names[count], sizeof names[count], "%s", name);
+        kept = names[count++];
+    }
+    pthread_mutex_unlock(&lock);
+    return kept;
+}
+
 template <typename F> F realJackFunction(const char* name) {
     return reinterpret_cast<F>(::dlsym(RTLD_NEXT, name));
 }
@@ -101,7 +120,7 @@ extern "C" jack_client_t* jack_client_open(const char* name, jack_options_t opti
         va_end(more);
     }
     // The threads libjack starts for the client are known by its name.
-    tOpening = name != nullptr ? strdup(name) : nullptr;
+    tOpening = keptClientName(name);
     jack_client_t* const client = server != nullptr ? real(name, options, status, server) : real(name, options, status);
     tOpening = nullptr;
     return client;
