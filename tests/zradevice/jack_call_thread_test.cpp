@@ -106,6 +106,7 @@ TEST(JackCallThreadConcurrent, LinesKeptOnOtherThreadsArePassedOnByTheCallThread
         std::lock_guard lock(gHeardMutex);
         gHeard.clear();
     }
+    gHeardOnCallThread.store(true);
     setJackLinePass(&hear);
     std::thread libjackThread([] {
         keepJackLine(true, "first");
@@ -139,6 +140,54 @@ TEST(JackCallThreadConcurrent, LinesKeptWhileNoCallIsAskedComeOutWithinASecondOr
     }
     setJackLinePass(nullptr);
     EXPECT_TRUE(came);
+}
+
+std::atomic<int> gWakes{0};
+
+void countWake() { gWakes.fetch_add(1); }
+
+// Calls that stay inside libjack past kJackNotAnsweringMs: one asked while
+// the thread is idle, its waiter alone (it may find no call under way yet),
+// then one with a second waiter behind it. Each is said once, naming the
+// libjack function, while it is inside; the wake runs then and once more
+// when the call comes back.
+TEST(JackCallThreadConcurrent, ACallPastTheNotAnsweringTimeIsSaidOnceByItsWaitersNamingTheFunction) {
+    {
+        std::lock_guard lock(gHeardMutex);
+        gHeard.clear();
+    }
+    gWakes.store(0);
+    setJackLinePass(&hear);
+    setJackNotAnsweringWake(&countWake);
+    runJackCall([] {});
+    std::this_thread::sleep_for(std::chrono::milliseconds(50)); // the thread waits for work
+    for (size_t said = 1; said <= 2; ++said) {
+        SCOPED_TRACE(said == 1 ? "one waiter" : "two waiters");
+        std::atomic<bool> saidWhileInside{false};
+        auto stuck = [&] {
+            JackCallName named("jack_test_call");
+            std::this_thread::sleep_for(std::chrono::milliseconds(kJackNotAnsweringMs + 1500));
+            std::lock_guard lock(gHeardMutex);
+            saidWhileInside.store(gHeard.size() == said);
+        };
+        std::thread waiter([&] { runJackCall(stuck); });
+        std::thread behind([said] {
+            if (said == 1) return;
+            std::this_thread::sleep_for(std::chrono::milliseconds(400));
+            runJackCall([] {});
+        });
+        waiter.join();
+        behind.join();
+        EXPECT_TRUE(saidWhileInside.load()) << "said while the call was still inside";
+        EXPECT_EQ(gWakes.load(), int(2 * said));
+    }
+    setJackNotAnsweringWake(nullptr);
+    setJackLinePass(nullptr);
+    std::lock_guard lock(gHeardMutex);
+    ASSERT_EQ(gHeard.size(), 2u);
+    for (std::string const& line : gHeard)
+        EXPECT_EQ(line, "E JACK: jack_test_call has not returned for 8 s; JACK is not answering");
+    EXPECT_FALSE(jackNotAnswering());
 }
 
 } // namespace

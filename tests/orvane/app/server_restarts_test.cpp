@@ -3,6 +3,7 @@
 #include "driver_session.h"
 #include "editor_window.h"
 #include "jack_server.h"
+#include "program_ports.h"
 #include "strip_geometry.h"
 #include "take_client.h"
 #include "window_probe.h"
@@ -36,27 +37,6 @@ double secondsSince(Clock::time_point start) {
     return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
-// The test's own JACK clients go to this server from here on.
-void clientsTo(const zrtest::JackServer& server) {
-    ::setenv("JACK_DEFAULT_SERVER", server.name().c_str(), 1);
-}
-
-// Waits (bounded) until a client of the test sees a program's stereo
-// output and MIDI input on the server; the client is closed again, so no
-// client of the test outlives its server.
-bool programPortsOn(const zrtest::JackServer& server, int seconds) {
-    clientsTo(server);
-    TakeClient probe;
-    const auto until = Clock::now() + std::chrono::seconds(seconds);
-    while (probe.isOpen() && Clock::now() < until) {
-        if (probe.foreignPorts(JACK_DEFAULT_AUDIO_TYPE, JackPortIsOutput, ":out_2").size() == 1 &&
-            probe.foreignPorts(JACK_DEFAULT_MIDI_TYPE, JackPortIsInput, ":midi_in").size() == 1)
-            return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return false;
-}
-
 // The stretches of restarts whose closes are slowed.
 struct SlowStretch {
     int first, last;
@@ -86,14 +66,7 @@ TEST(OrvaneAppServerRestarts, AHundredRestartsWithSlowClosesBringThePortsBackEac
 
     DriverFiles driver(window.session.home.path());
     zrtest::CloseHold hold(window.session.home.path());
-    std::vector<std::string> env = driver.env();
-    env.push_back("JACK_DEFAULT_SERVER=" + server.name());
-    env.push_back("LD_PRELOAD=" ZRTEST_JACK_CLOSE_HOLD_LIB);
-    env.push_back(hold.env());
-    env.push_back(hold.slowEnv());
-    // A preloaded library comes before the sanitizer's runtime in a
-    // sanitized tree; every check stays on.
-    env.push_back("ASAN_OPTIONS=detect_leaks=0:abort_on_error=1:verify_asan_link_order=0");
+    std::vector<std::string> env = preloadedJackEnv(driver, server, {hold.env(), hold.slowEnv()});
     ASSERT_TRUE(window.start(96, env));
     const AppProcess& app = *window.session.app; // the first run
     ASSERT_TRUE(programPortsOn(server, 20)) << app.log();

@@ -1,3 +1,5 @@
+#include "jack_call_hold.h"
+
 #include <jack/jack.h>
 
 #include <dlfcn.h>
@@ -21,7 +23,8 @@
 // machine slows a close), each such wait also noted in ".held". While the
 // file named by ZRTEST_JACK_ACTIVATE_FAIL exists, jack_activate fails as it
 // does when the server goes between the open and the activation. Linked into
-// a test program, or preloaded into another one (as a library of its own).
+// a test program, or preloaded into another one (as a library of its own),
+// with the other calls held in jack_call_hold.cpp.
 
 namespace {
 
@@ -63,6 +66,7 @@ long slowWait(const char* path) {
 extern "C" int jack_client_close(jack_client_t* client) {
     using Close = int (*)(jack_client_t*);
     static Close const real = reinterpret_cast<Close>(::dlsym(RTLD_NEXT, "jack_client_close"));
+    zrtestHoldCall("jack_client_close");
     if (const char* path = std::getenv("ZRTEST_JACK_CLOSE_HOLD")) {
         const long wait = takeHold(path);
         while (wait < 0) std::this_thread::sleep_for(std::chrono::hours(1));
@@ -76,6 +80,7 @@ extern "C" int jack_client_close(jack_client_t* client) {
 extern "C" int jack_activate(jack_client_t* client) {
     using Activate = int (*)(jack_client_t*);
     static Activate const real = reinterpret_cast<Activate>(::dlsym(RTLD_NEXT, "jack_activate"));
+    zrtestHoldCall("jack_activate");
     if (const char* path = std::getenv("ZRTEST_JACK_ACTIVATE_FAIL"); path && ::access(path, F_OK) == 0) return -1;
     return real(client);
 }

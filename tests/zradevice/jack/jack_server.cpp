@@ -251,6 +251,50 @@ void ProcessStall::arm() { std::ofstream(path) << "stop\n"; }
 
 int ProcessStall::taken() const { return linesOf(path + ".held"); }
 
+CallHold::CallHold(std::string const& folder) : path(folder + "/call-hold") {}
+
+CallHold::~CallHold() {
+    std::error_code ec;
+    std::filesystem::remove(path, ec);
+    std::filesystem::remove(path + ".held", ec);
+}
+
+void CallHold::arm(char const* function) {
+    {
+        std::ofstream out(path + ".new");
+        out << function;
+    }
+    std::rename((path + ".new").c_str(), path.c_str());
+    ++armed;
+}
+
+bool CallHold::taken() const {
+    return eventually([&] { return linesOf(path + ".held") == armed; });
+}
+
+SynchroSlow::SynchroSlow(std::string const& folder) : path(folder + "/synchro-slow") {}
+
+SynchroSlow::~SynchroSlow() {
+    std::error_code ec;
+    std::filesystem::remove(path, ec);
+    std::filesystem::remove(path + ".held", ec);
+}
+
+void SynchroSlow::on(std::string const& client, std::string const& part, long ms, long lagMs) {
+    {
+        std::ofstream out(path + ".new");
+        out << client << ' ' << part << ' ' << ms << ' ' << lagMs;
+    }
+    std::rename((path + ".new").c_str(), path.c_str());
+}
+
+void SynchroSlow::off() {
+    std::error_code ec;
+    std::filesystem::remove(path, ec);
+}
+
+int SynchroSlow::slowed() const { return linesOf(path + ".held"); }
+
 std::string uniqueName(char const* base) { return std::string(base) + "_" + std::to_string(getpid()); }
 
 jack_client_t* openTestClient(char const* base) { return zr::openJackClient(uniqueName(base).c_str()); }

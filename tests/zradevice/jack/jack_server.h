@@ -182,6 +182,44 @@ private:
     static int process(jack_nframes_t frames, void* arg);
 };
 
+// The file through which a test holds a program's next call of one libjack
+// function for ever (jack_call_hold.cpp, preloaded into the program).
+class CallHold {
+public:
+    explicit CallHold(std::string const& folder);
+    ~CallHold();
+    std::string env() const { return "ZRTEST_JACK_CALL_HOLD=" + path; }
+    // The next call of `function` (jack_client_open, jack_activate,
+    // jack_get_ports, jack_connect or jack_client_close) never returns.
+    void arm(char const* function);
+    // Waits (bounded) until the call armed has been taken.
+    bool taken() const;
+
+private:
+    std::string path;
+    int armed = 0;
+};
+
+// The file through which a test slows libjack's unmapping of the wake-up
+// object of a client that went, which a notification thread does under a
+// lock of the whole library (jack_call_hold.cpp, preloaded into the program).
+class SynchroSlow {
+public:
+    explicit SynchroSlow(std::string const& folder);
+    ~SynchroSlow();
+    std::string env() const { return "ZRTEST_JACK_SYNCHRO_SLOW=" + path; }
+    // The unmapping for a client whose name holds `part`, on a thread of
+    // a client whose name holds `client`, waits `ms` first; each read on a
+    // thread of any other client waits `lagMs`.
+    void on(std::string const& client, std::string const& part, long ms, long lagMs);
+    void off();
+    // Unmappings slowed so far.
+    int slowed() const;
+
+private:
+    std::string path;
+};
+
 // Plays a 1 kHz sine of amplitude 0.5 into both playback ports.
 struct SinePlayer {
     jack_client_t* client = nullptr;

@@ -162,6 +162,8 @@ TEST_F(JackStuckCalls, ACloseThatDoesNotComeBackIsWaitedForHoldsTheCallsBehindIt
     EXPECT_FALSE(jackNotAnswering());
     EXPECT_EQ(jackCallsUnfinished(), 0);
     EXPECT_EQ(heard("did not"), 0) << "nothing given up";
+    EXPECT_EQ(heard("has not returned"), 1) << "said once";
+    EXPECT_EQ(heard("JACK: jack_client_close has not returned for 8 s; JACK is not answering"), 1);
     closeJackClient(behind.client->load());
 }
 
@@ -188,6 +190,8 @@ TEST_F(JackStuckCalls, AnOpenThatDoesNotComeBackIsWaitedForAndTheNextOpenWaitsIt
     EXPECT_EQ(second.client->load(), nullptr);
     EXPECT_GE(second.returned->load(), first.returned->load());
     EXPECT_FALSE(jackNotAnswering());
+    EXPECT_EQ(heard("has not returned"), 1) << "said once";
+    EXPECT_EQ(heard("JACK: jack_client_open has not returned for 8 s; JACK is not answering"), 1);
 
     ASSERT_TRUE(server.start());
     jack_client_t* client = openJackClient(zrtest::uniqueName("live").c_str());

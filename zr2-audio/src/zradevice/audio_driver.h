@@ -96,4 +96,8 @@ AudioDriver* createAudioDriver();
 // call for so long that it never will, else null. Never waits (any thread).
 char const* audioDriverNotAnswering();
 
+// Runs `wake` (which must not block; null for none) once the sound system
+// has been in a call that long, so that a frame comes to say so.
+void setAudioDriverNotAnsweringWake(void (*wake)());
+
 } // namespace zr

@@ -30,8 +30,10 @@ thread_local bool tInsideProcess = false;
 
 struct PortList {
     char const** names = nullptr;
-    explicit PortList(jack_client_t* client, char const* type, unsigned long flags)
-        : names(jack_get_ports(client, nullptr, type, flags)) {}
+    explicit PortList(jack_client_t* client, char const* type, unsigned long flags) {
+        JackCallName named("jack_get_ports");
+        names = jack_get_ports(client, nullptr, type, flags);
+    }
     ~PortList() {
         if (names) jack_free(names);
     }
@@ -178,6 +180,7 @@ private:
             return fail("Could not open the audio device");
         inCount = inChannels;
         outCount = outChannels;
+        JackCallName named("jack_connect");
         for (unsigned c = 0; c < inChannels; ++c)
             if (jack_connect(client, sources[c].c_str(), jack_port_name(inPorts[c])) != 0)
                 return fail("Could not open the audio device");
@@ -227,7 +230,7 @@ private:
         jack_set_port_registration_callback(client, &JackAudioDriver::portEntry, gate);
         jack_set_buffer_size_callback(client, &JackAudioDriver::bufferSizeEntry, gate);
         jack_set_port_connect_callback(client, &JackAudioDriver::connectEntry, gate);
-        if (jack_activate(client) != 0) { // the server answered the open
+        if (JackCallName named("jack_activate"); jack_activate(client) != 0) { // the server answered the open
             closeClient();
             status = kNotOpened;
             return false;
@@ -266,6 +269,7 @@ private:
         for (unsigned c = 0; c < count; ++c) {
             if (ports[c]) continue;
             std::snprintf(name, sizeof name, "%s_%u", prefix, c + 1);
+            JackCallName named("jack_port_register");
             ports[c] = jack_port_register(client, name, JACK_DEFAULT_AUDIO_TYPE, flags, 0);
             if (!ports[c]) return false;
         }
@@ -275,6 +279,7 @@ private:
     void disconnectPorts() {
         inCount = outCount = 0;
         if (!client || serverGone.load() || jackServerGone()) return;
+        JackCallName named("jack_port_disconnect");
         for (jack_port_t* port : inPorts)
             if (port) jack_port_disconnect(client, port);
         for (jack_port_t* port : outPorts)
@@ -338,7 +343,7 @@ private:
     }
 
     static void shutdownEntry(void* gate) {
-        JackCallbackGate::Pass pass(gate);
+        JackCallbackGate::ShutdownPass pass(gate);
         if (auto* self = pass.owner<JackAudioDriver>()) self->serverWentAway();
     }
 
@@ -407,5 +412,7 @@ AudioDriver* createJackAudioDriver(char const* clientName) { return new JackAudi
 AudioDriver* createAudioDriver() { return new JackAudioDriver("Orvane"); }
 
 char const* audioDriverNotAnswering() { return jackNotAnswering() ? kNotAnswering : nullptr; }
+
+void setAudioDriverNotAnsweringWake(void (*wake)()) { setJackNotAnsweringWake(wake); }
 
 } // namespace zr

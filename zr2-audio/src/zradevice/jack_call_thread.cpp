@@ -5,6 +5,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
+#include <cstdio>
 #include <deque>
 #include <mutex>
 #include <pthread.h>
@@ -72,6 +73,7 @@ private:
 // keep a line at any time.
 KeptLines gLines;
 std::atomic<void (*)(bool, char const*)> gPass{nullptr};
+std::atomic<void (*)()> gNotAnsweringWake{nullptr};
 
 class JackCallThread {
 public:
@@ -102,15 +104,24 @@ public:
         return ++asked;
     }
 
-    // False when `until` came first.
-    bool waitFor(uint64_t ticket, Clock::time_point until) {
+    // False when `until` came first. Should the call under way pass
+    // kJackNotAnsweringMs meanwhile, the waiter says so.
+    bool waitFor(uint64_t ticket, Clock::time_point until = Clock::time_point::max()) {
         std::unique_lock lock(mutex);
-        return done.wait_until(lock, until, [&] { return ended >= ticket; });
-    }
-
-    void waitFor(uint64_t ticket) {
-        std::unique_lock lock(mutex);
-        done.wait(lock, [&] { return ended >= ticket; });
+        while (ended < ticket) {
+            Clock::time_point const stuckAt = notAnsweringAt();
+            if (Clock::now() >= until) return false;
+            Clock::time_point const next = std::min(until, stuckAt);
+            auto const over = [&] { return ended >= ticket; };
+            if (next == Clock::time_point::max()) done.wait(lock); // until a call starts or ends
+            else if (done.wait_until(lock, next, over)) break;
+            if (over()) break;
+            if (Clock::now() < stuckAt) continue;
+            lock.unlock();
+            sayNotAnswering();
+            lock.lock();
+        }
+        return true;
     }
 
     bool isCallThread() const {
@@ -123,6 +134,8 @@ public:
     }
 
     int unfinishedCalls() const { return unfinished.load(); }
+
+    std::atomic<char const*> callName{nullptr}; // the libjack function under way, when named
 
 private:
     void loop() {
@@ -143,10 +156,18 @@ private:
                 }
                 call = std::move(calls.front());
                 calls.pop_front();
+                // Under the lock, so that a waiter that saw no call under
+                // way is waiting when told of this one.
+                callName.store(nullptr);
+                callSerial.fetch_add(1);
+                callStartedMs.store(std::max<int64_t>(1, nowMs()), std::memory_order_release);
             }
-            callStartedMs.store(std::max<int64_t>(1, nowMs()), std::memory_order_release);
+            done.notify_all();
             call();
             callStartedMs.store(0, std::memory_order_release);
+            // A call said not to answer came back after all: a frame shows it.
+            if (saidSerial.load() == callSerial.load())
+                if (auto* wakeUp = gNotAnsweringWake.load()) wakeUp();
             call = nullptr;
             gLines.passOn(gPass.load());
             {
@@ -158,6 +179,27 @@ private:
         }
     }
 
+    // When the call under way turns not answering; never when none is under
+    // way or it was said already.
+    Clock::time_point notAnsweringAt() const {
+        int64_t const started = callStartedMs.load(std::memory_order_acquire);
+        if (started == 0 || saidSerial.load() == callSerial.load()) return Clock::time_point::max();
+        return Clock::time_point(std::chrono::milliseconds(started + kJackNotAnsweringMs));
+    }
+
+    // Once a call: the line naming the libjack function, then the wake.
+    void sayNotAnswering() {
+        uint64_t const serial = callSerial.load();
+        uint64_t said = saidSerial.load();
+        if (!notAnswering() || said == serial || !saidSerial.compare_exchange_strong(said, serial)) return;
+        char const* name = callName.load();
+        char line[160];
+        std::snprintf(line, sizeof line, "JACK: %s has not returned for %d s; JACK is not answering",
+                      name != nullptr ? name : "a call into libjack", kJackNotAnsweringMs / 1000);
+        if (auto* pass = gPass.load()) pass(true, line);
+        if (auto* wakeUp = gNotAnsweringWake.load()) wakeUp();
+    }
+
     std::mutex mutex;
     std::condition_variable wake;
     std::condition_variable done;
@@ -166,6 +208,8 @@ private:
     uint64_t ended = 0;
     std::atomic<int> unfinished{0};
     std::atomic<int64_t> callStartedMs{0};
+    std::atomic<uint64_t> callSerial{0};
+    std::atomic<uint64_t> saidSerial{0};
     bool started = false;
     std::atomic<pthread_t> self{};
     std::atomic<bool> running{false};
@@ -198,6 +242,12 @@ bool runJackCallWithin(std::function<void()> call, int waitMs) {
 }
 
 bool onJackCallThread() { return JackCallThread::get().isCallThread(); }
+
+JackCallName::JackCallName(char const* name) : before(JackCallThread::get().callName.exchange(name)) {}
+
+JackCallName::~JackCallName() { JackCallThread::get().callName.store(before); }
+
+void setJackNotAnsweringWake(void (*wake)()) { gNotAnsweringWake.store(wake); }
 
 bool jackNotAnswering() { return JackCallThread::get().notAnswering(); }
 

@@ -32,12 +32,35 @@ constexpr int kJackNotAnsweringMs = 8000;
 // (any thread; never waits).
 bool jackNotAnswering();
 
+// Names the libjack function that the JACK call thread goes into, for the
+// word on a call that does not come back; the name before it is back once
+// the object ends. `name` must outlive the process (a literal).
+class JackCallName {
+public:
+    explicit JackCallName(char const* name);
+    ~JackCallName();
+    JackCallName(JackCallName const&) = delete;
+    JackCallName& operator=(JackCallName const&) = delete;
+
+private:
+    char const* before;
+};
+
+// The call under way has not come back for kJackNotAnsweringMs: a thread
+// of ours that waits for the JACK call thread passes the line naming the
+// libjack function on (to the line pass below), once a call, and then runs
+// `wake` (when set), so that a frame comes to show it; `wake` runs again if
+// that call comes back after all. `wake` must not block; any thread may
+// set it.
+void setJackNotAnsweringWake(void (*wake)());
+
 // Calls asked for that have not ended yet, the one under way included.
 int jackCallsUnfinished();
 
 // Where lines that libjack hands over on threads of its own go: they are
 // kept in a fixed buffer and passed on later by the JACK call thread.
-// `pass` runs there; any thread may set it.
+// `pass` runs there, and on a thread that waits for it (the line on a call
+// that does not come back); any thread may set it.
 void setJackLinePass(void (*pass)(bool error, char const* line));
 
 // Keeps a line for the JACK call thread to pass on: no allocation, no lock,

@@ -18,6 +18,7 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 namespace zr {
@@ -66,6 +67,17 @@ int64_t steadyMs() {
     return std::chrono::duration_cast<std::chrono::milliseconds>(
                std::chrono::steady_clock::now().time_since_epoch())
         .count();
+}
+
+// Clients open now; any thread may read it.
+std::atomic<int> gOpenClients{0};
+
+std::atomic<bool> gLeftBehindSaid{false};
+
+void say(char const* line);
+
+void sayLeftBehind() {
+    if (!gLeftBehindSaid.exchange(true)) say("JACK: a client did not close before the program ended; it is left behind");
 }
 
 // Set once a wait for the turn ran out, until the turn is taken again.
@@ -182,6 +194,7 @@ void settleAttempt(JackClients& all, char const* name, jack_client_t* client, ja
                    AttemptLines const& lines) {
     settle(all, reachOf(client, status), name, status, lines);
     if (client) ++all.open;
+    if (client) gOpenClients.fetch_add(1);
 }
 
 // libjack passes its lines to these from the first open on.
@@ -204,6 +217,7 @@ jack_client_t* openOnCallThread(char const* name, jack_status_t& status) {
     jack_client_t* client = nullptr;
     withTurn([&] {
         gAttempt = &lines;
+        JackCallName named("jack_client_open");
         client = jack_client_open(name, JackNoStartServer, &status);
         gAttempt = nullptr;
     });
@@ -211,13 +225,43 @@ jack_client_t* openOnCallThread(char const* name, jack_status_t& status) {
     return client;
 }
 
-void closeOnCallThread(jack_client_t* client) {
+// jack2's libjack (version 1.9.x) cancels a client's threads as it closes
+// it; PipeWire's does not.
+bool libjackCancelsThreads() {
+    static bool const cancels = std::strncmp(jack_get_version_string(), "1.9.", 4) == 0;
+    return cancels;
+}
+
+// jack2's close cancels the client's own threads wherever they are. Its
+// notification thread, while it takes note of another client that came or
+// went, holds a lock of the whole library; cancelled there, it leaves the
+// lock held, and every later open and close of the process waits on it for
+// ever. A server that ends tells its clients first (libjack calls the
+// shutdown callback on that thread), then sends more notices (its own
+// client "system" goes) before it closes their sockets; the thread ends at
+// that close. So a client whose server is going is closed once that thread
+// has ended. Should it not end, a thread that waits to read after
+// kJackNotificationsEndWaitMs holds nothing either.
+void awaitNotificationsEnd(JackCallbackGate const* gate) {
+    if (gate == nullptr || !libjackCancelsThreads()) return;
+    auto const patient = std::chrono::steady_clock::now() + std::chrono::milliseconds(kJackNotificationsEndWaitMs);
+    while (!(gate->heardShutdown() && gate->shutdownThreadEnded())) {
+        bool const patienceOver = std::chrono::steady_clock::now() >= patient;
+        if (patienceOver && (!gate->heardShutdown() || gate->shutdownThreadWaitsToRead())) return;
+        std::this_thread::sleep_for(std::chrono::milliseconds(patienceOver ? 10 : 2));
+    }
+}
+
+void closeOnCallThread(jack_client_t* client, JackCallbackGate const* gate) {
     JackClients& all = clients();
-    bool const serverLive = !all.serverGone.load();
+    bool const serverLive = !all.serverGone.load() && !(gate != nullptr && gate->heardShutdown());
+    if (!serverLive) awaitNotificationsEnd(gate);
     withTurn([&] { // closing removes the socket by its name
-        if (serverLive) jack_deactivate(client);
+        if (JackCallName named("jack_deactivate"); serverLive) jack_deactivate(client);
+        JackCallName named("jack_client_close");
         jack_client_close(client);
     });
+    gOpenClients.fetch_sub(1);
     if (all.open > 0 && --all.open == 0) all.serverGone.store(false);
 }
 
@@ -290,6 +334,28 @@ JackCallbackGate::Pass::Pass(void* g) : gate(static_cast<JackCallbackGate*>(g)) 
 
 JackCallbackGate::Pass::~Pass() { gate->inside.fetch_sub(1); }
 
+JackCallbackGate::ShutdownPass::ShutdownPass(void* gate) : Pass(gate) {
+    int expected = 0;
+    static_cast<JackCallbackGate*>(gate)->shutdownThread.compare_exchange_strong(expected, int(gettid()));
+}
+
+bool JackCallbackGate::shutdownThreadEnded() const {
+    int const thread = shutdownThread.load();
+    return thread != 0 && syscall(SYS_tgkill, getpid(), thread, 0) != 0 && errno == ESRCH;
+}
+
+bool JackCallbackGate::shutdownThreadWaitsToRead() const {
+    int const thread = shutdownThread.load();
+    if (thread == 0) return false;
+    std::string const path = "/proc/self/task/" + std::to_string(thread) + "/syscall";
+    long call = -1;
+    if (std::FILE* file = std::fopen(path.c_str(), "re")) {
+        if (std::fscanf(file, "%ld", &call) != 1) call = -1; // "running" while it runs
+        std::fclose(file);
+    }
+    return call == SYS_read || call == SYS_recvfrom || call == SYS_recvmsg;
+}
+
 void JackCallbackGate::shut() {
     owner.store(nullptr);
     for (int i = 0; i < 1000 && inside.load() != 0; ++i)
@@ -309,21 +375,26 @@ void closeJackClient(jack_client_t* client, JackCallbackGate* gate) {
         delete gate;
         return;
     }
+    // Closed, libjack cancels the client's threads: none may be inside a
+    // callback of ours then, where it may hold our locks.
+    if (gate != nullptr) gate->shut();
     int64_t const endBy = gEndByMs.load();
     if (endBy == 0) {
-        runJackCall([client] { closeOnCallThread(client); }, kJackTurnHoldMs, &letTurnGo);
+        runJackCall([client, gate] { closeOnCallThread(client, gate); }, kJackTurnHoldMs, &letTurnGo);
         delete gate;
         return;
     }
-    if (runJackCallWithin([client] { closeOnCallThread(client); }, int(std::max<int64_t>(0, endBy - steadyMs())))) {
+    if (runJackCallWithin([client, gate] { closeOnCallThread(client, gate); },
+                          int(std::max<int64_t>(0, endBy - steadyMs())))) {
         delete gate;
         return;
     }
-    if (gate != nullptr) {
-        gate->shut();
-        keepLeftGate(gate);
-    }
-    say("JACK: a client did not close before the program ended; it is left behind");
+    if (gate != nullptr) keepLeftGate(gate);
+    sayLeftBehind();
+}
+
+void leaveJackClientsBehind() {
+    if (gOpenClients.load() > 0 || jackCallsUnfinished() > 0) sayLeftBehind();
 }
 
 void endJackCalls() {
@@ -331,7 +402,10 @@ void endJackCalls() {
     gEndByMs.compare_exchange_strong(expected, steadyMs() + kJackEndWaitMs);
 }
 
-void resumeJackCalls() { gEndByMs.store(0); }
+void resumeJackCalls() {
+    gEndByMs.store(0);
+    gLeftBehindSaid.store(false);
+}
 
 void noteJackServerGone() { clients().serverGone.store(true); }
 

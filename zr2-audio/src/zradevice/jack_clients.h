@@ -77,14 +77,35 @@ public:
         void* reached;
     };
 
+    // The pass of a client's shutdown callback, which notes the thread that
+    // libjack calls it on: the client's notification thread, which goes on
+    // to take the server's last notices and ends once the server is gone.
+    class ShutdownPass : public Pass {
+    public:
+        explicit ShutdownPass(void* gate);
+    };
+
     // No callback reaches the owner once this returns; callbacks already
     // inside are waited for (a second at most).
     void shut();
 
+    // True once a ShutdownPass was taken on this gate.
+    bool heardShutdown() const { return shutdownThread.load() != 0; }
+    // True once the thread that took it has ended.
+    bool shutdownThreadEnded() const;
+    // True while that thread waits to read (a socket with nothing to read).
+    bool shutdownThreadWaitsToRead() const;
+
 private:
     std::atomic<void*> owner;
     std::atomic<int> inside{0};
+    std::atomic<int> shutdownThread{0};
 };
+
+// How long the close of a client whose server went away waits for the
+// client's notification thread to end before it takes that thread waiting
+// to read as good enough (see closeJackClient).
+constexpr int kJackNotificationsEndWaitMs = 6000;
 
 // How long an open or a close holds the turn at most: one that takes
 // longer is stuck inside libjack, and our other processes must not wait on it.
@@ -110,15 +131,22 @@ void setJackMessageSink(JackMessageSink sink);
 // Closes a client that openJackClient gave (deactivating it first while
 // its server lives), waiting for the JACK call thread however long it
 // takes, and from endJackCalls on until that deadline only. The gate, when
-// given, is the one its callbacks were set with; it is taken over: deleted
-// once the close ended, shut and left with the client when the wait ran
+// given, is the one its callbacks were set with; it is taken over: shut at
+// once, deleted once the close ended, left with the client when the wait ran
 // out. Once this returns no callback of the client reaches the gate's owner.
+// With jack2's libjack, a client whose server went away is closed only once
+// the thread that called its shutdown callback (through a ShutdownPass of
+// the gate) ended, or waits to read after kJackNotificationsEndWaitMs.
 void closeJackClient(jack_client_t* client, JackCallbackGate* gate = nullptr);
 
 // The process is ending: closes from now on are waited for until
 // kJackEndWaitMs after this call at most.
 constexpr int kJackEndWaitMs = 2000;
 void endJackCalls();
+
+// The process ends with a JACK call that has not come back: the clients
+// still open are left as they are, and the log says so once.
+void leaveJackClientsBehind();
 
 // The sound system is taken up again after an end (a new application
 // object in the same process): closes are waited for in full once more.

@@ -30,7 +30,7 @@ struct SystemAudioTapBackend {
     }
 
     static void shutdown(void* gate) {
-        JackCallbackGate::Pass pass(gate);
+        JackCallbackGate::ShutdownPass pass(gate);
         auto* self = pass.owner<SystemAudioTapBackend>();
         if (!self) return;
         noteJackServerGone();
@@ -42,6 +42,7 @@ struct SystemAudioTapBackend {
     // plays there.
     std::vector<std::string> feeding(unsigned channel, char const* ignored, bool& ignoredFeeds) const {
         std::vector<std::string> out;
+        JackCallName named("jack_get_ports");
         char const** playback = jack_get_ports(client, "^system:playback_", JACK_DEFAULT_AUDIO_TYPE, JackPortIsInput);
         for (unsigned i = 0; playback && playback[i]; ++i) {
             if (i != channel) continue;
@@ -69,6 +70,7 @@ struct SystemAudioTapBackend {
         std::vector<std::string> feeds = feeding(channel, ignored, ignoredFeeds);
         if (ignoredFeeds) return feeds;
         std::vector<std::string> out;
+        JackCallName named("jack_get_ports");
         char const** monitors = jack_get_ports(client, "^system:monitor_", JACK_DEFAULT_AUDIO_TYPE, JackPortIsOutput);
         for (unsigned i = 0; monitors && monitors[i]; ++i)
             if (i == channel) out.push_back(monitors[i]);
@@ -81,9 +83,11 @@ struct SystemAudioTapBackend {
         for (unsigned c = 0; c < 2; ++c) {
             std::vector<std::string> const wanted = sources(c, ignored);
             char const** have = jack_port_get_all_connections(client, ports[c]);
+            JackCallName disconnecting("jack_disconnect");
             for (unsigned k = 0; have && have[k]; ++k)
                 if (std::find(wanted.begin(), wanted.end(), have[k]) == wanted.end())
                     jack_disconnect(client, have[k], jack_port_name(ports[c]));
+            JackCallName connecting("jack_connect");
             for (std::string const& src : wanted)
                 if (!jack_port_connected_to(ports[c], src.c_str()))
                     jack_connect(client, src.c_str(), jack_port_name(ports[c]));
@@ -114,6 +118,7 @@ bool SystemAudioTap::startHere(uint32_t) {
     backend = b;
     std::snprintf(ownName, sizeof ownName, "%s", jack_get_client_name(b->client));
     for (int c = 0; c < 2; ++c) {
+        JackCallName named("jack_port_register");
         b->ports[c] = jack_port_register(b->client, c ? "in_2" : "in_1", JACK_DEFAULT_AUDIO_TYPE, JackPortIsInput, 0);
         if (!b->ports[c]) {
             stop();
@@ -128,7 +133,7 @@ bool SystemAudioTap::startHere(uint32_t) {
     sampleRate = jack_get_sample_rate(b->client);
     channels = 2;
     running.store(true, std::memory_order_release);
-    if (jack_activate(b->client) != 0) {
+    if (JackCallName named("jack_activate"); jack_activate(b->client) != 0) {
         stop();
         return false;
     }

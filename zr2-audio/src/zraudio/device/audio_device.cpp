@@ -127,6 +127,7 @@ void AudioDevice::refreshDevices() {
         }
         list.push_back(std::move(loop));
     }
+    publishDriverStatus();
     std::lock_guard state(stateMutex);
     devices = std::move(list);
     defaultInputId = defIn;
@@ -191,14 +192,19 @@ std::string AudioDevice::getDriverStatus() const {
 }
 
 bool AudioDevice::tryGetDriverStatus(std::string& out) const {
-    if (char const* stuck = audioDriverNotAnswering()) {
-        out = stuck;
-        return true;
-    }
-    std::unique_lock lock(controlMutex, std::try_to_lock);
-    if (!lock.owns_lock()) return false;
-    out = driver ? driver->statusText() : "";
+    char const* stuck = audioDriverNotAnswering();
+    out = stuck != nullptr ? stuck : publishedStatus.load(std::memory_order_acquire);
     return true;
+}
+
+void AudioDevice::publishDriverStatus() {
+    char const* text = driver != nullptr ? driver->statusText() : "";
+    publishedStatus.store(text != nullptr ? text : "", std::memory_order_release);
+}
+
+void AudioDevice::setWakeFunction(void (*wake)()) {
+    watcher.setWake(wake);
+    setAudioDriverNotAnsweringWake(wake);
 }
 
 bool AudioDevice::isMacTapInput() const {
@@ -360,6 +366,7 @@ bool AudioDevice::initializeAudio() {
     s.error = &AudioDevice::errorS;
     s.user = this;
     bool const opened = driver->open(s);
+    publishDriverStatus();
     {
         std::lock_guard state(stateMutex);
         openedOffer = channelOffer(p);

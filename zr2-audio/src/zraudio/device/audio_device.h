@@ -66,8 +66,8 @@ public:
     AudioStreamParameters getStreamParameters() const;
     // The driver's reason when there is nothing to list or open, "" when fine.
     std::string getDriverStatus() const;
-    // The same without waiting: false (and `out` untouched) while another
-    // thread changes the device, so a UI frame never waits on the sound system.
+    // The same without waiting, so a UI frame never waits on the sound
+    // system: the reason as the device thread last saw it (true, always).
     bool tryGetDriverStatus(std::string& out) const;
 
     bool start(AudioStreamParameters& params);
@@ -84,8 +84,10 @@ public:
     void setStopCallback(StopCallback cb);
     // Called on the driver's threads whenever the pumps have work (a device
     // change, an error, a stop), so the owner's UI frame that runs them comes
-    // soon; it must never block, lock or allocate. Null calls nothing.
-    void setWakeFunction(void (*wake)()) { watcher.setWake(wake); }
+    // soon; it must never block, lock or allocate. Null calls nothing. It
+    // also runs once the driver has been in a call so long that it is taken
+    // not to answer.
+    void setWakeFunction(void (*wake)());
     void connectProcessorManager(AudioProcessorManager* manager);
 
     bool isLoopbackActive() const { return loopbackActive.load(std::memory_order_acquire); }
@@ -134,6 +136,8 @@ private:
     void startLoopback();
     void stopLoopback();
     void closeStreamLocked();
+    // Keeps the driver's reason for the frames, which read it without a lock.
+    void publishDriverStatus();
     void audioCallback(float* output, float const* input, unsigned frames, double timeSeconds,
                        AudioStreamStatus status);
     void onStart(AudioStreamParameters const& params);
@@ -177,6 +181,7 @@ private:
     std::atomic<int32_t> pendingErrorType{0};
     std::atomic<char const*> pendingErrorText{nullptr};
     std::atomic<void*> workgroup{nullptr};
+    std::atomic<char const*> publishedStatus{""};
     bool wantRunning = false;
     int64_t nextRetryNs = 0;
     int64_t (*clock)() = nullptr;

@@ -78,9 +78,9 @@ public:
     zr::AudioDevice& getAudioDevice() { return audioDevice; }
     zr::MidiDevice* getMidiDevice() const { return midiDevice.get(); }
     zr::ZRBaseWindow* getAudioSettingsWindow() const;
-    // Why no sound plays: "" while the stream runs (and always in the
-    // plug-in form), else the driver's reason. Never waits: false, with out
-    // untouched, while another thread changes the device.
+    // Why no sound plays: "" while the stream runs and the sound system
+    // answers (and always in the plug-in form), else the driver's reason.
+    // Never waits on the device.
     bool tryGetStreamStatus(std::string& out) const;
     // Each settings file refused at start or not written, as
     // "<path>: <reason>" (also in the log), in the order they came; a

@@ -132,6 +132,7 @@ void ZRAudioDeviceSettingsPanel::build() {
     append(midiPage, midiRows);
     tabs->addPage(midiPage, qk::ImmutableString("Midi"));
     statusLabel = label("");
+    statusLabel->setID(makeZRID("driver_status"));
     append(devicePage, statusLabel);
     for (int line = 0; line < 2; ++line) {
         serversLabels[line] = label(jackServersLine(line).c_str());

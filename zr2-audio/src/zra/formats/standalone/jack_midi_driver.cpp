@@ -99,7 +99,7 @@ private:
         gate = new JackCallbackGate(this);
         jack_set_process_callback(client, &JackMidiDriver::processEntry, gate);
         jack_on_shutdown(client, &JackMidiDriver::shutdownEntry, gate);
-        if (jack_activate(client) != 0) {
+        if (JackCallName named("jack_activate"); jack_activate(client) != 0) {
             close();
             return false;
         }
@@ -108,9 +108,11 @@ private:
 
     // Joins the first MIDI output that is not ours.
     void joinFirstSource(jack_port_t* port) {
+        JackCallName named("jack_get_ports");
         const char** sources = jack_get_ports(client, nullptr, JACK_DEFAULT_MIDI_TYPE, JackPortIsOutput);
         for (unsigned i = 0; sources && sources[i]; ++i) {
             if (jack_port_is_mine(client, jack_port_by_name(client, sources[i]))) continue;
+            JackCallName connecting("jack_connect");
             jack_connect(client, sources[i], jack_port_name(port));
             break;
         }
@@ -151,7 +153,7 @@ private:
     // Through the gate: a client given up while closing may call in after
     // the driver is gone.
     static void shutdownEntry(void* gate) {
-        JackCallbackGate::Pass pass(gate);
+        JackCallbackGate::ShutdownPass pass(gate);
         auto* self = pass.owner<JackMidiDriver>();
         if (!self) return;
         noteJackServerGone();

@@ -109,6 +109,7 @@ void PluginApp::onShutdown() {
     if (zr::ZRViewportRoot* root = zr::ZRSystem::getMainRoot()) zr::wireVisualizers(root->getContentRoot(), nullptr);
     if (!devicesFree) {
         standaloneSaveState();
+        zr::leaveJackClientsBehind();
         endStandaloneNow();
     }
     standaloneShutdown();
@@ -323,8 +324,12 @@ void PluginApp::standaloneStatusTick() {
     viewports->platformSetWindowTitle(viewport, title);
 }
 
+// A call into the sound system that does not come back is said whether the
+// stream runs or not: a stream whose server went away meanwhile still counts
+// as running until the device round that holds its lock is over.
 bool PluginApp::tryGetStreamStatus(std::string& out) const {
-    if (!audioDevice.isRunning()) return audioDevice.tryGetDriverStatus(out);
+    if (!audioDevice.isRunning() || zr::audioDriverNotAnswering() != nullptr)
+        return audioDevice.tryGetDriverStatus(out);
     out.clear();
     return true;
 }
