@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -106,6 +108,17 @@ TEST(OwnProjectAgainstTheBuildTree, ConfiguresBuildsAndRuns) {
         SCOPED_TRACE("the VST 3 bundle");
         hostBundle(build);
     }
+}
+
+// A tree built with warnings as errors (CI's) must not stop the build of a
+// project that uses its package over a warning of that project's own.
+TEST(OwnProjectAgainstTheBuildTree, ThePackagePassesWarningsOnNotErrors) {
+    std::ifstream targets(ZR_BUILD_TREE "/ZrTargets.cmake");
+    ASSERT_TRUE(targets.good());
+    std::stringstream text;
+    text << targets.rdbuf();
+    EXPECT_NE(text.str().find("-Wall"), std::string::npos);
+    EXPECT_EQ(text.str().find("-Werror"), std::string::npos);
 }
 
 } // namespace
