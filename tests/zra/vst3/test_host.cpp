@@ -13,8 +13,8 @@ const char* bundlePath() {
     return ZRA_VST3_BUNDLE;
 }
 
-Bundle::Bundle(bool keepMapped, bool callEntryAndExit) {
-    handle_ = dlopen(bundlePath(), RTLD_NOW | RTLD_LOCAL | (keepMapped ? RTLD_NODELETE : 0));
+Bundle::Bundle(bool keepMapped, bool callEntryAndExit, const char* path) {
+    handle_ = dlopen(path != nullptr ? path : bundlePath(), RTLD_NOW | RTLD_LOCAL | (keepMapped ? RTLD_NODELETE : 0));
     if (!handle_) return;
     if (callEntryAndExit) {
         using Entry = bool (*)(void*);

@@ -32,8 +32,9 @@ public:
     // keepMapped leaves the library in memory after the last close, so that
     // the sanitizer can still name its frames when the process ends.
     // Without callEntryAndExit the bundle is opened and closed as a host
-    // does that never calls those two.
-    explicit Bundle(bool keepMapped = false, bool callEntryAndExit = true);
+    // does that never calls those two. path names another bundle's library
+    // than the instrument's.
+    explicit Bundle(bool keepMapped = false, bool callEntryAndExit = true, const char* path = nullptr);
     ~Bundle();
     void* symbol(const char* name) const;
     vst3::IPluginFactory2* factory() const { return factory_; }
