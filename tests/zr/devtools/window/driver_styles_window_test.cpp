@@ -1,15 +1,11 @@
-#include "support/temp_path.h"
 #include "window_app.h"
-#include "zr/devtools/testing/gui_driver.h"
+#include "window_driver.h"
 #include "zr/object/typed_object.h"
 #include "zr/resource/property/widget_registry.h"
 #include "zr/widget/zr_widget.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <fstream>
-#include <sstream>
 #include <string>
 
 // The driver's STYLES on a real window: a widget class of the test's own
@@ -48,21 +44,11 @@ protected:
         open(200, 160, kBody, kSheet);
         if (HasFatalFailure()) return;
         settle();
-        resp = zr::test::tempPath("styles-resp.txt");
-        driver.start(zr::test::tempPath("styles-cmd.txt").c_str(), resp.c_str());
+        driver.start("styles");
     }
     void TearDown() override {
         driver.stop();
-        std::remove(resp.c_str());
         WindowApp::TearDown();
-    }
-    std::string run(const std::string& line) {
-        std::remove(resp.c_str());
-        driver.executeCommand(line);
-        std::ifstream in(resp, std::ios::binary);
-        std::stringstream s;
-        s << in.rdbuf();
-        return s.str();
     }
     // The colour at the middle of a widget as the X server shows it.
     uint32_t shownAt(const char* id) {
@@ -71,8 +57,7 @@ protected:
     }
     static bool has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
-    zr::GUIDriver driver;
-    std::string resp;
+    WindowDriver driver;
 };
 
 TEST_F(DriverStylesWindowConcurrent, ListsTheRulesOfTheCurrentStateAndNamesIt) {
@@ -88,23 +73,20 @@ TEST_F(DriverStylesWindowConcurrent, ListsTheRulesOfTheCurrentStateAndNamesIt) {
     };
     for (const Case& c : {Case{"dial", "#0000ff"}, Case{"label", "#00ff00"}}) {
         SCOPED_TRACE(c.id);
-        const std::string styles = std::string("STYLES id=") + c.id;
-        // The pointer below both widgets, inside the window.
-        pointerTo(100, 150);
-        settle();
-        EXPECT_NE(shownAt(c.id), kRed) << "saved " << saveLastFrame(std::string(c.id) + "-away");
-        const std::string away = run(styles);
-        EXPECT_TRUE(has(away, "\"state\":[]")) << away;
-        EXPECT_FALSE(has(away, hoverRule)) << away;
-        EXPECT_TRUE(has(away, rule(c.plain, false))) << away;
-
-        pointerToCentreOf(c.id);
-        settle();
-        EXPECT_EQ(shownAt(c.id), kRed) << "saved " << saveLastFrame(std::string(c.id) + "-hovered");
-        const std::string hovered = run(styles);
-        EXPECT_TRUE(has(hovered, "\"state\":[\"hover\"]")) << hovered;
-        EXPECT_TRUE(has(hovered, hoverRule)) << hovered;
-        EXPECT_TRUE(has(hovered, rule(c.plain, true))) << hovered;
+        for (const bool hovered : {false, true}) {
+            SCOPED_TRACE(hovered ? "hovered" : "the pointer away");
+            if (hovered)
+                pointerToCentreOf(c.id);
+            else
+                pointerTo(100, 150); // below both widgets, inside the window
+            settle();
+            EXPECT_EQ(shownAt(c.id) == kRed, hovered)
+                << "saved " << saveLastFrame(std::string(c.id) + (hovered ? "-hovered" : "-away"));
+            const std::string styles = driver.run(std::string("STYLES id=") + c.id);
+            EXPECT_TRUE(has(styles, hovered ? "\"state\":[\"hover\"]" : "\"state\":[]")) << styles;
+            EXPECT_EQ(has(styles, hoverRule), hovered) << styles;
+            EXPECT_TRUE(has(styles, rule(c.plain, hovered))) << styles;
+        }
     }
 }
 

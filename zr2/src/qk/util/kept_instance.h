@@ -27,6 +27,14 @@ public:
     // The object, or null when none was made since the last release.
     T* peek() const { return slot.load(std::memory_order_acquire); }
     void release() { delete slot.exchange(nullptr, std::memory_order_acq_rel); }
+    // Releases the object when idle(object) holds, or when there is none;
+    // false, and kept, otherwise.
+    template <typename Idle> bool releaseWhen(Idle idle) {
+        T* object = peek();
+        if (object != nullptr && !idle(*object)) return false;
+        release();
+        return true;
+    }
 
 private:
     std::atomic<T*> slot{nullptr};

@@ -67,14 +67,10 @@ void EventLoop::postToMainThread(std::function<void()> fn) {
 }
 
 bool EventLoop::releasePostedWork() {
-    PostedWork* work = s_postedWork.peek();
-    if (work == nullptr) return true;
-    {
-        std::lock_guard lock(work->mutex);
-        if (!work->functions.empty()) return false;
-    }
-    s_postedWork.release();
-    return true;
+    return s_postedWork.releaseWhen([](PostedWork& work) {
+        std::lock_guard lock(work.mutex);
+        return work.functions.empty();
+    });
 }
 
 void EventLoop::runPostedWork() {

@@ -121,14 +121,10 @@ void Worker::processResults() {
 }
 
 bool Worker::releaseRegistry() {
-    WorkerRegistry* reg = s_registry.peek();
-    if (reg == nullptr) return true;
-    {
-        std::lock_guard lock(reg->mutex);
-        if (!reg->workers.empty()) return false;
-    }
-    s_registry.release();
-    return true;
+    return s_registry.releaseWhen([](WorkerRegistry& reg) {
+        std::lock_guard lock(reg.mutex);
+        return reg.workers.empty();
+    });
 }
 
 void Worker::drainAllResults() {
