@@ -10,9 +10,9 @@
 namespace gltest {
 namespace {
 
-constexpr float kPi = 3.14159265358979f;
-constexpr float kCx = 32, kCy = 32, kRadius = 20;
-const qk::Color kWhite(0xFFFFFFFFu);
+constexpr float kArcPi = 3.14159265358979f;
+constexpr float kArcCx = 32, kArcCy = 32, kArcRadius = 20;
+const qk::Color kArcWhite(0xFFFFFFFFu);
 
 class GLArcs : public GLFixture {
 protected:
@@ -45,11 +45,11 @@ protected:
 TEST_F(GLArcs, ATurnOrMoreFillsTheWholeCircleEitherWay) {
     const Picture circle = paintList([](zr::DrawList& l) {
         l.beginPath();
-        l.circle(kCx, kCy, kRadius);
-        l.fillPath(kWhite, vg::FillFlags::AntiAliased);
+        l.circle(kArcCx, kArcCy, kArcRadius);
+        l.fillPath(kArcWhite, vg::FillFlags::AntiAliased);
     });
     const double full = covered(circle);
-    ASSERT_NEAR(full, kPi * kRadius * kRadius, 0.02 * full);
+    ASSERT_NEAR(full, kArcPi * kArcRadius * kArcRadius, 0.02 * full);
 
     struct Case {
         const char* name;
@@ -58,21 +58,21 @@ TEST_F(GLArcs, ATurnOrMoreFillsTheWholeCircleEitherWay) {
         float share; // of the circle's pixels
     };
     const Case cases[] = {
-        {"one turn", 0, 2 * kPi, vg::Winding::CW, 1},
-        {"one turn from an angle", 1, 1 + 2 * kPi, vg::Winding::CW, 1},
-        {"more than a turn", 0.5f, 0.5f + 2.5f * kPi, vg::Winding::CW, 1},
-        {"one turn backwards", 0, -2 * kPi, vg::Winding::CCW, 1},
-        {"three turns backwards", 2, 2 - 6 * kPi, vg::Winding::CCW, 1},
-        {"one turn given against the winding", 0, 2 * kPi, vg::Winding::CCW, 1},
-        {"half a turn", 0, kPi, vg::Winding::CW, 0.5f},
-        {"half a turn backwards", kPi, 0, vg::Winding::CCW, 0.5f},
+        {"one turn", 0, 2 * kArcPi, vg::Winding::CW, 1},
+        {"one turn from an angle", 1, 1 + 2 * kArcPi, vg::Winding::CW, 1},
+        {"more than a turn", 0.5f, 0.5f + 2.5f * kArcPi, vg::Winding::CW, 1},
+        {"one turn backwards", 0, -2 * kArcPi, vg::Winding::CCW, 1},
+        {"three turns backwards", 2, 2 - 6 * kArcPi, vg::Winding::CCW, 1},
+        {"one turn given against the winding", 0, 2 * kArcPi, vg::Winding::CCW, 1},
+        {"half a turn", 0, kArcPi, vg::Winding::CW, 0.5f},
+        {"half a turn backwards", kArcPi, 0, vg::Winding::CCW, 0.5f},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const Picture picture = paintList([&](zr::DrawList& l) {
             l.beginPath();
-            l.arc(kCx, kCy, kRadius, c.a0, c.a1, c.winding);
-            l.fillPath(kWhite, vg::FillFlags::AntiAliased);
+            l.arc(kArcCx, kArcCy, kArcRadius, c.a0, c.a1, c.winding);
+            l.fillPath(kArcWhite, vg::FillFlags::AntiAliased);
         });
         const double area = covered(picture);
         // The arc's points and the circle's lie on the same curve; only

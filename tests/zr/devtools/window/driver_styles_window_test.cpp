@@ -23,16 +23,16 @@ public:
     std::string_view cssTypeName() const override { return "TestDial"; }
 };
 
-const char* const kBody = "TestDial\n\tid dial\n\tlp\n\t\twidth 120\n\t\theight 60\n"
+const char* const kStylesBody = "TestDial\n\tid dial\n\tlp\n\t\twidth 120\n\t\theight 60\n"
                           "ZRLabel\n\tid label\n\ttext Label\n\thit-only-text false\n\tlp\n\t\twidth 120\n\t\theight 40\n";
 
-const char* const kSheet = "#root { background-color: #202020 }"
+const char* const kStylesSheet = "#root { background-color: #202020 }"
                            "TestDial { background-color: #0000ff }"
                            "TestDial:hover { background-color: #ff0000 }"
                            "ZRLabel { background-color: #00ff00 }"
                            "ZRLabel:hover { background-color: #ff0000 }";
 
-constexpr uint32_t kRed = 0xFF0000;
+constexpr uint32_t kHoverRed = 0xFF0000;
 
 class DriverStylesWindowConcurrent : public WindowApp {
 protected:
@@ -41,7 +41,7 @@ protected:
         if (IsSkipped() || HasFatalFailure()) return;
         zr::WidgetRegistry& registry = zr::WidgetRegistry::instance();
         if (!registry.isRegistered("TestDial")) registry.registerWidget<TestDial>(zr::ZRValue::Null);
-        open(200, 160, kBody, kSheet);
+        open(200, 160, kStylesBody, kStylesSheet);
         if (HasFatalFailure()) return;
         settle();
         driver.start("styles");
@@ -80,7 +80,7 @@ TEST_F(DriverStylesWindowConcurrent, ListsTheRulesOfTheCurrentStateAndNamesIt) {
             else
                 pointerTo(100, 150); // below both widgets, inside the window
             settle();
-            EXPECT_EQ(shownAt(c.id) == kRed, hovered)
+            EXPECT_EQ(shownAt(c.id) == kHoverRed, hovered)
                 << "saved " << saveLastFrame(std::string(c.id) + (hovered ? "-hovered" : "-away"));
             const std::string styles = driver.run(std::string("STYLES id=") + c.id);
             EXPECT_TRUE(has(styles, hovered ? "\"state\":[\"hover\"]" : "\"state\":[]")) << styles;
