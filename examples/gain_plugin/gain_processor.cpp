@@ -21,6 +21,10 @@ constexpr uint32_t fourCharCode(const char (&code)[5]) {
 const zra::ParamDef kParams[] = {
     {.id = 1, .name = "Gain", .unit = "dB", .minValue = -60.0f, .maxValue = 12.0f, .defaultValue = 0.0f,
      .flags = zra::ParamDef::kAutomatable},
+    // The switch hosts show as the plug-in's bypass; the processor passes
+    // the input through while it is on.
+    {.id = 2, .name = "Bypass", .minValue = 0.0f, .maxValue = 1.0f, .defaultValue = 0.0f,
+     .flags = zra::ParamDef::kAutomatable | zra::ParamDef::kToggle | zra::ParamDef::kBypass, .steps = 1},
 };
 
 zra::PluginDescriptor makeDescriptor() {
@@ -56,8 +60,10 @@ void GainProcessor::reset() {
 void GainProcessor::process(zra::ProcessContext& context) {
     if (context.outputs == nullptr) return;
     // The block's plain value of each parameter, in the table's order.
-    const float gainDb = context.blockValues != nullptr ? context.blockValues[kGainParam] : 0.0f;
-    const float scale = std::pow(10.0f, gainDb / 20.0f);
+    const float* values = context.blockValues;
+    const float gainDb = values != nullptr ? values[kGainParam] : 0.0f;
+    const bool bypassed = values != nullptr && values[kBypassParam] >= 0.5f;
+    const float scale = bypassed ? 1.0f : std::pow(10.0f, gainDb / 20.0f);
     float blockPeak = 0.0f;
     for (unsigned channel = 0; channel < 2; ++channel) {
         const float* in = context.inputs != nullptr ? context.inputs[channel] : nullptr;

@@ -5,11 +5,13 @@
 
 namespace gain {
 
-// The position of the gain in the descriptor's parameter table.
+// The positions of the parameters in the descriptor's table.
 inline constexpr unsigned kGainParam = 0;
+inline constexpr unsigned kBypassParam = 1;
 
-// Two channels in, two out, scaled by the gain in dB. It hands the largest
-// sample of its blocks to the editor's meter.
+// Two channels in, two out, scaled by the gain in dB, or passed through
+// as they came while bypassed. It hands the largest sample of its blocks to
+// the editor's meter.
 class GainProcessor : public zra::Processor {
 public:
     void prepare(const zra::ProcessSetup& setup) override;

@@ -142,9 +142,16 @@ TEST_F(PathTest, ArcSweepsFollowTheWinding) {
     reset();
     vg::pathArc(path, 0, 0, 10, 0, 2 * kPi, vg::Winding::CW);
     std::vector<Pt> full = points();
-    ASSERT_EQ(full.size(), 3u); // a whole turn is a zero sweep
-    for (const Pt& p : full)
-        EXPECT_NEAR(p.x, 10, 1e-4);
+    // A whole turn goes round the circle, back to where it began.
+    ASSERT_GT(full.size(), 8u);
+    double leftmost = 0;
+    for (const Pt& p : full) {
+        EXPECT_NEAR(std::hypot(p.x, p.y), 10, 1e-3);
+        leftmost = std::min(leftmost, p.x);
+    }
+    EXPECT_LT(leftmost, -9.5);
+    EXPECT_NEAR(full.back().x, 10, 1e-3);
+    EXPECT_NEAR(full.back().y, 0, 1e-3);
 
     struct Case {
         vg::Winding winding;

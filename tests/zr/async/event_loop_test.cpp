@@ -1,7 +1,9 @@
 #include "support/fake_backend.h"
 #include "zr/async/event_loop.h"
+#include "zr/async/worker.h"
 #include "zr/runtime/process_env.h"
 
+#include <any>
 #include <gtest/gtest.h>
 #include <string>
 #include <thread>
@@ -100,6 +102,34 @@ TEST_F(EventLoopTest, ThrowingPostedFunctionKeepsTheRestForLaterTicks) {
     EXPECT_EQ(runs, 11);
     loop.tick();
     EXPECT_EQ(runs, 11);
+}
+
+// An unloaded module lets the process's queues go: only while nothing is
+// queued and no worker lives, and a later post or worker makes them again.
+TEST_F(EventLoopTest, TheProcessQueuesAreReleasedOnlyWhenIdleAndComeBack) {
+    int runs = 0;
+    EventLoop::postToMainThread([&] { ++runs; });
+    EXPECT_FALSE(EventLoop::releasePostedWork()) << "work still queued";
+    loop.tick();
+    EXPECT_EQ(runs, 1);
+    EXPECT_TRUE(EventLoop::releasePostedWork());
+    EXPECT_TRUE(EventLoop::releasePostedWork()) << "nothing to release";
+    EventLoop::postToMainThread([&] { runs += 10; });
+    loop.tick();
+    EXPECT_EQ(runs, 11);
+
+    {
+        zr::async::Worker worker([](zr::async::Worker& self) { self.postResult(std::any(5)); });
+        EXPECT_FALSE(zr::async::Worker::releaseRegistry()) << "a worker lives";
+        worker.join();
+    }
+    EXPECT_TRUE(zr::async::Worker::releaseRegistry());
+    int result = 0;
+    zr::async::Worker again([](zr::async::Worker& self) { self.postResult(std::any(7)); });
+    again.setResultHandler([&](std::any& r) { result = std::any_cast<int>(r); });
+    again.join();
+    loop.tick();
+    EXPECT_EQ(result, 7);
 }
 
 TEST_F(EventLoopTest, ZeroTimeoutRunsInTheSameTickWhenNoMacrotaskIsAhead) {

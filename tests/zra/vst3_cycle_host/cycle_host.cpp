@@ -1,39 +1,27 @@
-// A host program that loads and unloads the bundle again and again, as a
-// host does that unloads the modules it no longer uses: each cycle opens the
-// library, makes an instance, opens its editor in a window of its own until
-// the editor has drawn, closes it, plays a note, destroys the instance and
-// closes the library. It links nothing of the bundle's own libraries, so
-// what the bundle loads comes and goes with it; only the GL driver stays,
-// as a host that draws with GL itself keeps it (and Mesa's own leaks keep
-// the names the leak checker's suppressions know). After each cycle it prints
-// one line: the cycle, the process's memory mappings, those of fontconfig's
-// caches, those of the bundle itself, the resident set in kB and the bytes
-// in use in the malloc heap (without the blocks the host keeps for itself,
-// below). What went wrong comes as a line "error: ..." on standard output
-// too.
+// A host program that loads and unloads the bundle again and again
+// (bundle_cycle.h has what a cycle does). It links nothing of the bundle's
+// own libraries, so what the bundle loads comes and goes with it; only the
+// GL driver stays, as a host that draws with GL itself keeps it. After each
+// cycle it prints one line: the cycle, the process's memory mappings, those
+// of fontconfig's caches, those of the bundle itself, the resident set in kB
+// and the bytes in use in the malloc heap (without the blocks the host
+// keeps for itself, below). What went wrong comes as a line "error: ..." on
+// standard output too.
 // Usage: zra_vst3_cycle_host CYCLES [--no-exit] (DISPLAY names the X
 // server); --no-exit opens and closes the bundle without calling its entry
 // and exit, as some hosts do.
-#include "../vst3/test_host.h"
+#include "bundle_cycle.h"
 
-#include <EGL/egl.h>
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <malloc.h>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace {
 
 using namespace zra::test;
-using namespace zra::vst3;
-
-constexpr unsigned long kBackground = 0x202020;
 
 struct Reading {
     int maps = 0;
@@ -84,130 +72,17 @@ Reading read() {
     return r;
 }
 
-// Whether the editor has drawn over the middle of the host's window.
-bool drawnOver(Display* display, Window w, int width, int height) {
-    XImage* image = XGetImage(display, w, width / 4, height / 4, unsigned(width / 2), unsigned(height / 2),
-                              AllPlanes, ZPixmap);
-    if (!image) return false;
-    bool drawn = false;
-    for (int y = 0; y < image->height && !drawn; y += 4)
-        for (int x = 0; x < image->width && !drawn; x += 4)
-            drawn = (XGetPixel(image, x, y) & 0xFFFFFF) != kBackground;
-    XDestroyImage(image);
-    return drawn;
-}
-
-size_t childCount(Display* display, Window w) {
-    Window root = 0, parent = 0;
-    Window* list = nullptr;
-    unsigned count = 0;
-    if (!XQueryTree(display, w, &root, &parent, &list, &count)) return 0;
-    if (list) XFree(list);
-    return count;
-}
-
-template <typename Done> bool spinUntil(RunLoop& loop, Done done) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() >= deadline) return false;
-        loop.spinOnce(5);
-    }
-    return true;
-}
-
-// A few blocks holding a note, then its release.
-bool playNote(HostedPlugin& plugin) {
-    constexpr int32_t kFrames = 256;
-    if (!plugin.setup(48000.0, kFrames)) return false;
-    std::vector<float> left(kFrames), right(kFrames);
-    float* channels[2] = {left.data(), right.data()};
-    AudioBusBuffers bus{};
-    bus.numChannels = 2;
-    bus.channelBuffers32 = channels;
-    ProcessData data{};
-    data.symbolicSampleSize = kSample32;
-    data.numSamples = kFrames;
-    data.numOutputs = 1;
-    data.outputs = &bus;
-    for (int block = 0; block < 8; ++block) {
-        EventList events;
-        if (block == 0) events.noteOn(0, 60, 0.8f);
-        if (block == 6) events.noteOff(0, 60);
-        data.inputEvents = &events;
-        if (plugin.processor->process(data) != result::kOk) return false;
-    }
-    return plugin.processor->setProcessing(0) == result::kOk && plugin.component->setActive(0) == result::kOk;
-}
-
-// One cycle; false with a reason on standard error.
-bool cycle(Display* display, Window parent, int width, int height, bool callExit, HostBlocks& blocks) {
-    Bundle bundle(false, callExit);
-    blocks.grow();
-    if (!bundle.loaded()) {
-        std::printf("error: the bundle did not load\n");
-        return false;
-    }
-    RunLoop loop;
-    PlugFrame frame;
-    frame.loop = &loop;
-    {
-        HostedPlugin plugin(bundle);
-        if (!plugin.ok()) {
-            std::printf("error: no instance\n");
-            return false;
-        }
-        IPlugView* view = plugin.controller->createView("editor");
-        if (!view) {
-            std::printf("error: no view\n");
-            return false;
-        }
-        view->setFrame(&frame);
-        const bool shown =
-            view->attached(reinterpret_cast<void*>(static_cast<uintptr_t>(parent)),
-                           kPlatformTypeX11EmbedWindowID) == result::kOk &&
-            spinUntil(loop, [&] {
-                return childCount(display, parent) == 1 && drawnOver(display, parent, width, height);
-            });
-        view->removed();
-        view->release();
-        if (!shown) {
-            std::printf("error: the editor never showed\n");
-            return false;
-        }
-        if (!playNote(plugin)) {
-            std::printf("error: the note did not play\n");
-            return false;
-        }
-    }
-    // The instance gone, the editors' threads leave the host's loop.
-    return spinUntil(loop, [&] { return loop.descriptors.empty() && loop.timers.empty(); }) ||
-           (std::printf("error: the editor's loop stayed\n"), false);
-}
-
 } // namespace
 
 int main(int argc, char** argv) {
     const int cycles = argc > 1 ? std::atoi(argv[1]) : 1;
     const bool callExit = !(argc > 2 && std::string(argv[2]) == "--no-exit");
-    Display* display = XOpenDisplay(nullptr);
-    if (!display) {
-        std::printf("error: no X display\n");
-        return 2;
-    }
-    const EGLDisplay gl = eglGetDisplay(reinterpret_cast<EGLNativeDisplayType>(display));
-    if (gl == EGL_NO_DISPLAY || !eglInitialize(gl, nullptr, nullptr)) {
-        std::printf("error: no EGL\n");
-        return 2;
-    }
-    constexpr int kWidth = 1400, kHeight = 449;
-    const Window parent =
-        XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, kWidth, kHeight, 0, 0, kBackground);
-    XMapWindow(display, parent);
-    XSync(display, False);
+    CycleWindow host;
+    if (!host.open()) return 2;
     int status = 0;
     HostBlocks blocks(cycles);
     for (int c = 0; c < cycles; ++c) {
-        if (!cycle(display, parent, kWidth, kHeight, callExit, blocks)) {
+        if (!cycleBundle(host, callExit, [&] { blocks.grow(); })) {
             status = 1;
             break;
         }
@@ -218,7 +93,5 @@ int main(int argc, char** argv) {
                     r.fontCaches, r.bundle, r.residentKb, r.heapBytes);
         std::fflush(stdout);
     }
-    XDestroyWindow(display, parent);
-    XCloseDisplay(display);
     return status;
 }

@@ -1,11 +1,13 @@
 // The bundle loaded and unloaded again and again, as a host does that lets
 // go of the modules it no longer uses: a host of its own process (which
 // links none of the bundle's libraries, so they come and go with it) runs
-// cycles of load, instance, editor open until drawn and close, a note,
-// destroy and unload on the tests' Xvfb. What the bundle made while loaded
-// must leave with it: fontconfig's cache mappings and the process's
-// mappings stay flat, the bundle is unmapped each time, and in the
-// AddressSanitizer build LeakSanitizer finds nothing when the host ends.
+// cycles of load, instance, editor open until its panel has drawn and
+// close, a note, destroy and unload on the tests' Xvfb. What the bundle made
+// while loaded must leave with it: fontconfig's cache mappings and the
+// process's mappings stay flat, the bundle is unmapped each time, the bytes
+// in use in the heap stay flat, and in the AddressSanitizer build
+// LeakSanitizer finds nothing when the host ends (the framework's process
+// queues, once left behind, were 176 bytes in 2 blocks a reload).
 #include "child_process.h"
 #include "x_server.h"
 

@@ -134,6 +134,34 @@ void split(const CubicSegment s, CubicSegment& first, CubicSegment& second) {
     second = {x1234, y1234, x234, y234, x34, y34, s.x4, s.y4};
 }
 
+// The sweep from a0 to a1 in the winding's direction, both taken modulo a
+// turn: less than a whole turn, and none when the two angles meet.
+float sweepWithin(float& a0, float a1, Winding winding) {
+    auto reduce = [](float a) {
+        float m = std::fmod(a, kTwoPi);
+        return m < 0.0f ? m + kTwoPi : m;
+    };
+    a0 = reduce(a0);
+    a1 = reduce(a1);
+    if (winding == Winding::CW) return a1 < a0 ? a1 + kTwoPi - a0 : a1 - a0;
+    return a0 < a1 ? a1 - (a0 + kTwoPi) : a1 - a0;
+}
+
+void appendArc(Path* path, float cx, float cy, float r, float start, float sweep) {
+    const uint32_t n = std::max(boundedCeil(std::fabs(sweep) / (2.0f * segmentAngle(path, r))), 2u);
+    const float vx = std::cos(start);
+    const float vy = std::sin(start);
+    const float sx = cx + r * vx;
+    const float sy = cy + r * vy;
+    const SubPath* sub = current(path);
+    if (sub != nullptr && sub->count > 0) {
+        appendUnlessNear(path, sx, sy);
+    } else {
+        pathMoveTo(path, sx, sy);
+    }
+    appendTurns(path, cx, cy, r, r, vx, vy, sweep / float(n), n);
+}
+
 } // namespace
 
 Path* createPath(vgu::AllocatorI* allocator) {
@@ -218,32 +246,13 @@ void pathQuadraticTo(Path* path, float cx, float cy, float x, float y) {
 }
 
 void pathArc(Path* path, float cx, float cy, float r, float a0, float a1, Winding winding) {
-    auto reduce = [](float a) {
-        float m = std::fmod(a, kTwoPi);
-        return m < 0.0f ? m + kTwoPi : m;
-    };
-    a0 = reduce(a0);
-    a1 = reduce(a1);
+    // Angles a turn or more apart ask for the whole circle, whichever way
+    // they are given; reduced, they would meet and sweep nothing.
+    const bool wholeTurn = std::fabs(a1 - a0) >= kTwoPi;
     float start = a0;
-    float end = a1;
-    if (winding == Winding::CW) {
-        if (a1 < a0) end += kTwoPi;
-    } else if (a0 < a1) {
-        start += kTwoPi;
-    }
-    const float sweep = end - start;
-    const uint32_t n = std::max(boundedCeil(std::fabs(sweep) / (2.0f * segmentAngle(path, r))), 2u);
-    const float vx = std::cos(start);
-    const float vy = std::sin(start);
-    const float sx = cx + r * vx;
-    const float sy = cy + r * vy;
-    const SubPath* sub = current(path);
-    if (sub != nullptr && sub->count > 0) {
-        appendUnlessNear(path, sx, sy);
-    } else {
-        pathMoveTo(path, sx, sy);
-    }
-    appendTurns(path, cx, cy, r, r, vx, vy, sweep / float(n), n);
+    float sweep = sweepWithin(start, a1, winding);
+    if (wholeTurn) sweep = winding == Winding::CW ? kTwoPi : -kTwoPi;
+    appendArc(path, cx, cy, r, start, sweep);
 }
 
 void pathArcTo(Path* path, float x1, float y1, float x2, float y2, float radius) {
@@ -280,7 +289,10 @@ void pathArcTo(Path* path, float x1, float y1, float x2, float y2, float radius)
         a1 = std::atan2(dx1, -dy1);
         winding = Winding::CCW;
     }
-    pathArc(path, cx, cy, radius, a0, a1, winding);
+    // The corner's arc is under half a turn, even where the two angles
+    // come out a turn apart.
+    const float sweep = sweepWithin(a0, a1, winding);
+    appendArc(path, cx, cy, radius, a0, sweep);
 }
 
 void pathRect(Path* path, float x, float y, float w, float h) {

@@ -1,12 +1,8 @@
 #include "managed_window_app.h"
-#include "support/temp_path.h"
-#include "zr/devtools/testing/gui_driver.h"
+#include "window_driver.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <fstream>
-#include <sstream>
 #include <string>
 
 // The driver's OS_WINDOW command on a real window that openbox manages:
@@ -29,29 +25,19 @@ protected:
         if (HasFatalFailure()) return;
         settle();
         ASSERT_TRUE(waitUntilViewable(native->xWindow())) << "the window manager shows the window";
-        resp = zr::test::tempPath("os-window-resp.txt");
-        driver.start(zr::test::tempPath("os-window-cmd.txt").c_str(), resp.c_str());
+        driver.start("os-window");
     }
     void TearDown() override {
         driver.stop();
-        std::remove(resp.c_str());
         ManagedWindowApp::TearDown();
     }
-    std::string run(const std::string& line) {
-        std::remove(resp.c_str());
-        driver.executeCommand(line);
-        std::ifstream in(resp, std::ios::binary);
-        std::stringstream s;
-        s << in.rdbuf();
-        return s.str();
-    }
+    std::string run(const std::string& line) { return driver.run(line); }
     int windowHeight() {
         int h = 0;
         return viewable(native->xWindow(), &h) ? h : -1;
     }
 
-    zr::GUIDriver driver;
-    std::string resp;
+    WindowDriver driver;
 };
 
 TEST_F(DriverOsWindowConcurrent, MaximisesAndRestoresThroughTheWindowManager) {

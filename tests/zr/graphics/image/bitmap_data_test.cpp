@@ -1,4 +1,5 @@
 #include "zr/graphics/image/bitmap_data.h"
+#include "zr/graphics/image/pixel_memory.h"
 
 #include <gtest/gtest.h>
 
@@ -8,8 +9,8 @@
 namespace zr {
 namespace {
 
-unsigned char* mallocPixels(int w, int h, unsigned char fill) {
-    auto* p = static_cast<unsigned char*>(std::malloc(static_cast<size_t>(w * h * 4)));
+unsigned char* ownPixels(int w, int h, unsigned char fill) {
+    auto* p = static_cast<unsigned char*>(zr::pixelAlloc(static_cast<size_t>(w * h * 4)));
     std::memset(p, fill, static_cast<size_t>(w * h * 4));
     return p;
 }
@@ -57,17 +58,17 @@ TEST(BitmapData, BorrowedBuffersAreReleasedThroughTheirCallbackAndNeverHandedOut
     }
     EXPECT_EQ(releasedCount, 1);
 
-    BitmapData owned({2, 1}, mallocPixels(2, 1, 7), BitmapData::None);
+    BitmapData owned({2, 1}, ownPixels(2, 1, 7), BitmapData::None);
     unsigned long capacity = 0;
     unsigned char* taken = owned.release(capacity);
     EXPECT_EQ(capacity, 8u);
     EXPECT_EQ(owned.width, 0);
-    std::free(taken);
+    zr::pixelFree(taken);
 }
 
 TEST(BitmapData, CopiesCarryCompressedBlocksWhole) {
     // A 1 x 1 compressed picture is one 16-byte block, more than 1 x 1 x 4.
-    BitmapData blocks({1, 1}, mallocPixels(2, 2, 0xAB), BitmapData::Compressed);
+    BitmapData blocks({1, 1}, ownPixels(2, 2, 0xAB), BitmapData::Compressed);
     EXPECT_EQ(blocks.byteCount(), 16u);
     BitmapData copy(blocks);
     ASSERT_NE(copy.pixels, nullptr);

@@ -1,5 +1,7 @@
 #include "zr/async/event_loop.h"
 
+#include "qk/util/kept_instance.h"
+
 #include "zr/async/worker.h"
 #include "zr/runtime/zr_system.h"
 
@@ -24,12 +26,13 @@ struct PostedWork {
     std::atomic<bool> hasPostedWork{false};
 };
 
-// Never destroyed: threads that outlive main (pool tasks still finishing
-// while the statics go away) may post at any moment of process exit, and
-// what they post then simply stays queued.
+// Not destroyed at exit: threads that outlive main (pool tasks still
+// finishing while the statics go away) may post at any moment of process
+// exit, and what they post then simply stays queued.
+qk::KeptInstance<PostedWork> s_postedWork;
+
 PostedWork& postedWork() {
-    static PostedWork& work = *new PostedWork;
-    return work;
+    return s_postedWork.get();
 }
 
 int64_t steadyNowNs() {
@@ -61,6 +64,13 @@ void EventLoop::postToMainThread(std::function<void()> fn) {
         work.hasPostedWork.store(true, std::memory_order_release);
     }
     ZRSystem::wakeMsgLoop();
+}
+
+bool EventLoop::releasePostedWork() {
+    return s_postedWork.releaseWhen([](PostedWork& work) {
+        std::lock_guard lock(work.mutex);
+        return work.functions.empty();
+    });
 }
 
 void EventLoop::runPostedWork() {

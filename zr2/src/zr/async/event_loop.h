@@ -51,6 +51,10 @@ public:
     // Always deferred: fn goes on the queue for a later tick (the native loop
     // is woken) even when the caller is the UI thread.
     static void postToMainThread(std::function<void()> fn);
+    // Frees the process's queue of posted work while nothing is queued, for
+    // a module about to be unloaded; the next post makes it again. False,
+    // and kept, with work still queued. No other thread may post meanwhile.
+    static bool releasePostedWork();
 
     void tick();
     void queueMicrotask(std::function<void()> fn);

@@ -1,5 +1,6 @@
 #include "zr/async/worker.h"
 
+#include "qk/util/kept_instance.h"
 #include "zr/async/event_loop.h"
 #include "zr/runtime/zr_system.h"
 
@@ -15,12 +16,13 @@ struct WorkerRegistry {
     std::atomic<bool> workerResultsPending{false};
 };
 
-// Never destroyed, like the posted work: a worker owned by a static object
-// may unregister, or its thread report results, after the statics of this
-// file are gone.
+// Not destroyed at exit, like the posted work: a worker owned by a static
+// object may unregister, or its thread report results, after the statics of
+// this file are gone.
+qk::KeptInstance<WorkerRegistry> s_registry;
+
 WorkerRegistry& registry() {
-    static WorkerRegistry& instance = *new WorkerRegistry;
-    return instance;
+    return s_registry.get();
 }
 
 } // namespace
@@ -116,6 +118,13 @@ void Worker::processResults() {
         } catch (...) {
         }
     }
+}
+
+bool Worker::releaseRegistry() {
+    return s_registry.releaseWhen([](WorkerRegistry& reg) {
+        std::lock_guard lock(reg.mutex);
+        return reg.workers.empty();
+    });
 }
 
 void Worker::drainAllResults() {

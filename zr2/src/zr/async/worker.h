@@ -52,6 +52,9 @@ public:
     void processResults();
     // UI thread, once per event-loop tick.
     static void drainAllResults();
+    // Frees the process's list of workers while none lives, for a module
+    // about to be unloaded; false, and kept, while one does.
+    static bool releaseRegistry();
 
     EventLoop* getOwnerLoop() const { return ownerLoop; }
 

@@ -11,6 +11,8 @@
 #include "zr/widget/widget_css_lookup.h"
 #include "zr/widget/zr_widget.h"
 
+#include <vector>
+
 // The state a widget is painted in (with what its siblings contribute) and
 // the small questions widgets ask of their styles.
 
@@ -87,6 +89,25 @@ WidgetState ZRWidget::cssPaintState(WidgetState state, const PaintProps& props,
         s |= css::siblingCopyOf(siblings, table->siblingSharedStates);
     }
     return WidgetState(s);
+}
+
+WidgetState ZRWidget::cssCurrentPaintState() const {
+    std::vector<const ZRWidget*> chain;
+    for (const ZRWidget* w = this; w != nullptr; w = w->parent)
+        chain.push_back(w);
+    // From the top down, each widget hands its descendants the states their
+    // rules read, as painting does.
+    PaintProps props;
+    uint32_t state = 0;
+    for (size_t i = chain.size(); i-- > 0;) {
+        const ZRWidget* w = chain[i];
+        const css::StyleTable* table = css_lookup::currentTable(w->cssNode);
+        state = uint32_t(w->cssPaintState(w->getAutoState(), props, table));
+        const uint32_t flowing = table != nullptr ? state & table->ancestorFlowMask : 0;
+        props.parentState |= flowing;
+        props.parentOwnState = flowing;
+    }
+    return WidgetState(state);
 }
 
 // ---- Variables and inherited colours -------------------------------------------------

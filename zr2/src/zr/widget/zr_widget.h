@@ -584,6 +584,9 @@ public:
     // The state that picks the painted variant: own state, the parent's
     // state as parent-* bits and the previous siblings' relevant states.
     WidgetState cssPaintState(WidgetState state, const PaintProps& props, const css::StyleTable* table) const;
+    // The same state as the widget would be painted in now, the ancestors'
+    // states worked out the way painting hands them down (for inspection).
+    WidgetState cssCurrentPaintState() const;
     // mode bit 0: the adjacent previous sibling, bit 1: every previous one.
     WidgetState collectSiblingRelevantState(uint8_t mode, uint64_t bloomKey) const;
     qk::Color getCSSVarColor(std::string_view name, qk::Color fallback) const;

@@ -153,7 +153,9 @@ private:
     template <typename T>
     bool processAudio(vst3::ProcessData& data, const TransportInfo& transport, unsigned count);
     void sendEventsOut(vst3::IEventList& out);
-    void setSilenceFlags(vst3::ProcessData& data) const;
+    // processed: the instance ran the block (else what the processor said
+    // last is not about it).
+    void setSilenceFlags(vst3::ProcessData& data, bool processed) const;
 
     const PluginEntry* entry;
     std::atomic<int32_t> refs{1};

@@ -218,6 +218,22 @@ template <> double** channelsOf<double>(AudioBusBuffers& bus) {
     return bus.channelBuffers64;
 }
 
+// A bit for each of the bus's first 64 channels whose block holds only zeros.
+template <typename T> uint64_t silentChannels(AudioBusBuffers& bus, int32_t frames) {
+    T** ch = channelsOf<T>(bus);
+    if (!ch) return 0;
+    uint64_t bits = 0;
+    for (int32_t c = 0; c < bus.numChannels && c < 64; ++c) {
+        const T* samples = ch[c];
+        if (!samples) continue;
+        int32_t i = 0;
+        while (i < frames && samples[i] == T(0))
+            ++i;
+        if (i == frames) bits |= uint64_t{1} << c;
+    }
+    return bits;
+}
+
 template <typename T> void silenceOutputs(ProcessData& data) {
     if (!data.outputs) return;
     for (int32_t b = 0; b < data.numOutputs; ++b) {
@@ -401,11 +417,20 @@ void Vst3Plugin::sendEventsOut(IEventList& out) {
     }
 }
 
-void Vst3Plugin::setSilenceFlags(ProcessData& data) const {
-    const bool silent = (instance.lastOutputSilent & 1) != 0;
+void Vst3Plugin::setSilenceFlags(ProcessData& data, bool processed) const {
+    // A processor that says its block is silent is taken at its word;
+    // otherwise every channel left all zeros is flagged, so that the host
+    // can skip it.
+    const bool said = processed && (instance.lastOutputSilent & 1) != 0;
+    const bool wide = data.symbolicSampleSize == kSample64;
     for (int32_t b = 0; b < data.numOutputs; ++b) {
-        const int32_t n = data.outputs[b].numChannels;
-        data.outputs[b].silenceFlags = !silent ? 0 : n > 63 ? ~uint64_t{0} : (uint64_t{1} << n) - 1;
+        AudioBusBuffers& bus = data.outputs[b];
+        const int32_t n = bus.numChannels;
+        if (said)
+            bus.silenceFlags = n <= 0 ? 0 : n > 63 ? ~uint64_t{0} : (uint64_t{1} << n) - 1;
+        else
+            bus.silenceFlags = wide ? silentChannels<double>(bus, data.numSamples)
+                                    : silentChannels<float>(bus, data.numSamples);
     }
 }
 
@@ -421,9 +446,8 @@ tresult Vst3Plugin::process(ProcessData& data) {
     fillTransport(data.processContext, transport);
     const bool done = data.symbolicSampleSize == kSample64 ? processAudio<double>(data, transport, count)
                                                            : processAudio<float>(data, transport, count);
-    if (!done) return result::kOk;
-    if (data.outputEvents && desc().emitsNoteEvents) sendEventsOut(*data.outputEvents);
-    if (data.outputs) setSilenceFlags(data);
+    if (done && data.outputEvents && desc().emitsNoteEvents) sendEventsOut(*data.outputEvents);
+    if (data.outputs) setSilenceFlags(data, done);
     return result::kOk;
 }
 

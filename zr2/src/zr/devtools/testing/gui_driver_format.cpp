@@ -4,9 +4,8 @@
 #include "qk/string/utf8.h"
 #include "zr/devtools/testing/gui_driver.h"
 #include "zr/runtime/zr_system.h"
-#include "zr/styling/css/css_vocabulary.h"
+#include "zr/styling/css/state_mapping.h"
 #include "zr/styling/css_paint/css_widget_inspection.h"
-#include "zr/widget/css_node_widget.h"
 #include "zr/widget/zr_widget.h"
 
 #include <charconv>
@@ -188,14 +187,14 @@ void stylesJson(std::string& out, const ZRWidget* w) {
         if (cut == std::string_view::npos) break;
         classes.remove_prefix(cut + 1);
     }
+    // The state pseudo-classes the widget matches as it is painted now, the
+    // state the rules below are picked by.
     out += "],\"state\":[";
-    const uint32_t state = uint32_t(cssNodeWidgetState(w->getCSSNode()));
     first = true;
-    for (const uint32_t bit : {0x4000u, 0x20u, 0x4u, 0x2u, 0x10u, 0x1u, 0x1000u, 0x400u}) {
-        if ((state & bit) == 0) continue;
+    for (const std::string_view name : css::statePseudoClassNames(uint32_t(w->cssCurrentPaintState()))) {
         if (!first) out += ',';
         first = false;
-        GUIDriver::jsonString(out, css::cssPseudoClassName(bit));
+        GUIDriver::jsonString(out, name);
     }
     std::vector<css::CSSInspectRule> rules;
     css::cssCollectMatchedRules(*w, rules);

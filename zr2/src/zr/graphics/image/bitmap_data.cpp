@@ -1,5 +1,6 @@
 #include "zr/graphics/image/bitmap_data.h"
 
+#include "zr/graphics/image/pixel_memory.h"
 #include <cstdlib>
 #include <cstring>
 #include <utility>
@@ -78,7 +79,7 @@ void BitmapData::releaseBuffer() {
     if (releaseFn != nullptr) {
         releaseFn(userData);
     } else {
-        std::free(pixels);
+        pixelFree(pixels);
     }
     pixels = nullptr;
     capacity = 0;
@@ -98,7 +99,7 @@ bool BitmapData::ensureCapacity(uint64_t bytes) {
     if (bytes <= capacity && pixels != nullptr) return true;
     const uint64_t rounded = (bytes + 255) & ~uint64_t{255};
     if (rounded > SIZE_MAX) return false;
-    auto* grown = static_cast<unsigned char*>(std::realloc(pixels, static_cast<size_t>(rounded)));
+    auto* grown = static_cast<unsigned char*>(pixelRealloc(pixels, static_cast<size_t>(rounded)));
     if (grown == nullptr) return false;
     pixels = grown;
     capacity = rounded;

@@ -27,7 +27,7 @@ public:
     BitmapData() = default;
     // Undefined contents; empty when allocation fails.
     explicit BitmapData(qk::Vec2T<int> size);
-    // Adopts a malloc'ed buffer.
+    // Adopts a buffer from pixelAlloc (zr/graphics/image/pixel_memory.h).
     BitmapData(qk::Vec2T<int> size, unsigned char* adopted, uint32_t newFlags);
     BitmapData(BitmapData&& other) noexcept;
     BitmapData& operator=(BitmapData&& other) noexcept;
@@ -50,8 +50,8 @@ public:
                        void (*release)(void*));
     bool copyFrom(const BitmapData& other);
     bool copyFrom(qk::Vec2T<int> newSize, const unsigned char* source, uint32_t newFlags);
-    // Hands an owned buffer over to the caller (who frees it); null for a
-    // borrowed buffer or an empty bitmap.
+    // Hands an owned buffer over to the caller (who frees it with
+    // pixelFree); null for a borrowed buffer or an empty bitmap.
     unsigned char* release(unsigned long& outCapacity);
 
     void clearPixels();

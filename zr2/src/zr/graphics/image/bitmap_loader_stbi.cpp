@@ -1,6 +1,7 @@
 #include "zr/graphics/image/bitmap_loader_stbi.h"
 
 #include "zr/graphics/image/bitmap_data.h"
+#include "zr/graphics/image/pixel_memory.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -21,11 +22,11 @@ bool overDecoderLimit(size_t size) {
 }
 
 void* decoderMalloc(size_t size) {
-    return overDecoderLimit(size) ? nullptr : std::malloc(size);
+    return overDecoderLimit(size) ? nullptr : zr::pixelAlloc(size);
 }
 
 void* decoderRealloc(void* block, size_t size) {
-    return overDecoderLimit(size) ? nullptr : std::realloc(block, size);
+    return overDecoderLimit(size) ? nullptr : zr::pixelRealloc(block, size);
 }
 
 } // namespace
@@ -34,7 +35,7 @@ void* decoderRealloc(void* block, size_t size) {
 // reads, no file access, nothing exported.
 #define STBI_MALLOC(size) decoderMalloc(size)
 #define STBI_REALLOC(block, size) decoderRealloc(block, size)
-#define STBI_FREE(block) std::free(block)
+#define STBI_FREE(block) zr::pixelFree(block)
 #define STB_IMAGE_IMPLEMENTATION
 #define STB_IMAGE_STATIC
 #define STBI_ONLY_JPEG
@@ -219,7 +220,7 @@ int BitmapLoaderSTBI::loadFromMemory(const unsigned char* data, int size, Bitmap
         stbi_image_free(pixels);
         return kUndecodable;
     }
-    out.reset({w, h}, pixels, BitmapData::None); // stb allocates with malloc
+    out.reset({w, h}, pixels, BitmapData::None); // stb allocates with pixelAlloc
     return kOk;
 }
 

@@ -1,4 +1,5 @@
 #include "zr/graphics/image/bitmap_data.h"
+#include "zr/graphics/image/pixel_memory.h"
 #include "zr/graphics/image/texture_compression.h"
 
 #include <cstdlib>
@@ -50,7 +51,7 @@ bool loadTextureFile(const unsigned char* data, size_t length, bool keepCompress
     const qk::Vec2T<int> size{static_cast<int>(width), static_cast<int>(height)};
     if (keepCompressed) {
         const size_t bytes = payloadSize(width, height);
-        auto* copy = static_cast<unsigned char*>(std::malloc(bytes));
+        auto* copy = static_cast<unsigned char*>(pixelAlloc(bytes));
         if (copy == nullptr) return false;
         std::memcpy(copy, blocks, bytes);
         out.reset(size, copy, BitmapData::Compressed);
@@ -58,7 +59,7 @@ bool loadTextureFile(const unsigned char* data, size_t length, bool keepCompress
     }
     const unsigned paddedW = (width + 3) / 4 * 4;
     const unsigned paddedH = (height + 3) / 4 * 4;
-    auto* rgba = static_cast<unsigned char*>(std::malloc(static_cast<size_t>(paddedW) * paddedH * 4));
+    auto* rgba = static_cast<unsigned char*>(pixelAlloc(static_cast<size_t>(paddedW) * paddedH * 4));
     if (rgba == nullptr) return false;
     decodeBC7(blocks, paddedW, paddedH, rgba);
     if (paddedW != width) {

@@ -46,6 +46,15 @@ uint32_t parentStateOf(uint32_t pseudos) {
     return pseudos ? mapState<true>(pseudos) : 0;
 }
 
+std::vector<std::string_view> statePseudoClassNames(uint32_t state) {
+    std::vector<std::string_view> names;
+    for (const StatePair& p : kStatePairs) {
+        if ((state & uint32_t(p.self)) == 0) continue;
+        names.push_back(p.pseudo == kPseudoDropActive ? std::string_view("drop(active)") : cssPseudoClassName(p.pseudo));
+    }
+    return names;
+}
+
 uint32_t siblingSharedStates(uint32_t ownStates, uint32_t siblingStates) {
     uint32_t both = ownStates & siblingStates & ~kSiblingCopyBits;
     uint32_t shared = 0;

@@ -4,6 +4,8 @@
 #include "zr/widget/widget_enums.h"
 
 #include <cstdint>
+#include <string_view>
+#include <vector>
 
 namespace zr::css {
 
@@ -12,6 +14,9 @@ uint32_t selfStateOf(uint32_t pseudos);
 // WidgetState bits the same pseudo-classes require when written on an
 // ancestor compound.
 uint32_t parentStateOf(uint32_t pseudos);
+// The state pseudo-classes a node in `state` matches by its own state bits,
+// as a selector writes them without the colon ("hover", "drop(active)").
+std::vector<std::string_view> statePseudoClassNames(uint32_t state);
 
 // State bits that no pseudo-class reads: child-pressed, pressed-right,
 // pressed-other and key-edit. A node whose rules test a state both on itself

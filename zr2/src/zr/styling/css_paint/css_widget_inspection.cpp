@@ -3,6 +3,7 @@
 #include "qk/string/format.h"
 #include "zr/graphics/font/font_spec.h"
 #include "zr/styling/css/computed_style.h"
+#include "zr/styling/css/state_mapping.h"
 #include "zr/styling/css/style_context.h"
 #include "zr/styling/css/style_sheet.h"
 #include "zr/styling/css_paint/css_inspection.h"
@@ -71,12 +72,25 @@ void collectDecls(const StyleSheet& sheet, uint16_t first, uint16_t count, bool 
     }
 }
 
+// The rules of a node that apply in the state its widget is painted in now:
+// those of the other states are left out, as the cascade leaves them.
+MatchedRules rulesInCurrentState(const StyleContext& context, const CSSNode& node) {
+    MatchedRules all;
+    context.matchRules(node, all);
+    const WidgetState state = node.widget != nullptr ? node.widget->cssCurrentPaintState() : WidgetState::None;
+    const StyleTable* table = node.styleTable != nullptr && node.tableStamp == context.version ? node.styleTable : nullptr;
+    const uint32_t siblingShared = table != nullptr ? table->siblingSharedStates : 0;
+    MatchedRules rules;
+    for (const MatchedRule& m : all)
+        if (context.ruleMatchesState(m, state, siblingShared)) rules.push_back(m);
+    return rules;
+}
+
 // The rules of one node from the highest precedence down; inheritedOnly
 // keeps only rules with declarations of inherited properties.
 void collectNodeRules(const StyleContext& context, const CSSNode& node, bool inheritedOnly, FlagTable& flags,
                       std::vector<CSSInspectRule>& out) {
-    MatchedRules rules;
-    context.matchRules(node, rules);
+    const MatchedRules rules = rulesInCurrentState(context, node);
     for (const MatchedRule& m : rules) {
         const StyleSheet* sheet = context.sheetOf(m);
         if (!sheet || m.rule >= sheet->rules().size()) continue;
@@ -233,19 +247,10 @@ qk::ImmutableString cssFormatWidgetIdentity(const ZRWidget& widget) {
         }
         at = end + 1;
     }
-    struct Shown {
-        uint32_t pseudo;
-        uint32_t state;
-    };
-    static constexpr Shown kShown[] = {{kPseudoHover, 0x4000},      {kPseudoActive, 0x20},   {kPseudoFocus, 0x4},
-                                       {kPseudoFocusVisible, 0x2},  {kPseudoFocusWithin, 0x10},
-                                       {kPseudoDisabled, 0x1},      {kPseudoChecked, 0x1000}, {kPseudoSelected, 0x400}};
-    const uint32_t state = uint32_t(cssNodeWidgetState(widget.getCSSNode()));
-    for (const Shown& s : kShown)
-        if (state & s.state) {
-            text += " :";
-            text += cssPseudoClassName(s.pseudo);
-        }
+    for (const std::string_view name : statePseudoClassNames(uint32_t(cssNodeWidgetState(widget.getCSSNode())))) {
+        text += " :";
+        text += name;
+    }
     return qk::ImmutableString(std::string_view(text));
 }
 
