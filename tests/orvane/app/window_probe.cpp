@@ -39,8 +39,11 @@ WindowProbe::WindowProbe(const char* name) {
     display = XOpenDisplay(name != nullptr ? name : detached::test::XServer::shared().display());
 }
 
-WindowProbe::~WindowProbe() {
+WindowProbe::~WindowProbe() { close(); }
+
+void WindowProbe::close() {
     if (display != nullptr) XCloseDisplay(display);
+    display = nullptr;
 }
 
 unsigned long WindowProbe::findWindow(const std::string& prefix, std::string* title, bool titled) {

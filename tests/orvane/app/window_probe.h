@@ -19,6 +19,9 @@ public:
     WindowProbe& operator=(const WindowProbe&) = delete;
 
     bool isOpen() const { return display != nullptr; }
+    // Lets go of the server before it is ended: Xlib would end the test
+    // process over a connection that broke.
+    void close();
     // The title of the first mapped top-level window whose title starts with
     // `prefix`; empty when there is none.
     std::string titleStartingWith(const std::string& prefix);

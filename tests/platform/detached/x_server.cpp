@@ -137,6 +137,18 @@ XServer::~XServer() {
     stop(serverPid);
 }
 
+void XServer::kill() {
+    if (serverPid <= 0)
+        return;
+    // Ours would fail with it, and the default handler end the test process.
+    if (probeConnection)
+        XCloseDisplay(probeConnection);
+    probeConnection = nullptr;
+    ::kill(serverPid, SIGKILL);
+    waitpid(serverPid, nullptr, 0);
+    serverPid = -1;
+}
+
 bool XServer::startWindowManager() {
     if (windowManagerPid > 0)
         return true;

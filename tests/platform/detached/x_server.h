@@ -24,6 +24,9 @@ public:
 
     bool isRunning() const { return !displayName.empty(); }
     const char* display() const { return displayName.c_str(); }
+    // Ends the server at once (SIGKILL), as a crash or a dropped session
+    // does: every client's connection breaks.
+    void kill();
     bool startWindowManager();
     // Ends the manager again, so later tests of the process see none.
     void stopWindowManager();

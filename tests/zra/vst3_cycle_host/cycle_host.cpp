@@ -14,7 +14,7 @@
 // Usage: zra_vst3_cycle_host CYCLES [--no-exit] (DISPLAY names the X
 // server); --no-exit opens and closes the bundle without calling its entry
 // and exit, as some hosts do.
-#include "../vst3/test_host.h"
+#include "editor_host.h"
 
 #include <EGL/egl.h>
 #include <X11/Xlib.h>
@@ -32,8 +32,6 @@ namespace {
 
 using namespace zra::test;
 using namespace zra::vst3;
-
-constexpr unsigned long kBackground = 0x202020;
 
 struct Reading {
     int maps = 0;
@@ -84,61 +82,6 @@ Reading read() {
     return r;
 }
 
-// Whether the editor has drawn over the middle of the host's window.
-bool drawnOver(Display* display, Window w, int width, int height) {
-    XImage* image = XGetImage(display, w, width / 4, height / 4, unsigned(width / 2), unsigned(height / 2),
-                              AllPlanes, ZPixmap);
-    if (!image) return false;
-    bool drawn = false;
-    for (int y = 0; y < image->height && !drawn; y += 4)
-        for (int x = 0; x < image->width && !drawn; x += 4)
-            drawn = (XGetPixel(image, x, y) & 0xFFFFFF) != kBackground;
-    XDestroyImage(image);
-    return drawn;
-}
-
-size_t childCount(Display* display, Window w) {
-    Window root = 0, parent = 0;
-    Window* list = nullptr;
-    unsigned count = 0;
-    if (!XQueryTree(display, w, &root, &parent, &list, &count)) return 0;
-    if (list) XFree(list);
-    return count;
-}
-
-template <typename Done> bool spinUntil(RunLoop& loop, Done done) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() >= deadline) return false;
-        loop.spinOnce(5);
-    }
-    return true;
-}
-
-// A few blocks holding a note, then its release.
-bool playNote(HostedPlugin& plugin) {
-    constexpr int32_t kFrames = 256;
-    if (!plugin.setup(48000.0, kFrames)) return false;
-    std::vector<float> left(kFrames), right(kFrames);
-    float* channels[2] = {left.data(), right.data()};
-    AudioBusBuffers bus{};
-    bus.numChannels = 2;
-    bus.channelBuffers32 = channels;
-    ProcessData data{};
-    data.symbolicSampleSize = kSample32;
-    data.numSamples = kFrames;
-    data.numOutputs = 1;
-    data.outputs = &bus;
-    for (int block = 0; block < 8; ++block) {
-        EventList events;
-        if (block == 0) events.noteOn(0, 60, 0.8f);
-        if (block == 6) events.noteOff(0, 60);
-        data.inputEvents = &events;
-        if (plugin.processor->process(data) != result::kOk) return false;
-    }
-    return plugin.processor->setProcessing(0) == result::kOk && plugin.component->setActive(0) == result::kOk;
-}
-
 // One cycle; false with a reason on standard error.
 bool cycle(Display* display, Window parent, int width, int height, bool callExit, HostBlocks& blocks) {
     Bundle bundle(false, callExit);
@@ -165,9 +108,8 @@ bool cycle(Display* display, Window parent, int width, int height, bool callExit
         const bool shown =
             view->attached(reinterpret_cast<void*>(static_cast<uintptr_t>(parent)),
                            kPlatformTypeX11EmbedWindowID) == result::kOk &&
-            spinUntil(loop, [&] {
-                return childCount(display, parent) == 1 && drawnOver(display, parent, width, height);
-            });
+            spinUntil([&] { return childCount(display, parent) == 1 && drawnOver(display, parent, width, height); },
+                      [&] { loop.spinOnce(5); });
         view->removed();
         view->release();
         if (!shown) {
@@ -180,7 +122,7 @@ bool cycle(Display* display, Window parent, int width, int height, bool callExit
         }
     }
     // The instance gone, the editors' threads leave the host's loop.
-    return spinUntil(loop, [&] { return loop.descriptors.empty() && loop.timers.empty(); }) ||
+    return spinUntil([&] { return loop.descriptors.empty() && loop.timers.empty(); }, [&] { loop.spinOnce(5); }) ||
            (std::printf("error: the editor's loop stayed\n"), false);
 }
 
@@ -201,7 +143,7 @@ int main(int argc, char** argv) {
     }
     constexpr int kWidth = 1400, kHeight = 449;
     const Window parent =
-        XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, kWidth, kHeight, 0, 0, kBackground);
+        XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, kWidth, kHeight, 0, 0, kHostBackground);
     XMapWindow(display, parent);
     XSync(display, False);
     int status = 0;

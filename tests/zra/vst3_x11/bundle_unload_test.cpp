@@ -6,6 +6,7 @@
 // must leave with it: fontconfig's cache mappings and the process's
 // mappings stay flat, the bundle is unmapped each time, and in the
 // AddressSanitizer build LeakSanitizer finds nothing when the host ends.
+#include "added_options.h"
 #include "child_process.h"
 #include "x_server.h"
 
@@ -62,31 +63,6 @@ struct ReportFolder {
         closedir(dir);
         return out;
     }
-};
-
-// Adds settings to a colon-separated list of options in the environment
-// for the children started while it lives.
-class AddedOptions {
-public:
-    AddedOptions(const char* name, const std::string& options) : name(name) {
-        const char* was = std::getenv(name);
-        had = was != nullptr;
-        if (had) saved = was;
-        setenv(name, (saved + (saved.empty() ? "" : ":") + options).c_str(), 1);
-    }
-    ~AddedOptions() {
-        if (had)
-            setenv(name, saved.c_str(), 1);
-        else
-            unsetenv(name);
-    }
-    AddedOptions(const AddedOptions&) = delete;
-    AddedOptions& operator=(const AddedOptions&) = delete;
-
-private:
-    const char* name;
-    std::string saved;
-    bool had = false;
 };
 
 HostRun runHost(int cycles, const std::vector<std::string>& extra) {
