@@ -175,5 +175,32 @@ TEST(OrvaneAppTooltip, WhatAClosedTooltipCoveredShowsThePanelAgainAtScaleOneAndT
     }
 }
 
+// Under a window manager (openbox) the tooltip says what it is and is left
+// to the program: no frame goes around it and the editor keeps the focus,
+// as with the toolkits' tooltips.
+TEST(OrvaneAppTooltip, UnderAWindowManagerTheTooltipIsUnframedTypedAndTheFocusStaysInTheEditor) {
+    EditorWindow editor("tooltip-wm");
+    if (!editor.server.startWindowManager()) GTEST_SKIP() << "no openbox";
+    ASSERT_TRUE(editor.start(96));
+    WindowProbe& probe = editor.probe;
+    const std::string& name = editor.name;
+    const detached::test::WindowHolding main = probe.holding(name);
+    EXPECT_TRUE(main.framed) << "the manager frames the editor";
+    EXPECT_EQ(main.type, "_NET_WM_WINDOW_TYPE_NORMAL");
+    ASSERT_TRUE(zrtest::eventually([&] { return probe.hasFocus(name); })) << "the manager focuses the new window";
+
+    const WindowProbe::Shot& shot = editor.shot;
+    probe.movePointer(shot.x + editor.capX - 20, shot.y + editor.capY);
+    probe.movePointer(shot.x + editor.capX, shot.y + editor.capY);
+    ASSERT_TRUE(zrtest::eventually([&] { return !probe.capturePopup(name).pixels.empty(); }))
+        << "no tooltip; windows: " << probe.describeWindows();
+    const detached::test::WindowHolding tip = probe.popupHolding(name);
+    EXPECT_EQ(tip.type, "_NET_WM_WINDOW_TYPE_TOOLTIP");
+    EXPECT_TRUE(tip.overrideRedirect) << "left to the program";
+    EXPECT_FALSE(tip.framed) << "a frame went around the tooltip";
+    EXPECT_TRUE(probe.hasFocus(name)) << "the focus left the editor";
+    EXPECT_EQ(editor.session.app->stop(), 0) << editor.session.app->log();
+}
+
 } // namespace
 } // namespace orvane::e2e

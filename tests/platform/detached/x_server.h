@@ -42,4 +42,15 @@ private:
 // (WM_DELETE_WINDOW).
 void requestWindowClose(_XDisplay* display, unsigned long window);
 
+// How the server holds a top-level window: the name of its first
+// _NET_WM_WINDOW_TYPE (empty for none, as xprop reads it), whether it is
+// left to its program (override-redirect) and whether a window manager put
+// a frame around it (it is no longer a child of the root).
+struct WindowHolding {
+    std::string type;
+    bool overrideRedirect = false;
+    bool framed = false;
+};
+WindowHolding windowHolding(_XDisplay* display, unsigned long window);
+
 } // namespace detached::test

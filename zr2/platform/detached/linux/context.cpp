@@ -172,11 +172,16 @@ bool Context::createNativeWindow(WindowHandle handle, int x, int y, int width, i
     XSetWindowAttributes attributes{};
     attributes.event_mask = kWindowEventMask;
     attributes.background_pixel = BlackPixel(display, screen);
+    // Tooltips, menus and popups come and go with the pointer, where we put
+    // them, and leave the focus with their owner: as the toolkits do, no
+    // window manager sees them to frame, place or focus them.
+    attributes.override_redirect = isTransient(windowTypeOf(flags)) ? True : False;
     Window window = XCreateWindow(display, RootWindow(display, screen), x, y, unsigned(std::max(width, 1)),
                                   unsigned(std::max(height, 1)), 0, CopyFromParent, InputOutput, CopyFromParent,
-                                  CWEventMask | CWBackPixel, &attributes);
+                                  CWEventMask | CWBackPixel | CWOverrideRedirect, &attributes);
     xiPointer.select(window);
     x11::applyCreationFlags(display, window, flags);
+    x11::setWindowType(display, window, flags);
     x11::setWindowName(display, window, title ? title : program_invocation_short_name);
     XSetWMProtocols(display, window, &wmDeleteWindow, 1);
     // Ask the window manager for this position rather than a placement of its own.
