@@ -220,18 +220,10 @@ protected:
         ManagedWindowApp::SetUp();
         if (HasFatalFailure() || IsSkipped()) return;
         zr::registerMenuWidgets();
-        allowPopupWindows();
-        open(240, 160, tallScene().c_str(), kSheet);
+        openWithPopupWindows(240, 160, tallScene().c_str(), kSheet);
         if (HasFatalFailure()) return;
-        viewport->root->setOwnStyleContext(&styles);
-        settle();
-        ASSERT_TRUE(waitUntilViewable(native->xWindow())) << "the window manager shows the window";
         button = zr::typedCast<zr::ZRMenuButton>(widget("tall"));
         ASSERT_NE(button, nullptr);
-    }
-    void TearDown() override {
-        if (viewport != nullptr && viewport->root != nullptr) viewport->root->setOwnStyleContext(nullptr);
-        ManagedWindowApp::TearDown();
     }
     zr::ZRMenuButton* button = nullptr;
 };

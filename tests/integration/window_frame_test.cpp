@@ -1,3 +1,4 @@
+#include "sized_popup.h"
 #include "window_app.h"
 #include "zr/containers/message_dialog.h"
 #include "zr/containers/zr_message_dialog.h"
@@ -220,22 +221,12 @@ TEST_F(WindowFrameConcurrent, EnterPressesTheDialogsDefaultButton) {
     EXPECT_EQ(answers, std::vector<zr::ZRID>{zr::message_button::kNo});
 }
 
-// A popup below a focused widget, its inner widget focused.
-class Popup : public zr::ZRPopupWindow {
-public:
-    explicit Popup(zr::ZRWidget* target) : ZRPopupWindow(target, 0) {}
-    zr::PreferredSize onCalculatePreferredSize(zr::SizeConstraints) override {
-        zr::PreferredSize s;
-        s.prefWidth = 120, s.prefHeight = 80;
-        return s;
-    }
-};
-
 TEST_F(WindowFrameConcurrent, EscapeClosesAPopupAndTheFocusComesBack) {
     zr::ZRWidget* field = widget("base");
     field->setIsFocusable(true);
     zr::ZRWidget::setFocusedWidget(field, 2);
-    auto* popup = new Popup(field);
+    // A popup below a focused widget, its inner widget focused.
+    auto* popup = new SizedPopup(field);
     zr::WidgetSafePtrT<zr::ZRWidget> alive(popup);
     auto* inner = new zr::ZRWidget();
     inner->setIsFocusable(true);

@@ -3,11 +3,13 @@
 #include "x_server.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -23,6 +25,39 @@ extern char** environ;
 namespace orvane::e2e {
 
 namespace {
+
+// The JACK clients' turn file this process takes its turns at, found as the
+// clients' code finds it (in the runtime folder, else in a folder of the
+// user's own in /tmp) and made when missing; empty when there is none.
+std::string turnFileOfThisProcess() {
+    std::string folder;
+    if (const char* runtime = std::getenv("XDG_RUNTIME_DIR"); runtime != nullptr && *runtime == '/')
+        folder = runtime;
+    else
+        folder = "/tmp/zr-runtime-" + std::to_string(getuid());
+    ::mkdir(folder.c_str(), 0700);
+    const std::string path = folder + "/zr-jack-clients.lock";
+    const int file = ::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (file < 0) return {};
+    ::close(file);
+    return path;
+}
+
+// A runtime folder of the program's own beside its log, so that nothing
+// the user's holds (or other tests' programs leave there) reaches it. The
+// JACK clients' turn stays the one of all our processes, linked in: libjack
+// keeps its client sockets and metadata store per user whatever the folder,
+// so the program still takes turns with every JACK server and client of
+// ours, other tests' among them. Empty, for the user's folder, when the
+// turn cannot be linked (another file system).
+std::string runtimeFolderBeside(const std::string& logPath) {
+    const std::string folder = std::filesystem::path(logPath).parent_path().string() + "/runtime";
+    const std::string turn = turnFileOfThisProcess();
+    if (turn.empty() || (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST)) return {};
+    const std::string linked = folder + "/zr-jack-clients.lock";
+    if (::link(turn.c_str(), linked.c_str()) != 0 && errno != EEXIST) return {};
+    return folder;
+}
 
 bool reap(pid_t pid, int& status, std::chrono::milliseconds limit) {
     const auto end = std::chrono::steady_clock::now() + limit;
@@ -89,6 +124,9 @@ void AppProcess::spawn(std::vector<std::string> args, const std::vector<std::str
     };
     std::vector<std::string> envText = env;
     if (const std::string display = "DISPLAY=" + displayName; !given(display)) envText.push_back(display);
+    if (!given("XDG_RUNTIME_DIR="))
+        if (const std::string runtime = runtimeFolderBeside(logPath); !runtime.empty())
+            envText.push_back("XDG_RUNTIME_DIR=" + runtime);
     for (char** e = environ; *e != nullptr; ++e)
         if (!given(*e)) envText.emplace_back(*e);
     std::vector<char*> envp;

@@ -27,6 +27,9 @@ void useHomeFolders(const std::string& home);
 // environment points there too, so the code's folder functions answer the
 // same paths), its output in home/app.log. `env` is added to its
 // environment, over the test's and over the defaults the constructor gives.
+// Every program started here has a runtime folder of its own
+// (XDG_RUNTIME_DIR, the folder "runtime" beside its log, which shares the
+// JACK clients' turn of the test process) unless `env` names one.
 // A `launcher` ("pw-jack") runs the program, as a user would start it.
 class AppProcess {
 public:

@@ -379,7 +379,13 @@ TEST_F(OrvaneAppGuiDriver, ADrivenDragGoesOnWhileItsReadoutResizes) {
 TEST_F(OrvaneAppGuiDriver, EndedPastAJackCloseThatDoesNotComeBackItLeavesNoFolderOrEntry) {
     if (!session.startServer()) GTEST_SKIP() << "jackd could not be started";
     zrtest::CloseHold hold(session.home.path());
-    ASSERT_TRUE(startWithDefaultFiles({"LD_PRELOAD=" ZRTEST_JACK_CLOSE_HOLD_LIB, hold.env(),
+    // The close held for ever holds the JACK clients' turn with it: with a
+    // turn of its own the program holds up no other test's program, and
+    // none that holds the turn (another such close) keeps its end from
+    // reaching the held close in time.
+    const std::string ownTurn = session.home.path() + "/own-turn";
+    ASSERT_EQ(::mkdir(ownTurn.c_str(), 0700), 0);
+    ASSERT_TRUE(startWithDefaultFiles({"LD_PRELOAD=" ZRTEST_JACK_CLOSE_HOLD_LIB, hold.env(), "XDG_RUNTIME_DIR=" + ownTurn,
                                        "ASAN_OPTIONS=detect_leaks=0:abort_on_error=1:verify_asan_link_order=0"}))
         << "Xvfb, the program, its window or its registry entry did not start";
     EXPECT_TRUE(zrtest::eventually([&] { return probe.titleStartingWith(name) == name; }))

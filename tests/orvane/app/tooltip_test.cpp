@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <algorithm>
 #include <cstdlib>
+#include <functional>
 #include <map>
 #include <string>
 
@@ -61,16 +62,28 @@ struct ShownTip {
     long leftBehind = -1;
 };
 
-// The window with the pointer away from it, once two captures agree.
-WindowProbe::Shot settledWindow(EditorWindow& editor, int screenWidth, int screenHeight) {
+// The window with the pointer away from it, once two captures agree and,
+// when given, `drawn` holds.
+WindowProbe::Shot settledWindow(EditorWindow& editor, int screenWidth, int screenHeight,
+                                const std::function<bool(const WindowProbe::Shot&)>& drawn = {}) {
     editor.probe.movePointer(screenWidth - 1, screenHeight - 1);
     WindowProbe::Shot last, now;
     zrtest::eventually([&] {
         last = now;
         now = editor.probe.capture(editor.name);
-        return !now.pixels.empty() && now.pixels == last.pixels;
+        return !now.pixels.empty() && now.pixels == last.pixels && (!drawn || drawn(now));
     });
     return now;
+}
+
+// Whether any pixel of the box (x, y, width, height of the screen) in the
+// window's capture is other than the window's own black, which the server
+// shows where the program has not drawn since the box was uncovered.
+bool drawnInto(const WindowProbe::Shot& window, int x, int y, int width, int height) {
+    for (int py = std::max(y - window.y, 0); py < std::min(y - window.y + height, window.height); ++py)
+        for (int px = std::max(x - window.x, 0); px < std::min(x - window.x + width, window.width); ++px)
+            if (window.at(px, py) != 0) return true;
+    return false;
 }
 
 // The pointer leaves the window and the tooltip closes; then the window is
@@ -81,8 +94,19 @@ long leftBehindByTheTip(EditorWindow& editor, const WindowProbe::Shot& tip, int 
     WindowProbe& probe = editor.probe;
     probe.movePointer(screenWidth - 1, screenHeight - 1);
     if (!zrtest::eventually([&] { return probe.capturePopup(editor.name).pixels.empty(); })) return -1;
-    const WindowProbe::Shot shown = settledWindow(editor, screenWidth, screenHeight);
+    // The box the tooltip covered stays black until the program's frame
+    // for it comes, however many captures agree on it meanwhile; a box the
+    // program leaves black for good is found when the wait runs out.
+    const WindowProbe::Shot shown = settledWindow(editor, screenWidth, screenHeight, [&](const WindowProbe::Shot& s) {
+        return drawnInto(s, tip.x, tip.y, tip.width, tip.height);
+    });
     if (!probe.unmap(editor.name) || !probe.mapAgain()) return -1;
+    // Shown again, the window stays black until the program's next frame,
+    // however many captures agree on it meanwhile: the strip and its cap
+    // show that frame.
+    WindowProbe::Shot drawn;
+    int capX = 0, capY = 0;
+    if (!waitForEditor(probe, editor.name, drawn, capX, capY)) return -1;
     const WindowProbe::Shot whole = settledWindow(editor, screenWidth, screenHeight);
     const int left = tip.x - shown.x, top = tip.y - shown.y;
     long differing = 0;
@@ -173,6 +197,33 @@ TEST(OrvaneAppTooltip, WhatAClosedTooltipCoveredShowsThePanelAgainAtScaleOneAndT
         EXPECT_EQ(tip.leftBehind, 0) << "pixels of the tooltip's " << tip.width << "x" << tip.height
                                      << " box unlike the panel";
     }
+}
+
+// Under a window manager (openbox) the tooltip says what it is and is left
+// to the program: no frame goes around it and the editor keeps the focus,
+// as with the toolkits' tooltips.
+TEST(OrvaneAppTooltip, UnderAWindowManagerTheTooltipIsUnframedTypedAndTheFocusStaysInTheEditor) {
+    EditorWindow editor("tooltip-wm");
+    if (!editor.server.startWindowManager()) GTEST_SKIP() << "no openbox";
+    ASSERT_TRUE(editor.start(96));
+    WindowProbe& probe = editor.probe;
+    const std::string& name = editor.name;
+    const detached::test::WindowHolding main = probe.holding(name);
+    EXPECT_TRUE(main.framed) << "the manager frames the editor";
+    EXPECT_EQ(main.type, "_NET_WM_WINDOW_TYPE_NORMAL");
+    ASSERT_TRUE(zrtest::eventually([&] { return probe.hasFocus(name); })) << "the manager focuses the new window";
+
+    const WindowProbe::Shot& shot = editor.shot;
+    probe.movePointer(shot.x + editor.capX - 20, shot.y + editor.capY);
+    probe.movePointer(shot.x + editor.capX, shot.y + editor.capY);
+    ASSERT_TRUE(zrtest::eventually([&] { return !probe.capturePopup(name).pixels.empty(); }))
+        << "no tooltip; windows: " << probe.describeWindows();
+    const detached::test::WindowHolding tip = probe.popupHolding(name);
+    EXPECT_EQ(tip.type, "_NET_WM_WINDOW_TYPE_TOOLTIP");
+    EXPECT_TRUE(tip.overrideRedirect) << "left to the program";
+    EXPECT_FALSE(tip.framed) << "a frame went around the tooltip";
+    EXPECT_TRUE(probe.hasFocus(name)) << "the focus left the editor";
+    EXPECT_EQ(editor.session.app->stop(), 0) << editor.session.app->log();
 }
 
 } // namespace

@@ -33,30 +33,78 @@ std::string utf8Title(Display* display, Window window) {
     return title;
 }
 
+int ignoreXError(Display*, XErrorEvent*) {
+    return 0;
+}
+
+// The program's window may go (or be unmapped) between finding it and
+// reading it: the server's refusal then means no picture, not the end of
+// the test process.
+struct IgnoredXErrors {
+    explicit IgnoredXErrors(Display* display) : display(display) {
+        XSync(display, False);
+        previous = XSetErrorHandler(ignoreXError);
+    }
+    ~IgnoredXErrors() {
+        XSync(display, False);
+        XSetErrorHandler(previous);
+    }
+    Display* display;
+    int (*previous)(Display*, XErrorEvent*) = nullptr;
+};
+
+// The window a window manager's frame holds: the one it marked with
+// WM_STATE; 0 when there is none inside.
+Window managedClient(Display* display, Window window) {
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    const Atom state = XInternAtom(display, "WM_STATE", False);
+    XGetWindowProperty(display, window, state, 0, 0, False, AnyPropertyType, &type, &format, &count, &after, &data);
+    if (data != nullptr) XFree(data);
+    if (type != None) return window;
+    Window root = 0, parent = 0;
+    Window* children = nullptr;
+    unsigned int n = 0;
+    if (XQueryTree(display, window, &root, &parent, &children, &n) == 0) return 0;
+    Window found = 0;
+    for (unsigned int i = 0; i < n && found == 0; ++i) found = managedClient(display, children[i]);
+    if (children != nullptr) XFree(children);
+    return found;
+}
+
 } // namespace
 
 WindowProbe::WindowProbe(const char* name) {
     display = XOpenDisplay(name != nullptr ? name : detached::test::XServer::shared().display());
 }
 
-WindowProbe::~WindowProbe() {
+WindowProbe::~WindowProbe() { close(); }
+
+void WindowProbe::close() {
     if (display != nullptr) XCloseDisplay(display);
+    display = nullptr;
 }
 
 unsigned long WindowProbe::findWindow(const std::string& prefix, std::string* title, bool titled) {
     if (display == nullptr) return 0;
+    const IgnoredXErrors ignored(display);
     Window root = 0, parent = 0;
     Window* children = nullptr;
     unsigned int count = 0;
     Window found = 0;
     if (XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count) == 0) return 0;
     for (unsigned int i = 0; i < count && found == 0; ++i) {
+        // Under a window manager a top-level window sits in a frame of its own.
+        const Window client = managedClient(display, children[i]);
+        const Window window = client != 0 ? client : children[i];
         XWindowAttributes attributes;
-        if (XGetWindowAttributes(display, children[i], &attributes) == 0 || attributes.map_state != IsViewable)
+        if (XGetWindowAttributes(display, window, &attributes) == 0 || attributes.map_state != IsViewable)
             continue;
-        const std::string name = utf8Title(display, children[i]);
+        const std::string name = utf8Title(display, window);
         if ((name.rfind(prefix, 0) == 0) != titled || attributes.width < 2 || attributes.height < 2) continue;
-        found = children[i];
+        found = window;
         if (title != nullptr) *title = name;
     }
     if (children != nullptr) XFree(children);
@@ -86,30 +134,6 @@ std::string WindowProbe::titleStartingWith(const std::string& prefix) {
     findWindow(prefix, &title);
     return title;
 }
-
-namespace {
-
-int ignoreXError(Display*, XErrorEvent*) {
-    return 0;
-}
-
-// The program's window may go (or be unmapped) between finding it and
-// reading it: the server's refusal then means no picture, not the end of
-// the test process.
-struct IgnoredXErrors {
-    explicit IgnoredXErrors(Display* display) : display(display) {
-        XSync(display, False);
-        previous = XSetErrorHandler(ignoreXError);
-    }
-    ~IgnoredXErrors() {
-        XSync(display, False);
-        XSetErrorHandler(previous);
-    }
-    Display* display;
-    int (*previous)(Display*, XErrorEvent*) = nullptr;
-};
-
-} // namespace
 
 WindowProbe::Shot WindowProbe::capture(const std::string& prefix) {
     if (display == nullptr) return {};
@@ -146,6 +170,28 @@ WindowProbe::Shot WindowProbe::captureWindow(unsigned long window) {
             shot.pixels[size_t(y) * size_t(width) + size_t(x)] = uint32_t(XGetPixel(image, x, y)) & 0xFFFFFF;
     XDestroyImage(image);
     return shot;
+}
+
+detached::test::WindowHolding WindowProbe::popupHolding(const std::string& prefix) {
+    if (display == nullptr) return {};
+    const IgnoredXErrors ignored(display);
+    const Window popup = findWindow(prefix, nullptr, false);
+    return popup != 0 ? detached::test::windowHolding(display, popup) : detached::test::WindowHolding{};
+}
+
+detached::test::WindowHolding WindowProbe::holding(const std::string& prefix) {
+    if (display == nullptr) return {};
+    const IgnoredXErrors ignored(display);
+    const Window window = findWindow(prefix, nullptr);
+    return window != 0 ? detached::test::windowHolding(display, window) : detached::test::WindowHolding{};
+}
+
+bool WindowProbe::hasFocus(const std::string& prefix) {
+    if (display == nullptr) return false;
+    Window focus = 0;
+    int revert = 0;
+    XGetInputFocus(display, &focus, &revert);
+    return focus != 0 && focus == findWindow(prefix, nullptr);
 }
 
 void WindowProbe::setXftDpi(int dpi) {

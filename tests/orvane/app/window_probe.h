@@ -1,5 +1,7 @@
 #pragma once
 
+#include "x_server.h"
+
 #include <cstdint>
 #include <initializer_list>
 #include <string>
@@ -10,7 +12,8 @@ struct _XDisplay;
 namespace orvane::e2e {
 
 // A connection to the test's X server (the shared one unless `display`
-// names another), to find the program's window from outside the program.
+// names another), to find the program's window from outside the program;
+// under a window manager, inside its frame.
 class WindowProbe {
 public:
     explicit WindowProbe(const char* display = nullptr);
@@ -19,6 +22,9 @@ public:
     WindowProbe& operator=(const WindowProbe&) = delete;
 
     bool isOpen() const { return display != nullptr; }
+    // Lets go of the server before it is ended: Xlib would end the test
+    // process over a connection that broke.
+    void close();
     // The title of the first mapped top-level window whose title starts with
     // `prefix`; empty when there is none.
     std::string titleStartingWith(const std::string& prefix);
@@ -40,6 +46,12 @@ public:
     // The first mapped top-level window not titled so (a popup of the
     // program, such as a tooltip), captured; empty when there is none.
     Shot capturePopup(const std::string& prefix);
+    // How the server holds the window titled with `prefix`, or the first
+    // popup beside it (as capturePopup finds it); empty when there is none.
+    detached::test::WindowHolding holding(const std::string& prefix);
+    detached::test::WindowHolding popupHolding(const std::string& prefix);
+    // Whether the keyboard's focus is on the window titled with `prefix`.
+    bool hasFocus(const std::string& prefix);
     // Every top-level window: title, size, place and whether it is shown.
     std::string describeWindows();
     // Sets the server's resources to hold only Xft.dpi, as xrdb would: the

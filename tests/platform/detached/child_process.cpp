@@ -28,12 +28,13 @@ struct Spawned {
     int output = -1;
 };
 
-Spawned spawnWithDisplay(std::vector<std::string> args, const std::string& inputFile, bool captureOutput) {
+Spawned spawnWithDisplay(std::vector<std::string> args, const std::string& inputFile, bool captureOutput,
+                         const char* display = nullptr) {
     std::vector<char*> argv;
     for (auto& a : args)
         argv.push_back(a.data());
     argv.push_back(nullptr);
-    std::vector<std::string> envText{std::string("DISPLAY=") + XServer::shared().display()};
+    std::vector<std::string> envText{std::string("DISPLAY=") + (display ? display : XServer::shared().display())};
     for (char** e = environ; *e; ++e)
         if (std::strncmp(*e, "DISPLAY=", 8) != 0)
             envText.emplace_back(*e);
@@ -104,8 +105,9 @@ void endChild(pid_t pid) {
 
 } // namespace
 
-ChildProcess::ChildProcess(std::vector<std::string> args, const std::string& inputFile, bool readableOutput) {
-    Spawned spawned = spawnWithDisplay(std::move(args), inputFile, readableOutput);
+ChildProcess::ChildProcess(std::vector<std::string> args, const std::string& inputFile, bool readableOutput,
+                           const char* display) {
+    Spawned spawned = spawnWithDisplay(std::move(args), inputFile, readableOutput, display);
     pid = spawned.pid;
     output = spawned.output;
 }
@@ -117,6 +119,16 @@ std::string ChildProcess::readLine() {
     while (output >= 0 && ::poll(&p, 1, 20000) > 0 && read(output, &c, 1) == 1 && c != '\n')
         line += c;
     return line;
+}
+
+int ChildProcess::waitExit(std::chrono::milliseconds limit) {
+    int status = 0;
+    if (pid <= 0 || !reapBy(pid, Clock::now() + limit, &status))
+        return -1;
+    pid = -1;
+    if (WIFSIGNALED(status))
+        return 128 + WTERMSIG(status);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
 ChildProcess::~ChildProcess() {

@@ -13,9 +13,10 @@ class ChildProcess {
 public:
     // Starts args[0] from PATH; stdin from inputFile when given. isRunning()
     // tells whether it started. With readable output, readLine() takes what
-    // it writes to standard output.
+    // it writes to standard output. On the shared server unless `display`
+    // names another.
     explicit ChildProcess(std::vector<std::string> args, const std::string& inputFile = {},
-                          bool readableOutput = false);
+                          bool readableOutput = false, const char* display = nullptr);
     ~ChildProcess();
     ChildProcess(const ChildProcess&) = delete;
     ChildProcess& operator=(const ChildProcess&) = delete;
@@ -26,6 +27,9 @@ public:
     // The next line of output without its newline; empty at the end or
     // after 20 s without one.
     std::string readLine();
+    // Waits (bounded) for the program's own end: its exit status, 128 +
+    // the signal that ended it, or -1 when it still runs.
+    int waitExit(std::chrono::milliseconds limit);
 
     // Runs the program to its end and answers what it wrote to standard
     // output; exitCode receives its status (-1 when it did not run). A

@@ -137,6 +137,18 @@ XServer::~XServer() {
     stop(serverPid);
 }
 
+void XServer::kill() {
+    if (serverPid <= 0)
+        return;
+    // Ours would fail with it, and the default handler end the test process.
+    if (probeConnection)
+        XCloseDisplay(probeConnection);
+    probeConnection = nullptr;
+    ::kill(serverPid, SIGKILL);
+    waitpid(serverPid, nullptr, 0);
+    serverPid = -1;
+}
+
 bool XServer::startWindowManager() {
     if (windowManagerPid > 0)
         return true;
@@ -190,6 +202,36 @@ void XServer::stopWindowManager() {
     stop(windowManagerPid);
     if (probeConnection)
         XSync(probeConnection, False);
+}
+
+WindowHolding windowHolding(Display* display, unsigned long window) {
+    WindowHolding held;
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    XGetWindowProperty(display, window, XInternAtom(display, "_NET_WM_WINDOW_TYPE", False), 0, 8, False, XA_ATOM,
+                       &type, &format, &count, &after, &data);
+    if (data && format == 32 && count > 0) {
+        char* name = XGetAtomName(display, reinterpret_cast<Atom*>(data)[0]);
+        if (name) {
+            held.type = name;
+            XFree(name);
+        }
+    }
+    if (data)
+        XFree(data);
+    XWindowAttributes attributes{};
+    if (XGetWindowAttributes(display, window, &attributes))
+        held.overrideRedirect = attributes.override_redirect != 0;
+    Window root = 0, parent = 0;
+    Window* children = nullptr;
+    unsigned n = 0;
+    if (XQueryTree(display, window, &root, &parent, &children, &n))
+        held.framed = parent != root;
+    if (children)
+        XFree(children);
+    return held;
 }
 
 void requestWindowClose(Display* display, unsigned long window) {

@@ -24,6 +24,9 @@ public:
 
     bool isRunning() const { return !displayName.empty(); }
     const char* display() const { return displayName.c_str(); }
+    // Ends the server at once (SIGKILL), as a crash or a dropped session
+    // does: every client's connection breaks.
+    void kill();
     bool startWindowManager();
     // Ends the manager again, so later tests of the process see none.
     void stopWindowManager();
@@ -38,5 +41,16 @@ private:
 // Asks a top-level window to close, as its title bar's close button does
 // (WM_DELETE_WINDOW).
 void requestWindowClose(_XDisplay* display, unsigned long window);
+
+// How the server holds a top-level window: the name of its first
+// _NET_WM_WINDOW_TYPE (empty for none, as xprop reads it), whether it is
+// left to its program (override-redirect) and whether a window manager put
+// a frame around it (it is no longer a child of the root).
+struct WindowHolding {
+    std::string type;
+    bool overrideRedirect = false;
+    bool framed = false;
+};
+WindowHolding windowHolding(_XDisplay* display, unsigned long window);
 
 } // namespace detached::test

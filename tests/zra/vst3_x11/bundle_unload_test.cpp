@@ -8,6 +8,7 @@
 // in use in the heap stay flat, and in the AddressSanitizer build
 // LeakSanitizer finds nothing when the host ends (the framework's process
 // queues, once left behind, were 176 bytes in 2 blocks a reload).
+#include "added_options.h"
 #include "child_process.h"
 #include "x_server.h"
 
@@ -64,31 +65,6 @@ struct ReportFolder {
         closedir(dir);
         return out;
     }
-};
-
-// Adds settings to a colon-separated list of options in the environment
-// for the children started while it lives.
-class AddedOptions {
-public:
-    AddedOptions(const char* name, const std::string& options) : name(name) {
-        const char* was = std::getenv(name);
-        had = was != nullptr;
-        if (had) saved = was;
-        setenv(name, (saved + (saved.empty() ? "" : ":") + options).c_str(), 1);
-    }
-    ~AddedOptions() {
-        if (had)
-            setenv(name, saved.c_str(), 1);
-        else
-            unsetenv(name);
-    }
-    AddedOptions(const AddedOptions&) = delete;
-    AddedOptions& operator=(const AddedOptions&) = delete;
-
-private:
-    const char* name;
-    std::string saved;
-    bool had = false;
 };
 
 HostRun runHost(int cycles, const std::vector<std::string>& extra) {

@@ -136,6 +136,8 @@ void ZRSelectorBox::openPopup() {
     // as a toggle instead of seeing it close and opening a new one.
     auto* window = new ZRPopupWindow(this, popup_option::kKeepOpenForTarget | popup_option::kForwardInputToTarget);
     popup = window;
+    // The box picks one of its options, as a combo box does.
+    window->setPlatformWindowType(PlatformWindowType::Combo);
     window->addCSSClass(makeZRID("selector-popup"));
     auto* grid = new ZRSelector();
     grid->setOptions(options, count);

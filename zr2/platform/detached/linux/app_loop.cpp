@@ -12,6 +12,8 @@ namespace {
 
 std::string s_currentDir;
 LoopCounters s_loopCounters;
+DisplayLostHandler s_displayLost = nullptr;
+void* s_displayLostData = nullptr;
 
 WindowState& windowOf(WindowHandle handle) {
     static WindowState spare;
@@ -199,8 +201,11 @@ bool processWindowEvents(AppI* app, WindowState& state, int timeoutMs) {
     int wait = timeoutMs;
     ++s_loopCounters.passes;
     while (Event* event = poll(filter, wait)) {
-        if (event->kind == EventKind::Exit) {
+        if (event->kind == EventKind::Exit || event->kind == EventKind::DisplayLost) {
+            const bool lost = event->kind == EventKind::DisplayLost;
             release(event);
+            if (lost && s_displayLost)
+                s_displayLost(s_displayLostData);
             return true;
         }
         // One batch: the first record's window only, and no more waiting.
@@ -228,6 +233,11 @@ int main(int argc, char** argv, const AppInitArgs& args, AppMain appMain) {
     setCurrentDir(nullptr);
     inputShutdown();
     return result;
+}
+
+void setDisplayLostHandler(DisplayLostHandler handler, void* data) {
+    s_displayLost = handler;
+    s_displayLostData = data;
 }
 
 LoopCounters loopCounters() {

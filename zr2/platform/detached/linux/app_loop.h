@@ -24,6 +24,12 @@ struct LoopCounters {
 // The counts so far. App thread.
 LoopCounters loopCounters();
 
+// What the app thread does when the X server has gone away, before its
+// loop ends as at the exit record: a program that ends at once saves what
+// needs no display there and never returns. Null for nothing. App thread.
+using DisplayLostHandler = void (*)(void* data);
+void setDisplayLostHandler(DisplayLostHandler handler, void* data);
+
 // A directory the application works in; null stores an empty text. App thread.
 void setCurrentDir(const char* path);
 const std::string& getCurrentDir();

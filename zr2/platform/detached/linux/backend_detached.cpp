@@ -138,6 +138,12 @@ bool BackendDetached::update() {
         return false;
     if (quitting)
         return true;
+    // The GL driver would fail on the ended connection (Mesa's may crash
+    // making a surface); the loss's record is on its way.
+    if (detached::displayLost()) {
+        wait = INT_MAX;
+        return true;
+    }
     if (monitorsDirty) {
         monitorsDirty = false;
         host->invokeMonitorsChanged();

@@ -12,17 +12,19 @@
 #include "zr/platform/backend_i.h"
 #include "zr/platform/backend_viewport_i.h"
 #include "zr/platform/platform_host_i.h"
+#include "zr/runtime/viewport.h"
 
 namespace zr {
 
 // What the framework asks of a viewport's window: the viewport's position
-// (-5555 in a component: no preference), size, scale and flags.
+// (-5555 in a component: no preference), size, scale, flags and type.
 struct PlatformWindowRequest {
     qk::Vec2T<int> position;
     qk::Vec2T<int> size;
     float scale = 1;
     uint32_t flags = 0;
     void* instanceData = nullptr;
+    PlatformWindowType type = PlatformWindowType::Normal;
 };
 
 // Viewport flags the window operations read.
@@ -150,6 +152,8 @@ public:
     // The native layer's monitors as the framework describes them.
     static std::vector<PlatformMonitor> platformMonitors();
     static uint32_t translateWindowFlags(uint32_t viewportFlags);
+    // The native creation flags of a request, its window type among them.
+    static uint32_t nativeWindowFlags(const PlatformWindowRequest& request);
     // scale x 96 rounded, with the scale held to 2^-7..128 and the result to 1..12288.
     static int dpiFromViewportScale(float scale);
     static int32_t translateKey(detached::Key key);

@@ -34,6 +34,16 @@ uint32_t BackendDetached::translateWindowFlags(uint32_t viewportFlags) {
     return flags;
 }
 
+uint32_t BackendDetached::nativeWindowFlags(const PlatformWindowRequest& request) {
+    using detached::WindowType;
+    static constexpr WindowType kTypes[] = {WindowType::Normal,    WindowType::Dialog,       WindowType::Tooltip,
+                                            WindowType::PopupMenu, WindowType::DropdownMenu, WindowType::Combo,
+                                            WindowType::Popup};
+    const auto index = size_t(request.type);
+    const WindowType type = index < std::size(kTypes) ? kTypes[index] : WindowType::Normal;
+    return translateWindowFlags(request.flags) | detached::windowTypeFlags(type);
+}
+
 int BackendDetached::dpiFromViewportScale(float scale) {
     float held = std::clamp(scale, 1.0f / 128, 128.0f);
     return std::clamp(int(std::lround(held * 96.0f)), 1, 12288);
@@ -47,7 +57,7 @@ WindowHandle BackendDetached::createPlatformWindow(Viewport* vp, Viewport* owner
     WindowHandle handle = detached::createWindow(
         position(request.position.x), position(request.position.y), request.size.x, request.size.y,
         dpiFromViewportScale(request.scale), handleOf(owner), request.instanceData,
-        translateWindowFlags(request.flags), "");
+        nativeWindowFlags(request), "");
     if (handle >= detached::kMaxWindows)
         return kNoWindow;
     Entry& entry = entries[handle];
@@ -60,7 +70,8 @@ WindowHandle BackendDetached::createPlatformWindow(Viewport* vp, Viewport* owner
 
 void BackendDetached::createPlatformWindow(Viewport* vp, Viewport* owner) {
     if (vp)
-        createPlatformWindow(vp, owner, PlatformWindowRequest{vp->pos, vp->size, vp->dpiScale, vp->flags, nullptr});
+        createPlatformWindow(vp, owner,
+                             PlatformWindowRequest{vp->pos, vp->size, vp->dpiScale, vp->flags, nullptr, vp->windowType});
 }
 
 qk::Vec2T<int> BackendDetached::getPlatformWindowPos(Viewport* vp) {

@@ -13,9 +13,11 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 
 #include "detached/linux/app_loop.h"
+#include "detached/linux/display_loss.h"
 #include "detached/linux/monitor_dpi.h"
 #include "detached/linux/x11_window_hints.h"
 #include "detached/linux/window_ops.h"
@@ -52,7 +54,7 @@ Context::Context(const char* displayName, AppMain appMain)
         dense[i] = static_cast<uint16_t>(i);
         sparse[i] = kNoWindow;
     }
-    display = XOpenDisplay(displayName);
+    display = openWatchedDisplay(displayName, &Context::onDisplayLost, this);
     if (display) {
         this->displayName = DisplayString(display);
         XSetErrorHandler(&ignoreXError);
@@ -96,7 +98,7 @@ Context::~Context() {
             XDestroyWindow(display, pending.window);
         for (XWindowId window : orphanWindows)
             XDestroyWindow(display, window);
-        XCloseDisplay(display);
+        closeWatchedDisplay(display);
     }
     std::lock_guard lock(wakeMutex);
     if (wakeFd >= 0)
@@ -170,11 +172,16 @@ bool Context::createNativeWindow(WindowHandle handle, int x, int y, int width, i
     XSetWindowAttributes attributes{};
     attributes.event_mask = kWindowEventMask;
     attributes.background_pixel = BlackPixel(display, screen);
+    // Tooltips, menus and popups come and go with the pointer, where we put
+    // them, and leave the focus with their owner: as the toolkits do, no
+    // window manager sees them to frame, place or focus them.
+    attributes.override_redirect = isTransient(windowTypeOf(flags)) ? True : False;
     Window window = XCreateWindow(display, RootWindow(display, screen), x, y, unsigned(std::max(width, 1)),
                                   unsigned(std::max(height, 1)), 0, CopyFromParent, InputOutput, CopyFromParent,
-                                  CWEventMask | CWBackPixel, &attributes);
+                                  CWEventMask | CWBackPixel | CWOverrideRedirect, &attributes);
     xiPointer.select(window);
     x11::applyCreationFlags(display, window, flags);
+    x11::setWindowType(display, window, flags);
     x11::setWindowName(display, window, title ? title : program_invocation_short_name);
     XSetWMProtocols(display, window, &wmDeleteWindow, 1);
     // Ask the window manager for this position rather than a placement of its own.
@@ -709,7 +716,7 @@ void Context::noteExposed(WindowHandle handle, int x, int y, int width, int heig
 }
 
 void Context::runOnce() {
-    if (!display)
+    if (!display || isDisplayLost())
         return;
     pumpXEvents();
     drainWakeFd();
@@ -723,9 +730,9 @@ void Context::runOnce() {
 int Context::eventLoop() {
     if (display) {
         pollfd fds[3] = {{ConnectionNumber(display), POLLIN, 0}, {wakeFd, POLLIN, 0}, {quitFd, POLLIN, 0}};
-        while (!isTerminated()) {
+        while (!isTerminated() && !isDisplayLost()) {
             pumpXEvents();
-            if (isTerminated())
+            if (isTerminated() || isDisplayLost())
                 break;
             if (::poll(fds, quitFd >= 0 ? 3 : 2, -1) < 0 && errno != EINTR)
                 break;
@@ -740,9 +747,31 @@ int Context::eventLoop() {
                 applyConfirmations();
             }
         }
+        if (isDisplayLost())
+            endForLostDisplay();
     }
     shutdownAppThread();
     return 0;
+}
+
+void Context::onDisplayLost(void* self) {
+    static_cast<Context*>(self)->noteDisplayLost();
+}
+
+void Context::noteDisplayLost() {
+    if (displayLost.exchange(true, std::memory_order_acq_rel))
+        return;
+    std::fprintf(stderr, "the X display %s went away\n", displayName.c_str());
+    wakeMain();
+}
+
+void Context::endForLostDisplay() {
+    if (!lossPosted) {
+        lossPosted = true;
+        std::lock_guard lock(mutex);
+        eventQueue.post(new Event(EventKind::DisplayLost, kNoWindow));
+    }
+    terminate();
 }
 
 void Context::shutdownAppThread() {
@@ -796,6 +825,11 @@ void release(const DeleteConfirmationEvent* confirmation) {
 void wakeEventLoop() {
     if (Context* context = Context::current())
         context->eventQueue.wake();
+}
+
+bool displayLost() {
+    Context* context = Context::current();
+    return context && context->isDisplayLost();
 }
 
 bool startFileDrag(const std::vector<std::string>& paths) {

@@ -145,6 +145,16 @@ public:
     void terminate();
     bool isTerminated() const { return terminated.load(std::memory_order_acquire); }
 
+    // Any thread: the X server has gone away under one of the process's
+    // connections (the app thread's drawing one too). Says so once on
+    // standard error and wakes the event loop, which then ends.
+    void noteDisplayLost();
+    bool isDisplayLost() const { return displayLost.load(std::memory_order_acquire); }
+    // Main thread, the loss known: the app thread hears of it (before the
+    // exit record that follows) and the loop ends. Nothing else runs on
+    // the connection; its calls fail at once from now on.
+    void endForLostDisplay();
+
     // Posts the exit record and waits for the app thread; nothing when it
     // was never started or has been stopped already. Main thread.
     void shutdownAppThread();
@@ -219,6 +229,7 @@ private:
     };
 
     static int32_t appThreadEntry(qk::Thread* thread, void* self);
+    static void onDisplayLost(void* self);
     bool startAppThread(int argc, char** argv, WindowHandle handle, void* instanceData);
     XWindowId makeChildWindow(WindowHandle handle, XWindowId parent, int& width, int& height, void* userPointer);
     // Deletion confirmations as the main thread applied them, for callers on
@@ -269,6 +280,8 @@ private:
     int xkbEventBase = -1;
     int randrEventBase = -1;
     std::atomic<bool> terminated{false};
+    std::atomic<bool> displayLost{false};
+    bool lossPosted = false;  // main thread only
     EventTranslator translator;
     XiPointer xiPointer;
     TextInput textInput;
@@ -298,6 +311,8 @@ void release(const DeleteConfirmationEvent* confirmation);
 // Ends the app thread's wait (or its next one) without a record; any thread,
 // the audio thread included: no lock, no allocation.
 void wakeEventLoop();
+// Whether the native layer's X server has gone away; any thread.
+bool displayLost();
 // Drags the files out of our windows from the next movement with the left
 // button held; any thread. False when there is no native layer.
 bool startFileDrag(const std::vector<std::string>& paths);

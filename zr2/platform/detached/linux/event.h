@@ -38,6 +38,8 @@ enum class EventKind : int32_t {
     MessageBoxClosed = 22,
     MenuClosed = 23,
     Visibility = 24,
+    // The X server went away; the exit record follows.
+    DisplayLost = 25,
 };
 
 // One record from the main thread to the app thread. The poster allocates

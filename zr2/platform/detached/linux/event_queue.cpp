@@ -9,7 +9,7 @@ EventQueue::~EventQueue() {
 }
 
 void EventQueue::post(Event* event) {
-    if (event->handle == kNoWindow && event->kind != EventKind::Exit) {
+    if (event->handle == kNoWindow && event->kind != EventKind::Exit && event->kind != EventKind::DisplayLost) {
         delete event;
         return;
     }

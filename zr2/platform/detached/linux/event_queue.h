@@ -21,7 +21,7 @@ public:
     ~EventQueue();
 
     // Producer side. Takes ownership of the record. Records for kNoWindow are
-    // dropped, except the exit record.
+    // dropped, except the exit record and the one of a lost display.
     void post(Event* event);
     void postMouseEvent(WindowHandle h, int x, int y, float wheelX, float wheelY, Modifier modifiers);
     void postMouseEvent(WindowHandle h, int x, int y, float wheelX, float wheelY, MouseButton button, bool down,

@@ -51,11 +51,24 @@ int32_t HostDrivenLoop::stop() {
 void HostDrivenLoop::onFdIsReady(int) {
     if (registered)
         owned->runOnce();
+    leaveIfDisplayLost();
 }
 
 void HostDrivenLoop::onTimer() {
     if (registered)
         owned->runOnce();
+    leaveIfDisplayLost();
+}
+
+void HostDrivenLoop::leaveIfDisplayLost() {
+    if (!registered || !owned->isDisplayLost())
+        return;
+    // The ended connection would stay readable for ever. The editors close
+    // with it; the host's next call finds no Context and starts afresh.
+    runLoop->unregisterHandler(this);
+    registered = false;
+    owned->endForLostDisplay();
+    owned->shutdownAppThread();
 }
 
 } // namespace detached

@@ -40,7 +40,8 @@ public:
     HostDrivenLoop(const HostDrivenLoop&) = delete;
     HostDrivenLoop& operator=(const HostDrivenLoop&) = delete;
 
-    // Null when there is no display or the host refused a registration.
+    // Null when there is no display, the host refused a registration or
+    // the X server has gone away.
     Context* context() const;
     // Stops the app thread, leaves the host's loop and ends the Context;
     // answers the app thread's exit code.
@@ -50,6 +51,8 @@ public:
     void onTimer() override;
 
 private:
+    void leaveIfDisplayLost();
+
     HostRunLoopI* runLoop;
     std::unique_ptr<Context> owned;
     bool registered = false;

@@ -113,8 +113,10 @@ Context* context() {
     return s_loop->context();
 }
 
+// An ended loop (its app gone, or the X server) serves nobody any more.
 bool nothingLeft(Context* running) {
-    return running->liveWindowCountLocked() == 0 && s_instances.load(std::memory_order_acquire) == 0;
+    return running->isTerminated() ||
+           (running->liveWindowCountLocked() == 0 && s_instances.load(std::memory_order_acquire) == 0);
 }
 
 } // namespace

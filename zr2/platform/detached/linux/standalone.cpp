@@ -82,6 +82,9 @@ int runStandalone(int argc, char** argv, AppMain appMain, const char* displayNam
             exitCode = context.eventLoop();
             if (exitCode == 0)
                 exitCode = context.getAppThreadExitCode();
+            // A program whose display went away did not end as asked.
+            if (context.isDisplayLost())
+                exitCode = 1;
         } else
             std::fprintf(stderr, "cannot open a window on the X display %s\n", displayOfProgram(displayName).c_str());
     }

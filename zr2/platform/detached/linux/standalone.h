@@ -8,7 +8,7 @@ namespace detached {
 // window on the given display (null: $DISPLAY), the app thread running
 // appMain, and the X event loop until the program ends. Answers the loop's
 // exit code when the loop failed, else appMain's; 1 when no window could be
-// opened.
+// opened or the X server went away.
 int runStandalone(int argc, char** argv, AppMain appMain, const char* displayName);
 
 } // namespace detached

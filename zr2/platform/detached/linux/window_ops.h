@@ -20,6 +20,21 @@ enum WindowFlags : uint32_t {
     kWindowClickThrough = 0x400,
 };
 
+// What a window is to the desktop, as EWMH names the kinds; carried in the
+// creation flags' top byte. The transient kinds (all but Normal and Dialog)
+// are left to us: no window manager frames, places or focuses them.
+enum class WindowType : uint32_t { Normal = 0, Dialog, Tooltip, PopupMenu, DropdownMenu, Combo, Popup };
+inline constexpr uint32_t kWindowTypeShift = 24;
+constexpr uint32_t windowTypeFlags(WindowType type) {
+    return uint32_t(type) << kWindowTypeShift;
+}
+constexpr WindowType windowTypeOf(uint32_t flags) {
+    return WindowType(flags >> kWindowTypeShift);
+}
+constexpr bool isTransient(WindowType type) {
+    return type != WindowType::Normal && type != WindowType::Dialog;
+}
+
 enum class WindowShow : int32_t {
     Hide = 0, ShowActivate = 1, ShowNoActivate = 2, Minimise = 3, Minimise2 = 4, Maximise = 5, Restore = 6
 };

@@ -92,6 +92,18 @@ void applyCreationFlags(Display* display, Window window, uint32_t flags) {
         setClickThrough(display, window, true);
 }
 
+void setWindowType(Display* display, Window window, uint32_t flags) {
+    static constexpr const char* kNames[] = {
+        "_NET_WM_WINDOW_TYPE_NORMAL",     "_NET_WM_WINDOW_TYPE_DIALOG", "_NET_WM_WINDOW_TYPE_TOOLTIP",
+        "_NET_WM_WINDOW_TYPE_POPUP_MENU", "_NET_WM_WINDOW_TYPE_DROPDOWN_MENU", "_NET_WM_WINDOW_TYPE_COMBO",
+        // A popup of no kind of its own: the menu's is the nearest.
+        "_NET_WM_WINDOW_TYPE_POPUP_MENU"};
+    const auto index = size_t(windowTypeOf(flags));
+    Atom type = atomOf(display, kNames[index < std::size(kNames) ? index : 0]);
+    XChangeProperty(display, window, atomOf(display, "_NET_WM_WINDOW_TYPE"), XA_ATOM, 32, PropModeReplace,
+                    reinterpret_cast<unsigned char*>(&type), 1);
+}
+
 void setDecorations(Display* display, Window window, bool titleBar, bool frame) {
     long decorations = titleBar ? kMotifDecorateAll : frame ? kMotifDecorateBorder : 0;
     long hints[kMotifFields] = {kMotifDecorationsFlag, 0, decorations, 0, 0};

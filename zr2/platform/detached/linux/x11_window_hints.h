@@ -10,6 +10,8 @@ namespace detached::x11 {
 
 // Decorations, focus, stacking and input region that the creation flags ask for.
 void applyCreationFlags(_XDisplay* display, unsigned long window, uint32_t flags);
+// _NET_WM_WINDOW_TYPE of the creation flags' window type.
+void setWindowType(_XDisplay* display, unsigned long window, uint32_t flags);
 // WM_NAME and the UTF-8 _NET_WM_NAME.
 void setWindowName(_XDisplay* display, unsigned long window, const char* utf8);
 // Adds or removes up to two _NET_WM_STATE atoms: through the window manager

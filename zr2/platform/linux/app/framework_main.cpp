@@ -3,6 +3,7 @@
 #include "detached/linux/backend_detached.h"
 #include "detached/linux/clipboard.h"
 #include "detached/linux/context.h"
+#include "detached/linux/display_loss.h"
 #include "detached/linux/window_ops.h"
 #include "zr/platform/gl_device.h"
 #include "zr/platform/renderer_gl.h"
@@ -26,11 +27,14 @@ namespace zr {
 
 namespace {
 
-// The app thread's own X connection, which the renderer draws through.
+// The app thread's own X connection, which the renderer draws through. Its
+// end is the native layer's: the event loop hears of it.
 struct DisplayConnection {
-    explicit DisplayConnection(const char* name) : display(XOpenDisplay(name)) {}
-    ~DisplayConnection() {
-        if (display != nullptr) XCloseDisplay(display);
+    explicit DisplayConnection(const char* name)
+        : display(detached::openWatchedDisplay(name, &noteLoss, detached::Context::current())) {}
+    ~DisplayConnection() { detached::closeWatchedDisplay(display); }
+    static void noteLoss(void* native) {
+        if (native != nullptr) static_cast<detached::Context*>(native)->noteDisplayLost();
     }
     Display* display;
 };

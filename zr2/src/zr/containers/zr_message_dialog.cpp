@@ -202,7 +202,8 @@ void ZRMessageDialog::place(ZRWidget* root) {
             setRect(area.x + (area.w - r.w) / 2, area.y + (area.h - r.h) / 2, r.w, r.h);
             Viewport* ownerViewport = mgr->getContainingViewport(owner.get());
             if (ownerViewport == nullptr) ownerViewport = mgr->getMainViewport();
-            if (Viewport* own = mgr->platformCreateWindow(this, kDialogViewportFlags, ownerViewport, nullptr)) {
+            if (Viewport* own = mgr->platformCreateWindow(this, kDialogViewportFlags, ownerViewport, nullptr,
+                                                          PlatformWindowType::Dialog)) {
                 PlatformWindowProps props;
                 props.owner = ownerViewport;
                 mgr->platformSetWindowProps(own, props);

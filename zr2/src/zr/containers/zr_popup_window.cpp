@@ -147,7 +147,7 @@ bool ZRPopupWindow::show(const PopupAlignment& newAlignment) {
               rect.x, rect.y, rect.w, rect.h, int(platform));
     if (platform) {
         AnimationBlocker blocker(true);
-        mgr->platformCreateWindow(this, kPopupViewportFlags, targetViewport, &rect);
+        mgr->platformCreateWindow(this, kPopupViewportFlags, targetViewport, &rect, windowType);
     } else {
         startAnimationsAdded();
     }
@@ -388,7 +388,7 @@ void ZRPopupWindow::placeInViewport(const qk::RectT<int>& old, const qk::RectT<i
         }
         AnimationBlocker blocker(true);
         qk::RectT<int> at = rect;
-        mgr->platformCreateWindow(this, kPopupViewportFlags, hostViewport, &at);
+        mgr->platformCreateWindow(this, kPopupViewportFlags, hostViewport, &at, windowType);
         return;
     }
     AnimationManager* manager = AnimationManager::currentOrNull();

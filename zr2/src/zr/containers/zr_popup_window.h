@@ -4,6 +4,7 @@
 #include "zr/containers/popup_alignment.h"
 #include "zr/containers/zr_base_window.h"
 #include "zr/runtime/animation_manager.h"
+#include "zr/runtime/viewport.h"
 #include "zr/widget/css_style_root.h"
 
 #include <cstdint>
@@ -55,6 +56,10 @@ public:
     // root; its render transform is paused while the popup is placed.
     void setHost(ZRWidget* widget) { host = widget; }
     ZRWidget* getHost() const { return host.get(); }
+    // What the popup's own platform window is to the desktop (a menu, a
+    // combo box's list); set before it shows.
+    void setPlatformWindowType(PlatformWindowType type) { windowType = type; }
+    PlatformWindowType getPlatformWindowType() const { return windowType; }
     ZRWidget* parentFor(ZRWidget* root, bool forceRoot) const;
 
     static bool shouldUsePlatformWindow(PopupWindowMode mode, ViewportMgr& manager, Viewport* targetViewport,
@@ -119,6 +124,7 @@ private:
     AnimationSafePointer rectAnimation;
     CSSStyleRoot styleRoot;
     PopupWindowOptions options;
+    PlatformWindowType windowType = PlatformWindowType::Popup;
     bool settling = false;
     bool scaleChangePending = false;
     bool replaceQueued = false;

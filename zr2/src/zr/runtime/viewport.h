@@ -32,6 +32,11 @@ inline constexpr int kViewportUnset = -5555;
 // What a platform window shows itself as.
 enum class PlatformWindowMode : int { Normal = 0, Minimised = 1, Maximised = 2, FullScreen = 3 };
 
+// What a platform window is to the desktop, which frames, places and
+// focuses each kind its own way: a transient popup gets neither a frame nor
+// the focus, a dialog stays with its owner.
+enum class PlatformWindowType : uint8_t { Normal = 0, Dialog, Tooltip, PopupMenu, DropdownMenu, Combo, Popup };
+
 // One surface a context draws into: its main window or a secondary platform
 // window. Records live in the viewport manager's fixed table.
 struct Viewport {
@@ -40,6 +45,7 @@ struct Viewport {
     ViewportHandle handle = kNoViewport;
     uint16_t drawList = 0xFFFF;
     uint32_t flags = 0;
+    PlatformWindowType windowType = PlatformWindowType::Normal;
     qk::Vec2T<int> pos{kViewportUnset, kViewportUnset};
     qk::Vec2T<int> size{kViewportUnset, kViewportUnset};
     qk::Vec2T<int> framebufferSize{kViewportUnset, kViewportUnset};

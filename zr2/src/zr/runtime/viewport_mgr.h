@@ -94,8 +94,8 @@ public:
     // platform window, placed where content is now, or at rect (pixels of
     // content's root) when given; shown before it returns. Null when no
     // viewport is free. Callers check canCreatePlatformWindows() first.
-    Viewport* platformCreateWindow(ZRWidget* content, uint32_t flags, Viewport* owner,
-                                   const qk::RectT<int>* rect);
+    Viewport* platformCreateWindow(ZRWidget* content, uint32_t flags, Viewport* owner, const qk::RectT<int>* rect,
+                                   PlatformWindowType type = PlatformWindowType::Normal);
     // Gives the windows owned by window that want a platform window of
     // their own one each, owned by viewport.
     void createViewportsForOwnedWindows(ZRBaseWindow* window, Viewport* viewport);

@@ -33,7 +33,7 @@ BackendViewportI* ViewportMgr::getViewportsInterface() const {
 // ---- Creating and destroying -------------------------------------------------------------
 
 Viewport* ViewportMgr::platformCreateWindow(ZRWidget* content, uint32_t flags, Viewport* owner,
-                                            const qk::RectT<int>* rect) {
+                                            const qk::RectT<int>* rect, PlatformWindowType type) {
     BackendViewportI* windows = getViewportsInterface();
     if (content == nullptr || windows == nullptr) return nullptr;
     SanctionedMeasureScope measuring;
@@ -81,6 +81,7 @@ Viewport* ViewportMgr::platformCreateWindow(ZRWidget* content, uint32_t flags, V
         flags = window->hasWindowSetting(window_setting::kTopMost) ? flags | viewport_flag::kTopMost
                                                                   : flags & ~viewport_flag::kTopMost;
     v->flags = flags;
+    v->windowType = type;
     windows->createPlatformWindow(v, owner);
     if (v->titleBar != 0) windows->setPlatformWindowTitleBar(v, v->titleBar);
     content->invalidate();

@@ -215,7 +215,7 @@ void ZRTooltip::openOwnViewport(const qk::RectT<int>& r) {
     // asked for meanwhile waits for the next frame, or it would open a
     // second window and leave this one behind.
     openingWindow = true;
-    Viewport* own = mgr->platformCreateWindow(this, kPopupWindowFlags, owner, &r);
+    Viewport* own = mgr->platformCreateWindow(this, kPopupWindowFlags, owner, &r, PlatformWindowType::Tooltip);
     openingWindow = false;
     if (own == nullptr) return;
     ownRoot = own->root;

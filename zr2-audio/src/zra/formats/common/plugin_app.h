@@ -116,6 +116,10 @@ public:
     void standaloneAutoSaveTick();
     void standaloneSaveState();
     void standaloneShutdown();
+    // The X server went away under the standalone program: its files saved
+    // and its devices stopped, the process ends (status 1) without taking
+    // the UI down.
+    [[noreturn]] void standaloneDisplayLost();
 
 protected:
     // What both forms share: the widget classes, the GUI driver and the

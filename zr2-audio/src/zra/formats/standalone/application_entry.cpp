@@ -1,5 +1,6 @@
 #include "zra/formats/standalone/application_entry.h"
 
+#include "detached/linux/app_loop.h"
 #include "detached/linux/context.h"
 #include "zra/core/plugin_descriptor.h"
 #include "zr/devtools/testing/gui_driver.h"
@@ -21,10 +22,14 @@ void standaloneApplicationShutdown() {
     if (zr::jackCallsUnfinished() > 0) endStandaloneNow();
 }
 
-void endStandaloneNow() {
+void endStandaloneNow(int status) {
     zr::GUIDriver::removeProcessFiles();
     std::fflush(nullptr);
-    std::_Exit(0);
+    std::_Exit(status);
+}
+
+void onStandaloneDisplayLost(void (*end)(void* data), void* data) {
+    detached::setDisplayLostHandler(end, data);
 }
 
 } // namespace zra

@@ -12,9 +12,13 @@ void* standaloneApplicationInitialize(const PluginDescriptor& descriptor);
 // come back from libjack, the process ends here (status 0) rather than run
 // exit handlers that may wait on it.
 void standaloneApplicationShutdown();
-// Ends the process at once with status 0, its state saved by the caller:
+// Ends the process at once with `status`, its state saved by the caller:
 // the streams are flushed and the GUI driver's files removed, no other
 // exit handler runs.
-[[noreturn]] void endStandaloneNow();
+[[noreturn]] void endStandaloneNow(int status = 0);
+// Runs `end(data)` on the UI thread between two frames when the X server
+// goes away; it saves what needs no display and ends the process (null:
+// the UI shuts down as at a close, its windows gone). UI thread.
+void onStandaloneDisplayLost(void (*end)(void* data), void* data);
 
 } // namespace zra

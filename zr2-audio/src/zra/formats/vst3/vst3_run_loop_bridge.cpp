@@ -22,11 +22,24 @@ public:
     }
     uint32_t addRef() override { return 1; }
     uint32_t release() override { return 1; }
-    void onFDIsSet(int) override { handler->onFdIsReady(fd); }
-    void onTimer() override { handler->onTimer(); }
+    void onFDIsSet(int) override {
+        const Call call;
+        if (handler) handler->onFdIsReady(fd);
+    }
+    void onTimer() override {
+        const Call call;
+        if (handler) handler->onTimer();
+    }
 
-    Handler* const handler;
-    const int fd; // -1 for the timer
+    // The host's loop calling one of the hooks (host's main thread only).
+    struct Call {
+        Call() { ++depth; }
+        ~Call() { --depth; }
+    };
+    static inline int depth = 0;
+
+    Handler* handler; // null once unregistered
+    const int fd;     // -1 for the timer
 };
 
 Vst3RunLoopBridge& Vst3RunLoopBridge::instance() {
@@ -73,6 +86,12 @@ void Vst3RunLoopBridge::unregisterHandler(Handler* handler) {
             else
                 loop->unregisterTimer(it->get());
         }
+        // Unregistered from inside the loop's call of a hook (the native
+        // side leaving a loop whose X server went away), the handler's
+        // other hooks may still be called in the same pass: they stay,
+        // calling nothing, for as long as the bridge.
+        (*it)->handler = nullptr;
+        if (Hook::depth > 0) retired.push_back(std::move(*it));
         it = hooks.erase(it);
     }
     dropLoopWhenUnused();

@@ -35,6 +35,7 @@ private:
 
     vst3::IRunLoop* loop = nullptr; // holds a reference
     std::vector<std::unique_ptr<Hook>> hooks;
+    std::vector<std::unique_ptr<Hook>> retired; // unregistered in a call of the loop
 };
 
 } // namespace zra

@@ -44,7 +44,9 @@ DropdownSelectItemViewer::~DropdownSelectItemViewer() {
 }
 
 ZRMenuWindow* DropdownSelectItemViewer::onCreateMenuWindow(ZRWidget* owner, ZRID id, PopupWindowOptions options) {
-    return new ZRMenuWindowDropDown(owner, id, options);
+    auto* list = new ZRMenuWindowDropDown(owner, id, options);
+    list->setPlatformWindowType(PlatformWindowType::Combo);
+    return list;
 }
 
 void DropdownSelectItemViewer::inflateItems(const InflateInfo& info) {

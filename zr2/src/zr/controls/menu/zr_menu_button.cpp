@@ -123,6 +123,8 @@ bool ZRMenuButton::openMenu() {
         source->getNumChildren(root) > 0 || (source->getFlags(root) & kItemMaybeChildrenMask) != 0;
     if (!hasRows) return false;
     auto* menu = new ZRMenuWindow(this, getID(), popup_option::kKeepOpenForTarget);
+    // Dropped from its button, as a menu bar's menus are.
+    menu->setPlatformWindowType(PlatformWindowType::DropdownMenu);
     ShowMenuParams params;
     params.alignment = PopupAlignment(Align::Bottom);
     params.source = source;

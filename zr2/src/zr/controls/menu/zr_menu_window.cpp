@@ -86,6 +86,7 @@ ZRMenuWindow::ZRMenuWindow(ZRWidget* target, ZRID id, PopupWindowOptions options
     : ZRPopupWindow(target, options), menuOptions(options),
       fitContentWidth(ZRSystem::getOptions().menuFitContentWidth) {
     setID(id);
+    setPlatformWindowType(PlatformWindowType::PopupMenu);
     setRect(0, 0, 300, 10000);
     setIgnoreDirectInput(true);
     list.addCSSClass(makeZRID("menu-list"));

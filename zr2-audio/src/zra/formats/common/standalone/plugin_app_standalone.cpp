@@ -98,6 +98,7 @@ void PluginApp::onInitialize() {
 }
 
 void PluginApp::onShutdown() {
+    onStandaloneDisplayLost(nullptr, nullptr);
     // From here on the sound system is waited for a bounded time only.
     zr::endJackCalls();
     // No device round may reach the instance while it and the editor go.
@@ -172,6 +173,7 @@ bool PluginApp::standaloneInit() {
     // comes up at once and the sound follows when JACK answers.
     deviceThread.start([this] { standaloneDeviceRound(); });
     onDeviceThread([this, saved] { standaloneStartDevices(saved); });
+    onStandaloneDisplayLost([](void* app) { static_cast<PluginApp*>(app)->standaloneDisplayLost(); }, this);
     return true;
 }
 
@@ -541,6 +543,19 @@ void PluginApp::standaloneShutdown() {
     silentInput.reset();
     spareOutput.reset();
     maxBlockFrames = 0;
+}
+
+// Nothing can be shown any more, but the state and the settings need no
+// display: they are saved as at a close. The windows, their surfaces and
+// the tables the UI leaves to the exit handlers went with the server, and
+// the devices' threads would run on under those handlers.
+void PluginApp::standaloneDisplayLost() {
+    zr::endJackCalls();
+    if (deviceThread.stopWithin(kDeviceStopMs))
+        standaloneShutdown();
+    else
+        standaloneSaveState();
+    endStandaloneNow(1);
 }
 
 void PluginApp::openAudioSettings() {
