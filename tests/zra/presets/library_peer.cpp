@@ -13,6 +13,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <grp.h>
 #include <sstream>
 #include <sys/file.h>
 #include <sys/wait.h>
@@ -59,9 +60,11 @@ public:
         if (command == "write") return written();
         if (command == "hold") return hold(lib_.presetDir() + "/" + rest(words));
         if (command == "lockfolder" || command == "unlockfolder") {
-            if (folder_ < 0) folder_ = ::open(lib_.presetDir().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-            return ::flock(folder_, command == "lockfolder" ? LOCK_EX : LOCK_UN) == 0 ? "ok" : std::strerror(errno);
+            if (lock_ < 0) lock_ = ::open(lockFile().c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0200);
+            if (lock_ < 0) return std::strerror(errno);
+            return ::flock(lock_, command == "lockfolder" ? LOCK_EX : LOCK_UN) == 0 ? "ok" : std::strerror(errno);
         }
+        if (command == "lockasreader") return lockAsReader();
         if (command == "fav" || command == "unfav") {
             const int n = presetOf(word(words));
             if (n < 0) return "no preset";
@@ -122,6 +125,23 @@ private:
         held_.push_back(fd);
         return ::flock(fd, LOCK_EX | LOCK_NB) == 0 ? "ok" : std::strerror(errno);
     }
+    std::string lockFile() const { return lib_.presetDir() + "/" + lib_.config.metaFile + ".lock"; }
+    // Every lock a user who may only read the folder can take and keep:
+    // the folder's own, and the lock file's when it opens.
+    std::string lockAsReader() {
+        if (folder_ < 0) folder_ = ::open(lib_.presetDir().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        std::string said = ::flock(folder_, LOCK_EX | LOCK_NB) == 0 ? "folder locked" : std::strerror(errno);
+        for (int flags : {O_RDONLY, O_WRONLY, O_RDWR}) {
+            const int fd = ::open(lockFile().c_str(), flags | O_NOFOLLOW | O_CLOEXEC);
+            if (fd < 0) {
+                said += std::string(", ") + std::strerror(errno);
+                continue;
+            }
+            held_.push_back(fd);
+            said += ::flock(fd, LOCK_EX | LOCK_NB) == 0 ? ", lock file locked" : ", lock file busy";
+        }
+        return said;
+    }
     std::string written() {
         std::string why;
         return lib_.writeMeta(&why) ? "ok" : why;
@@ -141,6 +161,7 @@ private:
     std::string sync_;
     std::vector<int> held_;
     int folder_ = -1;
+    int lock_ = -1;
 };
 
 } // namespace
@@ -162,8 +183,8 @@ TEST(PresetLibraryPeer, RunsTheScriptItWasStartedWith) {
     for (const std::string& line : linesOf(script)) output << run.run(line) << std::endl;
 }
 
-LibraryPeer::LibraryPeer(const std::vector<std::string>& script, const std::string& scratch,
-                         const std::string& sync) {
+LibraryPeer::LibraryPeer(const std::vector<std::string>& script, const std::string& scratch, const std::string& sync,
+                         const PeerUser* user) {
     static std::atomic<int> count{0};
     const std::string base = scratch + "/peer-" + std::to_string(::getpid()) + "-" + std::to_string(count++);
     scriptFile_ = base + ".script";
@@ -173,6 +194,7 @@ LibraryPeer::LibraryPeer(const std::vector<std::string>& script, const std::stri
         for (const std::string& line : script) file << line << '\n';
     }
     std::ofstream(out_).close();
+    if (user != nullptr && ::chown(out_.c_str(), user->uid, user->gid) != 0) std::abort();
     // Everything the child needs is made before the fork.
     std::vector<std::string> env;
     for (char** e = environ; *e != nullptr; ++e)
@@ -191,6 +213,9 @@ LibraryPeer::LibraryPeer(const std::vector<std::string>& script, const std::stri
         const int quiet = ::open("/dev/null", O_WRONLY);
         ::dup2(quiet, 1);
         ::dup2(quiet, 2);
+        if (user != nullptr && (::setgroups(0, nullptr) != 0 || ::setresgid(user->gid, user->gid, user->gid) != 0 ||
+                                ::setresuid(user->uid, user->uid, user->uid) != 0))
+            ::_exit(126);
         ::execve(self.c_str(), argv, envp.data());
         ::_exit(127);
     }

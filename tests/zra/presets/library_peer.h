@@ -26,12 +26,23 @@ namespace zra::test {
 //   import <path>                "imported <bank>" or "refused <message>", then the message
 //   hold <path>                  makes a file (path under the preset folder) and locks it as a save does
 //   lockfolder|unlockfolder      takes or gives back the preset folder's lock, as a write does
+//   lockasreader                 takes what locks a user who may only read the folder can: "folder locked"
+//                                or the reason, then for each of read, write and both the lock file's
+//                                open error, "lock file locked" or "lock file busy"
 //   ready <name>                 makes the file <sync>/<name>
 //   wait <name>                  waits for the file <sync>/<name>
+// A user the peer runs as (the test runs as root).
+struct PeerUser {
+    uid_t uid;
+    gid_t gid;
+};
+
 class LibraryPeer {
 public:
-    // Starts the peer; `sync` is the folder of the ready and wait files.
-    LibraryPeer(const std::vector<std::string>& script, const std::string& scratch, const std::string& sync = {});
+    // Starts the peer, as `user` when given; `sync` is the folder of the
+    // ready and wait files.
+    LibraryPeer(const std::vector<std::string>& script, const std::string& scratch, const std::string& sync = {},
+                const PeerUser* user = nullptr);
     ~LibraryPeer();
     LibraryPeer(const LibraryPeer&) = delete;
     LibraryPeer& operator=(const LibraryPeer&) = delete;

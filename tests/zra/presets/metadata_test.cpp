@@ -176,7 +176,8 @@ TEST_F(LibraryTest, MetadataFileIsReadOnTheFirstScanAndWrittenWhole) {
     ASSERT_TRUE(library.writeMeta());
     EXPECT_EQ(read(".library"), library.index.saveMeta());
     EXPECT_NE(read(".library").find("[Gone.orvanepreset]\nauthor=Bo\n"), std::string::npos);
-    EXPECT_EQ(listing(""), (std::vector<std::string>{".library", "Pads"}));  // no temporary left
+    // No temporary left; the folder's lock file stays for the next write.
+    EXPECT_EQ(listing(""), (std::vector<std::string>{".library", ".library.lock", "Pads"}));
 }
 
 TEST_F(LibraryTest, AnUnreadableMetadataFileIsSetAsideNotOverwritten) {
@@ -256,7 +257,7 @@ TEST_F(LibraryTest, AFailedMetadataWriteKeepsTheOldFile) {
     EXPECT_FALSE(library.writeMeta());
     fs->fails = nullptr;
     EXPECT_EQ(read(".library"), before);
-    EXPECT_EQ(listing(""), (std::vector<std::string>{".library", "Pads"}));
+    EXPECT_EQ(listing(""), (std::vector<std::string>{".library", ".library.lock", "Pads"}));
     EXPECT_EQ(library.index.presets[preset("Pads", "Warm")].meta.fields.at("author"), "Bo");
 }
 

@@ -112,9 +112,16 @@ public:
     // next write.
     bool writeMeta(std::string* reason = nullptr);
     // A write that another program's lock refused is owed: tried again
-    // here, at most once a second and without waiting for the lock (from
-    // the editor's idle time). Answers whether it was written now.
+    // here (from the editor's idle time) without waiting for the lock,
+    // first soon after the refusal, then less often, at most a second
+    // apart. Answers whether it was written now.
     bool retryMetaWrite();
+    // At the end of the library's user (an editor closing, the program
+    // quitting): an owed write is made, waiting for the lock as an edit
+    // does. What could still not be saved is said on standard error and
+    // answered ("not saved: ..."); empty when nothing was owed or it is
+    // saved now.
+    std::string settleOwedWrite();
     bool metaWriteOwed() const { return metaWriteOwed_; }
     // Why the latest write of the metadata file failed; empty once saved.
     const std::string& metaWriteFailure() const { return metaWriteFailure_; }
@@ -268,6 +275,9 @@ private:
     static std::string stagePath(const std::string& target);
     bool metaWriteOwed_ = false;
     std::chrono::steady_clock::time_point nextMetaRetry_{};
+    std::chrono::milliseconds metaRetryDelay_{};
+    // The name of the folder's lock file, beside the metadata file.
+    std::string lockFileName() const;
     // Metadata keys this program renamed, so that what another program
     // still writes under an old key follows to the new one; `done` once
     // the file moved.
