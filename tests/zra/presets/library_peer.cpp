@@ -12,6 +12,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
+#include <memory>
 #include <fstream>
 #include <grp.h>
 #include <sstream>
@@ -45,10 +46,12 @@ bool waitForFile(const std::string& path, int timeoutMs) {
     return true;
 }
 
+} // namespace
+
 // The peer's side: one command of the script.
-class PeerRun {
+class LibraryScript::Impl {
 public:
-    PeerRun(PresetLibrary& lib, std::string sync) : lib_(lib), sync_(std::move(sync)) {}
+    Impl(PresetLibrary& lib, std::string sync) : lib_(lib), sync_(std::move(sync)) {}
 
     std::string run(const std::string& line) {
         std::istringstream words(line);
@@ -89,6 +92,16 @@ public:
             const int bank = bankOf(word(words));
             const int made = lib_.saveInstance(bank, -1, rest(words), false, err);
             return made >= 0 ? "saved " + lib_.index.presets[size_t(made)].key : "refused " + err;
+        }
+        if (command == "remove") {
+            const int n = presetOf(word(words));
+            if (n < 0) return "no preset";
+            const int count = lib_.remove({n}, &err);
+            return std::to_string(count) + (err.empty() ? "" : " " + err);
+        }
+        if (command == "takein") {
+            lib_.rescan();
+            return "ok";
         }
         if (command == "rename") {
             const int n = presetOf(word(words));
@@ -146,7 +159,18 @@ private:
         std::string why;
         return lib_.writeMeta(&why) ? "ok" : why;
     }
+    // The preset the key named when this program last scanned: as its list
+    // shows it, by bank and name (the library may have followed another
+    // program's rename of it since), else by its key now.
     int presetOf(const std::string& key) const {
+        const size_t slash = key.rfind('/');
+        const std::string bank = slash == std::string::npos ? lib_.config.userBank : key.substr(0, slash);
+        std::string name = slash == std::string::npos ? key : key.substr(slash + 1);
+        if (name.ends_with(lib_.config.presetExt)) name.resize(name.size() - lib_.config.presetExt.size());
+        const int b = bankOf(bank);
+        if (b >= 0)
+            for (int n : lib_.index.banks[size_t(b)].presets)
+                if (lib_.index.presets[size_t(n)].name == name) return n;
         for (size_t n = 0; n < lib_.index.presets.size(); ++n)
             if (lib_.index.presets[n].key == key) return int(n);
         return -1;
@@ -164,7 +188,12 @@ private:
     int lock_ = -1;
 };
 
-} // namespace
+LibraryScript::LibraryScript(PresetLibrary& lib, std::string sync) : impl_(std::make_unique<Impl>(lib, std::move(sync))) {}
+LibraryScript::~LibraryScript() = default;
+
+std::string LibraryScript::run(const std::string& line) {
+    return impl_->run(line);
+}
 
 // The peer itself: runs only in a process that LibraryPeer started.
 TEST(PresetLibraryPeer, RunsTheScriptItWasStartedWith) {
@@ -178,7 +207,7 @@ TEST(PresetLibraryPeer, RunsTheScriptItWasStartedWith) {
     std::string err;
     ASSERT_TRUE(configureAsInstrument(lib, &instance, err)) << err;
     lib.rescan();
-    PeerRun run(lib, sync != nullptr ? sync : "");
+    LibraryScript run(lib, sync != nullptr ? sync : "");
     std::ofstream output(out, std::ios::app);
     for (const std::string& line : linesOf(script)) output << run.run(line) << std::endl;
 }

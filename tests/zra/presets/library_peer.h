@@ -1,8 +1,13 @@
 #pragma once
 
+#include <memory>
 #include <string>
 #include <sys/types.h>
 #include <vector>
+
+namespace zra {
+class PresetLibrary;
+}
 
 namespace zra::test {
 
@@ -22,6 +27,8 @@ namespace zra::test {
 //   write                        writes the metadata file
 //   save <bank> <name>           "saved <key>" or "refused <message>"
 //   rename <key> <name>          "ok" or the message
+//   remove <key>                 how many were deleted, then the reason for the rest, if any
+//   takein                       scans the folder again, as after a change the watcher reported; "ok"
 //   renamebank <bank> <name>     "ok" or the message
 //   import <path>                "imported <bank>" or "refused <message>", then the message
 //   hold <path>                  makes a file (path under the preset folder) and locks it as a save does
@@ -31,6 +38,23 @@ namespace zra::test {
 //                                open error, "lock file locked" or "lock file busy"
 //   ready <name>                 makes the file <sync>/<name>
 //   wait <name>                  waits for the file <sync>/<name>
+// The peer's commands run on a library of this process's (`sync` as the
+// peer's). A <key> names the preset this library showed under it when it
+// last scanned: by its bank and name, then by its key now.
+class LibraryScript {
+public:
+    LibraryScript(PresetLibrary& lib, std::string sync = {});
+    ~LibraryScript();
+    LibraryScript(const LibraryScript&) = delete;
+    LibraryScript& operator=(const LibraryScript&) = delete;
+    // The line the peer would write for the command.
+    std::string run(const std::string& line);
+
+private:
+    class Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
 // A user the peer runs as (the test runs as root).
 struct PeerUser {
     uid_t uid;

@@ -150,8 +150,14 @@ public:
     // DELETE): its metadata goes with it, as with remove(). Nothing
     // happens while a file is at the path.
     void forgetDeleted(const std::string& path);
+    // Renames (and deletes) a preset where it is now: what another program
+    // wrote since is taken in first, so one that it renamed is followed, and
+    // one that it deleted is refused with the reason.
     bool rename(int n, const std::string& name, std::string& err, int* newIndex);
-    int remove(const std::vector<int>& presets);
+    // Deletes the files of the presets; answers how many went. `refused`
+    // (when given) receives why the others did not ("Bass1 is no longer
+    // there"), empty when none was refused for a reason.
+    int remove(const std::vector<int>& presets, std::string* refused = nullptr);
 
     // Banks.
     int newBank(int parent, const std::string& name, std::string& err);
@@ -219,8 +225,7 @@ private:
     // Merges in what the metadata file holds when it changed since it was
     // last read or written here; answers whether anything was taken in.
     bool takeInMetaFile();
-    // The presets' own tags and this program's renames, for a merge of the
-    // metadata file.
+    // The presets' own tags, for a merge of the metadata file.
     MetaMergeHints mergeHints() const;
     void noteForeignMeta(const char* reason);
     bool folderChangedSince() const;
@@ -239,10 +244,18 @@ private:
     void dropWaitingMeta(const std::string& path);
     // dropWaitingMeta without the take-in.
     void forgetName(const std::string& path);
-    // Records that the metadata of key `from` moves to `to`; `settleMoves`
-    // marks the last `count` of them done once their files moved.
+    // Records, once the files moved or went, that the metadata of key (or
+    // folder key, ending with "/") `from` moved to `to`, or went with a
+    // deleted preset or bank: the next write keeps it in the file for the
+    // programs whose edits were made before they saw it.
     void noteMove(const std::string& from, const std::string& to);
-    void settleMoves(size_t count);
+    void noteGone(const std::string& key);
+    // This index's presets and banks, where the moves that another program
+    // wrote since the base take them: a preset it deleted keeps no key.
+    void followTheirMoves(const MetaDocument& base, const MetaDocument& theirs);
+    // "<name> is no longer there" for a preset whose file is not where the
+    // index has it (another program deleted it); else empty.
+    std::string goneReason(const PresetRec& p) const;
     // Runs `attempt` (0 done, 1 the name is taken, 2 failed) at the place,
     // and, for a numbered place whose name another program took since it
     // was planned, at the next free numbers; the metadata waiting under the
@@ -278,14 +291,6 @@ private:
     std::chrono::milliseconds metaRetryDelay_{};
     // The name of the folder's lock file, beside the metadata file.
     std::string lockFileName() const;
-    // Metadata keys this program renamed, so that what another program
-    // still writes under an old key follows to the new one; `done` once
-    // the file moved.
-    struct MetaMove {
-        std::string from, to;
-        bool done = false;
-    };
-    std::vector<MetaMove> metaMoves_;
     // What the metadata file held when this library last read or wrote it,
     // as this index writes it.
     std::string metaBaseText_;

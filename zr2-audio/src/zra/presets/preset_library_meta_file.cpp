@@ -13,6 +13,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <memory>
+#include <optional>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <thread>
@@ -103,8 +104,9 @@ bool PresetLibrary::takeInMetaFile() {
         noteForeignMeta("not preset metadata this version reads");
         return false;
     }
-    const MetaDocument merged =
-        mergeMeta(MetaDocument::read(metaBaseText_), MetaDocument::read(index.saveMeta()), theirs, mergeHints());
+    const MetaDocument base = MetaDocument::read(metaBaseText_);
+    const MetaDocument merged = mergeMeta(base, MetaDocument::read(index.saveMeta()), theirs, mergeHints());
+    followTheirMoves(base, theirs);
     // The next merge's base is their text as this index writes it: a value
     // they restate of a preset's own is no change of theirs.
     for (PresetRec& p : index.presets) p.meta = p.base;
@@ -130,11 +132,31 @@ MetaMergeHints PresetLibrary::mergeHints() const {
                 if (t < index.tags.size()) at->second.push_back(index.tags[t]);
         return &at->second;
     };
-    for (const MetaMove& move : metaMoves_) hints.moves.push_back({move.from, move.to, move.done});
-    hints.taken = [this, byKey](const std::string& key) {
-        return byKey->contains(key) || zr::VirtualFileSystem::instance().fileExists(presetDir() + "/" + key);
-    };
     return hints;
+}
+
+void PresetLibrary::followTheirMoves(const MetaDocument& base, const MetaDocument& theirs) {
+    const auto baseStamps = stampsOf(base.moves);
+    std::vector<MetaMove> all = movesBeyond(theirs.moves, baseStamps);
+    if (all.empty()) return;
+    const std::vector<MetaMove> mine = movesBeyond(index.moves, baseStamps);
+    all.insert(all.end(), mine.begin(), mine.end());
+    settleMetaMoves(all);
+    const auto known = stampsOf(index.moves);
+    const std::string root = presetDir() + "/";
+    for (PresetRec& p : index.presets) {
+        if (!p.isFile() || p.key.empty()) continue;
+        const std::optional<std::string> at = followMetaKey(p.key, all, known);
+        if (at && *at == p.key) continue;
+        p.key = at ? *at : std::string();
+        if (at) p.path = root + *at;
+    }
+    for (BankRec& b : index.banks) {
+        if (b.factory || b.dir.size() <= root.size() || !b.dir.starts_with(root)) continue;
+        const std::optional<std::string> at = followMetaKey(relKey(b.dir) + "/", all, known);
+        if (at && at->size() > 1) b.dir = root + at->substr(0, at->size() - 1);
+    }
+    byPathFor_ = nullptr;
 }
 
 bool PresetLibrary::setAsideUnreadableMeta() const {

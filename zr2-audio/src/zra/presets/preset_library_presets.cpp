@@ -69,7 +69,9 @@ int PresetLibrary::saveInstance(int bank, int slot, const std::string& name, boo
         err = saved.error == EEXIST && !overwrite ? "occupied" : "could not write " + path + ": " + reasonOf(saved);
         return -1;
     }
-    if (!replacedPath.empty() && replacedPath != path) deletePatchFile(replacedPath);
+    // A slot's preset saved under another name is the same preset moved.
+    if (!replacedPath.empty() && replacedPath != path && deletePatchFile(replacedPath))
+        noteMove(relKey(replacedPath), relKey(path));
     return finishWrite(path, existing >= 0 ? &carried : nullptr);
 }
 
@@ -83,25 +85,31 @@ void PresetLibrary::dropWaitingMeta(const std::string& path) {
 void PresetLibrary::forgetName(const std::string& path) {
     const std::string key = relKey(path);
     index.pending.erase(key);
-    std::erase_if(metaMoves_, [&](const MetaMove& move) { return move.from == key; });
-    if (const int n = fileIndexOf(path); n >= 0) index.presets[size_t(n)].meta = index.presets[size_t(n)].base;
+    // A preset the index still has there is one whose file went.
+    if (const int n = fileIndexOf(path); n >= 0) {
+        index.presets[size_t(n)].meta = index.presets[size_t(n)].base;
+        if (index.presets[size_t(n)].key == key) index.presets[size_t(n)].key.clear();
+    }
 }
 
 void PresetLibrary::noteMove(const std::string& from, const std::string& to) {
-    // Kept for the session, the oldest going first past a bound.
-    constexpr size_t kKeptMoves = 100000;
-    if (metaMoves_.size() >= kKeptMoves) metaMoves_.erase(metaMoves_.begin());
-    metaMoves_.push_back({from, to, false});
+    index.moves.push_back(newMetaMove(from, to));
 }
 
-void PresetLibrary::settleMoves(size_t count) {
-    for (size_t i = metaMoves_.size() - std::min(count, metaMoves_.size()); i < metaMoves_.size(); ++i)
-        metaMoves_[i].done = true;
+void PresetLibrary::noteGone(const std::string& key) {
+    index.moves.push_back(newMetaDelete(key));
+}
+
+std::string PresetLibrary::goneReason(const PresetRec& p) const {
+    if (!p.key.empty() && zr::VirtualFileSystem::instance().fileExists(p.path)) return {};
+    // By the name the list shows, which it may have followed since.
+    return p.name + " is no longer there";
 }
 
 void PresetLibrary::forgetDeleted(const std::string& path) {
     if (zr::VirtualFileSystem::instance().fileExists(path)) return;
     dropWaitingMeta(path);
+    noteGone(relKey(path));
     changed();
 }
 
@@ -117,6 +125,8 @@ int PresetLibrary::finishWrite(const std::string& path, const PresetMeta* meta) 
 
 bool PresetLibrary::rename(int n, const std::string& name, std::string& err, int* newIndex) {
     if (newIndex != nullptr) *newIndex = n;
+    // From where the preset is now: another program may have renamed it.
+    takeInMetaFile();
     const PresetRec p = index.presets[n];
     if (p.bank < 0 || p.bank >= int(index.banks.size())) {
         err = "no bank";
@@ -131,6 +141,10 @@ bool PresetLibrary::rename(int n, const std::string& name, std::string& err, int
         err = "a factory program cannot be renamed";
         return false;
     }
+    if (const std::string gone = goneReason(p); !gone.empty()) {
+        err = gone;
+        return false;
+    }
     const std::string safe = fileSafeName(name);
     const bool slotMode = bank.slotted() && p.slot >= 0;
     if (!slotMode && safe.empty()) {
@@ -140,20 +154,21 @@ bool PresetLibrary::rename(int n, const std::string& name, std::string& err, int
     const std::string stem = slotMode ? bank.layout->fileStem(p.slot, safe) : safe;
     const std::string path = bank.dir + "/" + stem + config.presetExt;
     if (path == p.path) return true;
-    if (zr::VirtualFileSystem::instance().fileExists(path)) {
+    auto& vfs = zr::VirtualFileSystem::instance();
+    if (vfs.fileExists(path)) {
         err = "a preset of that name is there already";
         return false;
     }
+    // What waits under the new name is of no file there.
+    forgetName(path);
     // The metadata holds under both names before the file moves, so that a
     // stop in between loses none of it.
     const std::string key = relKey(path);
-    noteMove(p.key, key);
     if (!p.meta.empty()) {
         index.pending[key] = p.meta;
         std::string why;
         if (!writeMeta(&why)) {
             index.pending.erase(key);
-            metaMoves_.pop_back();
             err = "could not rename: the metadata could not be saved: " + why;
             return false;
         }
@@ -161,29 +176,45 @@ bool PresetLibrary::rename(int n, const std::string& name, std::string& err, int
     if (!moveFile(p.path, path)) {
         // The next write takes the new name's metadata out of the file again.
         index.pending.erase(key);
-        metaMoves_.pop_back();
-        err = zr::VirtualFileSystem::instance().fileExists(path) ? "a preset of that name is there already"
-                                                                 : "could not rename";
+        err = vfs.fileExists(path) ? "a preset of that name is there already" : "could not rename";
         return false;
     }
+    // The preset itself holds its metadata, with what another program gave
+    // it meanwhile; the copy under the new name goes.
+    index.pending.erase(key);
     index.presets[n].key = key;
-    settleMoves(1);
+    index.presets[n].path = path;
+    noteMove(p.key, key);
     if (onMoved) onMoved(p.path, path);
     changed();
     if (newIndex != nullptr) *newIndex = fileIndexOf(path);
     return true;
 }
 
-int PresetLibrary::remove(const std::vector<int>& presets) {
+int PresetLibrary::remove(const std::vector<int>& presets, std::string* refused) {
+    // Each preset where it is now: another program may have renamed or
+    // deleted it.
+    takeInMetaFile();
     int count = 0;
+    std::string why;
+    auto refuse = [&](const std::string& reason) { why += (why.empty() ? "" : "; ") + reason; };
     for (int n : presets) {
         PresetRec& p = index.presets[n];
         if (!p.isFile()) continue;
         if (p.bank >= 0 && index.banks[p.bank].factory) continue;
-        if (!deletePatchFile(p.path)) continue;
+        if (const std::string gone = goneReason(p); !gone.empty()) {
+            refuse(gone);
+            continue;
+        }
+        if (!deletePatchFile(p.path)) {
+            refuse("could not delete " + leafOf(p.path));
+            continue;
+        }
+        noteGone(p.key);
         p.meta = PresetMeta();
         ++count;
     }
+    if (refused != nullptr) *refused = why;
     if (count > 0) changed();
     return count;
 }
