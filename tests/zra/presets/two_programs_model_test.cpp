@@ -61,7 +61,8 @@ struct Step {
 
 // What the folder holds: presets by identity, each with the name of its
 // file, its tags and whether it is a favourite; what each program's list
-// showed at its last scan; and the metadata each program showed after its
+// shows (as at its last scan, with its own saves and deletes since, and
+// anew after its renames); and the metadata each program showed after its
 // last step (every step but a refused save takes in what the other wrote).
 class FolderModel {
 public:
@@ -125,8 +126,7 @@ private:
         }
         if (s.kind == Step::Save) {
             if (onDisk().contains(s.name)) return "refused occupied";
-            made(s.name);
-            list = onDisk();
+            list[s.name] = made(s.name);
             return "saved " + keyOf(s.name);
         }
         const int id = list.at(s.name);
@@ -150,15 +150,19 @@ private:
             list = onDisk();
             return "ok";
         case Step::Remove:
+            // One found gone leaves the list too.
+            list.erase(s.name);
             if (alive == presets.end()) return "0 " + s.name + " is no longer there";
             presets.erase(alive);
-            list = onDisk();
             return "1";
         default: return {};
         }
     }
 
-    void made(const std::string& name) { presets[nextId++] = {name, {}, false}; }
+    int made(const std::string& name) {
+        presets[nextId] = {name, {}, false};
+        return nextId++;
+    }
     int nextId = 1;
 };
 

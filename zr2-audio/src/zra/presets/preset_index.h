@@ -45,6 +45,9 @@ public:
     // Sorts every bank's children by name and rebuilds each bank's preset
     // list in display order.
     void sortBanks();
+    // Puts one bank's preset list (after a preset was added to it) in
+    // display order.
+    void sortBank(int bank);
 
     // Queries.
     std::string title(int n) const;
@@ -73,7 +76,6 @@ public:
     static std::string unescape(std::string_view text);
 
 private:
-    bool presetBefore(const PresetRec& p, const PresetRec& q) const;
     // Brings the folded-name lookup up to date with `tags`.
     void syncTagLookup();
 

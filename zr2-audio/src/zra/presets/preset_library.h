@@ -244,6 +244,18 @@ private:
     void dropWaitingMeta(const std::string& path);
     // dropWaitingMeta without the take-in.
     void forgetName(const std::string& path);
+    // A save over the file of preset `n` itself: the presets stay as they
+    // are (no scan), and the metadata file is written as after any change.
+    int finishReplace(int n, const std::string& dir, const FileStamp& folderBefore);
+    // A new preset file saved into a bank: added to the index without a
+    // scan, in its place in the bank.
+    int finishNew(int bank, const std::string& path, const FileStamp& folderBefore);
+    // Takes a folder's new stamp as the index's when `before` still was:
+    // the folder changed by this program's edit alone.
+    void keepFolderStamp(const std::string& dir, const FileStamp& before);
+    // Drops presets (numbers in `index.presets`) whose files went; the
+    // others keep their order and are numbered anew.
+    void dropPresets(const std::vector<int>& gone);
     // Records, once the files moved or went, that the metadata of key (or
     // folder key, ending with "/") `from` moved to `to`, or went with a
     // deleted preset or bank: the next write keeps it in the file for the
@@ -299,7 +311,12 @@ private:
     std::vector<std::pair<std::string, FileStamp>> folderStamps_;
     struct Watch;
     std::unique_ptr<Watch> watch_;
-    mutable std::unordered_map<std::string, int> byPath_;
+    // Found by a path's view, without a copy of it.
+    struct PathHash {
+        using is_transparent = void;
+        size_t operator()(std::string_view path) const { return std::hash<std::string_view>()(path); }
+    };
+    mutable std::unordered_map<std::string, int, PathHash, std::equal_to<>> byPath_;
     mutable const PresetRec* byPathFor_ = nullptr;
     mutable size_t byPathCount_ = 0;
 };

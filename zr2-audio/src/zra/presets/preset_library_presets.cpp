@@ -60,6 +60,7 @@ int PresetLibrary::saveInstance(int bank, int slot, const std::string& name, boo
         carried = index.presets[existing].meta;
         replacedPath = index.presets[existing].path;
     }
+    const FileStamp folderBefore = stampOf(target.dir);
     // The new file is written first: a failed write keeps the slot's old
     // preset. Without leave to replace, the name is taken only while it is
     // free, so that of two saves of one new name the second is told.
@@ -69,6 +70,9 @@ int PresetLibrary::saveInstance(int bank, int slot, const std::string& name, boo
         err = saved.error == EEXIST && !overwrite ? "occupied" : "could not write " + path + ": " + reasonOf(saved);
         return -1;
     }
+    if (existing >= 0 && replacedPath == path && index.presets[size_t(existing)].key == relKey(path))
+        return finishReplace(existing, target.dir, folderBefore);
+    if (existing < 0) return finishNew(bank, path, folderBefore);
     // A slot's preset saved under another name is the same preset moved.
     if (!replacedPath.empty() && replacedPath != path && deletePatchFile(replacedPath))
         noteMove(relKey(replacedPath), relKey(path));
@@ -121,6 +125,69 @@ int PresetLibrary::finishWrite(const std::string& path, const PresetMeta* meta) 
     }
     changed();
     return fileIndexOf(path);
+}
+
+int PresetLibrary::finishReplace(int n, const std::string& dir, const FileStamp& folderBefore) {
+    keepFolderStamp(dir, folderBefore);
+    flushUserData();
+    writeMeta();
+    if (onChanged) onChanged();
+    return n;
+}
+
+int PresetLibrary::finishNew(int bank, const std::string& path, const FileStamp& folderBefore) {
+    PresetRec rec;
+    rec.bank = bank;
+    std::string stem = leafOf(path);
+    stem.resize(stem.size() - config.presetExt.size());
+    rec.slot = slotOf(bank, stem, rec.name);
+    rec.key = relKey(path);
+    rec.path = path;
+    // A record of a file that was at the path before (another program
+    // deleted it) gives its place to the new one.
+    int n = fileIndexOf(path);
+    if (n >= 0) {
+        const int was = index.presets[size_t(n)].bank;
+        if (was >= 0 && was != bank) std::erase(index.banks[size_t(was)].presets, n);
+        index.presets[size_t(n)] = std::move(rec);
+    } else {
+        n = int(index.presets.size());
+        index.presets.push_back(std::move(rec));
+    }
+    std::vector<int32_t>& list = index.banks[size_t(bank)].presets;
+    if (std::find(list.begin(), list.end(), n) == list.end()) list.push_back(n);
+    index.sortBank(bank);
+    index.rebuildHay(n);
+    keepFolderStamp(index.banks[size_t(bank)].dir, folderBefore);
+    flushUserData();
+    writeMeta();
+    if (onChanged) onChanged();
+    return fileIndexOf(path);
+}
+
+void PresetLibrary::keepFolderStamp(const std::string& dir, const FileStamp& before) {
+    // Changed by this program's edit alone: no news when the watcher tells it.
+    for (auto& [folder, stamp] : folderStamps_)
+        if (folder == dir && stamp == before) stamp = stampOf(dir);
+}
+
+void PresetLibrary::dropPresets(const std::vector<int>& gone) {
+    std::vector<int> renumbered(index.presets.size(), 0);
+    for (int n : gone) renumbered[size_t(n)] = -1;
+    size_t kept = 0;
+    for (size_t n = 0; n < index.presets.size(); ++n) {
+        if (renumbered[n] < 0) continue;
+        renumbered[n] = int(kept);
+        if (kept != n) index.presets[kept] = std::move(index.presets[n]);
+        ++kept;
+    }
+    index.presets.resize(kept);
+    // The order of those left stays as it was.
+    for (BankRec& b : index.banks) {
+        std::erase_if(b.presets, [&](int32_t n) { return renumbered[size_t(n)] < 0; });
+        for (int32_t& n : b.presets) n = renumbered[size_t(n)];
+    }
+    byPathFor_ = nullptr;
 }
 
 bool PresetLibrary::rename(int n, const std::string& name, std::string& err, int* newIndex) {
@@ -195,7 +262,8 @@ int PresetLibrary::remove(const std::vector<int>& presets, std::string* refused)
     // Each preset where it is now: another program may have renamed or
     // deleted it.
     takeInMetaFile();
-    int count = 0;
+    std::vector<int> deleted, vanished;
+    std::vector<std::pair<std::string, FileStamp>> folders;
     std::string why;
     auto refuse = [&](const std::string& reason) { why += (why.empty() ? "" : "; ") + reason; };
     for (int n : presets) {
@@ -204,19 +272,33 @@ int PresetLibrary::remove(const std::vector<int>& presets, std::string* refused)
         if (p.bank >= 0 && index.banks[p.bank].factory) continue;
         if (const std::string gone = goneReason(p); !gone.empty()) {
             refuse(gone);
+            vanished.push_back(n);
             continue;
         }
+        const std::string dir = p.path.substr(0, p.path.rfind('/'));
+        if (std::none_of(folders.begin(), folders.end(), [&](const auto& f) { return f.first == dir; }))
+            folders.emplace_back(dir, stampOf(dir));
         if (!deletePatchFile(p.path)) {
             refuse("could not delete " + leafOf(p.path));
             continue;
         }
         noteGone(p.key);
-        p.meta = PresetMeta();
-        ++count;
+        deleted.push_back(n);
     }
     if (refused != nullptr) *refused = why;
-    if (count > 0) changed();
-    return count;
+    if (deleted.empty() && vanished.empty()) return 0;
+    // The presets go from the index without a scan of the folder, and so
+    // do those found gone.
+    std::vector<int> dropped = deleted;
+    dropped.insert(dropped.end(), vanished.begin(), vanished.end());
+    dropPresets(dropped);
+    for (const auto& [dir, before] : folders) keepFolderStamp(dir, before);
+    if (!deleted.empty()) {
+        flushUserData();
+        writeMeta();
+    }
+    if (onChanged) onChanged();
+    return int(deleted.size());
 }
 
 } // namespace zra
