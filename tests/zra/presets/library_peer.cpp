@@ -13,6 +13,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <fstream>
 #include <grp.h>
 #include <sstream>
@@ -159,20 +160,28 @@ private:
         std::string why;
         return lib_.writeMeta(&why) ? "ok" : why;
     }
-    // The preset the key named when this program last scanned: as its list
-    // shows it, by bank and name (the library may have followed another
-    // program's rename of it since), else by its key now.
+    // The preset the list shows under the key's bank and name, as a user
+    // picks it: one still there before one another program deleted (which
+    // the list shows until its next scan); else the preset of that key.
     int presetOf(const std::string& key) const {
         const size_t slash = key.rfind('/');
         const std::string bank = slash == std::string::npos ? lib_.config.userBank : key.substr(0, slash);
         std::string name = slash == std::string::npos ? key : key.substr(slash + 1);
         if (name.ends_with(lib_.config.presetExt)) name.resize(name.size() - lib_.config.presetExt.size());
-        const int b = bankOf(bank);
-        if (b >= 0)
-            for (int n : lib_.index.banks[size_t(b)].presets)
-                if (lib_.index.presets[size_t(n)].name == name) return n;
+        int gone = -1;
+        if (const int b = bankOf(bank); b >= 0) {
+            for (int n : lib_.index.banks[size_t(b)].presets) {
+                const PresetRec& p = lib_.index.presets[size_t(n)];
+                if (p.name != name) continue;
+                if (!p.key.empty()) return n;
+                if (gone < 0) gone = n;
+            }
+        }
+        if (gone >= 0) return gone;
+        // A name the list showed before the library took in a rename of it.
+        const std::optional<std::string> now = followMetaKey(key, lib_.index.moves, {});
         for (size_t n = 0; n < lib_.index.presets.size(); ++n)
-            if (lib_.index.presets[n].key == key) return int(n);
+            if (lib_.index.presets[n].key == key || (now && lib_.index.presets[n].key == *now)) return int(n);
         return -1;
     }
     int bankOf(const std::string& path) const {

@@ -39,8 +39,11 @@ namespace zra::test {
 //   ready <name>                 makes the file <sync>/<name>
 //   wait <name>                  waits for the file <sync>/<name>
 // The peer's commands run on a library of this process's (`sync` as the
-// peer's). A <key> names the preset this library showed under it when it
-// last scanned: by its bank and name, then by its key now.
+// peer's). A <key> names the preset the library's list shows under that
+// bank and name (a user's pick; the library follows another program's
+// renames into its list as it takes them in), then the preset of that key,
+// or of the key the library's moves took it to (a row the user saw before
+// the list followed a rename).
 class LibraryScript {
 public:
     LibraryScript(PresetLibrary& lib, std::string sync = {});

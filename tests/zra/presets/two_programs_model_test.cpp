@@ -2,11 +2,12 @@
 // model of what the musician means: each step is a real edit through one
 // of two libraries, made on the presets as that program's list last showed
 // them. Every tag and favourite added or taken away lands on the preset it
-// was made on, wherever renames took it; a deleted preset's go with it; a
-// rename or a delete of a preset the other program renamed goes to the
-// preset where it is now, and of one it deleted says so. The histories are
-// the six that found the faults, then random ones (seeded, bounded), run
-// through two libraries of this process and through two programs.
+// was made on, wherever renames of it or of its bank took it; a deleted
+// preset's go with it; a rename, a delete or a save of a preset or bank the
+// other program renamed goes where it is now, and of one it deleted says
+// so. The histories are those that found the faults and some of renamed
+// banks, then random ones (seeded, bounded), run through two libraries of
+// this process and through two programs.
 #include "library_fixture.h"
 #include "library_peer.h"
 
@@ -28,30 +29,38 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr const char* kBank = "Pads";
 const char* const kTags[] = {"Bass", "Lead", "Pad", "FX"};
+const char* const kBankNames[] = {"Pads", "Keys", "Soft", "Warm"};
 
-std::string keyOf(const std::string& name) {
-    return std::string(kBank) + "/" + name + ".orvanepreset";
+// "Pads/p1" as a metadata key.
+std::string keyOf(const std::string& preset) {
+    return preset + ".orvanepreset";
+}
+std::string bankOfKey(const std::string& preset) {
+    return preset.substr(0, preset.find('/'));
+}
+std::string nameOfKey(const std::string& preset) {
+    return preset.substr(preset.find('/') + 1);
 }
 
 struct Step {
-    enum Kind { Tag, Untag, Fav, Unfav, Rename, Remove, Save, TakeIn };
+    enum Kind { Tag, Untag, Fav, Unfav, Rename, Remove, Save, RenameBank, TakeIn };
     int program = 0;
     Kind kind = TakeIn;
-    std::string name;  // the preset as the program's list shows it, or the name saved
-    std::string arg;   // a tag, or the new name
+    std::string preset;  // "Pads/p1" as the program's list shows it; a bank for RenameBank
+    std::string arg;     // a tag, a new name, or the name saved
 
     // The line of the libraries' script.
     std::string command() const {
         switch (kind) {
-        case Tag: return "tag " + keyOf(name) + " " + arg;
-        case Untag: return "untag " + keyOf(name) + " " + arg;
-        case Fav: return "fav " + keyOf(name);
-        case Unfav: return "unfav " + keyOf(name);
-        case Rename: return "rename " + keyOf(name) + " " + arg;
-        case Remove: return "remove " + keyOf(name);
-        case Save: return std::string("save ") + kBank + " " + name;
+        case Tag: return "tag " + keyOf(preset) + " " + arg;
+        case Untag: return "untag " + keyOf(preset) + " " + arg;
+        case Fav: return "fav " + keyOf(preset);
+        case Unfav: return "unfav " + keyOf(preset);
+        case Rename: return "rename " + keyOf(preset) + " " + arg;
+        case Remove: return "remove " + keyOf(preset);
+        case Save: return "save " + preset + " " + arg;
+        case RenameBank: return "renamebank " + preset + " " + arg;
         case TakeIn: return "takein";
         }
         return {};
@@ -59,22 +68,33 @@ struct Step {
     std::string shown() const { return "w" + std::to_string(program) + " " + command(); }
 };
 
-// What the folder holds: presets by identity, each with the name of its
-// file, its tags and whether it is a favourite; what each program's list
-// shows (as at its last scan, with its own saves and deletes since, and
-// anew after its renames); and the metadata each program showed after its
-// last step (every step but a refused save takes in what the other wrote).
+// What the folder holds: banks and presets by identity, each preset with
+// its bank, the name of its file, its tags and whether it is a favourite;
+// what each program's list shows (presets and banks as at its last scan,
+// with its own saves and deletes since, under the names the other's renames
+// gave them as it took them in, and anew after its own renames); and the
+// metadata each program showed after its last step (every step takes in
+// what the other wrote).
 class FolderModel {
 public:
     struct Preset {
+        int bank = 0;
         std::string name;
         std::set<std::string> tags;
         bool favourite = false;
     };
+    struct View {
+        std::map<std::string, int> presets;  // "Pads/p1" to the preset
+        std::map<std::string, int> banks;    // "Pads" to the bank
+    };
 
-    explicit FolderModel(const std::vector<std::string>& names) {
-        for (const std::string& name : names) made(name);
-        for (auto& list : shown) list = onDisk();
+    explicit FolderModel(const std::vector<std::string>& start) {
+        for (const std::string& preset : start) {
+            const std::string bank = bankOfKey(preset);
+            if (bankIds(bank) < 0) banks[int(banks.size())] = bank;
+            made(bankIds(bank), nameOfKey(preset));
+        }
+        for (View& view : shown) view = {onDisk(), bankNames()};
         for (auto& metadata : seen) metadata = presets;
     }
 
@@ -82,10 +102,12 @@ public:
     // tag or favourite set where the program shows none, taken away where
     // it shows one.
     bool meaningful(const Step& s) const {
-        const auto& list = shown[size_t(s.program)];
-        if (s.kind == Step::Save || s.kind == Step::TakeIn) return true;
-        const auto shownAs = list.find(s.name);
-        if (shownAs == list.end()) return false;
+        const View& view = shown[size_t(s.program)];
+        if (s.kind == Step::TakeIn) return true;
+        if (s.kind == Step::Save || s.kind == Step::RenameBank)
+            return view.banks.contains(s.preset);
+        const auto shownAs = view.presets.find(s.preset);
+        if (shownAs == view.presets.end()) return false;
         const auto& metadata = seen[size_t(s.program)];
         const auto known = metadata.find(shownAs->second);
         const bool tagged = known != metadata.end() && known->second.tags.contains(s.arg);
@@ -102,36 +124,84 @@ public:
     // Applies the step; answers the library's line for it.
     std::string apply(const Step& s) {
         const std::string line = applied(s);
-        // A save refused for its name reads nothing.
-        if (line != "refused occupied") seen[size_t(s.program)] = presets;
+        seen[size_t(s.program)] = presets;
         return line;
     }
 
+    std::string keyOfPreset(int id) const {
+        const Preset& p = presets.at(id);
+        return banks.at(p.bank) + "/" + p.name;
+    }
     std::map<std::string, int> onDisk() const {
-        std::map<std::string, int> names;
-        for (const auto& [id, p] : presets) names[p.name] = id;
-        return names;
+        std::map<std::string, int> keys;
+        for (const auto& [id, p] : presets) keys[keyOfPreset(id)] = id;
+        return keys;
     }
 
     std::map<int, Preset> presets;
-    std::array<std::map<std::string, int>, 2> shown;
+    std::map<int, std::string> banks;
+    std::array<View, 2> shown;
     std::array<std::map<int, Preset>, 2> seen;
 
 private:
+    std::map<std::string, int> bankNames() const {
+        std::map<std::string, int> names;
+        for (const auto& [id, name] : banks) names[name] = id;
+        return names;
+    }
+    int bankIds(const std::string& name) const {
+        for (const auto& [id, bank] : banks)
+            if (bank == name) return id;
+        return -1;
+    }
+    void rescanned(View& view) const { view = {onDisk(), bankNames()}; }
+
+    // The list after the program took in what the other wrote: its
+    // presets and banks under their names now (a deleted one stays under
+    // the name it had, in its bank as that is named now, until a scan,
+    // behind one that took that name since).
+    void followed(View& view) const {
+        std::map<std::string, int> keys;
+        for (const auto& [key, id] : view.presets)
+            if (presets.contains(id)) keys[keyOfPreset(id)] = id;
+        for (const auto& [key, id] : view.presets) {
+            if (presets.contains(id)) continue;
+            const auto bank = view.banks.find(bankOfKey(key));
+            const std::string shownBank = bank != view.banks.end() ? banks.at(bank->second) : bankOfKey(key);
+            keys.try_emplace(shownBank + "/" + nameOfKey(key), id);
+        }
+        view.presets = std::move(keys);
+        std::map<std::string, int> names;
+        for (const auto& [name, bank] : view.banks) names[banks.at(bank)] = bank;
+        view.banks = std::move(names);
+    }
+
     std::string applied(const Step& s) {
-        std::map<std::string, int>& list = shown[size_t(s.program)];
+        View& view = shown[size_t(s.program)];
         if (s.kind == Step::TakeIn) {
-            list = onDisk();
+            rescanned(view);
             return "ok";
         }
-        if (s.kind == Step::Save) {
-            if (onDisk().contains(s.name)) return "refused occupied";
-            list[s.name] = made(s.name);
-            return "saved " + keyOf(s.name);
-        }
-        const int id = list.at(s.name);
+        // What the step is made on, as the list shows it; then every step
+        // takes in what the other wrote.
+        const bool onBank = s.kind == Step::Save || s.kind == Step::RenameBank;
+        const int bank = onBank ? view.banks.at(s.preset) : -1;
+        const int id = onBank ? -1 : view.presets.at(s.preset);
+        followed(view);
         const auto alive = presets.find(id);
         switch (s.kind) {
+        case Step::Save: {
+            const std::string key = banks.at(bank) + "/" + s.arg;
+            if (onDisk().contains(key)) return "refused occupied";
+            view.presets[key] = made(bank, s.arg);
+            return "saved " + keyOf(key);
+        }
+        case Step::RenameBank:
+            if (banks.at(bank) == s.arg) return "ok";
+            if (bankIds(s.arg) >= 0) return "a bank of that name is there already";
+            banks[bank] = s.arg;
+            rescanned(view);
+            return "ok";
         case Step::Tag:
         case Step::Untag:
             if (alive == presets.end()) return "ok";
@@ -143,30 +213,30 @@ private:
             if (alive != presets.end()) alive->second.favourite = s.kind == Step::Fav;
             return "ok";
         case Step::Rename:
-            if (alive == presets.end()) return s.name + " is no longer there";
+            if (alive == presets.end()) return nameOfKey(s.preset) + " is no longer there";
             if (alive->second.name == s.arg) return "ok";
-            if (onDisk().contains(s.arg)) return "a preset of that name is there already";
+            if (onDisk().contains(banks.at(alive->second.bank) + "/" + s.arg)) return "a preset of that name is there already";
             alive->second.name = s.arg;
-            list = onDisk();
+            rescanned(view);
             return "ok";
         case Step::Remove:
             // One found gone leaves the list too.
-            list.erase(s.name);
-            if (alive == presets.end()) return "0 " + s.name + " is no longer there";
+            std::erase_if(view.presets, [&](const auto& entry) { return entry.second == id; });
+            if (alive == presets.end()) return "0 " + nameOfKey(s.preset) + " is no longer there";
             presets.erase(alive);
             return "1";
         default: return {};
         }
     }
 
-    int made(const std::string& name) {
-        presets[nextId] = {name, {}, false};
+    int made(int bank, const std::string& name) {
+        presets[nextId] = {bank, name, {}, false};
         return nextId++;
     }
     int nextId = 1;
 };
 
-const std::vector<std::string> kRandomStart = {"p1", "p2", "p3", "p4"};
+const std::vector<std::string> kRandomStart = {"Pads/p1", "Pads/p2", "Pads/p3", "Keys/p1", "Keys/p4"};
 
 struct History {
     const char* what;
@@ -174,45 +244,59 @@ struct History {
     std::vector<Step> steps;
 };
 
-Step step(int program, Step::Kind kind, std::string name = {}, std::string arg = {}) {
-    return {program, kind, std::move(name), std::move(arg)};
+Step step(int program, Step::Kind kind, std::string preset = {}, std::string arg = {}) {
+    return {program, kind, std::move(preset), std::move(arg)};
 }
 
-// The histories that found the faults.
+// The histories that found the faults, and two of a renamed bank.
 std::vector<History> foundHistories() {
     using S = Step;
     return {
         {"a tag carried to a renamed preset twice over",
-         {"p1", "p2"},
-         {step(0, S::Tag, "p2", "Bass"), step(1, S::TakeIn), step(1, S::Rename, "p2", "p3"), step(0, S::Tag, "p2", "FX"),
-          step(1, S::Rename, "p3", "p4")}},
+         {"Pads/p1", "Pads/p2"},
+         {step(0, S::Tag, "Pads/p2", "Bass"), step(1, S::TakeIn), step(1, S::Rename, "Pads/p2", "p3"),
+          step(0, S::Tag, "Pads/p2", "FX"), step(1, S::Rename, "Pads/p3", "p4")}},
         {"a removal made before the other's rename was seen",
-         {"p1", "p2"},
-         {step(0, S::Tag, "p2", "Bass"), step(1, S::TakeIn), step(0, S::Rename, "p2", "p3"),
-          step(1, S::Untag, "p2", "Bass")}},
+         {"Pads/p1", "Pads/p2"},
+         {step(0, S::Tag, "Pads/p2", "Bass"), step(1, S::TakeIn), step(0, S::Rename, "Pads/p2", "p3"),
+          step(1, S::Untag, "Pads/p2", "Bass")}},
         {"a rename onto the name of a preset the other deleted",
-         {"p1", "p2"},
-         {step(1, S::Tag, "p1", "Lead"), step(0, S::Remove, "p2"), step(1, S::Rename, "p1", "p2")}},
+         {"Pads/p1", "Pads/p2"},
+         {step(1, S::Tag, "Pads/p1", "Lead"), step(0, S::Remove, "Pads/p2"), step(1, S::Rename, "Pads/p1", "p2")}},
         {"a stale tag on a renamed name and a new preset under the rename's target name",
-         {"p1", "p2"},
-         {step(0, S::Rename, "p1", "p5"), step(0, S::Remove, "p5"), step(0, S::Save, "p5"), step(1, S::Tag, "p1", "Bass"),
-          step(0, S::Tag, "p2", "Lead")}},
+         {"Pads/p1", "Pads/p2"},
+         {step(0, S::Rename, "Pads/p1", "p5"), step(0, S::Remove, "Pads/p5"), step(0, S::Save, "Pads", "p5"),
+          step(1, S::Tag, "Pads/p1", "Bass"), step(0, S::Tag, "Pads/p2", "Lead")}},
         {"a later preset under a renamed name deleted",
-         {"p1", "p2"},
-         {step(0, S::Tag, "p1", "Bass"), step(0, S::Rename, "p1", "p5"), step(1, S::TakeIn), step(1, S::Save, "p1"),
-          step(1, S::Tag, "p1", "Bass"), step(0, S::Tag, "p2", "Lead"), step(1, S::Remove, "p1"),
-          step(0, S::Tag, "p2", "FX")}},
+         {"Pads/p1", "Pads/p2"},
+         {step(0, S::Tag, "Pads/p1", "Bass"), step(0, S::Rename, "Pads/p1", "p5"), step(1, S::TakeIn),
+          step(1, S::Save, "Pads", "p1"), step(1, S::Tag, "Pads/p1", "Bass"), step(0, S::Tag, "Pads/p2", "Lead"),
+          step(1, S::Remove, "Pads/p1"), step(0, S::Tag, "Pads/p2", "FX")}},
         {"a deleted preset's tag and a rename onto its name",
-         {"p1", "p2", "p3"},
-         {step(0, S::Tag, "p3", "Pad"), step(1, S::TakeIn), step(0, S::Remove, "p3"), step(1, S::Tag, "p3", "FX"),
-          step(0, S::Rename, "p1", "p3")}},
+         {"Pads/p1", "Pads/p2", "Pads/p3"},
+         {step(0, S::Tag, "Pads/p3", "Pad"), step(1, S::TakeIn), step(0, S::Remove, "Pads/p3"),
+          step(1, S::Tag, "Pads/p3", "FX"), step(0, S::Rename, "Pads/p1", "p3")}},
         {"a tag on a preset the other renamed before this one's watch ran",
-         {"p1", "p2"},
-         {step(0, S::Rename, "p1", "p5"), step(1, S::Tag, "p1", "Bass"), step(1, S::TakeIn), step(1, S::Save, "p1"),
-          step(0, S::TakeIn)}},
+         {"Pads/p1", "Pads/p2"},
+         {step(0, S::Rename, "Pads/p1", "p5"), step(1, S::Tag, "Pads/p1", "Bass"), step(1, S::TakeIn),
+          step(1, S::Save, "Pads", "p1"), step(0, S::TakeIn)}},
         {"a delete of a preset the other renamed",
-         {"p1", "p2"},
-         {step(0, S::Tag, "p2", "Pad"), step(1, S::TakeIn), step(0, S::Rename, "p2", "p6"), step(1, S::Remove, "p2")}},
+         {"Pads/p1", "Pads/p2"},
+         {step(0, S::Tag, "Pads/p2", "Pad"), step(1, S::TakeIn), step(0, S::Rename, "Pads/p2", "p6"),
+          step(1, S::Remove, "Pads/p2")}},
+        {"edits in a bank the other renamed",
+         {"Pads/p1", "Pads/p2", "Keys/p1"},
+         {step(0, S::Tag, "Pads/p1", "Bass"), step(1, S::TakeIn), step(0, S::RenameBank, "Pads", "Soft"),
+          step(1, S::Untag, "Pads/p1", "Bass"), step(1, S::Fav, "Soft/p2"), step(1, S::Rename, "Soft/p2", "p4"),
+          step(0, S::Tag, "Keys/p1", "FX")}},
+        {"a save into a bank the other renamed",
+         {"Pads/p1", "Keys/p1"},
+         {step(0, S::RenameBank, "Pads", "Soft"), step(1, S::Save, "Pads", "p3"), step(1, S::Tag, "Soft/p3", "Lead"),
+          step(0, S::Tag, "Soft/p1", "Pad")}},
+        {"a bank renamed by both",
+         {"Pads/p1", "Keys/p1"},
+         {step(0, S::Tag, "Pads/p1", "Pad"), step(1, S::TakeIn), step(0, S::RenameBank, "Pads", "Soft"),
+          step(1, S::RenameBank, "Pads", "Warm"), step(0, S::Tag, "Soft/p1", "Lead"), step(1, S::Remove, "Warm/p1")}},
     };
 }
 
@@ -225,24 +309,27 @@ std::vector<Step> randomHistory(std::mt19937& random, int length) {
     while (int(steps.size()) < length) {
         Step s;
         s.program = pick(2);
-        const auto& list = model.shown[size_t(s.program)];
+        const FolderModel::View& view = model.shown[size_t(s.program)];
         const int roll = pick(100);
-        s.kind = roll < 30 ? Step::Tag
-                 : roll < 45 ? Step::Untag
-                 : roll < 52 ? Step::Fav
-                 : roll < 57 ? Step::Unfav
-                 : roll < 72 ? Step::Rename
-                 : roll < 80 ? Step::Remove
-                 : roll < 88 ? Step::Save
+        s.kind = roll < 28 ? Step::Tag
+                 : roll < 42 ? Step::Untag
+                 : roll < 49 ? Step::Fav
+                 : roll < 54 ? Step::Unfav
+                 : roll < 68 ? Step::Rename
+                 : roll < 76 ? Step::Remove
+                 : roll < 84 ? Step::Save
+                 : roll < 88 ? Step::RenameBank
                              : Step::TakeIn;
-        const std::string other = "p" + std::to_string(1 + pick(7));
-        if (s.kind == Step::Save) s.name = other;
-        else if (s.kind != Step::TakeIn) {
-            if (list.empty()) continue;
-            s.name = std::next(list.begin(), pick(int(list.size())))->first;
+        const std::string name = "p" + std::to_string(1 + pick(7));
+        if (s.kind == Step::Save || s.kind == Step::RenameBank) {
+            s.preset = std::next(view.banks.begin(), pick(int(view.banks.size())))->first;
+            s.arg = s.kind == Step::Save ? name : kBankNames[pick(4)];
+        } else if (s.kind != Step::TakeIn) {
+            if (view.presets.empty()) continue;
+            s.preset = std::next(view.presets.begin(), pick(int(view.presets.size())))->first;
         }
         if (s.kind == Step::Tag || s.kind == Step::Untag) s.arg = kTags[pick(4)];
-        if (s.kind == Step::Rename) s.arg = other;
+        if (s.kind == Step::Rename) s.arg = name;
         if (!model.meaningful(s)) continue;
         model.apply(s);
         steps.push_back(s);
@@ -261,7 +348,7 @@ protected:
     void freshFolder(const std::vector<std::string>& start) {
         for (const auto& entry : fs::directory_iterator(folder)) fs::remove_all(entry.path());
         int n = 0;
-        for (const std::string& name : start) put(keyOf(name), presetBytes(++n));
+        for (const std::string& preset : start) put(keyOf(preset), presetBytes(++n));
         fs::remove_all(sync);
         fs::create_directories(sync);
     }
@@ -339,23 +426,22 @@ protected:
         PresetLibrary after;
         configureInstrument(after);
         const std::map<std::string, int> disk = model.onDisk();
-        std::set<std::string> files;
+        std::set<std::string> files, keys;
         for (const PresetRec& p : after.index.presets)
-            if (p.isFile()) files.insert(p.name);
-        std::set<std::string> names;
-        for (const auto& [name, id] : disk) names.insert(name);
-        EXPECT_EQ(files, names) << told;
-        for (const auto& [name, id] : disk) {
-            const int n = presetWithKey(after, keyOf(name));
+            if (p.isFile()) files.insert(p.key);
+        for (const auto& [key, id] : disk) keys.insert(keyOf(key));
+        EXPECT_EQ(files, keys) << told;
+        for (const auto& [key, id] : disk) {
+            const int n = presetWithKey(after, keyOf(key));
             if (n < 0) continue;
             std::set<std::string> tags;
             for (uint16_t t : after.index.presets[size_t(n)].meta.tags) tags.insert(after.index.tags[t]);
             const FolderModel::Preset& meant = model.presets.at(id);
-            EXPECT_EQ(tags, meant.tags) << name << told;
-            EXPECT_EQ(after.isFavorite(n), meant.favourite) << name << told;
+            EXPECT_EQ(tags, meant.tags) << key << told;
+            EXPECT_EQ(after.isFavorite(n), meant.favourite) << key << told;
         }
         for (const auto& [key, section] : MetaDocument::read(read(".library")).sections)
-            EXPECT_TRUE(key.rfind(std::string(kBank) + "/", 0) != 0 || files.contains(nameOfKey(key)))
+            EXPECT_TRUE(key.starts_with("factory:") || files.contains(key))
                 << "metadata under " << key << ", which no file has" << told;
     }
 
@@ -364,9 +450,15 @@ protected:
             if (lib.index.presets[n].key == key) return int(n);
         return -1;
     }
-    static std::string nameOfKey(const std::string& key) {
-        const std::string leaf = key.substr(key.rfind('/') + 1);
-        return leaf.substr(0, leaf.size() - std::string(".orvanepreset").size());
+    // `histories` random histories of `steps` steps, from the seed; the
+    // first that fails ends the run.
+    void checkRandomHistories(unsigned seed, int histories, int steps, bool inPrograms) {
+        std::mt19937 random(seed);
+        for (int h = 0; h < histories && !HasFailure(); ++h) {
+            const std::vector<Step> history = randomHistory(random, steps);
+            SCOPED_TRACE("history " + std::to_string(h) + " of seed " + std::to_string(seed));
+            check(kRandomStart, history, inPrograms);
+        }
     }
 
     std::string sync;
@@ -382,25 +474,11 @@ TEST_F(TwoProgramsModelTest, TheHistoriesThatFoundTheFaultsKeepEveryEditOnItsPre
 }
 
 TEST_F(TwoProgramsModelTest, RandomHistoriesKeepEveryEditOnItsPreset) {
-    constexpr int kHistories = 60, kSteps = 24;
-    std::mt19937 random(20261231);
-    for (int h = 0; h < kHistories; ++h) {
-        const std::vector<Step> steps = randomHistory(random, kSteps);
-        SCOPED_TRACE("history " + std::to_string(h));
-        check(kRandomStart, steps, false);
-        if (HasFailure()) break;
-    }
+    checkRandomHistories(20261231, 60, 24, false);
 }
 
 TEST_F(TwoProgramsModelTest, RandomHistoriesOfTwoProgramsKeepEveryEditOnItsPreset) {
-    constexpr int kHistories = 4, kSteps = 24;
-    std::mt19937 random(31122026);
-    for (int h = 0; h < kHistories; ++h) {
-        const std::vector<Step> steps = randomHistory(random, kSteps);
-        SCOPED_TRACE("history " + std::to_string(h));
-        check(kRandomStart, steps, true);
-        if (HasFailure()) break;
-    }
+    checkRandomHistories(31122026, 4, 24, true);
 }
 
 } // namespace

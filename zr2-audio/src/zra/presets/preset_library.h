@@ -262,8 +262,13 @@ private:
     // programs whose edits were made before they saw it.
     void noteMove(const std::string& from, const std::string& to);
     void noteGone(const std::string& key);
+    // What this index holds under keys its own move took elsewhere.
+    void followOwnMove(const MetaMove& move);
+    // The name a preset file shows in its bank (without a slot's part).
+    std::string shownName(int bank, const std::string& fileName) const;
     // This index's presets and banks, where the moves that another program
-    // wrote since the base take them: a preset it deleted keeps no key.
+    // wrote since the base take them, under their new names: a preset it
+    // deleted keeps no key.
     void followTheirMoves(const MetaDocument& base, const MetaDocument& theirs);
     // "<name> is no longer there" for a preset whose file is not where the
     // index has it (another program deleted it); else empty.

@@ -68,6 +68,8 @@ int PresetLibrary::duplicateBank(int bank, std::string& err) {
 }
 
 bool PresetLibrary::renameBank(int bank, const std::string& name, std::string& err) {
+    // From where the folder is now: another program may have renamed it.
+    takeInMetaFile();
     if (!checkTargetBank(bank, err)) return false;
     if (bank == userBankIndex()) {
         err = "this bank cannot be renamed";

@@ -13,7 +13,6 @@
 #include <cstring>
 #include <fcntl.h>
 #include <memory>
-#include <optional>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <thread>
@@ -133,30 +132,6 @@ MetaMergeHints PresetLibrary::mergeHints() const {
         return &at->second;
     };
     return hints;
-}
-
-void PresetLibrary::followTheirMoves(const MetaDocument& base, const MetaDocument& theirs) {
-    const auto baseStamps = stampsOf(base.moves);
-    std::vector<MetaMove> all = movesBeyond(theirs.moves, baseStamps);
-    if (all.empty()) return;
-    const std::vector<MetaMove> mine = movesBeyond(index.moves, baseStamps);
-    all.insert(all.end(), mine.begin(), mine.end());
-    settleMetaMoves(all);
-    const auto known = stampsOf(index.moves);
-    const std::string root = presetDir() + "/";
-    for (PresetRec& p : index.presets) {
-        if (!p.isFile() || p.key.empty()) continue;
-        const std::optional<std::string> at = followMetaKey(p.key, all, known);
-        if (at && *at == p.key) continue;
-        p.key = at ? *at : std::string();
-        if (at) p.path = root + *at;
-    }
-    for (BankRec& b : index.banks) {
-        if (b.factory || b.dir.size() <= root.size() || !b.dir.starts_with(root)) continue;
-        const std::optional<std::string> at = followMetaKey(relKey(b.dir) + "/", all, known);
-        if (at && at->size() > 1) b.dir = root + at->substr(0, at->size() - 1);
-    }
-    byPathFor_ = nullptr;
 }
 
 bool PresetLibrary::setAsideUnreadableMeta() const {

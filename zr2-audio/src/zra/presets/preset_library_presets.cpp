@@ -11,6 +11,8 @@ namespace zra {
 
 int PresetLibrary::saveInstance(int bank, int slot, const std::string& name, bool overwrite, std::string& err) {
     if (instance == nullptr) return -1;
+    // Into the bank's folder where it is now: another program may have renamed it.
+    takeInMetaFile();
     if (!checkTargetBank(bank, err)) return -1;
     const BankRec& target = index.banks[bank];
     const std::string safe = fileSafeName(name);
@@ -94,14 +96,6 @@ void PresetLibrary::forgetName(const std::string& path) {
         index.presets[size_t(n)].meta = index.presets[size_t(n)].base;
         if (index.presets[size_t(n)].key == key) index.presets[size_t(n)].key.clear();
     }
-}
-
-void PresetLibrary::noteMove(const std::string& from, const std::string& to) {
-    index.moves.push_back(newMetaMove(from, to));
-}
-
-void PresetLibrary::noteGone(const std::string& key) {
-    index.moves.push_back(newMetaDelete(key));
 }
 
 std::string PresetLibrary::goneReason(const PresetRec& p) const {
