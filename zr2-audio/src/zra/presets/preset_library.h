@@ -33,10 +33,12 @@ class PluginInstance;
 // the old file whole; a new preset takes its name only when it is free.
 //
 // Several programs may share one preset folder (two editors, or two plug-in
-// instances): the metadata file is written under a lock on the folder, and
-// what another program wrote to it since this one last read it is taken in
-// first, key by key, this library's own unsaved edits winning. UI thread
-// only; all file work is synchronous.
+// instances): the metadata file is written under the folder's lock (see
+// PresetFolderLock), and what another program wrote to it since this one
+// last read it is taken in first, key by key, this library's own unsaved
+// edits winning. The file keeps the renames and deletes of both, so that an
+// edit either made before it saw one follows the preset (see MetaMove). UI
+// thread only; all file work is synchronous.
 class PresetLibrary {
 public:
     struct Config {

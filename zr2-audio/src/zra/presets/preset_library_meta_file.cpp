@@ -241,16 +241,18 @@ bool PresetLibrary::writeMetaWaiting(std::chrono::milliseconds wait, std::string
 }
 
 bool PresetLibrary::retryMetaWrite() {
-    if (!metaWriteOwed_) return false;
+    if (!metaWriteOwed_) {
+        // Written since by an edit: the next refusal starts soon again.
+        metaRetryDelay_ = {};
+        return false;
+    }
     const auto now = std::chrono::steady_clock::now();
     if (now < nextMetaRetry_) return false;
     // Soon after the refusal, as another program holds the lock only for
     // its rename; less often the longer it lasts.
     metaRetryDelay_ = std::clamp(metaRetryDelay_ * 2, kFirstRetryDelay, kLastRetryDelay);
     nextMetaRetry_ = now + metaRetryDelay_;
-    const bool written = writeMetaWaiting(std::chrono::milliseconds(0), nullptr);
-    if (written) metaRetryDelay_ = {};
-    return written;
+    return writeMetaWaiting(std::chrono::milliseconds(0), nullptr);
 }
 
 std::string PresetLibrary::settleOwedWrite() {
