@@ -102,6 +102,9 @@ void OrvRoot::detachInstance() {
         cpuMeter->instance = nullptr;
     }
     presets.instance = nullptr;
+    // A metadata write another program's lock refused is made now or said,
+    // while the library still knows its folder.
+    library.settleOwedWrite();
     library.instance = nullptr;
     instance = nullptr;
 }

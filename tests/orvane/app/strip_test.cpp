@@ -12,8 +12,11 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -501,6 +504,46 @@ TEST_F(OrvaneAppStrip, ABankRenamedInTheBrowserKeepsItsPresetSelected) {
     EXPECT_TRUE(zrtest::eventually([&] { return drawnAs(listRow("Soft"), kSelected); }))
         << "the preset's row stays selected; " << shoot("rename-unselected");
     EXPECT_TRUE(drawnAs(bankRow("dusk"), kSelected)) << "the renamed bank is selected";
+}
+
+// A favourite marked while another program holds the preset folder's lock
+// (this test, as a second editor writing) is refused after the wait and
+// said so. When the program then quits with the lock still held, it says
+// on standard error what was not saved; when the lock was given back, the
+// favourite is on disk by the time it has ended.
+TEST_F(OrvaneAppStrip, AFavouriteALockRefusedIsSavedOrSaidByTheProgramsEnd) {
+    putPreset("Pads/Warm.orvanepreset", 1);
+    const std::string meta = presets + "/.library";
+    const std::string unsaved = "not saved: the preset metadata (tags, favourites, fields) in " + meta +
+                                ": another program keeps the preset folder locked";
+    for (const bool keptLocked : {true, false}) {
+        SCOPED_TRACE(keptLocked ? "the lock held to the end" : "the lock given back before the end");
+        std::filesystem::remove(meta);
+        const int lock = ::open((presets + "/.library.lock").c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0200);
+        ASSERT_GE(lock, 0);
+        ASSERT_EQ(::flock(lock, LOCK_EX), 0);
+        ASSERT_TRUE(start());
+        ASSERT_TRUE(openBrowser());
+        ASSERT_TRUE(clickOn(bankRow("Pads")));
+        ASSERT_TRUE(zrtest::eventually([&] { return listRow("Warm").rfind("OK {", 0) == 0; })) << listRow("Warm");
+        ASSERT_TRUE(clickOn(listRow("Warm")));
+        ASSERT_TRUE(clickOn(pick("by=text val=\"\u2605 FAV\"")));
+        EXPECT_TRUE(zrtest::eventually([&] {
+            return status() == "1 marked favourite, but it could not be saved: another program keeps the preset folder locked";
+        })) << status() << "; " << shoot("favourite-refused");
+        if (!keptLocked) ::close(lock);
+        EXPECT_EQ(session.app->stop(), 0) << session.app->log();
+        const std::string log = session.app->log();
+        const std::string written = readFile(meta);
+        if (keptLocked) {
+            ::close(lock);
+            EXPECT_NE(log.find(unsaved), std::string::npos) << log;
+            EXPECT_EQ(written.find("favorite=1"), std::string::npos) << written;
+        } else {
+            EXPECT_EQ(log.find("not saved"), std::string::npos) << log;
+            EXPECT_NE(written.find("[Pads/Warm.orvanepreset]\nfavorite=1\n"), std::string::npos) << written;
+        }
+    }
 }
 
 // Armed and left alone, the strip's DELETE reads "DELETE" again once its

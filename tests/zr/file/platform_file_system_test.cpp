@@ -10,6 +10,7 @@
 #include <ctime>
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <map>
 #include <memory>
 #include <string>
 #include <sys/stat.h>
@@ -202,6 +203,34 @@ TEST(PlatformFileSystem, ListingSkipsDotEntriesAndClosesAtEnd) {
     FileInfo info;
     EXPECT_TRUE(fs.iteratorGetFileInfo(info, nullptr, FilePath(dir / "full/z")));
     EXPECT_EQ(info.type, FileInfo::Directory);
+}
+
+// The type a listing gives of each entry without a stat is the type its
+// info gives: a link answers for what it leads to, a pipe is neither file
+// nor folder.
+TEST(PlatformFileSystem, AListingsEntryTypeIsTheTypeItsInfoGives) {
+    TempDir dir;
+    dir.write("file", "x");
+    dir.mkdir("folder");
+    std::filesystem::create_symlink(dir / "file", dir / "link-to-file");
+    std::filesystem::create_symlink(dir / "folder", dir / "link-to-folder");
+    std::filesystem::create_symlink(dir / "nowhere", dir / "dangling");
+    ASSERT_EQ(::mkfifo((dir / "pipe").c_str(), 0600), 0);
+    const std::map<std::string, uint32_t> expected = {
+        {"file", FileInfo::File},        {"folder", FileInfo::Directory}, {"link-to-file", FileInfo::File},
+        {"link-to-folder", FileInfo::Directory}, {"dangling", FileInfo::NotFound}, {"pipe", FileInfo::Other},
+    };
+    PlatformFileSystem fs("./");
+    void* handle = nullptr;
+    FilePath entry;
+    FilePath const d(dir.path());
+    std::map<std::string, uint32_t> listed;
+    for (bool ok = fs.iteratorOpenHandle(&handle, d, entry); ok; ok = fs.iteratorNext(&handle, d, entry)) {
+        const std::string name(entry.getFileNameView());
+        listed[name] = fs.iteratorGetFileType(handle, entry);
+        EXPECT_EQ(listed[name], fs.getFileInfo(entry.view()).type) << name;
+    }
+    EXPECT_EQ(listed, expected);
 }
 
 TEST(PlatformFileSystem, SpecialDirectoriesFollowEnvironmentAndXdgRules) {

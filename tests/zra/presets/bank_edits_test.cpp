@@ -129,7 +129,8 @@ TEST_F(LibraryTest, RenameBankKeepsMetadataOfNestedPresets) {
     EXPECT_EQ(changes, 1);
     EXPECT_TRUE(library.isFavorite(preset("Keys", "Warm")));
     EXPECT_EQ(library.index.presets[preset("Keys/Soft", "Air")].meta.tags, std::vector<uint16_t>{3});
-    EXPECT_EQ(read(".library").find("Pads/"), std::string::npos);
+    // No section under the old folder; the moves keep the rename.
+    EXPECT_EQ(read(".library").find("[Pads/"), std::string::npos);
 }
 
 TEST_F(LibraryTest, DeleteBankRemovesTheTreeButNeverWhatALinkPointsTo) {

@@ -12,7 +12,10 @@
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
+#include <memory>
+#include <optional>
 #include <fstream>
+#include <grp.h>
 #include <sstream>
 #include <sys/file.h>
 #include <sys/wait.h>
@@ -44,10 +47,12 @@ bool waitForFile(const std::string& path, int timeoutMs) {
     return true;
 }
 
+} // namespace
+
 // The peer's side: one command of the script.
-class PeerRun {
+class LibraryScript::Impl {
 public:
-    PeerRun(PresetLibrary& lib, std::string sync) : lib_(lib), sync_(std::move(sync)) {}
+    Impl(PresetLibrary& lib, std::string sync) : lib_(lib), sync_(std::move(sync)) {}
 
     std::string run(const std::string& line) {
         std::istringstream words(line);
@@ -59,9 +64,11 @@ public:
         if (command == "write") return written();
         if (command == "hold") return hold(lib_.presetDir() + "/" + rest(words));
         if (command == "lockfolder" || command == "unlockfolder") {
-            if (folder_ < 0) folder_ = ::open(lib_.presetDir().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-            return ::flock(folder_, command == "lockfolder" ? LOCK_EX : LOCK_UN) == 0 ? "ok" : std::strerror(errno);
+            if (lock_ < 0) lock_ = ::open(lockFile().c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0200);
+            if (lock_ < 0) return std::strerror(errno);
+            return ::flock(lock_, command == "lockfolder" ? LOCK_EX : LOCK_UN) == 0 ? "ok" : std::strerror(errno);
         }
+        if (command == "lockasreader") return lockAsReader();
         if (command == "fav" || command == "unfav") {
             const int n = presetOf(word(words));
             if (n < 0) return "no preset";
@@ -86,6 +93,16 @@ public:
             const int bank = bankOf(word(words));
             const int made = lib_.saveInstance(bank, -1, rest(words), false, err);
             return made >= 0 ? "saved " + lib_.index.presets[size_t(made)].key : "refused " + err;
+        }
+        if (command == "remove") {
+            const int n = presetOf(word(words));
+            if (n < 0) return "no preset";
+            const int count = lib_.remove({n}, &err);
+            return std::to_string(count) + (err.empty() ? "" : " " + err);
+        }
+        if (command == "takein") {
+            lib_.rescan();
+            return "ok";
         }
         if (command == "rename") {
             const int n = presetOf(word(words));
@@ -122,13 +139,49 @@ private:
         held_.push_back(fd);
         return ::flock(fd, LOCK_EX | LOCK_NB) == 0 ? "ok" : std::strerror(errno);
     }
+    std::string lockFile() const { return lib_.presetDir() + "/" + lib_.config.metaFile + ".lock"; }
+    // Every lock a user who may only read the folder can take and keep:
+    // the folder's own, and the lock file's when it opens.
+    std::string lockAsReader() {
+        if (folder_ < 0) folder_ = ::open(lib_.presetDir().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        std::string said = ::flock(folder_, LOCK_EX | LOCK_NB) == 0 ? "folder locked" : std::strerror(errno);
+        for (int flags : {O_RDONLY, O_WRONLY, O_RDWR}) {
+            const int fd = ::open(lockFile().c_str(), flags | O_NOFOLLOW | O_CLOEXEC);
+            if (fd < 0) {
+                said += std::string(", ") + std::strerror(errno);
+                continue;
+            }
+            held_.push_back(fd);
+            said += ::flock(fd, LOCK_EX | LOCK_NB) == 0 ? ", lock file locked" : ", lock file busy";
+        }
+        return said;
+    }
     std::string written() {
         std::string why;
         return lib_.writeMeta(&why) ? "ok" : why;
     }
+    // The preset the list shows under the key's bank and name, as a user
+    // picks it: one still there before one another program deleted (which
+    // the list shows until its next scan); else the preset of that key.
     int presetOf(const std::string& key) const {
+        const size_t slash = key.rfind('/');
+        const std::string bank = slash == std::string::npos ? lib_.config.userBank : key.substr(0, slash);
+        std::string name = slash == std::string::npos ? key : key.substr(slash + 1);
+        if (name.ends_with(lib_.config.presetExt)) name.resize(name.size() - lib_.config.presetExt.size());
+        int gone = -1;
+        if (const int b = bankOf(bank); b >= 0) {
+            for (int n : lib_.index.banks[size_t(b)].presets) {
+                const PresetRec& p = lib_.index.presets[size_t(n)];
+                if (p.name != name) continue;
+                if (!p.key.empty()) return n;
+                if (gone < 0) gone = n;
+            }
+        }
+        if (gone >= 0) return gone;
+        // A name the list showed before the library took in a rename of it.
+        const std::optional<std::string> now = followMetaKey(key, lib_.index.moves, {});
         for (size_t n = 0; n < lib_.index.presets.size(); ++n)
-            if (lib_.index.presets[n].key == key) return int(n);
+            if (lib_.index.presets[n].key == key || (now && lib_.index.presets[n].key == *now)) return int(n);
         return -1;
     }
     int bankOf(const std::string& path) const {
@@ -141,9 +194,15 @@ private:
     std::string sync_;
     std::vector<int> held_;
     int folder_ = -1;
+    int lock_ = -1;
 };
 
-} // namespace
+LibraryScript::LibraryScript(PresetLibrary& lib, std::string sync) : impl_(std::make_unique<Impl>(lib, std::move(sync))) {}
+LibraryScript::~LibraryScript() = default;
+
+std::string LibraryScript::run(const std::string& line) {
+    return impl_->run(line);
+}
 
 // The peer itself: runs only in a process that LibraryPeer started.
 TEST(PresetLibraryPeer, RunsTheScriptItWasStartedWith) {
@@ -157,13 +216,13 @@ TEST(PresetLibraryPeer, RunsTheScriptItWasStartedWith) {
     std::string err;
     ASSERT_TRUE(configureAsInstrument(lib, &instance, err)) << err;
     lib.rescan();
-    PeerRun run(lib, sync != nullptr ? sync : "");
+    LibraryScript run(lib, sync != nullptr ? sync : "");
     std::ofstream output(out, std::ios::app);
     for (const std::string& line : linesOf(script)) output << run.run(line) << std::endl;
 }
 
-LibraryPeer::LibraryPeer(const std::vector<std::string>& script, const std::string& scratch,
-                         const std::string& sync) {
+LibraryPeer::LibraryPeer(const std::vector<std::string>& script, const std::string& scratch, const std::string& sync,
+                         const PeerUser* user) {
     static std::atomic<int> count{0};
     const std::string base = scratch + "/peer-" + std::to_string(::getpid()) + "-" + std::to_string(count++);
     scriptFile_ = base + ".script";
@@ -173,6 +232,7 @@ LibraryPeer::LibraryPeer(const std::vector<std::string>& script, const std::stri
         for (const std::string& line : script) file << line << '\n';
     }
     std::ofstream(out_).close();
+    if (user != nullptr && ::chown(out_.c_str(), user->uid, user->gid) != 0) std::abort();
     // Everything the child needs is made before the fork.
     std::vector<std::string> env;
     for (char** e = environ; *e != nullptr; ++e)
@@ -191,6 +251,9 @@ LibraryPeer::LibraryPeer(const std::vector<std::string>& script, const std::stri
         const int quiet = ::open("/dev/null", O_WRONLY);
         ::dup2(quiet, 1);
         ::dup2(quiet, 2);
+        if (user != nullptr && (::setgroups(0, nullptr) != 0 || ::setresgid(user->gid, user->gid, user->gid) != 0 ||
+                                ::setresuid(user->uid, user->uid, user->uid) != 0))
+            ::_exit(126);
         ::execve(self.c_str(), argv, envp.data());
         ::_exit(127);
     }

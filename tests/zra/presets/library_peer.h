@@ -1,8 +1,13 @@
 #pragma once
 
+#include <memory>
 #include <string>
 #include <sys/types.h>
 #include <vector>
+
+namespace zra {
+class PresetLibrary;
+}
 
 namespace zra::test {
 
@@ -22,16 +27,49 @@ namespace zra::test {
 //   write                        writes the metadata file
 //   save <bank> <name>           "saved <key>" or "refused <message>"
 //   rename <key> <name>          "ok" or the message
+//   remove <key>                 how many were deleted, then the reason for the rest, if any
+//   takein                       scans the folder again, as after a change the watcher reported; "ok"
 //   renamebank <bank> <name>     "ok" or the message
 //   import <path>                "imported <bank>" or "refused <message>", then the message
 //   hold <path>                  makes a file (path under the preset folder) and locks it as a save does
 //   lockfolder|unlockfolder      takes or gives back the preset folder's lock, as a write does
+//   lockasreader                 takes what locks a user who may only read the folder can: "folder locked"
+//                                or the reason, then for each of read, write and both the lock file's
+//                                open error, "lock file locked" or "lock file busy"
 //   ready <name>                 makes the file <sync>/<name>
 //   wait <name>                  waits for the file <sync>/<name>
+// The peer's commands run on a library of this process's (`sync` as the
+// peer's). A <key> names the preset the library's list shows under that
+// bank and name (a user's pick; the library follows another program's
+// renames into its list as it takes them in), then the preset of that key,
+// or of the key the library's moves took it to (a row the user saw before
+// the list followed a rename).
+class LibraryScript {
+public:
+    LibraryScript(PresetLibrary& lib, std::string sync = {});
+    ~LibraryScript();
+    LibraryScript(const LibraryScript&) = delete;
+    LibraryScript& operator=(const LibraryScript&) = delete;
+    // The line the peer would write for the command.
+    std::string run(const std::string& line);
+
+private:
+    class Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+// A user the peer runs as (the test runs as root).
+struct PeerUser {
+    uid_t uid;
+    gid_t gid;
+};
+
 class LibraryPeer {
 public:
-    // Starts the peer; `sync` is the folder of the ready and wait files.
-    LibraryPeer(const std::vector<std::string>& script, const std::string& scratch, const std::string& sync = {});
+    // Starts the peer, as `user` when given; `sync` is the folder of the
+    // ready and wait files.
+    LibraryPeer(const std::vector<std::string>& script, const std::string& scratch, const std::string& sync = {},
+                const PeerUser* user = nullptr);
     ~LibraryPeer();
     LibraryPeer(const LibraryPeer&) = delete;
     LibraryPeer& operator=(const LibraryPeer&) = delete;

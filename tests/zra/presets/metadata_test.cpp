@@ -1,10 +1,13 @@
 #include "library_fixture.h"
 
 #include "zra/core/state_blob.h"
+#include "zra/presets/meta_text.h"
 
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <optional>
+#include <set>
 #include <string>
 #include <gtest/gtest.h>
 
@@ -179,7 +182,8 @@ TEST_F(LibraryTest, MetadataFileIsReadOnTheFirstScanAndWrittenWhole) {
     ASSERT_TRUE(library.writeMeta());
     EXPECT_EQ(read(".library"), library.index.saveMeta());
     EXPECT_NE(read(".library").find("[Gone.orvanepreset]\nauthor=Bo\n"), std::string::npos);
-    EXPECT_EQ(listing(""), (std::vector<std::string>{".library", "Pads"}));  // no temporary left
+    // No temporary left; the folder's lock file stays for the next write.
+    EXPECT_EQ(listing(""), (std::vector<std::string>{".library", ".library.lock", "Pads"}));
 }
 
 TEST_F(LibraryTest, AnUnreadableMetadataFileIsSetAsideNotOverwritten) {
@@ -299,7 +303,7 @@ TEST_F(LibraryTest, AFailedMetadataWriteKeepsTheOldFile) {
     EXPECT_FALSE(library.writeMeta());
     fs->fails = nullptr;
     EXPECT_EQ(read(".library"), before);
-    EXPECT_EQ(listing(""), (std::vector<std::string>{".library", "Pads"}));
+    EXPECT_EQ(listing(""), (std::vector<std::string>{".library", ".library.lock", "Pads"}));
     EXPECT_EQ(library.index.presets[preset("Pads", "Warm")].meta.fields.at("author"), "Bo");
 }
 
@@ -307,6 +311,100 @@ TEST(PresetMetadataFile, NothingIsWrittenWithoutAPresetFolder) {
     PresetLibrary lib;
     EXPECT_EQ(lib.presetDir(), "");
     EXPECT_FALSE(lib.writeMeta());
+}
+
+// A key goes where the moves its text had not seen take it: each rename in
+// turn (a later one of a key it reached too), a folder's rename with every
+// key under it, and no further once a delete ended it. A move its text had
+// seen is passed over, unless an unseen one took the key there first.
+TEST(PresetMetaMoves, AKeyFollowsTheMovesItsTextHadNotSeen) {
+    const std::vector<MetaMove> moves = {
+        {"01", "Pads/a.p", "Pads/b.p"},    {"02", "Pads/b.p", "Pads/c.p"}, {"03", "Pads/", "Soft/"},
+        {"04", "Soft/x.p", ""},            {"05", "Lead/", ""},            {"06", "Soft/c.p", "Soft/d.p"},
+    };
+    struct Case {
+        const char* key;
+        std::set<std::string, std::less<>> known;
+        std::optional<std::string> at;
+    };
+    const Case cases[] = {
+        {"Pads/a.p", {}, "Soft/d.p"},
+        {"Pads/b.p", {"01"}, "Soft/d.p"},
+        {"Pads/b.p", {"01", "02", "03"}, "Pads/b.p"},
+        {"Pads/a.p", {"02"}, "Soft/d.p"},  // b reached by an unseen move: the seen one counts after it
+        {"Pads/x.p", {}, std::nullopt},
+        {"Lead/y.p", {}, std::nullopt},
+        {"Lead/y.p", {"05"}, "Lead/y.p"},
+        {"Keys/a.p", {}, "Keys/a.p"},
+        {"Soft/c.p", {"01", "02", "03"}, "Soft/d.p"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(followMetaKey(c.key, moves, c.known), c.at) << c.key;
+}
+
+// The moves' lines read back as the same moves; a line of another shape, a
+// move missing its target, or one of a folder to a file is left out.
+TEST(PresetMetaMoves, TheirLinesReadBackAndOthersAreLeftOut) {
+    const std::vector<MetaMove> moves = {{"0a-1", "Pads/a\\b.p", "Pads/c=d.p"}, {"0b-2", "Pads/", ""}};
+    std::string text;
+    appendMetaMoves(text, moves);
+    text += "0c-3.from=Pads/e.p\n0d-4.from=Pads/\n0d-4.to=Soft/f.p\nnot-a-stamp!.gone=x\n0e.size=3\n";
+    const MetaDocument doc = MetaDocument::read(std::string(kHeader) + text);
+    EXPECT_EQ(doc.moves, moves);
+    EXPECT_TRUE(doc.sections.empty());
+    PresetIndex index;
+    EXPECT_EQ(index.loadMeta(std::string(kHeader) + text), 0);
+    EXPECT_EQ(index.moves, moves);
+}
+
+// The moves a rename and a delete leave in the metadata file, as a version
+// from before the moves reads and writes them: every line reads (so the
+// file is not set aside as another program's), the moves are one section
+// under a key no preset has, which that version keeps as metadata waiting
+// for a file and writes back in its own order; this version then reads the
+// same moves from it.
+TEST_F(LibraryTest, AnEarlierVersionReadsTheMovesAsMetadataOfNoPresetAndKeepsThem) {
+    for (const char* name : {"One", "Two", "Three"}) put("Pads/" + std::string(name) + ".orvanepreset", "x");
+    configureInstrument(library);
+    library.index.setTag(preset("Pads", "One"), library.index.tagId("Bass", false), true);
+    std::string err;
+    ASSERT_TRUE(library.rename(preset("Pads", "One"), "First", err, nullptr)) << err;
+    ASSERT_EQ(library.remove({preset("Pads", "Two")}), 1);
+    const std::string text = read(".library");
+    ASSERT_EQ(library.index.moves.size(), 2u) << text;
+
+    // What the earlier version's reader does with each line.
+    class EarlierIndex : public MetaTextSink {
+    public:
+        void section(std::string key) override { current = &sections[std::move(key)]; }
+        void tags(std::vector<std::string> pieces) override {
+            std::string line;
+            for (const std::string& piece : pieces) line += (line.empty() ? "" : ",") + piece;
+            if (current != nullptr) (*current)["tags"] = line;
+        }
+        void field(std::string_view key, std::string value) override {
+            if (current != nullptr) (*current)[std::string(key)] = std::move(value);
+        }
+        std::map<std::string, std::map<std::string, std::string>> sections;
+        std::map<std::string, std::string>* current = nullptr;
+    } earlier;
+    EXPECT_EQ(readMetaText(text, earlier), 0) << text;
+    std::vector<std::string> keys;
+    for (const auto& [key, fields] : earlier.sections) keys.push_back(key);
+    EXPECT_EQ(keys, (std::vector<std::string>{"/moves", "Pads/First.orvanepreset"}));
+    for (const PresetRec& p : library.index.presets) EXPECT_FALSE(p.key.starts_with('/')) << p.key;
+
+    // Written back as that version writes metadata waiting for a file: the
+    // sections in key order, each field on its line.
+    std::string written = metaText("tags=Bass\n");
+    for (const auto& [key, fields] : earlier.sections) {
+        written += "[" + PresetIndex::escape(key) + "]\n";
+        for (const auto& [field, value] : fields) written += field + "=" + PresetIndex::escape(value) + "\n";
+    }
+    put(".library", written);
+    PresetLibrary later;
+    configureInstrument(later);
+    EXPECT_EQ(later.index.moves, library.index.moves) << written;
+    EXPECT_EQ(later.metaProblem(), "");
 }
 
 } // namespace

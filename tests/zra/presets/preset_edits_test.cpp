@@ -198,7 +198,7 @@ TEST_F(LibraryTest, RenameMovesTheFileAndItsMetadata) {
     EXPECT_EQ(library.index.presets[now].meta.tags, std::vector<uint16_t>{2});
     EXPECT_EQ(read("Pads/Hot.orvanepreset"), "w");
     EXPECT_EQ(listing("Pads"), (std::vector<std::string>{"Cold.orvanepreset", "Hot.orvanepreset"}));
-    EXPECT_EQ(read(".library").find("Warm"), std::string::npos);
+    EXPECT_EQ(read(".library").find("[Pads/Warm"), std::string::npos);
     // Metadata of a preset that is not there is kept across the rename.
     EXPECT_NE(read(".library").find("[Gone.orvanepreset]\nauthor=Bo\n"), std::string::npos);
     EXPECT_EQ(changes, 1);
@@ -227,7 +227,7 @@ TEST_F(LibraryTest, RemoveDeletesUserPresetsAndTheirMetadata) {
     EXPECT_EQ(changes, 1);
     EXPECT_EQ(listing("Pads"), (std::vector<std::string>{"B.orvanepreset", "C.orvanepreset"}));
     const std::string meta = read(".library");
-    EXPECT_EQ(meta.find("Pads/A.orvanepreset"), std::string::npos);
+    EXPECT_EQ(meta.find("[Pads/A.orvanepreset]"), std::string::npos);
     EXPECT_NE(meta.find("[Pads/B.orvanepreset]\nauthor=B"), std::string::npos);
 }
 

@@ -5,6 +5,7 @@
 #include "zra/presets/preset_library.h"
 
 #include <gtest/gtest.h>
+#include <random>
 
 namespace zra::test {
 namespace {
@@ -70,6 +71,23 @@ TEST(NaturalOrder, NamesCompareByLettersAndNumbers) {
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.a) + " < " + c.b);
         EXPECT_EQ(naturalLess(c.a, c.b), c.less);
+    }
+}
+
+// Names made of the bytes that decide the order (digits with and without
+// padding, letters of both cases, signs on either side of the digits and
+// UTF-8 bytes): their keys compare as naturalLess compares the names.
+TEST(NaturalOrder, KeysCompareAsTheNamesDo) {
+    const char alphabet[] = {'0', '0', '1', '2', '9', 'a', 'A', 'z', ' ', '-', ':', '~', '\xC3', '\xA9', '/'};
+    std::mt19937 random(4242);
+    auto name = [&] {
+        std::string out(std::uniform_int_distribution<size_t>(0, 7)(random), ' ');
+        for (char& c : out) c = alphabet[std::uniform_int_distribution<size_t>(0, sizeof alphabet - 1)(random)];
+        return out;
+    };
+    for (int round = 0; round < 20000; ++round) {
+        const std::string a = name(), b = name();
+        ASSERT_EQ(naturalKey(a) < naturalKey(b), naturalLess(a, b)) << "\"" << a << "\" < \"" << b << "\"";
     }
 }
 

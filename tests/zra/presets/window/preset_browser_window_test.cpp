@@ -1369,6 +1369,31 @@ TEST_F(PresetBrowserSharedFolderConcurrent, AnotherProgramsWriteKeepsTheSelectio
     EXPECT_EQ(selectedNames(), std::vector<std::string>{"P03"});
 }
 
+// The other program renames one preset and deletes another while the list
+// here still shows both under their old names: DELETE on the two deletes
+// the renamed one where it is now, and says the other is gone.
+TEST_F(PresetBrowserSharedFolderConcurrent, ADeleteTakesThePresetTheOtherProgramRenamedAndSaysWhichWasGone) {
+    zra::test::LibraryPeer other({"rename " + keyOf("P03") + " Moved", "remove " + keyOf("P04")}, root.string(), sync);
+    ASSERT_EQ(other.finish(), 0);
+    ASSERT_EQ(other.output(), (std::vector<std::string>{"ok", "1"}));
+    ASSERT_TRUE(std::filesystem::exists(folder + "/Pads/Moved.orvanepreset"));
+    clickOn(listRow(manager, rowOf("P03")));
+    holdKey(XK_Control_L, true);
+    clickOn(listRow(manager, rowOf("P04")));
+    holdKey(XK_Control_L, false);
+    settle();
+    ASSERT_EQ(selectedNames(), (std::vector<std::string>{"P03", "P04"}));
+    clickOn(manager->deletePresetsButton);
+    clickOn(manager->deletePresetsButton);
+    EXPECT_EQ(text(manager->statusLabel), "1 deleted; P04 is no longer there");
+    EXPECT_FALSE(std::filesystem::exists(folder + "/Pads/Moved.orvanepreset"));
+    EXPECT_FALSE(std::filesystem::exists(folder + "/Pads/P03.orvanepreset"));
+    EXPECT_LT(rowOf("P03"), 0);
+    EXPECT_LT(rowOf("Moved"), 0);
+    EXPECT_LT(rowOf("P04"), 0);
+    EXPECT_GE(rowOf("P05"), 0);
+}
+
 // Without a selection a tag's click says what it needs, as FAV's does.
 TEST_F(PresetBrowserSharedFolderConcurrent, ATagOrFavouriteClickWithNothingSelectedSaysSo) {
     clickOn(bankRow(manager, "Pads/Soft"));

@@ -4,6 +4,7 @@
 #include "zra/presets/preset_index.h"
 
 #include <algorithm>
+#include <optional>
 #include <set>
 #include <string_view>
 #include <unordered_map>
@@ -26,13 +27,20 @@ std::vector<std::string> cleanNames(const std::vector<std::string>& pieces) {
 class DocumentSink : public MetaTextSink {
 public:
     explicit DocumentSink(MetaDocument& doc) : doc_(doc) {}
+    ~DocumentSink() override { doc_.moves = moves_.take(); }
 
     void section(std::string key) override {
+        inMoves_ = key == kMetaMovesKey;
+        if (inMoves_) {
+            current_ = nullptr;
+            return;
+        }
         // A key met again starts over, as the index reads it.
         current_ = &doc_.sections[std::move(key)];
         *current_ = MetaSection();
     }
     void tags(std::vector<std::string> pieces) override {
+        if (inMoves_) return;
         std::vector<std::string> names = cleanNames(pieces);
         if (current_ == nullptr) {
             doc_.tagNames.insert(doc_.tagNames.end(), names.begin(), names.end());
@@ -42,12 +50,15 @@ public:
         current_->tags = std::move(names);
     }
     void field(std::string_view key, std::string value) override {
-        if (current_) current_->fields[std::string(key)] = std::move(value);
+        if (inMoves_) moves_.field(key, std::move(value));
+        else if (current_) current_->fields[std::string(key)] = std::move(value);
     }
 
 private:
     MetaDocument& doc_;
     MetaSection* current_ = nullptr;
+    bool inMoves_ = false;
+    MetaMovesReader moves_;
 };
 
 void appendNames(std::string& out, const std::vector<std::string>& names) {
@@ -89,43 +100,6 @@ const std::vector<std::string>& tagsOf(const MetaSection& section, const std::ve
     return section.hasTags ? section.tags : own;
 }
 
-// Theirs, less the tags mine took away from base, plus those mine added.
-void mergeTags(const MetaSection& b, const MetaSection& m, const MetaSection& t, const std::vector<std::string>& own,
-               MetaSection& out) {
-    const std::vector<std::string>& base = tagsOf(b, own);
-    const std::vector<std::string>& mine = tagsOf(m, own);
-    const std::vector<std::string>& theirs = tagsOf(t, own);
-    if (sameNames(mine, base)) {
-        out.hasTags = t.hasTags;
-        out.tags = t.tags;
-        return;
-    }
-    out.hasTags = true;
-    out.tags.clear();
-    for (const std::string& tag : theirs)
-        if (holdsName(mine, tag) || !holdsName(base, tag)) out.tags.push_back(tag);
-    for (const std::string& tag : mine)
-        if (!holdsName(base, tag) && !holdsName(out.tags, tag)) out.tags.push_back(tag);
-}
-
-MetaSection mergeSection(const MetaSection* base, const MetaSection* mine, const MetaSection* theirs,
-                         const std::vector<std::string>& ownTags) {
-    static const MetaSection kNone;
-    const MetaSection& b = base ? *base : kNone;
-    const MetaSection& m = mine ? *mine : kNone;
-    const MetaSection& t = theirs ? *theirs : kNone;
-    MetaSection out;
-    mergeTags(b, m, t, ownTags, out);
-    std::set<std::string> keys;
-    for (const MetaSection* s : {&b, &m, &t})
-        for (const auto& field : s->fields) keys.insert(field.first);
-    for (const std::string& key : keys) {
-        const std::string* value = sameValue(fieldOf(&m, key), fieldOf(&b, key)) ? fieldOf(&t, key) : fieldOf(&m, key);
-        if (value != nullptr) out.fields[key] = *value;
-    }
-    return out;
-}
-
 bool sameSection(const MetaSection* a, const MetaSection* b) {
     static const MetaSection kNone;
     const MetaSection& x = a ? *a : kNone;
@@ -133,17 +107,139 @@ bool sameSection(const MetaSection* a, const MetaSection* b) {
     return x.hasTags == y.hasTags && sameNames(x.tags, y.tags) && x.fields == y.fields;
 }
 
+// What one text changed of one section: tags added and taken away, and
+// fields set (a value) or taken out (none).
+struct SectionChange {
+    std::vector<std::string> added, removed;
+    std::map<std::string, std::optional<std::string>> fields;
+
+    bool empty() const { return added.empty() && removed.empty() && fields.empty(); }
+};
+
+SectionChange changeOf(const MetaSection* was, const MetaSection* now, const std::vector<std::string>& own) {
+    static const MetaSection kNone;
+    const MetaSection& b = was ? *was : kNone;
+    const MetaSection& n = now ? *now : kNone;
+    SectionChange change;
+    const std::vector<std::string>& before = tagsOf(b, own);
+    const std::vector<std::string>& after = tagsOf(n, own);
+    for (const std::string& tag : after)
+        if (!holdsName(before, tag)) change.added.push_back(tag);
+    for (const std::string& tag : before)
+        if (!holdsName(after, tag)) change.removed.push_back(tag);
+    std::set<std::string> keys;
+    for (const MetaSection* s : {&b, &n})
+        for (const auto& field : s->fields) keys.insert(field.first);
+    for (const std::string& key : keys) {
+        const std::string* value = fieldOf(&n, key);
+        if (sameValue(fieldOf(&b, key), value)) continue;
+        change.fields[key] = value != nullptr ? std::optional<std::string>(*value) : std::nullopt;
+    }
+    return change;
+}
+
 void putSection(MetaDocument& doc, const std::string& key, MetaSection section) {
     if (section.hasTags || !section.fields.empty()) doc.sections[key] = std::move(section);
     else doc.sections.erase(key);
+}
+
+void applyChange(MetaDocument& doc, const std::string& key, const SectionChange& change,
+                 const std::vector<std::string>& own) {
+    const MetaSection* was = sectionOf(doc, key);
+    MetaSection section = was != nullptr ? *was : MetaSection();
+    if (!change.added.empty() || !change.removed.empty()) {
+        std::vector<std::string> tags;
+        for (const std::string& tag : tagsOf(section, own))
+            if (!holdsName(change.removed, tag)) tags.push_back(tag);
+        for (const std::string& tag : change.added)
+            if (!holdsName(tags, tag)) tags.push_back(tag);
+        // No tag line where the preset's own tags are what it shows.
+        section.hasTags = section.hasTags || !sameNames(tags, own);
+        section.tags = section.hasTags ? std::move(tags) : std::vector<std::string>();
+    }
+    for (const auto& [field, value] : change.fields) {
+        if (value) section.fields[field] = *value;
+        else section.fields.erase(field);
+    }
+    putSection(doc, key, std::move(section));
+}
+
+// The sections as the moves leave them: a moved key's section goes to its
+// new key, in place of whatever waited there (no file had that name, so it
+// was no preset's), and a deleted key's goes.
+void applyMoves(std::map<std::string, MetaSection>& sections, const std::vector<MetaMove>& moves) {
+    for (const MetaMove& move : moves) {
+        auto reached = [&](const std::string& from) {
+            auto first = sections.lower_bound(from);
+            auto last = first;
+            while (last != sections.end() && (from.ends_with('/') ? last->first.starts_with(from) : last->first == from))
+                ++last;
+            return std::make_pair(first, last);
+        };
+        std::vector<std::pair<std::string, MetaSection>> carried;
+        const auto [first, last] = reached(move.from);
+        for (auto it = first; it != last; ++it)
+            if (!move.deleted()) carried.emplace_back(move.after(it->first), std::move(it->second));
+        sections.erase(first, last);
+        if (move.deleted()) continue;
+        const auto [waitFirst, waitLast] = reached(move.to);
+        sections.erase(waitFirst, waitLast);
+        for (auto& [key, section] : carried) sections[key] = std::move(section);
+    }
+}
+
+// Calls `each(key)` for every key of either map, once.
+template <class Each>
+void forEachKey(const std::map<std::string, MetaSection>& a, const std::map<std::string, MetaSection>& b, Each each) {
+    auto x = a.begin();
+    auto y = b.begin();
+    while (x != a.end() || y != b.end()) {
+        if (y == b.end() || (x != a.end() && x->first < y->first)) each((x++)->first);
+        else if (x == a.end() || y->first < x->first) each((y++)->first);
+        else {
+            each(x->first);
+            ++x;
+            ++y;
+        }
+    }
+}
+
+// What `doc` changed of `base` (as the program that wrote it knew the base:
+// with its own new moves `ownMoves` done), done to `out` under the keys
+// where every new move of both sides (`all`) takes them.
+void addChanges(MetaDocument& out, const MetaDocument& base, const std::vector<MetaMove>& ownMoves,
+                const MetaDocument& doc, const std::vector<MetaMove>& all,
+                const std::function<const std::vector<std::string>&(const std::string&)>& ownTags) {
+    std::map<std::string, MetaSection> moved;
+    const std::map<std::string, MetaSection>* seen = &base.sections;
+    if (!ownMoves.empty()) {
+        moved = base.sections;
+        applyMoves(moved, ownMoves);
+        seen = &moved;
+    }
+    const auto known = stampsOf(doc.moves);
+    forEachKey(*seen, doc.sections, [&](const std::string& key) {
+        const auto was = seen->find(key);
+        const MetaSection* before = was == seen->end() ? nullptr : &was->second;
+        const MetaSection* after = sectionOf(doc, key);
+        if (sameSection(before, after)) return;
+        const SectionChange change = changeOf(before, after, ownTags(key));
+        if (change.empty()) return;
+        const std::optional<std::string> at = all.empty() ? std::optional<std::string>(key) : followMetaKey(key, all, known);
+        if (at) applyChange(out, *at, change, ownTags(*at));
+    });
 }
 
 } // namespace
 
 MetaDocument MetaDocument::read(std::string_view text, int* unread) {
     MetaDocument doc;
-    DocumentSink sink(doc);
-    const int bad = readMetaText(text, sink);
+    int bad = 0;
+    {
+        // The moves are the document's once the sink is done.
+        DocumentSink sink(doc);
+        bad = readMetaText(text, sink);
+    }
     if (unread != nullptr) *unread = bad;
     return doc;
 }
@@ -170,6 +266,7 @@ std::string MetaDocument::text() const {
             out += '\n';
         }
     }
+    appendMetaMoves(out, moves);
     return out;
 }
 
@@ -186,43 +283,20 @@ MetaDocument mergeMeta(const MetaDocument& base, const MetaDocument& mine, const
         all.insert(all.end(), mine.tagNames.begin(), mine.tagNames.end());
         return all;
     }());
-    std::set<std::string> keys;
-    for (const MetaDocument* doc : {&base, &mine, &theirs})
-        for (const auto& section : doc->sections) keys.insert(section.first);
-    for (const std::string& key : keys)
-        putSection(out, key,
-                   mergeSection(sectionOf(base, key), sectionOf(mine, key), sectionOf(theirs, key), ownTags(key)));
-    // A key renamed again later goes on to where the last rename took it.
-    std::unordered_map<std::string_view, std::vector<size_t>> movesFrom;
-    for (size_t i = 0; i < hints.moves.size(); ++i) movesFrom[hints.moves[i].from].push_back(i);
-    auto finalKey = [&](size_t i) {
-        std::string_view key = hints.moves[i].to;
-        for (;;) {
-            const auto found = movesFrom.find(key);
-            if (found == movesFrom.end()) break;
-            const auto later = std::upper_bound(found->second.begin(), found->second.end(), i);
-            if (later == found->second.end()) break;
-            i = *later;
-            key = hints.moves[i].to;
-        }
-        return std::string(key);
-    };
-    for (size_t i = 0; i < hints.moves.size(); ++i) {
-        const MetaMergeHints::Move& move = hints.moves[i];
-        const MetaSection* was = sectionOf(base, move.from);
-        const MetaSection* changed = sectionOf(theirs, move.from);
-        const bool differs = !sameSection(was, changed);
-        if (!differs && !(move.done && out.sections.contains(move.from))) continue;
-        // The old name is another file's now: what it holds is that file's.
-        if (move.done && hints.taken && hints.taken(move.from)) continue;
-        if (differs) {
-            const std::string to = finalKey(i);
-            const MetaSection* now = sectionOf(out, to);
-            const MetaSection carried = now != nullptr ? *now : MetaSection();
-            putSection(out, to, mergeSection(was, &carried, changed, ownTags(to)));
-        }
-        if (move.done) out.sections.erase(move.from);
-    }
+    // The moves each side made since the base, and all of them in order.
+    const auto baseStamps = stampsOf(base.moves);
+    const std::vector<MetaMove> theirMoves = movesBeyond(theirs.moves, baseStamps);
+    const std::vector<MetaMove> myMoves = movesBeyond(mine.moves, baseStamps);
+    std::vector<MetaMove> all = theirMoves;
+    all.insert(all.end(), myMoves.begin(), myMoves.end());
+    settleMetaMoves(all);
+    out.moves = theirs.moves;
+    out.moves.insert(out.moves.end(), myMoves.begin(), myMoves.end());
+    settleMetaMoves(out.moves);
+    out.sections = base.sections;
+    applyMoves(out.sections, all);
+    addChanges(out, base, theirMoves, theirs, all, ownTags);
+    addChanges(out, base, myMoves, mine, all, ownTags);
     return out;
 }
 

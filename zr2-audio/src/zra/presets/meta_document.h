@@ -1,5 +1,7 @@
 #pragma once
 
+#include "zra/presets/meta_moves.h"
+
 #include <functional>
 #include <map>
 #include <string>
@@ -20,6 +22,7 @@ struct MetaSection {
 struct MetaDocument {
     std::vector<std::string> tagNames;  // the tag line before the first section
     std::map<std::string, MetaSection> sections;
+    std::vector<MetaMove> moves;  // in stamp order
 
     // `unread` (when given) receives the number of lines the text could not
     // make sense of.
@@ -34,21 +37,14 @@ struct MetaMergeHints {
     // program's), which a section without a tag line stands for; null for
     // none.
     std::function<const std::vector<std::string>*(const std::string& key)> baseTags;
-    // A preset that this program renamed, in the order of the renames:
-    // what `theirs` changed of `base` under the old key goes to the new
-    // key. Once the file moved (`done`) the old key goes, unless a file
-    // has that name again (`taken`, asked only then).
-    struct Move {
-        std::string from, to;
-        bool done = false;
-    };
-    std::vector<Move> moves;
-    std::function<bool(const std::string& key)> taken;
 };
 
-// What `mine` changed of `base` (each tag added or taken away, and each
-// field of each key on its own) over what `theirs` holds; everything else
-// as in `theirs`. The tag table lists the names of both.
+// What `theirs` and then `mine` changed of `base` (each tag added or taken
+// away, and each field of each key on its own), done to `base`: where the
+// two touch the same field, `mine` wins. A change made under a key that a
+// move of the other side's took elsewhere goes with it, through any chain
+// of moves, and a change of a deleted key goes with the key; the moves of
+// both are kept. The tag table lists the names of both.
 MetaDocument mergeMeta(const MetaDocument& base, const MetaDocument& mine, const MetaDocument& theirs,
                        const MetaMergeHints& hints = {});
 

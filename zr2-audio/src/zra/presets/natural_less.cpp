@@ -1,5 +1,7 @@
 #include "zra/presets/natural_less.h"
 
+#include <algorithm>
+
 namespace zra {
 
 namespace {
@@ -56,6 +58,33 @@ bool naturalLess(std::string_view a, std::string_view b) {
         ++j;
     }
     return a.size() - i < b.size() - j;
+}
+
+std::string naturalKey(std::string_view name) {
+    // Each byte as naturalLess compares it (signed, letters folded) moved to
+    // unsigned order. A digit run becomes a mark that stands where any digit
+    // would against other bytes (no other byte lies between '0' and '9'),
+    // the count of its digits without leading zeros, those digits, and then
+    // the inverse of its whole length, so that more padding goes first.
+    auto byteOf = [](char c) { return char(static_cast<unsigned char>(foldAscii(c)) ^ 0x80u); };
+    std::string key;
+    key.reserve(name.size() + 8);
+    size_t i = 0;
+    while (i < name.size()) {
+        if (!isDigit(name[i])) {
+            key += byteOf(name[i++]);
+            continue;
+        }
+        const size_t end = digitRunEnd(name, i);
+        size_t significant = i;
+        while (significant + 1 < end && name[significant] == '0') ++significant;
+        key += byteOf('0');
+        key += char(std::min<size_t>(end - significant, 255));
+        key.append(name.substr(significant, end - significant));
+        key += char(255 - std::min<size_t>(end - i, 255));
+        i = end;
+    }
+    return key;
 }
 
 } // namespace zra

@@ -94,6 +94,11 @@ public:
     int loadedEntry(qk::ImmutableString& path) const;
 
     static std::vector<qk::ImmutableString> subdirsOf(std::string_view path);
+    // One listing of a folder: its files ending with `extension` (none for
+    // an empty one) appended to `files`, and its folders (not hidden) to
+    // `subs` when given, each sorted by bytes.
+    static void listFolder(std::string_view path, std::string_view extension, std::vector<qk::ImmutableString>& files,
+                           std::vector<qk::ImmutableString>* subs);
     static void splitUserName(std::string_view stem, std::string_view folderLabel, qk::ImmutableString& group,
                               qk::ImmutableString& name);
 
@@ -108,7 +113,8 @@ public:
 
 private:
     void scanFolder(std::string_view path, const std::string& label, int level);
-    void addFiles(std::string_view path, std::string_view label);
+    // Sorts userPaths[first..] into the strip's order and names them.
+    void addFiles(std::string_view label, size_t first);
     void takeSnapshot();
     int wrapped(int index) const;
     // Loads row k of the list; false, with the instance as it was, when it

@@ -23,16 +23,29 @@ std::string_view fileNameOf(std::string_view path) {
 } // namespace
 
 std::vector<qk::ImmutableString> PresetBank::subdirsOf(std::string_view path) {
-    std::vector<qk::ImmutableString> out;
+    std::vector<qk::ImmutableString> files, subs;
+    listFolder(path, {}, files, &subs);
+    return subs;
+}
+
+void PresetBank::listFolder(std::string_view path, std::string_view extension, std::vector<qk::ImmutableString>& files,
+                            std::vector<qk::ImmutableString>* subs) {
+    auto byBytes = [](const qk::ImmutableString& a, const qk::ImmutableString& b) { return a.view() < b.view(); };
+    const size_t first = files.size();
     for (zr::DirectoryIterator it{zr::FilePath(path)}; it; ++it) {
-        if (it.getFileInfo().type != zr::FileInfo::Directory) continue;
         const std::string_view name = fileNameOf(it->view());
-        if (name.empty() || name.front() == '.') continue;
-        out.emplace_back(it->view());
+        const bool patch = !extension.empty() && name.size() >= extension.size() &&
+                           name.substr(name.size() - extension.size()) == extension;
+        const bool folder = subs != nullptr && !name.empty() && name.front() != '.';
+        if (!patch && !folder) continue;
+        // One type query answers both; a folder, a pipe or a device under a
+        // patch's name is no patch.
+        const uint32_t type = it.getFileType();
+        if (patch && type == zr::FileInfo::File) files.emplace_back(it->view());
+        if (folder && type == zr::FileInfo::Directory) subs->emplace_back(it->view());
     }
-    std::sort(out.begin(), out.end(),
-              [](const qk::ImmutableString& a, const qk::ImmutableString& b) { return a.view() < b.view(); });
-    return out;
+    std::sort(files.begin() + std::ptrdiff_t(first), files.end(), byBytes);
+    if (subs != nullptr) std::sort(subs->begin(), subs->end(), byBytes);
 }
 
 void PresetBank::splitUserName(std::string_view stem, std::string_view label, qk::ImmutableString& group,
@@ -57,20 +70,21 @@ void sortUserFolder(std::vector<qk::ImmutableString>& paths, size_t first,
     if (first >= paths.size()) return;
     struct Entry {
         int rank;
+        std::string key;  // the file name's natural order
         qk::ImmutableString path;
     };
     std::vector<Entry> entries;
-    for (size_t i = first; i < paths.size(); ++i) entries.push_back({order ? order(paths[i].view()) : 0, paths[i]});
+    entries.reserve(paths.size() - first);
+    for (size_t i = first; i < paths.size(); ++i)
+        entries.push_back({order ? order(paths[i].view()) : 0, naturalKey(fileNameOf(paths[i].view())), paths[i]});
     std::stable_sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
         if (a.rank != b.rank) return a.rank < b.rank;
-        return naturalLess(fileNameOf(a.path.view()), fileNameOf(b.path.view()));
+        return a.key < b.key;
     });
     for (size_t i = 0; i < entries.size(); ++i) paths[first + i] = entries[i].path;
 }
 
-void PresetBank::addFiles(std::string_view path, std::string_view label) {
-    const size_t first = userPaths.size();
-    listPatchFiles(path, extension, userPaths);
+void PresetBank::addFiles(std::string_view label, size_t first) {
     sortUserFolder(userPaths, first, order);
     const size_t extLength = std::string_view(extension).size();
     for (size_t i = first; i < userPaths.size(); ++i) {
@@ -84,9 +98,12 @@ void PresetBank::addFiles(std::string_view path, std::string_view label) {
 }
 
 void PresetBank::scanFolder(std::string_view path, const std::string& label, int level) {
-    addFiles(path, label);
-    if (level >= folderDepth) return;
-    for (const qk::ImmutableString& sub : subdirsOf(path))
+    // One listing gives both the presets and the folders below.
+    std::vector<qk::ImmutableString> subs;
+    const size_t first = userPaths.size();
+    listFolder(path, extension, userPaths, level < folderDepth ? &subs : nullptr);
+    addFiles(label, first);
+    for (const qk::ImmutableString& sub : subs)
         scanFolder(sub.view(), label + "/" + std::string(fileNameOf(sub.view())), level + 1);
 }
 
@@ -96,10 +113,13 @@ void PresetBank::scanUserPresets() {
     userGroups.clear();
     if (instance == nullptr || instance->descriptor == nullptr) return;
     const qk::ImmutableString dir = pluginPresetDir(dataFolderName(*instance->descriptor));
-    if (folderDepth > 0)
-        for (const qk::ImmutableString& sub : subdirsOf(dir.view()))
-            scanFolder(sub.view(), std::string(fileNameOf(sub.view())), 1);
-    addFiles(dir.view(), "User");
+    // The folder's own presets come after those of its banks.
+    std::vector<qk::ImmutableString> files, subs;
+    listFolder(dir.view(), extension, files, folderDepth > 0 ? &subs : nullptr);
+    for (const qk::ImmutableString& sub : subs) scanFolder(sub.view(), std::string(fileNameOf(sub.view())), 1);
+    const size_t first = userPaths.size();
+    userPaths.insert(userPaths.end(), files.begin(), files.end());
+    addFiles("User", first);
 }
 
 } // namespace zra

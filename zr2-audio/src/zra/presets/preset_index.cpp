@@ -97,19 +97,6 @@ int PresetIndex::tagId(const std::string& name, bool add) {
     return int(tags.size() - 1);
 }
 
-bool PresetIndex::presetBefore(const PresetRec& p, const PresetRec& q) const {
-    const long long sp = p.slot < 0 ? kUnplaced : p.slot;
-    const long long sq = q.slot < 0 ? kUnplaced : q.slot;
-    if (sp != sq) return sp < sq;
-    if (p.program >= 0 && q.program >= 0) return p.program < q.program;
-    if (p.slot < 0 && q.slot < 0) {
-        const long long op = orderOf(p);
-        const long long oq = orderOf(q);
-        if (op != oq) return op < oq;
-    }
-    return naturalLess(p.name, q.name);
-}
-
 void PresetIndex::sortBanks() {
     for (BankRec& bank : banks) {
         bank.presets.clear();
@@ -119,9 +106,35 @@ void PresetIndex::sortBanks() {
     for (size_t i = 0; i < presets.size(); ++i)
         if (presets[i].bank >= 0 && presets[i].bank < int(banks.size()))
             banks[presets[i].bank].presets.push_back(int(i));
-    for (BankRec& bank : banks)
-        std::stable_sort(bank.presets.begin(), bank.presets.end(),
-                         [&](int a, int b) { return presetBefore(presets[a], presets[b]); });
+    for (size_t b = 0; b < banks.size(); ++b) sortBank(int(b));
+}
+
+void PresetIndex::sortBank(int b) {
+    std::vector<int32_t>& list = banks[size_t(b)].presets;
+    // What the order looks at, taken once a preset: a slot (unplaced
+    // without one), the program, the "order" field and the name's key.
+    struct Place {
+        int32_t preset;
+        long long slot;
+        int32_t program;
+        long long order;
+        std::string name;
+    };
+    std::vector<Place> places;
+    places.reserve(list.size());
+    for (int32_t n : list) {
+        const PresetRec& p = presets[size_t(n)];
+        places.push_back({n, p.slot < 0 ? kUnplaced : p.slot, p.program, p.slot < 0 ? orderOf(p) : kUnplaced,
+                          naturalKey(p.name)});
+    }
+    std::stable_sort(places.begin(), places.end(), [](const Place& p, const Place& q) {
+        if (p.slot != q.slot) return p.slot < q.slot;
+        if (p.program >= 0 && q.program >= 0) return p.program < q.program;
+        // Both without a slot once their places are equal.
+        if (p.slot == kUnplaced && p.order != q.order) return p.order < q.order;
+        return p.name < q.name;
+    });
+    for (size_t i = 0; i < places.size(); ++i) list[i] = places[i].preset;
 }
 
 } // namespace zra

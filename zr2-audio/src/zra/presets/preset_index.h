@@ -1,5 +1,6 @@
 #pragma once
 
+#include "zra/presets/meta_moves.h"
 #include "zra/presets/preset_records.h"
 
 #include <map>
@@ -30,6 +31,10 @@ public:
     std::vector<std::string> tags;
     std::vector<MetaField> fields;
     std::map<std::string, PresetMeta> pending;
+    // What was done to the folder's files that carries metadata elsewhere,
+    // as the metadata file keeps it, with this program's own not yet
+    // written; in stamp order.
+    std::vector<MetaMove> moves;
 
     // The bank with that path, made with its missing parents when absent.
     int bankAt(const std::string& path);
@@ -40,6 +45,9 @@ public:
     // Sorts every bank's children by name and rebuilds each bank's preset
     // list in display order.
     void sortBanks();
+    // Puts one bank's preset list (after a preset was added to it) in
+    // display order.
+    void sortBank(int bank);
 
     // Queries.
     std::string title(int n) const;
@@ -49,9 +57,13 @@ public:
     void treeOrder(int bank, std::vector<int>& out) const;
     void filter(const Query& q, std::vector<int>& out) const;
 
-    // The metadata text: differences from each preset's base, plus pending.
+    // The metadata text: differences from each preset's base, plus pending
+    // (which holds what a key must have after an edit, so it goes before a
+    // preset's own), plus the moves. A preset without a key (one that
+    // another program deleted) has none written.
     std::string saveMeta() const;
-    // Applies a metadata text; unknown keys go to `pending`, which is reset.
+    // Applies a metadata text; unknown keys go to `pending`, which is reset,
+    // and the moves replace `moves`.
     // Answers how many lines it could not read (neither a comment, a
     // section nor a key with its value, or holding a zero byte): a file
     // with any is not what this program wrote.
@@ -64,7 +76,6 @@ public:
     static std::string unescape(std::string_view text);
 
 private:
-    bool presetBefore(const PresetRec& p, const PresetRec& q) const;
     // Brings the folded-name lookup up to date with `tags`.
     void syncTagLookup();
 

@@ -101,9 +101,11 @@ std::string PresetIndex::saveMeta() const {
     std::map<std::string, std::pair<const PresetMeta*, const PresetMeta*>> sections;
     static const PresetMeta kEmpty;
     for (const PresetRec& p : presets)
-        sections[p.key] = {&p.meta, &p.base};
-    for (const auto& [key, meta] : pending)
-        sections.emplace(key, std::make_pair(&meta, &kEmpty));
+        if (!p.key.empty()) sections[p.key] = {&p.meta, &p.base};
+    for (const auto& [key, meta] : pending) {
+        auto [at, added] = sections.try_emplace(key, &meta, &kEmpty);
+        if (!added) at->second.first = &meta;
+    }
     for (const auto& [key, pair] : sections) {
         const std::string lines = sectionLines(tags, *pair.first, *pair.second);
         if (lines.empty()) continue;
@@ -112,6 +114,7 @@ std::string PresetIndex::saveMeta() const {
         out += "]\n";
         out += lines;
     }
+    appendMetaMoves(out, moves);
     return out;
 }
 
@@ -172,10 +175,16 @@ public:
         // Views into the records' keys: loading adds and removes no preset.
         byKey_.reserve(index.presets.size());
         for (size_t i = 0; i < index.presets.size(); ++i)
-            byKey_[index.presets[i].key] = int(i);
+            if (!index.presets[i].key.empty()) byKey_[index.presets[i].key] = int(i);
     }
+    ~IndexSink() override { index_.moves = moves_.take(); }
 
     void section(std::string key) override {
+        inMoves_ = key == kMetaMovesKey;
+        if (inMoves_) {
+            current_ = nullptr;
+            return;
+        }
         if (auto it = byKey_.find(key); it != byKey_.end()) {
             PresetRec& p = index_.presets[it->second];
             p.meta = p.base;
@@ -186,6 +195,7 @@ public:
         }
     }
     void tags(std::vector<std::string> pieces) override {
+        if (inMoves_) return;
         std::vector<uint16_t> ids;
         std::vector<bool> seen;
         for (const std::string& piece : pieces) {
@@ -199,21 +209,27 @@ public:
         if (current_) current_->tags = std::move(ids);
     }
     void field(std::string_view key, std::string value) override {
-        if (current_) current_->fields[std::string(key)] = std::move(value);
+        if (inMoves_) moves_.field(key, std::move(value));
+        else if (current_) current_->fields[std::string(key)] = std::move(value);
     }
 
 private:
     PresetIndex& index_;
     std::unordered_map<std::string_view, int> byKey_;
     PresetMeta* current_ = nullptr;
+    bool inMoves_ = false;
+    MetaMovesReader moves_;
 };
 
 } // namespace
 
 int PresetIndex::loadMeta(std::string_view text) {
     pending.clear();
-    IndexSink sink(*this);
-    const int unread = readMetaText(text, sink);
+    int unread = 0;
+    {
+        IndexSink sink(*this);
+        unread = readMetaText(text, sink);
+    }
     for (size_t i = 0; i < presets.size(); ++i)
         rebuildHay(int(i));
     return unread;

@@ -88,7 +88,7 @@ void PresetLibrary::subdirs(const std::string& dir, std::vector<std::string>& ou
     for (zr::DirectoryIterator it{zr::FilePath(dir)}; it; ++it) {
         const std::string_view name = it->getFileNameView();
         if (name.empty() || name.front() == '.') continue;
-        if (it.getFileInfo().type != zr::FileInfo::Directory) continue;
+        if (it.getFileType() != zr::FileInfo::Directory) continue;
         out.emplace_back(it->view());
     }
     std::sort(out.begin(), out.end());
@@ -106,7 +106,7 @@ void PresetLibrary::listFolder(const std::string& dir, std::vector<std::string>*
         if (!preset && !bank) continue;
         // Only a regular file (also through a link) is a preset: a folder, a
         // pipe or a device under such a name would only stop its loading.
-        const uint32_t type = it.getFileInfo().type;
+        const uint32_t type = it.getFileType();
         if (preset && type == zr::FileInfo::File) files.emplace_back(it->view());
         if (bank && type == zr::FileInfo::Directory) subs->emplace_back(it->view());
     }
@@ -282,7 +282,7 @@ bool PresetLibrary::checkTargetBank(int bank, std::string& err) const {
 }
 
 int PresetLibrary::fileIndexOf(std::string_view path) const {
-    const std::string key(path);
+    const std::string_view key = path;
     for (int pass = 0; pass < 2; ++pass) {
         // Built again after a scan, or when the list no longer matches it.
         if (pass > 0 || byPathFor_ != index.presets.data() || byPathCount_ != index.presets.size()) {

@@ -33,10 +33,12 @@ class PluginInstance;
 // the old file whole; a new preset takes its name only when it is free.
 //
 // Several programs may share one preset folder (two editors, or two plug-in
-// instances): the metadata file is written under a lock on the folder, and
-// what another program wrote to it since this one last read it is taken in
-// first, key by key, this library's own unsaved edits winning. UI thread
-// only; all file work is synchronous.
+// instances): the metadata file is written under the folder's lock (see
+// PresetFolderLock), and what another program wrote to it since this one
+// last read it is taken in first, key by key, this library's own unsaved
+// edits winning. The file keeps the renames and deletes of both, so that an
+// edit either made before it saw one follows the preset (see MetaMove). UI
+// thread only; all file work is synchronous.
 class PresetLibrary {
 public:
     struct Config {
@@ -112,9 +114,16 @@ public:
     // next write.
     bool writeMeta(std::string* reason = nullptr);
     // A write that another program's lock refused is owed: tried again
-    // here, at most once a second and without waiting for the lock (from
-    // the editor's idle time). Answers whether it was written now.
+    // here (from the editor's idle time) without waiting for the lock,
+    // first soon after the refusal, then less often, at most a second
+    // apart. Answers whether it was written now.
     bool retryMetaWrite();
+    // At the end of the library's user (an editor closing, the program
+    // quitting): an owed write is made, waiting for the lock as an edit
+    // does. What could still not be saved is said on standard error and
+    // answered ("not saved: ..."); empty when nothing was owed or it is
+    // saved now.
+    std::string settleOwedWrite();
     bool metaWriteOwed() const { return metaWriteOwed_; }
     // Why the latest write of the metadata file failed; empty once saved.
     const std::string& metaWriteFailure() const { return metaWriteFailure_; }
@@ -143,8 +152,14 @@ public:
     // DELETE): its metadata goes with it, as with remove(). Nothing
     // happens while a file is at the path.
     void forgetDeleted(const std::string& path);
+    // Renames (and deletes) a preset where it is now: what another program
+    // wrote since is taken in first, so one that it renamed is followed, and
+    // one that it deleted is refused with the reason.
     bool rename(int n, const std::string& name, std::string& err, int* newIndex);
-    int remove(const std::vector<int>& presets);
+    // Deletes the files of the presets; answers how many went. `refused`
+    // (when given) receives why the others did not ("Bass1 is no longer
+    // there"), empty when none was refused for a reason.
+    int remove(const std::vector<int>& presets, std::string* refused = nullptr);
 
     // Banks.
     int newBank(int parent, const std::string& name, std::string& err);
@@ -216,8 +231,7 @@ private:
     // Merges in what the metadata file holds when it changed since it was
     // last read or written here; answers whether anything was taken in.
     bool takeInMetaFile();
-    // The presets' own tags and this program's renames, for a merge of the
-    // metadata file.
+    // The presets' own tags, for a merge of the metadata file.
     MetaMergeHints mergeHints() const;
     void noteForeignMeta(const char* reason);
     bool folderChangedSince() const;
@@ -236,10 +250,35 @@ private:
     void dropWaitingMeta(const std::string& path);
     // dropWaitingMeta without the take-in.
     void forgetName(const std::string& path);
-    // Records that the metadata of key `from` moves to `to`; `settleMoves`
-    // marks the last `count` of them done once their files moved.
+    // A save over the file of preset `n` itself: the presets stay as they
+    // are (no scan), and the metadata file is written as after any change.
+    int finishReplace(int n, const std::string& dir, const FileStamp& folderBefore);
+    // A new preset file saved into a bank: added to the index without a
+    // scan, in its place in the bank.
+    int finishNew(int bank, const std::string& path, const FileStamp& folderBefore);
+    // Takes a folder's new stamp as the index's when `before` still was:
+    // the folder changed by this program's edit alone.
+    void keepFolderStamp(const std::string& dir, const FileStamp& before);
+    // Drops presets (numbers in `index.presets`) whose files went; the
+    // others keep their order and are numbered anew.
+    void dropPresets(const std::vector<int>& gone);
+    // Records, once the files moved or went, that the metadata of key (or
+    // folder key, ending with "/") `from` moved to `to`, or went with a
+    // deleted preset or bank: the next write keeps it in the file for the
+    // programs whose edits were made before they saw it.
     void noteMove(const std::string& from, const std::string& to);
-    void settleMoves(size_t count);
+    void noteGone(const std::string& key);
+    // What this index holds under keys its own move took elsewhere.
+    void followOwnMove(const MetaMove& move);
+    // The name a preset file shows in its bank (without a slot's part).
+    std::string shownName(int bank, const std::string& fileName) const;
+    // This index's presets and banks, where the moves that another program
+    // wrote since the base take them, under their new names: a preset it
+    // deleted keeps no key.
+    void followTheirMoves(const MetaDocument& base, const MetaDocument& theirs);
+    // "<name> is no longer there" for a preset whose file is not where the
+    // index has it (another program deleted it); else empty.
+    std::string goneReason(const PresetRec& p) const;
     // Runs `attempt` (0 done, 1 the name is taken, 2 failed) at the place,
     // and, for a numbered place whose name another program took since it
     // was planned, at the next free numbers; the metadata waiting under the
@@ -272,14 +311,9 @@ private:
     static std::string stagePath(const std::string& target);
     bool metaWriteOwed_ = false;
     std::chrono::steady_clock::time_point nextMetaRetry_{};
-    // Metadata keys this program renamed, so that what another program
-    // still writes under an old key follows to the new one; `done` once
-    // the file moved.
-    struct MetaMove {
-        std::string from, to;
-        bool done = false;
-    };
-    std::vector<MetaMove> metaMoves_;
+    std::chrono::milliseconds metaRetryDelay_{};
+    // The name of the folder's lock file, beside the metadata file.
+    std::string lockFileName() const;
     // What the metadata file held when this library last read or wrote it,
     // as this index writes it.
     std::string metaBaseText_;
@@ -288,7 +322,12 @@ private:
     std::vector<std::pair<std::string, FileStamp>> folderStamps_;
     struct Watch;
     std::unique_ptr<Watch> watch_;
-    mutable std::unordered_map<std::string, int> byPath_;
+    // Found by a path's view, without a copy of it.
+    struct PathHash {
+        using is_transparent = void;
+        size_t operator()(std::string_view path) const { return std::hash<std::string_view>()(path); }
+    };
+    mutable std::unordered_map<std::string, int, PathHash, std::equal_to<>> byPath_;
     mutable const PresetRec* byPathFor_ = nullptr;
     mutable size_t byPathCount_ = 0;
 };

@@ -68,6 +68,8 @@ int PresetLibrary::duplicateBank(int bank, std::string& err) {
 }
 
 bool PresetLibrary::renameBank(int bank, const std::string& name, std::string& err) {
+    // From where the folder is now: another program may have renamed it.
+    takeInMetaFile();
     if (!checkTargetBank(bank, err)) return false;
     if (bank == userBankIndex()) {
         err = "this bank cannot be renamed";
@@ -88,19 +90,18 @@ bool PresetLibrary::renameBank(int bank, const std::string& name, std::string& e
     }
     const std::string oldPrefix = relKey(dir) + "/";
     const std::string newPrefix = relKey(folder) + "/";
-    // The metadata holds under the old and the new names before the folder
+    // What waits under the new folder's keys is of no file there. The
+    // metadata holds under the old and the new names before the folder
     // moves, so that a stop in between loses none of it.
+    std::erase_if(index.pending, [&](const auto& entry) { return startsWith(entry.first, newPrefix); });
     std::vector<std::string> carried;
     for (const PresetRec& p : index.presets) {
-        if (!startsWith(p.key, oldPrefix)) continue;
-        noteMove(p.key, newPrefix + p.key.substr(oldPrefix.size()));
-        if (p.meta.empty()) continue;
+        if (!startsWith(p.key, oldPrefix) || p.meta.empty()) continue;
         carried.push_back(newPrefix + p.key.substr(oldPrefix.size()));
         index.pending[carried.back()] = p.meta;
     }
     auto dropCarried = [&] {
         for (const std::string& key : carried) index.pending.erase(key);
-        std::erase_if(metaMoves_, [&](const MetaMove& move) { return !move.done && startsWith(move.to, newPrefix); });
     };
     std::string why;
     if (!carried.empty() && !writeMeta(&why)) {
@@ -113,13 +114,11 @@ bool PresetLibrary::renameBank(int bank, const std::string& name, std::string& e
         err = "could not rename the folder";
         return false;
     }
-    size_t moved = 0;
-    for (PresetRec& p : index.presets) {
-        if (!startsWith(p.key, oldPrefix)) continue;
-        p.key = newPrefix + p.key.substr(oldPrefix.size());
-        ++moved;
-    }
-    settleMoves(moved);
+    // The presets themselves hold their metadata now.
+    dropCarried();
+    for (PresetRec& p : index.presets)
+        if (startsWith(p.key, oldPrefix)) p.key = newPrefix + p.key.substr(oldPrefix.size());
+    noteMove(oldPrefix, newPrefix);
     if (onMoved) onMoved(dir, folder);
     changed();
     return true;
@@ -131,7 +130,10 @@ bool PresetLibrary::deleteBank(int bank, std::string& err) {
         err = "this bank cannot be deleted";
         return false;
     }
-    const bool removed = removeTree(index.banks[bank].dir);
+    const std::string dir = index.banks[bank].dir;
+    const bool removed = removeTree(dir);
+    // Only a folder gone whole takes the metadata of every key under it.
+    if (removed) noteGone(relKey(dir) + "/");
     for (PresetRec& p : index.presets) {
         for (int b = p.bank; b >= 0; b = index.banks[b].parent) {
             if (b == bank) {

@@ -1,5 +1,6 @@
 #include "zra/presets/meta_document.h"
 #include "zra/presets/meta_text.h"
+#include "zra/presets/preset_folder_lock.h"
 #include "zra/presets/preset_library.h"
 
 #include "zr/file/regular_file_read.h"
@@ -7,6 +8,7 @@
 #include "zra/core/patch_file.h"
 #include "zra/core/state_blob.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -26,45 +28,13 @@ namespace {
 // How long an edit's write waits for another program that holds the
 // folder; a retry does not wait.
 constexpr auto kLockWait = std::chrono::seconds(3);
+// A write refused for the lock is tried again after the first delay,
+// then after twice the last one, up to the last delay.
+constexpr auto kFirstRetryDelay = std::chrono::milliseconds(50);
+constexpr auto kLastRetryDelay = std::chrono::milliseconds(1000);
 // Writes that find the file changed between their read and the lock read
 // and merge again, so many times at most.
 constexpr int kWriteRounds = 4;
-
-// An exclusive lock on a folder (flock on the folder itself, so nothing is
-// added to it) for as long as the object lives. Another program's library
-// takes the same lock around its check of the metadata file and the
-// rename that replaces it.
-class FolderLock {
-public:
-    FolderLock(const std::string& dir, std::chrono::milliseconds wait) {
-        fd_ = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        if (fd_ < 0) return;
-        const auto until = std::chrono::steady_clock::now() + wait;
-        while (::flock(fd_, LOCK_EX | LOCK_NB) != 0) {
-            // A file system that keeps no locks leaves the write unguarded.
-            if (errno != EWOULDBLOCK && errno != EINTR) return;
-            if (std::chrono::steady_clock::now() >= until) {
-                busy_ = true;
-                return;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        }
-        held_ = true;
-    }
-    ~FolderLock() {
-        if (held_) ::flock(fd_, LOCK_UN);
-        if (fd_ >= 0) ::close(fd_);
-    }
-    FolderLock(const FolderLock&) = delete;
-    FolderLock& operator=(const FolderLock&) = delete;
-
-    bool busy() const { return busy_; }
-
-private:
-    int fd_ = -1;
-    bool held_ = false;
-    bool busy_ = false;
-};
 
 } // namespace
 
@@ -140,8 +110,9 @@ bool PresetLibrary::takeInMetaFile() {
         noteForeignMeta("not preset metadata this version reads");
         return false;
     }
-    const MetaDocument merged =
-        mergeMeta(MetaDocument::read(metaBaseText_), MetaDocument::read(index.saveMeta()), theirs, mergeHints());
+    const MetaDocument base = MetaDocument::read(metaBaseText_);
+    const MetaDocument merged = mergeMeta(base, MetaDocument::read(index.saveMeta()), theirs, mergeHints());
+    followTheirMoves(base, theirs);
     // The next merge's base is their text as this index writes it: a value
     // they restate of a preset's own is no change of theirs.
     for (PresetRec& p : index.presets) p.meta = p.base;
@@ -166,10 +137,6 @@ MetaMergeHints PresetLibrary::mergeHints() const {
             for (uint16_t t : found->second->base.tags)
                 if (t < index.tags.size()) at->second.push_back(index.tags[t]);
         return &at->second;
-    };
-    for (const MetaMove& move : metaMoves_) hints.moves.push_back({move.from, move.to, move.done});
-    hints.taken = [this, byKey](const std::string& key) {
-        return byKey->contains(key) || zr::VirtualFileSystem::instance().fileExists(presetDir() + "/" + key);
     };
     return hints;
 }
@@ -245,11 +212,13 @@ bool PresetLibrary::writeMetaWaiting(std::chrono::milliseconds wait, std::string
         bool replaced = false;
         int renameError = EIO;
         {
-            const FolderLock lock(dir, wait);
-            if (lock.busy()) {
+            const PresetFolderLock lock(dir, lockFileName(), wait);
+            if (lock.state() == PresetFolderLock::State::Busy || lock.state() == PresetFolderLock::State::Refused) {
                 vfs.deleteFile(staged);
                 metaWriteOwed_ = true;
-                return fail("another program keeps the preset folder locked");
+                return fail(lock.state() == PresetFolderLock::State::Busy
+                                ? "another program keeps the preset folder locked"
+                                : lock.reason());
             }
             // Another program wrote since the read: merged again first.
             if (!(stampOf(metaPath()) == read)) {
@@ -290,11 +259,32 @@ bool PresetLibrary::writeMetaWaiting(std::chrono::milliseconds wait, std::string
 }
 
 bool PresetLibrary::retryMetaWrite() {
-    if (!metaWriteOwed_) return false;
+    if (!metaWriteOwed_) {
+        // Written since by an edit: the next refusal starts soon again.
+        metaRetryDelay_ = {};
+        return false;
+    }
     const auto now = std::chrono::steady_clock::now();
     if (now < nextMetaRetry_) return false;
-    nextMetaRetry_ = now + std::chrono::seconds(1);
+    // Soon after the refusal, as another program holds the lock only for
+    // its rename; less often the longer it lasts.
+    metaRetryDelay_ = std::clamp(metaRetryDelay_ * 2, kFirstRetryDelay, kLastRetryDelay);
+    nextMetaRetry_ = now + metaRetryDelay_;
     return writeMetaWaiting(std::chrono::milliseconds(0), nullptr);
+}
+
+std::string PresetLibrary::settleOwedWrite() {
+    if (!metaWriteOwed_) return {};
+    std::string why;
+    if (writeMeta(&why)) return {};
+    metaWriteOwed_ = false;
+    const std::string said = "not saved: the preset metadata (tags, favourites, fields) in " + metaPath() + ": " + why;
+    std::fprintf(stderr, "%s\n", said.c_str());
+    return said;
+}
+
+std::string PresetLibrary::lockFileName() const {
+    return config.metaFile + ".lock";
 }
 
 } // namespace zra

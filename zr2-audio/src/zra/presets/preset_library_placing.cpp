@@ -165,6 +165,7 @@ std::vector<int> PresetLibrary::insertAt(const std::vector<int>& presets, int ba
         if (job.move) {
             ok = moveFile(job.source, job.destination);
             if (ok) index.presets[job.preset].meta = PresetMeta();
+            if (ok) noteMove(relKey(job.origin), relKey(job.destination));
             if (ok && onMoved) onMoved(job.origin, job.destination);
         } else {
             std::vector<uint8_t> chunk;
@@ -343,6 +344,7 @@ std::vector<int> PresetLibrary::copyPlaced(const std::vector<int>& presets, cons
                 return vfs.fileExists(path) ? 1 : 2;
             });
             if (ok) index.presets[g].meta = PresetMeta();
+            if (ok) noteMove(relKey(origin), relKey(pathOf(plan.place)));
             if (ok && onMoved) onMoved(origin, pathOf(plan.place));
         } else {
             std::vector<uint8_t> chunk;

@@ -11,6 +11,8 @@ namespace zra {
 
 int PresetLibrary::saveInstance(int bank, int slot, const std::string& name, bool overwrite, std::string& err) {
     if (instance == nullptr) return -1;
+    // Into the bank's folder where it is now: another program may have renamed it.
+    takeInMetaFile();
     if (!checkTargetBank(bank, err)) return -1;
     const BankRec& target = index.banks[bank];
     const std::string safe = fileSafeName(name);
@@ -60,6 +62,7 @@ int PresetLibrary::saveInstance(int bank, int slot, const std::string& name, boo
         carried = index.presets[existing].meta;
         replacedPath = index.presets[existing].path;
     }
+    const FileStamp folderBefore = stampOf(target.dir);
     // The new file is written first: a failed write keeps the slot's old
     // preset. Without leave to replace, the name is taken only while it is
     // free, so that of two saves of one new name the second is told.
@@ -69,7 +72,12 @@ int PresetLibrary::saveInstance(int bank, int slot, const std::string& name, boo
         err = saved.error == EEXIST && !overwrite ? "occupied" : "could not write " + path + ": " + reasonOf(saved);
         return -1;
     }
-    if (!replacedPath.empty() && replacedPath != path) deletePatchFile(replacedPath);
+    if (existing >= 0 && replacedPath == path && index.presets[size_t(existing)].key == relKey(path))
+        return finishReplace(existing, target.dir, folderBefore);
+    if (existing < 0) return finishNew(bank, path, folderBefore);
+    // A slot's preset saved under another name is the same preset moved.
+    if (!replacedPath.empty() && replacedPath != path && deletePatchFile(replacedPath))
+        noteMove(relKey(replacedPath), relKey(path));
     return finishWrite(path, existing >= 0 ? &carried : nullptr);
 }
 
@@ -83,25 +91,23 @@ void PresetLibrary::dropWaitingMeta(const std::string& path) {
 void PresetLibrary::forgetName(const std::string& path) {
     const std::string key = relKey(path);
     index.pending.erase(key);
-    std::erase_if(metaMoves_, [&](const MetaMove& move) { return move.from == key; });
-    if (const int n = fileIndexOf(path); n >= 0) index.presets[size_t(n)].meta = index.presets[size_t(n)].base;
+    // A preset the index still has there is one whose file went.
+    if (const int n = fileIndexOf(path); n >= 0) {
+        index.presets[size_t(n)].meta = index.presets[size_t(n)].base;
+        if (index.presets[size_t(n)].key == key) index.presets[size_t(n)].key.clear();
+    }
 }
 
-void PresetLibrary::noteMove(const std::string& from, const std::string& to) {
-    // Kept for the session, the oldest going first past a bound.
-    constexpr size_t kKeptMoves = 100000;
-    if (metaMoves_.size() >= kKeptMoves) metaMoves_.erase(metaMoves_.begin());
-    metaMoves_.push_back({from, to, false});
-}
-
-void PresetLibrary::settleMoves(size_t count) {
-    for (size_t i = metaMoves_.size() - std::min(count, metaMoves_.size()); i < metaMoves_.size(); ++i)
-        metaMoves_[i].done = true;
+std::string PresetLibrary::goneReason(const PresetRec& p) const {
+    if (!p.key.empty() && zr::VirtualFileSystem::instance().fileExists(p.path)) return {};
+    // By the name the list shows, which it may have followed since.
+    return p.name + " is no longer there";
 }
 
 void PresetLibrary::forgetDeleted(const std::string& path) {
     if (zr::VirtualFileSystem::instance().fileExists(path)) return;
     dropWaitingMeta(path);
+    noteGone(relKey(path));
     changed();
 }
 
@@ -115,8 +121,73 @@ int PresetLibrary::finishWrite(const std::string& path, const PresetMeta* meta) 
     return fileIndexOf(path);
 }
 
+int PresetLibrary::finishReplace(int n, const std::string& dir, const FileStamp& folderBefore) {
+    keepFolderStamp(dir, folderBefore);
+    flushUserData();
+    writeMeta();
+    if (onChanged) onChanged();
+    return n;
+}
+
+int PresetLibrary::finishNew(int bank, const std::string& path, const FileStamp& folderBefore) {
+    PresetRec rec;
+    rec.bank = bank;
+    std::string stem = leafOf(path);
+    stem.resize(stem.size() - config.presetExt.size());
+    rec.slot = slotOf(bank, stem, rec.name);
+    rec.key = relKey(path);
+    rec.path = path;
+    // A record of a file that was at the path before (another program
+    // deleted it) gives its place to the new one.
+    int n = fileIndexOf(path);
+    if (n >= 0) {
+        const int was = index.presets[size_t(n)].bank;
+        if (was >= 0 && was != bank) std::erase(index.banks[size_t(was)].presets, n);
+        index.presets[size_t(n)] = std::move(rec);
+    } else {
+        n = int(index.presets.size());
+        index.presets.push_back(std::move(rec));
+    }
+    std::vector<int32_t>& list = index.banks[size_t(bank)].presets;
+    if (std::find(list.begin(), list.end(), n) == list.end()) list.push_back(n);
+    index.sortBank(bank);
+    index.rebuildHay(n);
+    keepFolderStamp(index.banks[size_t(bank)].dir, folderBefore);
+    flushUserData();
+    writeMeta();
+    if (onChanged) onChanged();
+    return fileIndexOf(path);
+}
+
+void PresetLibrary::keepFolderStamp(const std::string& dir, const FileStamp& before) {
+    // Changed by this program's edit alone: no news when the watcher tells it.
+    for (auto& [folder, stamp] : folderStamps_)
+        if (folder == dir && stamp == before) stamp = stampOf(dir);
+}
+
+void PresetLibrary::dropPresets(const std::vector<int>& gone) {
+    std::vector<int> renumbered(index.presets.size(), 0);
+    for (int n : gone) renumbered[size_t(n)] = -1;
+    size_t kept = 0;
+    for (size_t n = 0; n < index.presets.size(); ++n) {
+        if (renumbered[n] < 0) continue;
+        renumbered[n] = int(kept);
+        if (kept != n) index.presets[kept] = std::move(index.presets[n]);
+        ++kept;
+    }
+    index.presets.resize(kept);
+    // The order of those left stays as it was.
+    for (BankRec& b : index.banks) {
+        std::erase_if(b.presets, [&](int32_t n) { return renumbered[size_t(n)] < 0; });
+        for (int32_t& n : b.presets) n = renumbered[size_t(n)];
+    }
+    byPathFor_ = nullptr;
+}
+
 bool PresetLibrary::rename(int n, const std::string& name, std::string& err, int* newIndex) {
     if (newIndex != nullptr) *newIndex = n;
+    // From where the preset is now: another program may have renamed it.
+    takeInMetaFile();
     const PresetRec p = index.presets[n];
     if (p.bank < 0 || p.bank >= int(index.banks.size())) {
         err = "no bank";
@@ -131,6 +202,10 @@ bool PresetLibrary::rename(int n, const std::string& name, std::string& err, int
         err = "a factory program cannot be renamed";
         return false;
     }
+    if (const std::string gone = goneReason(p); !gone.empty()) {
+        err = gone;
+        return false;
+    }
     const std::string safe = fileSafeName(name);
     const bool slotMode = bank.slotted() && p.slot >= 0;
     if (!slotMode && safe.empty()) {
@@ -140,20 +215,21 @@ bool PresetLibrary::rename(int n, const std::string& name, std::string& err, int
     const std::string stem = slotMode ? bank.layout->fileStem(p.slot, safe) : safe;
     const std::string path = bank.dir + "/" + stem + config.presetExt;
     if (path == p.path) return true;
-    if (zr::VirtualFileSystem::instance().fileExists(path)) {
+    auto& vfs = zr::VirtualFileSystem::instance();
+    if (vfs.fileExists(path)) {
         err = "a preset of that name is there already";
         return false;
     }
+    // What waits under the new name is of no file there.
+    forgetName(path);
     // The metadata holds under both names before the file moves, so that a
     // stop in between loses none of it.
     const std::string key = relKey(path);
-    noteMove(p.key, key);
     if (!p.meta.empty()) {
         index.pending[key] = p.meta;
         std::string why;
         if (!writeMeta(&why)) {
             index.pending.erase(key);
-            metaMoves_.pop_back();
             err = "could not rename: the metadata could not be saved: " + why;
             return false;
         }
@@ -161,31 +237,62 @@ bool PresetLibrary::rename(int n, const std::string& name, std::string& err, int
     if (!moveFile(p.path, path)) {
         // The next write takes the new name's metadata out of the file again.
         index.pending.erase(key);
-        metaMoves_.pop_back();
-        err = zr::VirtualFileSystem::instance().fileExists(path) ? "a preset of that name is there already"
-                                                                 : "could not rename";
+        err = vfs.fileExists(path) ? "a preset of that name is there already" : "could not rename";
         return false;
     }
+    // The preset itself holds its metadata, with what another program gave
+    // it meanwhile; the copy under the new name goes.
+    index.pending.erase(key);
     index.presets[n].key = key;
-    settleMoves(1);
+    index.presets[n].path = path;
+    noteMove(p.key, key);
     if (onMoved) onMoved(p.path, path);
     changed();
     if (newIndex != nullptr) *newIndex = fileIndexOf(path);
     return true;
 }
 
-int PresetLibrary::remove(const std::vector<int>& presets) {
-    int count = 0;
+int PresetLibrary::remove(const std::vector<int>& presets, std::string* refused) {
+    // Each preset where it is now: another program may have renamed or
+    // deleted it.
+    takeInMetaFile();
+    std::vector<int> deleted, vanished;
+    std::vector<std::pair<std::string, FileStamp>> folders;
+    std::string why;
+    auto refuse = [&](const std::string& reason) { why += (why.empty() ? "" : "; ") + reason; };
     for (int n : presets) {
         PresetRec& p = index.presets[n];
         if (!p.isFile()) continue;
         if (p.bank >= 0 && index.banks[p.bank].factory) continue;
-        if (!deletePatchFile(p.path)) continue;
-        p.meta = PresetMeta();
-        ++count;
+        if (const std::string gone = goneReason(p); !gone.empty()) {
+            refuse(gone);
+            vanished.push_back(n);
+            continue;
+        }
+        const std::string dir = p.path.substr(0, p.path.rfind('/'));
+        if (std::none_of(folders.begin(), folders.end(), [&](const auto& f) { return f.first == dir; }))
+            folders.emplace_back(dir, stampOf(dir));
+        if (!deletePatchFile(p.path)) {
+            refuse("could not delete " + leafOf(p.path));
+            continue;
+        }
+        noteGone(p.key);
+        deleted.push_back(n);
     }
-    if (count > 0) changed();
-    return count;
+    if (refused != nullptr) *refused = why;
+    if (deleted.empty() && vanished.empty()) return 0;
+    // The presets go from the index without a scan of the folder, and so
+    // do those found gone.
+    std::vector<int> dropped = deleted;
+    dropped.insert(dropped.end(), vanished.begin(), vanished.end());
+    dropPresets(dropped);
+    for (const auto& [dir, before] : folders) keepFolderStamp(dir, before);
+    if (!deleted.empty()) {
+        flushUserData();
+        writeMeta();
+    }
+    if (onChanged) onChanged();
+    return int(deleted.size());
 }
 
 } // namespace zra

@@ -35,8 +35,11 @@ std::vector<int> PresetManager::presetsOfFiles(const std::vector<std::string>& f
 
 void PresetManager::deleteSelected() {
     if (library == nullptr) return;
-    const int deleted = library->remove(selectedPresets());
-    afterChange(deleted > 0 ? std::to_string(deleted) + " deleted" : "nothing deleted (factory programs cannot be)", -1);
+    std::string refused;
+    const int deleted = library->remove(selectedPresets(), &refused);
+    const std::string done = deleted > 0 ? std::to_string(deleted) + " deleted" : "nothing deleted";
+    if (!refused.empty()) afterChange(done + (deleted > 0 ? "; " : ": ") + refused, -1);
+    else afterChange(deleted > 0 ? done : done + " (factory programs cannot be)", -1);
 }
 
 void PresetManager::refilterKeepSelection() {

@@ -50,7 +50,7 @@ unsigned listPatchFiles(std::string_view folder, std::string_view extension,
         const std::string_view name = it->getFileNameView();
         // A folder, a pipe or a device under such a name is no patch.
         if (name.size() >= extension.size() && name.substr(name.size() - extension.size()) == extension &&
-            it.getFileInfo().type == FileInfo::File)
+            it.getFileType() == FileInfo::File)
             out.push_back(it->text());
     }
     std::sort(out.begin() + first, out.end(),

@@ -114,6 +114,14 @@ FileInfo DirectoryIterator::getFileInfo() const {
     return FileInfo();
 }
 
+uint32_t DirectoryIterator::getFileType() const {
+    FileSystemFileSystemI* fs = getFS();
+    const uint32_t type = fs != nullptr ? fs->iteratorGetFileType(handle_, current_) : uint32_t(FileInfo::None);
+    // Anything else is asked across the file systems, as getFileInfo does.
+    if (type == FileInfo::File || type == FileInfo::Directory) return type;
+    return getFileInfo().type;
+}
+
 bool DirectoryIterator::getDisplayName(qk::ImmutableString& name) const {
     FileSystemFileSystemI* fs = getFS();
     if (fs == nullptr || handle_ == nullptr) {

@@ -34,6 +34,10 @@ public:
     FilePath const* operator->() const { return &current_; }
 
     FileInfo getFileInfo() const;
+    // getFileInfo().type, from the listing itself where the file system
+    // keeps it there: what a scan needs of every entry, without a stat of
+    // each.
+    uint32_t getFileType() const;
     bool getDisplayName(qk::ImmutableString& name) const;
     FileSystemFileSystemI* getFS() const;
 

@@ -71,4 +71,9 @@ bool FileSystemFileSystemI::setTimes(std::string_view, int64_t, int64_t) {
     return false;
 }
 
+uint32_t FileSystemFileSystemI::iteratorGetFileType(void* handle, FilePath const& entry) const {
+    FileInfo info;
+    return iteratorGetFileInfo(info, handle, entry) ? info.type : uint32_t(FileInfo::None);
+}
+
 } // namespace zr

@@ -72,6 +72,9 @@ public:
     virtual bool iteratorOpenHandle(void** handle, FilePath const& dir, FilePath& entry) const = 0;
     virtual bool iteratorCloseHandle(void** handle) const = 0;
     virtual bool iteratorGetFileInfo(FileInfo& info, void* handle, FilePath const& entry) const = 0;
+    // The entry's FileInfo type alone, links followed, as cheaply as the
+    // listing allows; the default asks iteratorGetFileInfo.
+    virtual uint32_t iteratorGetFileType(void* handle, FilePath const& entry) const;
     // False tells the caller to show the entry's file name.
     virtual bool iteratorGetDisplayName(qk::ImmutableString& name, void* handle) const = 0;
 };

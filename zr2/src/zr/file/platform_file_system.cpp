@@ -346,6 +346,11 @@ bool PlatformFileSystem::iteratorGetFileInfo(FileInfo& info, void*, FilePath con
     return true;
 }
 
+uint32_t PlatformFileSystem::iteratorGetFileType(void* handle, FilePath const& entry) const {
+    const uint32_t listed = nativeListingEntryType(handle);
+    return listed != FileInfo::None ? listed : getFileInfo(entry.view()).type;
+}
+
 bool PlatformFileSystem::iteratorGetDisplayName(qk::ImmutableString&, void*) const {
     return false;
 }

@@ -97,6 +97,8 @@ public:
     bool iteratorOpenHandle(void** handle, FilePath const& dir, FilePath& entry) const override;
     bool iteratorCloseHandle(void** handle) const override;
     bool iteratorGetFileInfo(FileInfo& info, void* handle, FilePath const& entry) const override;
+    // From the listing where it says (no stat), else from getFileInfo.
+    uint32_t iteratorGetFileType(void* handle, FilePath const& entry) const override;
     bool iteratorGetDisplayName(qk::ImmutableString& name, void* handle) const override;
 
 private:

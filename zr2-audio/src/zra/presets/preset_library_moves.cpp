@@ -1,0 +1,76 @@
+#include "zra/presets/preset_library.h"
+
+#include <optional>
+
+namespace zra {
+
+void PresetLibrary::noteMove(const std::string& from, const std::string& to) {
+    index.moves.push_back(newMetaMove(from, to));
+    followOwnMove(index.moves.back());
+}
+
+void PresetLibrary::noteGone(const std::string& key) {
+    index.moves.push_back(newMetaDelete(key));
+    followOwnMove(index.moves.back());
+}
+
+void PresetLibrary::followOwnMove(const MetaMove& move) {
+    // What waits under the keys (metadata another program wrote of files
+    // this index has not listed yet) goes with them, where nothing waits
+    // already, or goes with a deleted preset.
+    std::vector<std::pair<std::string, PresetMeta>> carried;
+    for (auto it = index.pending.begin(); it != index.pending.end();) {
+        if (!move.reaches(it->first)) {
+            ++it;
+            continue;
+        }
+        if (!move.deleted()) carried.emplace_back(move.after(it->first), std::move(it->second));
+        it = index.pending.erase(it);
+    }
+    for (auto& [key, meta] : carried) index.pending.try_emplace(key, std::move(meta));
+}
+
+void PresetLibrary::followTheirMoves(const MetaDocument& base, const MetaDocument& theirs) {
+    const auto baseStamps = stampsOf(base.moves);
+    std::vector<MetaMove> all = movesBeyond(theirs.moves, baseStamps);
+    if (all.empty()) return;
+    const std::vector<MetaMove> mine = movesBeyond(index.moves, baseStamps);
+    all.insert(all.end(), mine.begin(), mine.end());
+    settleMetaMoves(all);
+    const auto known = stampsOf(index.moves);
+    const std::string root = presetDir() + "/";
+    bool banksMoved = false;
+    for (BankRec& b : index.banks) {
+        if (b.factory || b.dir.size() <= root.size() || !b.dir.starts_with(root)) continue;
+        const std::optional<std::string> at = followMetaKey(relKey(b.dir) + "/", all, known);
+        if (!at || at->size() < 2 || *at == relKey(b.dir) + "/") continue;
+        // The bank shows under its folder's new name.
+        b.dir = root + at->substr(0, at->size() - 1);
+        b.path = relKey(b.dir);
+        b.name = leafOf(b.dir);
+        banksMoved = true;
+    }
+    for (PresetRec& p : index.presets) {
+        if (!p.isFile() || p.key.empty()) continue;
+        const std::optional<std::string> at = followMetaKey(p.key, all, known);
+        if (at && *at == p.key) continue;
+        // A deleted one keeps no key; a moved one shows under its new name.
+        p.key = at ? *at : std::string();
+        if (!at) continue;
+        p.path = root + *at;
+        p.name = shownName(p.bank, leafOf(p.path));
+    }
+    if (banksMoved) index.sortBanks();
+    byPathFor_ = nullptr;
+}
+
+std::string PresetLibrary::shownName(int bank, const std::string& fileName) const {
+    std::string stem = fileName;
+    if (stem.ends_with(config.presetExt)) stem.resize(stem.size() - config.presetExt.size());
+    const BankRec& b = index.banks[size_t(bank)];
+    std::string name;
+    if (b.slotted() && b.layout->parseName && b.layout->parseName(stem, name) >= 0) return name;
+    return stem;
+}
+
+} // namespace zra
