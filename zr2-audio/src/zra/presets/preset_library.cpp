@@ -11,6 +11,7 @@
 #include "zra/core/plugin_instance.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 
 namespace zra {
@@ -264,11 +265,6 @@ void PresetLibrary::changed() {
     if (onChanged) onChanged();
 }
 
-bool PresetLibrary::moveFile(const std::string& from, const std::string& to) {
-    zr::makeDirTree(zr::FilePath(zr::FilePath(to).getDirectory()));
-    return zr::VirtualFileSystem::instance().rename(from, to, false);
-}
-
 bool PresetLibrary::checkTargetBank(int bank, std::string& err) const {
     if (bank < 0 || bank >= int(index.banks.size())) {
         err = "no bank";
@@ -276,6 +272,13 @@ bool PresetLibrary::checkTargetBank(int bank, std::string& err) const {
     }
     if (!index.banks[bank].writable()) {
         err = "the factory banks are read-only";
+        return false;
+    }
+    // Asked before any metadata is written ahead of the files; a folder
+    // missing is made by the write.
+    const zr::FolderInside way = wayTo(index.banks[bank].dir);
+    if (!way && way.error() != ENOENT) {
+        err = "could not write into " + index.banks[bank].path + ": " + way.why();
         return false;
     }
     return true;

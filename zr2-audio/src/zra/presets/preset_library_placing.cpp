@@ -163,14 +163,14 @@ std::vector<int> PresetLibrary::insertAt(const std::vector<int>& presets, int ba
         bool ok = false;
         why.clear();
         if (job.move) {
-            ok = moveFile(job.source, job.destination);
+            ok = moveFile(job.source, job.destination, &why);
             if (ok) index.presets[job.preset].meta = PresetMeta();
             if (ok && onMoved) onMoved(job.origin, job.destination);
         } else {
             std::vector<uint8_t> chunk;
             if (readChunk(job.preset, chunk)) {
                 // Never over a file the plan did not account for.
-                const zr::ReplaceFileResult saved = saveUserFile(
+                const zr::ReplaceFileResult saved = saveInside(
                     job.destination, std::string_view(reinterpret_cast<const char*>(chunk.data()), chunk.size()),
                     zr::SaveMode::NewName);
                 ok = saved.ok();
@@ -334,12 +334,12 @@ std::vector<int> PresetLibrary::copyPlaced(const std::vector<int>& presets, cons
         if (plan.move && !metaHeld) {
             index.pending.erase(relKey(plan.destination));
             why = "the metadata could not be saved: " + metaFailure;
-        } else if (!plan.replaced.empty() && !deletePatchFile(plan.replaced)) {
+        } else if (!plan.replaced.empty() && !deleteInside(plan.replaced, &why)) {
             index.pending.erase(relKey(plan.destination));
         } else if (plan.move) {
             const std::string origin = index.presets[g].path;
             ok = putAtFreePlace(plan.place, [&](const std::string& path) {
-                if (moveFile(origin, path)) return 0;
+                if (moveFile(origin, path, &why)) return 0;
                 return vfs.fileExists(path) ? 1 : 2;
             });
             if (ok) index.presets[g].meta = PresetMeta();
@@ -420,7 +420,7 @@ bool PresetLibrary::putAtFreePlace(NewPlace& place, const std::function<int(cons
 
 bool PresetLibrary::writeAtFreePlace(NewPlace& place, std::string_view bytes, std::string& why) {
     return putAtFreePlace(place, [&](const std::string& path) {
-        const zr::ReplaceFileResult saved = saveUserFile(path, bytes, zr::SaveMode::NewName);
+        const zr::ReplaceFileResult saved = saveInside(path, bytes, zr::SaveMode::NewName);
         if (saved) return 0;
         why = reasonOf(saved);
         return saved.error == EEXIST ? 1 : 2;

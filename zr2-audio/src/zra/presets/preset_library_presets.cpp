@@ -63,13 +63,14 @@ int PresetLibrary::saveInstance(int bank, int slot, const std::string& name, boo
     // The new file is written first: a failed write keeps the slot's old
     // preset. Without leave to replace, the name is taken only while it is
     // free, so that of two saves of one new name the second is told.
+    const zr::SaveMode mode = overwrite ? zr::SaveMode::Replace : zr::SaveMode::NewName;
     const zr::ReplaceFileResult saved =
-        savePatchFile(*instance, path, overwrite ? zr::SaveMode::Replace : zr::SaveMode::NewName);
+        writeInside(path, [&](const std::string& at) { return savePatchFile(*instance, at, mode); });
     if (!saved) {
         err = saved.error == EEXIST && !overwrite ? "occupied" : "could not write " + path + ": " + reasonOf(saved);
         return -1;
     }
-    if (!replacedPath.empty() && replacedPath != path) deletePatchFile(replacedPath);
+    if (!replacedPath.empty() && replacedPath != path) deleteInside(replacedPath);
     return finishWrite(path, existing >= 0 ? &carried : nullptr);
 }
 
@@ -158,12 +159,14 @@ bool PresetLibrary::rename(int n, const std::string& name, std::string& err, int
             return false;
         }
     }
-    if (!moveFile(p.path, path)) {
+    std::string why;
+    if (!moveFile(p.path, path, &why)) {
         // The next write takes the new name's metadata out of the file again.
         index.pending.erase(key);
         metaMoves_.pop_back();
-        err = zr::VirtualFileSystem::instance().fileExists(path) ? "a preset of that name is there already"
-                                                                 : "could not rename";
+        err = !why.empty() ? "could not rename: " + why
+              : zr::VirtualFileSystem::instance().fileExists(path) ? "a preset of that name is there already"
+                                                                   : "could not rename";
         return false;
     }
     index.presets[n].key = key;
@@ -174,13 +177,13 @@ bool PresetLibrary::rename(int n, const std::string& name, std::string& err, int
     return true;
 }
 
-int PresetLibrary::remove(const std::vector<int>& presets) {
+int PresetLibrary::remove(const std::vector<int>& presets, std::string* why) {
     int count = 0;
     for (int n : presets) {
         PresetRec& p = index.presets[n];
         if (!p.isFile()) continue;
         if (p.bank >= 0 && index.banks[p.bank].factory) continue;
-        if (!deletePatchFile(p.path)) continue;
+        if (!deleteInside(p.path, why)) continue;
         p.meta = PresetMeta();
         ++count;
     }

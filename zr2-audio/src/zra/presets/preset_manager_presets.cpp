@@ -35,8 +35,12 @@ std::vector<int> PresetManager::presetsOfFiles(const std::vector<std::string>& f
 
 void PresetManager::deleteSelected() {
     if (library == nullptr) return;
-    const int deleted = library->remove(selectedPresets());
-    afterChange(deleted > 0 ? std::to_string(deleted) + " deleted" : "nothing deleted (factory programs cannot be)", -1);
+    std::string why;
+    const int deleted = library->remove(selectedPresets(), &why);
+    std::string message = deleted > 0 ? std::to_string(deleted) + " deleted" : "nothing deleted";
+    if (!why.empty()) message += (deleted > 0 ? " - some not: " : ": ") + why;
+    else if (deleted == 0) message += " (factory programs cannot be)";
+    afterChange(message, -1);
 }
 
 void PresetManager::refilterKeepSelection() {
