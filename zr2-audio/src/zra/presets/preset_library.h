@@ -202,6 +202,9 @@ private:
     void listFolder(const std::string& dir, std::vector<std::string>* subs, std::vector<std::string>& files) const;
     void addPaths(int32_t bank, std::vector<std::string>& paths);
     bool checkTargetBank(int bank, std::string& err) const;
+    // Whether a move of the preset file is refused by its own bank's folder
+    // (the reason in `err`); false for a copy from a factory bank.
+    bool movesOut(const PresetRec& p, std::string& err) const;
     bool readChunk(int n, std::vector<uint8_t>& out) const;
     int bankIndexOfDir(const std::string& dir) const;
     int userBankIndex() const;

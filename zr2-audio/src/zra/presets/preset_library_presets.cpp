@@ -119,15 +119,8 @@ int PresetLibrary::finishWrite(const std::string& path, const PresetMeta* meta) 
 bool PresetLibrary::rename(int n, const std::string& name, std::string& err, int* newIndex) {
     if (newIndex != nullptr) *newIndex = n;
     const PresetRec p = index.presets[n];
-    if (p.bank < 0 || p.bank >= int(index.banks.size())) {
-        err = "no bank";
-        return false;
-    }
+    if (!checkTargetBank(p.bank, err)) return false;
     const BankRec& bank = index.banks[p.bank];
-    if (!bank.writable()) {
-        err = "the factory banks are read-only";
-        return false;
-    }
     if (!p.isFile()) {
         err = "a factory program cannot be renamed";
         return false;
