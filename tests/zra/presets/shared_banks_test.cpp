@@ -47,7 +47,17 @@ std::map<std::string, std::string> treeOf(const std::string& top) {
 }
 
 class SharedBankFolder : public SharedPresetFolderTest {
-protected:
+public:
+    // For the steps of a table, which act on the fixture.
+    using PresetManagerTest::choose;
+    using PresetManagerTest::manager;
+    using PresetManagerTest::statusText;
+    using LibraryTest::bank;
+    using LibraryTest::folder;
+    using LibraryTest::instance;
+    using LibraryTest::library;
+    using LibraryTest::preset;
+
     void SetUp() override {
         SharedPresetFolderTest::SetUp();
         if (HasFatalFailure() || IsSkipped()) return;
@@ -140,7 +150,22 @@ protected:
     std::string told;
 };
 
-TEST_F(SharedBankFolder, NothingInABankTheOtherUserSwappedForALinkActsInTheMusiciansFolder) {
+// One thing the musician does in the bank "Pads" after the other user
+// swapped it for a link to the musician's folder "bank", and what the
+// musician is told.
+struct InSwappedBank {
+    const char* name;
+    std::function<std::string(SharedBankFolder&)> run; // as the musician
+    std::function<std::string(const SharedBankFolder&)> answer;
+};
+
+class SwappedBank : public SharedBankFolder, public testing::WithParamInterface<InSwappedBank> {};
+
+std::string refusedInto(const char* bank) {
+    return std::string("could not write into ") + bank + ": " + kOthersLink;
+}
+
+TEST_P(SwappedBank, ActsNowhereAndSaysWhy) {
     const std::string mine = ownFolder("bank");
     // A save's leftover there, of a program long gone, which a first scan
     // would remove from a bank of its own.
@@ -148,61 +173,67 @@ TEST_F(SharedBankFolder, NothingInABankTheOtherUserSwappedForALinkActsInTheMusic
                                        kMusician));
     swap(kOtherUser, "Pads", mine);
     ASSERT_GE(preset("Pads", "Warm"), 0) << "the scan shows the musician's own preset in the bank";
-    const std::string pads = folder + "/Pads";
-    const std::string into = std::string("could not write into Pads: ") + kOthersLink;
-    const std::string soft = std::string("could not write into Pads/Soft: ") + kOthersLink;
-    const std::vector<Step> steps = {
-        {"a save over a preset there", [&] { return saveAs("Pads", "Warm", true); }, into},
-        {"a new preset saved there", [&] { return saveAs("Pads", "Fresh", false); }, into},
-        {"a copy pasted there", [&] { return pasteInto("User", "Loose", "Pads", false); }, "0 pasted - " + into},
-        {"a move from another bank", [&] { return pasteInto("User", "Loose", "Pads", true); }, "0 pasted - " + into},
-        {"a move out of it", [&] { return pasteInto("Pads", "Warm", "User", true); }, "0 pasted - " + into},
-        {"a rename there",
-         [&] {
-             manager.renamePreset(preset("Pads", "Warm"), "Cold");
-             return statusText();
-         },
-         std::string("not renamed: could not write into Pads: ") + kOthersLink},
-        {"a delete there", [&] { return deleteIn("Pads", "Warm"); }, std::string("nothing deleted: ") + kOthersLink},
-        {"the strip's DELETE there", [&] { return stripDelete(pads + "/Warm.orvanepreset"); },
-         pads + "/Warm.orvanepreset: not deleted, " + kOthersLink},
-        {"a new bank in it",
-         [&] {
-             choose("Pads");
-             manager.newBank();
-             return statusText();
-         },
-         "no bank made: " + into},
-        {"a bank in it renamed",
-         [&] {
-             std::string err;
-             return library.renameBank(bank("Pads/Soft"), "Dark", err) ? "renamed" : err;
-         },
-         soft},
-        {"a bank in it deleted",
-         [&] {
-             choose("Pads/Soft");
-             manager.deleteBank();
-             return statusText();
-         },
-         soft},
-        {"a first scan's clean-up",
-         [&] {
-             PresetLibrary fresh;
-             std::string err;
-             if (!configureAsInstrument(fresh, instance.get(), err)) return err;
-             fresh.rescan();
-             return std::string("scanned");
-         },
-         "scanned"},
-    };
     const auto homeBefore = treeOf(home);
     const auto folderBefore = treeOf(folder);
-    runSteps(steps, [&](const Step&) {
-        EXPECT_EQ(treeOf(home), homeBefore) << "the musician's own folder changed";
-        EXPECT_EQ(treeOf(folder), folderBefore) << "the preset folder changed";
-    });
+    EXPECT_EQ(runAsUser(kMusician, kSharedGroup, [&] { return GetParam().run(*this); }), GetParam().answer(*this));
+    EXPECT_EQ(treeOf(home), homeBefore) << "the musician's own folder changed";
+    EXPECT_EQ(treeOf(folder), folderBefore) << "the preset folder changed";
 }
+
+const InSwappedBank kInSwappedBank[] = {
+    {"SaveOverAPreset", [](SharedBankFolder& t) { return t.saveAs("Pads", "Warm", true); },
+     [](const SharedBankFolder&) { return refusedInto("Pads"); }},
+    {"SaveANewPreset", [](SharedBankFolder& t) { return t.saveAs("Pads", "Fresh", false); },
+     [](const SharedBankFolder&) { return refusedInto("Pads"); }},
+    {"PasteACopy", [](SharedBankFolder& t) { return t.pasteInto("User", "Loose", "Pads", false); },
+     [](const SharedBankFolder&) { return "0 pasted - " + refusedInto("Pads"); }},
+    {"MoveIn", [](SharedBankFolder& t) { return t.pasteInto("User", "Loose", "Pads", true); },
+     [](const SharedBankFolder&) { return "0 pasted - " + refusedInto("Pads"); }},
+    {"MoveOut", [](SharedBankFolder& t) { return t.pasteInto("Pads", "Warm", "User", true); },
+     [](const SharedBankFolder&) { return "0 pasted - " + refusedInto("Pads"); }},
+    {"Rename",
+     [](SharedBankFolder& t) {
+         t.manager.renamePreset(t.preset("Pads", "Warm"), "Cold");
+         return t.statusText();
+     },
+     [](const SharedBankFolder&) { return "not renamed: " + refusedInto("Pads"); }},
+    {"Delete", [](SharedBankFolder& t) { return t.deleteIn("Pads", "Warm"); },
+     [](const SharedBankFolder&) { return std::string("nothing deleted: ") + kOthersLink; }},
+    {"DeleteFromTheStrip", [](SharedBankFolder& t) { return t.stripDelete(t.folder + "/Pads/Warm.orvanepreset"); },
+     [](const SharedBankFolder& t) { return t.folder + "/Pads/Warm.orvanepreset: not deleted, " + kOthersLink; }},
+    {"MakeABankInIt",
+     [](SharedBankFolder& t) {
+         t.choose("Pads");
+         t.manager.newBank();
+         return t.statusText();
+     },
+     [](const SharedBankFolder&) { return "no bank made: " + refusedInto("Pads"); }},
+    {"RenameABankInIt",
+     [](SharedBankFolder& t) {
+         std::string err;
+         return t.library.renameBank(t.bank("Pads/Soft"), "Dark", err) ? "renamed" : err;
+     },
+     [](const SharedBankFolder&) { return refusedInto("Pads/Soft"); }},
+    {"DeleteABankInIt",
+     [](SharedBankFolder& t) {
+         t.choose("Pads/Soft");
+         t.manager.deleteBank();
+         return t.statusText();
+     },
+     [](const SharedBankFolder&) { return refusedInto("Pads/Soft"); }},
+    {"CleanUpAtAFirstScan",
+     [](SharedBankFolder& t) {
+         PresetLibrary fresh;
+         std::string err;
+         if (!configureAsInstrument(fresh, t.instance.get(), err)) return err;
+         fresh.rescan();
+         return std::string("scanned");
+     },
+     [](const SharedBankFolder&) { return std::string("scanned"); }},
+};
+
+INSTANTIATE_TEST_SUITE_P(SharedBankFolder, SwappedBank, testing::ValuesIn(kInSwappedBank),
+                         [](const testing::TestParamInfo<InSwappedBank>& info) { return info.param.name; });
 
 // The musician's own bank that is a link to a folder of the musician's own
 // (another disk, say) keeps every edit.
