@@ -25,8 +25,8 @@ using zr::test::kSharedGroup;
 using zr::test::runAsUser;
 using zr::test::SharedFolders;
 
-constexpr const char* kOthersLink = "a folder on its way is a link that another user put there";
-constexpr const char* kOthersFolder = "a folder on its way is a link to another user's folder";
+constexpr const char* kOthersLink = "it passes through another user's link";
+constexpr const char* kOthersFolder = "it passes through a link to another user's folder";
 
 std::string as(uid_t user, const std::function<bool()>& act) {
     return runAsUser(user, kSharedGroup, [&] { return std::string(act() ? "done" : std::strerror(errno)); });

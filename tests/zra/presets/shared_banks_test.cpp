@@ -28,7 +28,7 @@ using zr::test::kSharedGroup;
 using zr::test::runAsUser;
 using zr::test::SharedFolders;
 
-constexpr const char* kOthersLink = "a folder on its way is a link that another user put there";
+constexpr const char* kOthersLink = "it passes through another user's link";
 
 // Everything below a folder, links as links: each entry's owner, bits and
 // bytes (a folder's as "/", a link's as "-> target").
@@ -161,8 +161,8 @@ struct InSwappedBank {
 
 class SwappedBank : public SharedBankFolder, public testing::WithParamInterface<InSwappedBank> {};
 
-std::string refusedInto(const char* bank) {
-    return std::string("could not write into ") + bank + ": " + kOthersLink;
+std::string refusedInto(const SharedBankFolder& t, const char* bank) {
+    return "could not write " + t.folder + "/" + bank + ": " + kOthersLink;
 }
 
 TEST_P(SwappedBank, ActsNowhereAndSaysWhy) {
@@ -182,21 +182,21 @@ TEST_P(SwappedBank, ActsNowhereAndSaysWhy) {
 
 const InSwappedBank kInSwappedBank[] = {
     {"SaveOverAPreset", [](SharedBankFolder& t) { return t.saveAs("Pads", "Warm", true); },
-     [](const SharedBankFolder&) { return refusedInto("Pads"); }},
+     [](const SharedBankFolder& t) { return refusedInto(t, "Pads"); }},
     {"SaveANewPreset", [](SharedBankFolder& t) { return t.saveAs("Pads", "Fresh", false); },
-     [](const SharedBankFolder&) { return refusedInto("Pads"); }},
+     [](const SharedBankFolder& t) { return refusedInto(t, "Pads"); }},
     {"PasteACopy", [](SharedBankFolder& t) { return t.pasteInto("User", "Loose", "Pads", false); },
-     [](const SharedBankFolder&) { return "0 pasted - " + refusedInto("Pads"); }},
+     [](const SharedBankFolder& t) { return "0 pasted - " + refusedInto(t, "Pads"); }},
     {"MoveIn", [](SharedBankFolder& t) { return t.pasteInto("User", "Loose", "Pads", true); },
-     [](const SharedBankFolder&) { return "0 pasted - " + refusedInto("Pads"); }},
+     [](const SharedBankFolder& t) { return "0 pasted - " + refusedInto(t, "Pads"); }},
     {"MoveOut", [](SharedBankFolder& t) { return t.pasteInto("Pads", "Warm", "User", true); },
-     [](const SharedBankFolder&) { return "0 pasted - " + refusedInto("Pads"); }},
+     [](const SharedBankFolder& t) { return "0 pasted - " + refusedInto(t, "Pads"); }},
     {"Rename",
      [](SharedBankFolder& t) {
          t.manager.renamePreset(t.preset("Pads", "Warm"), "Cold");
          return t.statusText();
      },
-     [](const SharedBankFolder&) { return "not renamed: " + refusedInto("Pads"); }},
+     [](const SharedBankFolder& t) { return "not renamed: " + refusedInto(t, "Pads"); }},
     {"Delete", [](SharedBankFolder& t) { return t.deleteIn("Pads", "Warm"); },
      [](const SharedBankFolder&) { return std::string("nothing deleted: ") + kOthersLink; }},
     {"DeleteFromTheStrip", [](SharedBankFolder& t) { return t.stripDelete(t.folder + "/Pads/Warm.orvanepreset"); },
@@ -207,20 +207,20 @@ const InSwappedBank kInSwappedBank[] = {
          t.manager.newBank();
          return t.statusText();
      },
-     [](const SharedBankFolder&) { return "no bank made: " + refusedInto("Pads"); }},
+     [](const SharedBankFolder& t) { return "no bank made: " + refusedInto(t, "Pads"); }},
     {"RenameABankInIt",
      [](SharedBankFolder& t) {
          std::string err;
          return t.library.renameBank(t.bank("Pads/Soft"), "Dark", err) ? "renamed" : err;
      },
-     [](const SharedBankFolder&) { return refusedInto("Pads/Soft"); }},
+     [](const SharedBankFolder& t) { return refusedInto(t, "Pads/Soft"); }},
     {"DeleteABankInIt",
      [](SharedBankFolder& t) {
          t.choose("Pads/Soft");
          t.manager.deleteBank();
          return t.statusText();
      },
-     [](const SharedBankFolder&) { return refusedInto("Pads/Soft"); }},
+     [](const SharedBankFolder& t) { return refusedInto(t, "Pads/Soft"); }},
     {"CleanUpAtAFirstScan",
      [](SharedBankFolder& t) {
          PresetLibrary fresh;

@@ -278,7 +278,7 @@ bool PresetLibrary::checkTargetBank(int bank, std::string& err) const {
     // missing is made by the write.
     const zr::FolderInside way = wayTo(index.banks[bank].dir);
     if (!way && way.error() != ENOENT) {
-        err = "could not write into " + index.banks[bank].path + ": " + way.why();
+        err = "could not write " + index.banks[bank].dir + ": " + way.why();
         return false;
     }
     return true;

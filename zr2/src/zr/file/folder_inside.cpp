@@ -17,8 +17,8 @@ namespace {
 
 // The kernel's own limit on links followed in one lookup.
 constexpr int kMaxLinkHops = 40;
-constexpr const char* kOthersLink = "a folder on its way is a link that another user put there";
-constexpr const char* kOthersFolder = "a folder on its way is a link to another user's folder";
+constexpr const char* kOthersLink = "it passes through another user's link";
+constexpr const char* kOthersFolder = "it passes through a link to another user's folder";
 constexpr const char* kOutside = "it is not inside the folder it was meant for";
 
 // Whether anyone but this user and the system may add, rename or remove

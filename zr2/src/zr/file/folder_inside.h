@@ -31,8 +31,8 @@ public:
     explicit operator bool() const { return ok(); }
     // errno of the step that failed: EPERM for a refused link.
     int error() const { return error_; }
-    // Why the folder was not reached, in words ("a folder on its way is a
-    // link that another user put there"), else the system's text for error().
+    // Why the folder was not reached, in words ("it passes through
+    // another user's link"), else the system's text for error().
     std::string why() const;
     // A failed save's result for the folder not reached (at the Resolve step).
     ReplaceFileResult asSaveResult() const;
