@@ -21,7 +21,6 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -675,21 +674,6 @@ TEST_F(OrvaneAppStrip, FilesTooLargeToReadAreNamedAndTheProgramGoesOn) {
     EXPECT_EQ(std::filesystem::file_size(state + ".bad"), twoGibibytes);
 }
 
-// Everything below a folder, links as links: each entry's owner, bits and
-// bytes.
-std::map<std::string, std::string> treeOf(const std::string& top) {
-    std::map<std::string, std::string> out;
-    for (const auto& entry : std::filesystem::recursive_directory_iterator(top)) {
-        struct stat info {};
-        ::lstat(entry.path().c_str(), &info);
-        std::string what = std::to_string(info.st_uid) + " " + std::to_string(info.st_mode) + " ";
-        if (S_ISLNK(info.st_mode)) what += "-> " + std::filesystem::read_symlink(entry.path()).string();
-        else if (S_ISREG(info.st_mode)) what += readFile(entry.path().string());
-        out[entry.path().string()] = what;
-    }
-    return out;
-}
-
 // The preset folder shared with another user as a group (2775, no sticky
 // bit), the program run as the musician. While it runs, the other user
 // swaps the bank the musician last saved into for a link to a folder of
@@ -733,8 +717,8 @@ TEST_F(OrvaneAppStrip, ASaveIntoABankAnotherUserSwappedForALinkWritesNothingAndS
         return std::string(done ? "swapped" : std::strerror(errno));
     });
     ASSERT_EQ(swapped, "swapped");
-    const auto homeBefore = treeOf(mine);
-    const auto presetsBefore = treeOf(presets);
+    const auto homeBefore = zr::test::SharedFolders::treeOf(mine);
+    const auto presetsBefore = zr::test::SharedFolders::treeOf(presets);
 
     ASSERT_TRUE(clickOn(pick("by=text val=SAVE")));
     std::string focused;
@@ -756,8 +740,8 @@ TEST_F(OrvaneAppStrip, ASaveIntoABankAnotherUserSwappedForALinkWritesNothingAndS
         }
         return false;
     })) << "the dialog does not say why: " << shown << shoot("swapped-bank");
-    EXPECT_EQ(treeOf(mine), homeBefore) << "the musician's own folder changed";
-    EXPECT_EQ(treeOf(presets), presetsBefore) << "the preset folder changed";
+    EXPECT_EQ(zr::test::SharedFolders::treeOf(mine), homeBefore) << "the musician's own folder changed";
+    EXPECT_EQ(zr::test::SharedFolders::treeOf(presets), presetsBefore) << "the preset folder changed";
     EXPECT_EQ(stripName(), loaded);
 }
 

@@ -4,6 +4,7 @@
 // folders of the musician's own are followed. The two users are real:
 // children of the test that run as two uids sharing a group.
 #include "support/shared_folders.h"
+#include "temp_dir.h"
 #include "zr/file/folder_inside.h"
 
 #include <cerrno>
@@ -149,6 +150,16 @@ TEST(FolderInside, AFolderSwappedAfterTheWalkStillTakesTheWrite) {
     EXPECT_TRUE(fs::exists(folders.shared() + "/aside/new"));
     EXPECT_FALSE(fs::exists(folders.home() + "/new")) << "written through the other user's link";
     for (int fd : {cue[0], cue[1], done[0], done[1]}) ::close(fd);
+}
+
+// A save into a preset folder not made yet makes it, as it makes a bank's.
+TEST(FolderInside, AMissingRootIsMadeOnlyWhenAsked) {
+    zr::test::TempDir disk;
+    const std::string root = disk / "data/presets";
+    EXPECT_EQ(zr::FolderInside::reach(root, root + "/Bank").why(), std::strerror(ENOENT));
+    EXPECT_FALSE(fs::exists(disk / "data"));
+    EXPECT_EQ(writeThrough(root, root + "/Bank", true), "ok");
+    EXPECT_TRUE(fs::exists(root + "/Bank/new"));
 }
 
 TEST(FolderInside, AFolderOutsideTheRootIsRefused) {

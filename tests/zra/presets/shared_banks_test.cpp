@@ -30,22 +30,6 @@ using zr::test::SharedFolders;
 
 constexpr const char* kOthersLink = "it passes through another user's link";
 
-// Everything below a folder, links as links: each entry's owner, bits and
-// bytes (a folder's as "/", a link's as "-> target").
-std::map<std::string, std::string> treeOf(const std::string& top) {
-    std::map<std::string, std::string> out;
-    for (const auto& entry : fs::recursive_directory_iterator(top)) {
-        struct stat info {};
-        ::lstat(entry.path().c_str(), &info);
-        std::string what = std::to_string(info.st_uid) + " " + std::to_string(info.st_mode) + " ";
-        if (S_ISLNK(info.st_mode)) what += "-> " + fs::read_symlink(entry.path()).string();
-        else if (S_ISDIR(info.st_mode)) what += "/";
-        else what += SharedFolders::read(entry.path());
-        out[entry.path().string()] = what;
-    }
-    return out;
-}
-
 class SharedBankFolder : public SharedPresetFolderTest {
 public:
     // For the steps of a table, which act on the fixture.
@@ -173,11 +157,11 @@ TEST_P(SwappedBank, ActsNowhereAndSaysWhy) {
                                        kMusician));
     swap(kOtherUser, "Pads", mine);
     ASSERT_GE(preset("Pads", "Warm"), 0) << "the scan shows the musician's own preset in the bank";
-    const auto homeBefore = treeOf(home);
-    const auto folderBefore = treeOf(folder);
+    const auto homeBefore = SharedFolders::treeOf(home);
+    const auto folderBefore = SharedFolders::treeOf(folder);
     EXPECT_EQ(runAsUser(kMusician, kSharedGroup, [&] { return GetParam().run(*this); }), GetParam().answer(*this));
-    EXPECT_EQ(treeOf(home), homeBefore) << "the musician's own folder changed";
-    EXPECT_EQ(treeOf(folder), folderBefore) << "the preset folder changed";
+    EXPECT_EQ(SharedFolders::treeOf(home), homeBefore) << "the musician's own folder changed";
+    EXPECT_EQ(SharedFolders::treeOf(folder), folderBefore) << "the preset folder changed";
 }
 
 const InSwappedBank kInSwappedBank[] = {
@@ -306,7 +290,7 @@ TEST_F(SharedBankFolder, ABankSwappedWhileAnImportWritesItGetsNothingOutside) {
     ASSERT_TRUE(library.exportBank(bank("Night"), file, err)) << err;
     ASSERT_EQ(::chmod(file.c_str(), 0644), 0);
     const std::string mine = ownFolder("bank");
-    const auto homeBefore = treeOf(home);
+    const auto homeBefore = SharedFolders::treeOf(home);
 
     int cue[2], done[2];
     ASSERT_EQ(::pipe(cue), 0);
@@ -341,7 +325,7 @@ TEST_F(SharedBankFolder, ABankSwappedWhileAnImportWritesItGetsNothingOutside) {
     EXPECT_EQ(other.finish(), "swapped");
     EXPECT_EQ(answer, "Incoming: skipped 1 entry: \"Two\" (could not write " + incoming +
                           "/Two.orvanepreset: " + kOthersLink + ")");
-    EXPECT_EQ(treeOf(home), homeBefore) << "the musician's own folder changed";
+    EXPECT_EQ(SharedFolders::treeOf(home), homeBefore) << "the musician's own folder changed";
     EXPECT_EQ(SharedFolders::read(folder + "/.aside/One.orvanepreset"), presetBytes(1));
     for (int fd : {cue[0], cue[1], done[0], done[1]}) ::close(fd);
 }

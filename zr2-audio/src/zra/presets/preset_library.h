@@ -178,9 +178,9 @@ public:
     int importBankFile(const std::string& path, std::string& err);
     const BankFormat* formatFor(const std::string& path) const;
 
-    // Writes inside the preset folder. The folder `dir` reached from the
-    // preset folder down, as zr::FolderInside does (missing folders made
-    // when `makeMissing`).
+    // Every write inside the preset folder goes through these. wayTo: the
+    // folder `dir` reached from the preset folder down, as zr::FolderInside
+    // does (missing folders made when `makeMissing`).
     zr::FolderInside wayTo(const std::string& dir, bool makeMissing = false) const;
     // Runs `write` on the path by which the file `path` is reached through
     // its folder's way; a refused way is the result instead.
@@ -202,9 +202,9 @@ private:
     void listFolder(const std::string& dir, std::vector<std::string>* subs, std::vector<std::string>& files) const;
     void addPaths(int32_t bank, std::vector<std::string>& paths);
     bool checkTargetBank(int bank, std::string& err) const;
-    // Whether a move of the preset file is refused by its own bank's folder
-    // (the reason in `err`); false for a copy from a factory bank.
-    bool movesOut(const PresetRec& p, std::string& err) const;
+    // Whether the preset's own bank refuses to let its file move out (the
+    // reason in `err`); never for a factory program, which is copied.
+    bool moveRefused(const PresetRec& p, std::string& err) const;
     bool readChunk(int n, std::vector<uint8_t>& out) const;
     int bankIndexOfDir(const std::string& dir) const;
     int userBankIndex() const;

@@ -135,7 +135,7 @@ std::vector<int> PresetLibrary::insertAt(const std::vector<int>& presets, int ba
         const bool fromFactory = p.bank >= 0 && index.banks[p.bank].factory;
         const bool moves = p.isFile() && !fromFactory && (!placed[j] || move);
         if (moves && p.bank == bank && p.slot == j) continue;
-        if (moves && movesOut(p, err)) return {};
+        if (moves && moveRefused(p, err)) return {};
         const std::string name = p.name.empty() ? index.title(h) : p.name;
         jobs.push_back({h, p.path, p.path,
                         target.dir + "/" + target.layout->fileStem(j, fileSafeName(name)) + config.presetExt, moves,
@@ -283,7 +283,7 @@ std::vector<int> PresetLibrary::copyPlaced(const std::vector<int>& presets, cons
     for (size_t f = 0; f < presets.size(); ++f) {
         const int g = presets[f];
         const PresetRec& p = index.presets[g];
-        if (move && movesOut(p, err)) continue;
+        if (move && moveRefused(p, err)) continue;
         PlacePlan plan;
         plan.preset = g;
         if (slotCount > 0) {
@@ -373,7 +373,7 @@ std::vector<int> PresetLibrary::copyPlaced(const std::vector<int>& presets, cons
     return result;
 }
 
-bool PresetLibrary::movesOut(const PresetRec& p, std::string& err) const {
+bool PresetLibrary::moveRefused(const PresetRec& p, std::string& err) const {
     // A move empties a folder as much as it fills one: a source reached
     // through another user's link would be the musician's own file.
     if (!p.isFile() || (p.bank >= 0 && index.banks[p.bank].factory)) return false;

@@ -150,6 +150,13 @@ bool belowRoot(std::string_view root, std::string_view folder, std::string_view&
     return below.front() == '/' || root == "/";
 }
 
+// Makes the folder and those above it that are missing, by path.
+void makeFoldersOf(std::string_view path) {
+    for (size_t slash = path.find('/', 1); slash != std::string_view::npos; slash = path.find('/', slash + 1))
+        ::mkdir(std::string(path.substr(0, slash)).c_str(), 0777);
+    ::mkdir(std::string(path).c_str(), 0777);
+}
+
 // A path that names the open folder itself, whatever becomes of the path it
 // was reached by; empty where the system has none.
 std::string pathOfOpen(const FolderHandle& folder) {
@@ -176,7 +183,13 @@ FolderInside FolderInside::reach(std::string_view root, std::string_view folder,
     Walk walk;
     walk.makeMissing = makeMissing;
     FolderHandle at;
-    FolderHandle top = FolderHandle::open(withoutTrailingSlashes(root));
+    const std::string_view topPath = withoutTrailingSlashes(root);
+    FolderHandle top = FolderHandle::open(topPath);
+    // The root is trusted as given: a missing one is made by its path.
+    if (!top.isOpen() && errno == ENOENT && makeMissing) {
+        makeFoldersOf(topPath);
+        top = FolderHandle::open(topPath);
+    }
     const bool reached = (top.isOpen() || walk.fail(errno)) && enter(at, std::move(top), walk) &&
                          descend(at, below, walk);
     if (!reached) {

@@ -22,9 +22,9 @@ namespace zr {
 // path is taken as given.
 class FolderInside {
 public:
-    // `folder` is `root` or a path below it ("<root>/Pads/Soft"). Folders
-    // missing below the root are made when `makeMissing`, as a save makes
-    // them; a link found missing its target is not.
+    // `folder` is `root` or a path below it ("<root>/Pads/Soft"). Missing
+    // folders, the root too, are made when `makeMissing`, as a save makes
+    // them; a link's missing target is not.
     static FolderInside reach(std::string_view root, std::string_view folder, bool makeMissing = false);
 
     bool ok() const { return error_ == 0; }
