@@ -11,7 +11,6 @@
 #include "zra/core/plugin_instance.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdlib>
 
 namespace zra {
@@ -274,10 +273,11 @@ bool PresetLibrary::checkTargetBank(int bank, std::string& err) const {
         err = "the factory banks are read-only";
         return false;
     }
-    // Asked before any metadata is written ahead of the files; a folder
-    // missing is made by the write.
+    // Asked before any metadata is written ahead of the files. What the
+    // system fails (a folder missing, a file in its place) is left to the
+    // write, which makes the folder or names the file.
     const zr::FolderInside way = wayTo(index.banks[bank].dir);
-    if (!way && way.error() != ENOENT) {
+    if (way.refused()) {
         err = "could not write " + index.banks[bank].dir + ": " + way.why();
         return false;
     }

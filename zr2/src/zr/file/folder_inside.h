@@ -31,6 +31,9 @@ public:
     explicit operator bool() const { return ok(); }
     // errno of the step that failed: EPERM for a refused link.
     int error() const { return error_; }
+    // Whether a link on the way (or a folder outside the root) was refused,
+    // rather than the system failing a step.
+    bool refused() const { return refusal_ != nullptr; }
     // Why the folder was not reached, in words ("it passes through
     // another user's link"), else the system's text for error().
     std::string why() const;
