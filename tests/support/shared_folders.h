@@ -3,7 +3,9 @@
 #include "support/scratch_mount.h"
 #include "support/user_process.h"
 
+#include <filesystem>
 #include <fstream>
+#include <map>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -45,6 +47,23 @@ public:
     static std::string read(const std::string& path) {
         std::ifstream in(path, std::ios::binary);
         return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+    // Everything below a folder, links as links: each entry's owner, bits
+    // and bytes (a folder's as "/", a link's as "-> target"), to tell
+    // whether anything in it changed.
+    static std::map<std::string, std::string> treeOf(const std::string& top) {
+        namespace fs = std::filesystem;
+        std::map<std::string, std::string> out;
+        for (const auto& entry : fs::recursive_directory_iterator(top)) {
+            struct stat info {};
+            ::lstat(entry.path().c_str(), &info);
+            std::string what = std::to_string(info.st_uid) + " " + std::to_string(info.st_mode) + " ";
+            if (S_ISLNK(info.st_mode)) what += "-> " + fs::read_symlink(entry.path()).string();
+            else if (S_ISDIR(info.st_mode)) what += "/";
+            else what += read(entry.path());
+            out[entry.path().string()] = what;
+        }
+        return out;
     }
 
 private:

@@ -31,8 +31,9 @@ std::vector<TimedMidi> phraseWithProgramChange(int program) {
 
 AppSession::AppSession(const char* tag) : home(tag) {}
 
-bool AppSession::startApp(const char* display, const std::vector<std::string>& env) {
-    app = std::make_unique<AppProcess>(home.path(), display, env);
+bool AppSession::startApp(const char* display, const std::vector<std::string>& env,
+                          const std::vector<std::string>& launcher) {
+    app = std::make_unique<AppProcess>(home.path(), display, env, launcher);
     return app->isRunning();
 }
 

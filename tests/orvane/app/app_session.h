@@ -24,8 +24,9 @@ public:
     bool startServer() { return server.start(); }
     void stopServer() { server.stop(); }
     // On the shared Xvfb unless `display` names another; `env` is added
-    // to the program's environment.
-    bool startApp(const char* display = nullptr, const std::vector<std::string>& env = {});
+    // to the program's environment; a `launcher` runs it (as AppProcess).
+    bool startApp(const char* display = nullptr, const std::vector<std::string>& env = {},
+                  const std::vector<std::string>& launcher = {});
     // Waits (bounded) for the program's ports, then joins them.
     bool joinTake();
     // The instrument's oscillators, LFO and chorus run on from the stream's

@@ -5,6 +5,7 @@
 #include <fstream>
 #include <sstream>
 #include <thread>
+#include <unistd.h>
 
 namespace orvane::e2e {
 
@@ -20,6 +21,7 @@ std::string DriverFiles::send(const std::string& command) {
         std::ofstream out(cmd + ".new");
         out << header << command << "\n";
     }
+    if (owner >= 0 && ::chown((cmd + ".new").c_str(), uid_t(owner), gid_t(-1)) != 0) return {};
     std::rename((cmd + ".new").c_str(), cmd.c_str());
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     std::string answer;

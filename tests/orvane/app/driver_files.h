@@ -21,6 +21,9 @@ public:
 
     std::string cmd, resp;
     int request = 0;
+    // The user a program run as someone else takes commands from: its
+    // driver runs only its own user's command files. -1: this process's.
+    long owner = -1;
 };
 
 } // namespace orvane::e2e

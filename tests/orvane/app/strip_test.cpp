@@ -1,5 +1,6 @@
 #include "app_session.h"
 #include "driver_session.h"
+#include "support/shared_folders.h"
 #include "window_probe.h"
 #include "x_server.h"
 #include "zra/core/data_folders.h"
@@ -18,6 +19,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -87,8 +90,9 @@ protected:
 
     // The program runs, its window is titled and its layout settled; the
     // strip's DELETE (unarmed, the first in the tree) is found.
-    testing::AssertionResult start() {
-        if (!session.startApp() || !probe.waitForTitle(name, name))
+    testing::AssertionResult start(const std::vector<std::string>& env = {},
+                                   const std::vector<std::string>& launcher = {}) {
+        if (!session.startApp(nullptr, env, launcher) || !probe.waitForTitle(name, name))
             return testing::AssertionFailure() << "the program or its window did not start";
         if (!waitForSettledLayout(driver, probe, name))
             return testing::AssertionFailure() << "no settled layout: " << session.app->log();
@@ -711,6 +715,77 @@ TEST_F(OrvaneAppStrip, FilesTooLargeToReadAreNamedAndTheProgramGoesOn) {
     EXPECT_NE(log.find(presets + "/.library: " + larger + std::to_string(twoGibibytes) + ")"), std::string::npos)
         << log;
     EXPECT_EQ(std::filesystem::file_size(state + ".bad"), twoGibibytes);
+}
+
+// The preset folder shared with another user as a group (2775, no sticky
+// bit), the program run as the musician. While it runs, the other user
+// swaps the bank the musician last saved into for a link to a folder of
+// the musician's own: SAVE and Return in the strip write nothing anywhere,
+// and the save dialog says why.
+TEST_F(OrvaneAppStrip, ASaveIntoABankAnotherUserSwappedForALinkWritesNothingAndSaysWhy) {
+    using zr::test::kMusician;
+    using zr::test::kSharedGroup;
+    namespace fs = std::filesystem;
+    if (!zr::test::canBecomeOtherUsers()) GTEST_SKIP() << "needs root, for two users";
+    const std::string home = session.home.path();
+    putPreset("Night/Soft.orvanepreset", 1);
+    // The bank of the musician's last save, which the dialog proposes.
+    std::ofstream(presets + "/.savedialog") << "tree=0\nbank=Night\n";
+    for (const char* own : {"/config", "/runtime", "/cache"}) fs::create_directories(home + own);
+    // The program's folders are the musician's; the preset folder and what
+    // it holds the group's.
+    for (fs::path at = fs::path(presets).parent_path(); at.string().size() >= home.size(); at = at.parent_path())
+        ASSERT_EQ(::chown(at.c_str(), kMusician, kMusician) | ::chmod(at.c_str(), 0755), 0) << at;
+    for (const char* own : {"/config", "/runtime", "/cache"})
+        ASSERT_EQ(::chown((home + own).c_str(), kMusician, kMusician) | ::chmod((home + own).c_str(), 0700), 0);
+    auto share = [](const fs::path& at) {
+        return ::chown(at.c_str(), 0, kSharedGroup) | ::chmod(at.c_str(), fs::is_directory(at) ? 02775 : 0664);
+    };
+    ASSERT_EQ(share(presets), 0);
+    for (const auto& entry : fs::recursive_directory_iterator(presets)) ASSERT_EQ(share(entry.path()), 0);
+    const std::string mine = home + "/notes";
+    ASSERT_TRUE(zr::test::SharedFolders::makeFolder(mine, 0700, kMusician, kMusician));
+    ASSERT_TRUE(zr::test::SharedFolders::putFile(mine + "/todo.txt", "the musician's own notes\n", 0600, kMusician,
+                                                 kMusician));
+    driver.owner = kMusician;
+    ASSERT_TRUE(start({"HOME=" + home, "XDG_RUNTIME_DIR=" + home + "/runtime", "XDG_CACHE_HOME=" + home + "/cache"},
+                      {"setpriv", "--reuid=" + std::to_string(kMusician), "--regid=" + std::to_string(kSharedGroup),
+                       "--clear-groups"}));
+    const std::string loaded = stripName();
+
+    const std::string night = presets + "/Night";
+    const std::string swapped = zr::test::runAsUser(zr::test::kOtherUser, kSharedGroup, [&] {
+        const bool done = ::rename(night.c_str(), (presets + "/.aside").c_str()) == 0 &&
+                          ::symlink(mine.c_str(), night.c_str()) == 0;
+        return std::string(done ? "swapped" : std::strerror(errno));
+    });
+    ASSERT_EQ(swapped, "swapped");
+    const auto homeBefore = zr::test::SharedFolders::treeOf(mine);
+    const auto presetsBefore = zr::test::SharedFolders::treeOf(presets);
+
+    ASSERT_TRUE(clickOn(pick("by=text val=SAVE")));
+    std::string focused;
+    ASSERT_TRUE(zrtest::eventually([&] {
+        focused = driver.send("QUERY_FOCUSED");
+        return visible("PresetSaveDialog") && focused.rfind("OK type=PmField ", 0) == 0;
+    })) << "the save dialog does not take the keys: " << focused;
+    probe.pressKey("Return");
+    // The dialog's own status line (the browser's comes first in the tree):
+    // the reason, then as much of the bank's path as fits.
+    const std::string said = "not saved: it passes through another user's link - ";
+    std::string shown;
+    EXPECT_TRUE(zrtest::eventually([&] {
+        shown.clear();
+        for (int nth = 0; nth < 3; ++nth) {
+            const std::string status = pick("by=class val=pm-status nth=" + std::to_string(nth));
+            if (status.find("\"visible\":true") != std::string::npos && textOf(status).rfind(said, 0) == 0) return true;
+            shown += status + "\n";
+        }
+        return false;
+    })) << "the dialog does not say why: " << shown << shoot("swapped-bank");
+    EXPECT_EQ(zr::test::SharedFolders::treeOf(mine), homeBefore) << "the musician's own folder changed";
+    EXPECT_EQ(zr::test::SharedFolders::treeOf(presets), presetsBefore) << "the preset folder changed";
+    EXPECT_EQ(stripName(), loaded);
 }
 
 }  // namespace

@@ -3,8 +3,7 @@
 // the musician's private notes. The musician's next favourite click or
 // save over that preset writes nothing anywhere and says why in the
 // browser. Two real users: children of the test that run as two uids.
-#include "manager_fixture.h"
-#include "support/shared_folders.h"
+#include "shared_preset_folder.h"
 
 #include <filesystem>
 #include <gtest/gtest.h>
@@ -23,54 +22,15 @@ using zr::test::kSharedGroup;
 using zr::test::runAsUser;
 using zr::test::SharedFolders;
 
-class SharedPresetFolder : public PresetManagerTest {
+class SharedPresetFolder : public SharedPresetFolderTest {
 protected:
     void SetUp() override {
-        PresetManagerTest::SetUp();
-        if (HasFatalFailure()) return;
-        if (!zr::test::canBecomeOtherUsers()) GTEST_SKIP() << "needs root, for two users";
-        // Everyone may pass through the test's folders; the preset folder
-        // and its banks are the group's.
-        for (fs::path at = folder; at.string().size() >= root.size(); at = at.parent_path())
-            ASSERT_EQ(::chmod(at.c_str(), 0755), 0) << at;
-        shareWithTheGroup(folder);
-        for (const auto& entry : fs::recursive_directory_iterator(folder))
-            shareWithTheGroup(entry.path());
-        home = root + "/home";
-        ASSERT_TRUE(SharedFolders::makeFolder(home, 0700, kMusician, kMusician));
-        ASSERT_TRUE(SharedFolders::putFile(notes(), kNotes, 0600, kMusician, kMusician));
+        SharedPresetFolderTest::SetUp();
+        if (HasFatalFailure() || IsSkipped()) return;
         choose("Pads");
         selectRows({0});
         ASSERT_EQ(manager.selectedPresets(), std::vector<int>{preset("Pads", "Warm")});
     }
-    static void shareWithTheGroup(const fs::path& path) {
-        const bool folder = fs::is_directory(fs::symlink_status(path));
-        ASSERT_EQ(::chown(path.c_str(), 0, kSharedGroup), 0) << path;
-        ASSERT_EQ(::chmod(path.c_str(), folder ? 02775 : 0664), 0) << path;
-    }
-    std::string notes() const { return home + "/notes.txt"; }
-    // The other user takes away what has the name and puts a link to the
-    // musician's notes there.
-    void plantLink(const std::string& rel) {
-        const std::string at = folder + "/" + rel;
-        const std::string done = runAsUser(kOtherUser, kSharedGroup, [&] {
-            ::unlink(at.c_str());
-            return std::string(::symlink(notes().c_str(), at.c_str()) == 0 ? "planted"
-                                                                           : std::strerror(errno));
-        });
-        ASSERT_EQ(done, "planted");
-    }
-    void expectNotesAndLinkKept(const std::string& rel) {
-        EXPECT_EQ(SharedFolders::read(notes()), kNotes);
-        EXPECT_TRUE(fs::is_symlink(folder + "/" + rel)) << rel << " is no longer the link";
-        struct stat info {};
-        ASSERT_EQ(::stat(notes().c_str(), &info), 0);
-        EXPECT_EQ(info.st_uid, kMusician);
-        EXPECT_EQ(info.st_mode & 07777, 0600u);
-    }
-
-    static constexpr const char* kNotes = "the musician's own notes\n";
-    std::string home;
 };
 
 TEST_F(SharedPresetFolder, AFavouriteClickNeverWritesThroughTheOtherUsersLink) {

@@ -1,10 +1,12 @@
 #include "zra/presets/preset_bank.h"
 
+#include "zr/file/folder_inside.h"
 #include "zr/model/menu_item.h"
 #include "zr/runtime/logger.h"
 #include "zr/runtime/zr_system.h"
 #include "zr/widget/widget_event.h"
 #include "zr/widget/zr_widget.h"
+#include "zra/core/data_folders.h"
 #include "zra/core/patch_file.h"
 #include "zra/core/plugin_descriptor.h"
 #include "zra/core/plugin_instance.h"
@@ -142,11 +144,10 @@ void PresetBank::deleteCurrent() {
     if (instance == nullptr || loaded_ < 0 || current_ < f) return;
     const size_t u = size_t(current_ - f);
     if (u >= userPaths.size()) return;
-    errno = 0;
-    if (!deletePatchFile(userPaths[u].view())) {
+    std::string why;
+    if (!deleteUserFile(userPaths[u].view(), why)) {
         // Still there: the selection stays on it, and the user hears why.
-        const int error = errno;
-        tell(userPaths[u].view(), "not deleted", error != 0 ? std::strerror(error) : "refused");
+        tell(userPaths[u].view(), "not deleted", why);
         return;
     }
     const std::string deleted(userPaths[u].view());
@@ -159,6 +160,23 @@ void PresetBank::deleteCurrent() {
         followInstancePreset();
     }
     if (onDeleted) onDeleted(deleted);
+}
+
+bool PresetBank::deleteUserFile(std::string_view path, std::string& why) const {
+    // Through its folder as reached from the preset folder down: a bank
+    // that another user swapped for a link is not deleted in.
+    const qk::ImmutableString root = pluginPresetDir(dataFolderName(*instance->descriptor));
+    const size_t slash = path.rfind('/');
+    const std::string_view folder = slash == std::string_view::npos ? std::string_view() : path.substr(0, slash);
+    const zr::FolderInside way = zr::FolderInside::reach(root.view(), folder);
+    if (!way) {
+        why = way.why();
+        return false;
+    }
+    errno = 0;
+    if (deletePatchFile(way.pathOf(path.substr(slash + 1)))) return true;
+    why = errno != 0 ? std::strerror(errno) : "refused";
+    return false;
 }
 
 void PresetBank::showNoPreset() {

@@ -133,6 +133,8 @@ private:
     // item sources before they go.
     void releaseMenuSources();
     void requestDelete();
+    // Deletes a user preset file; false with the reason in `why`.
+    bool deleteUserFile(std::string_view path, std::string& why) const;
     // The file of the selected user preset; empty for a factory program or
     // none.
     qk::ImmutableString currentUserPath() const;

@@ -264,11 +264,6 @@ void PresetLibrary::changed() {
     if (onChanged) onChanged();
 }
 
-bool PresetLibrary::moveFile(const std::string& from, const std::string& to) {
-    zr::makeDirTree(zr::FilePath(zr::FilePath(to).getDirectory()));
-    return zr::VirtualFileSystem::instance().rename(from, to, false);
-}
-
 bool PresetLibrary::checkTargetBank(int bank, std::string& err) const {
     if (bank < 0 || bank >= int(index.banks.size())) {
         err = "no bank";
@@ -276,6 +271,14 @@ bool PresetLibrary::checkTargetBank(int bank, std::string& err) const {
     }
     if (!index.banks[bank].writable()) {
         err = "the factory banks are read-only";
+        return false;
+    }
+    // Asked before any metadata is written ahead of the files. What the
+    // system fails (a folder missing, a file in its place) is left to the
+    // write, which makes the folder or names the file.
+    const zr::FolderInside way = wayTo(index.banks[bank].dir);
+    if (way.refused()) {
+        err = "could not write " + index.banks[bank].dir + ": " + way.why();
         return false;
     }
     return true;

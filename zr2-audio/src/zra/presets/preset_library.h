@@ -1,5 +1,6 @@
 #pragma once
 
+#include "zr/file/folder_inside.h"
 #include "zr/file/replace_file.h"
 #include "zra/presets/meta_document.h"
 #include "zra/presets/preset_index.h"
@@ -31,6 +32,9 @@ class PluginInstance;
 // ends with changed(). Every file the library writes goes through
 // saveUserFile (a file of its own, then a rename), so a failed write leaves
 // the old file whole; a new preset takes its name only when it is free.
+// Every write, move and delete reaches its folder from the preset folder
+// down (wayTo): a folder that another user swapped for a link is refused
+// with the reason, never written through.
 //
 // Several programs may share one preset folder (two editors, or two plug-in
 // instances): the metadata file is written under the folder's lock (see
@@ -166,7 +170,9 @@ public:
     int duplicateBank(int bank, std::string& err);
     bool renameBank(int bank, const std::string& name, std::string& err);
     bool deleteBank(int bank, std::string& err);
-    static bool removeTree(const std::string& dir);
+    // Deletes the bank folder; `why` receives the reason its folder's way
+    // was refused, when it was.
+    bool removeTree(const std::string& dir, std::string* why = nullptr) const;
 
     // Placing presets in banks.
     std::vector<int> insertAt(const std::vector<int>& presets, int bank, int slot, bool move, std::string& err);
@@ -174,7 +180,9 @@ public:
     std::vector<int> copyPlaced(const std::vector<int>& presets, const std::vector<int>* slots, int bank, int slot,
                                 bool move, bool replace, std::string& err);
     void copyAllInto(int from, int to, std::string& err, bool replace);
-    static bool moveFile(const std::string& from, const std::string& to);
+    // Moves a file between folders inside the preset folder, never over
+    // another; `why` receives the reason a folder's way was refused.
+    bool moveFile(const std::string& from, const std::string& to, std::string* why = nullptr) const;
     void changed();
     bool defaultFactoryChunk(int program, std::vector<uint8_t>& out) const;
 
@@ -183,6 +191,18 @@ public:
     int importAny(const std::string& path, std::string& err);
     int importBankFile(const std::string& path, std::string& err);
     const BankFormat* formatFor(const std::string& path) const;
+
+    // Every write inside the preset folder goes through these. wayTo: the
+    // folder `dir` reached from the preset folder down, as zr::FolderInside
+    // does (missing folders made when `makeMissing`).
+    zr::FolderInside wayTo(const std::string& dir, bool makeMissing = false) const;
+    // Runs `write` on the path by which the file `path` is reached through
+    // its folder's way; a refused way is the result instead.
+    zr::ReplaceFileResult writeInside(const std::string& path,
+                                      const std::function<zr::ReplaceFileResult(const std::string& at)>& write) const;
+    zr::ReplaceFileResult saveInside(const std::string& path, std::string_view bytes,
+                                     zr::SaveMode mode = zr::SaveMode::Replace) const;
+    bool deleteInside(const std::string& path, std::string* why = nullptr) const;
 
 private:
     // False when the folder (by its device and inode, so links lead to the
@@ -196,6 +216,9 @@ private:
     void listFolder(const std::string& dir, std::vector<std::string>* subs, std::vector<std::string>& files) const;
     void addPaths(int32_t bank, std::vector<std::string>& paths);
     bool checkTargetBank(int bank, std::string& err) const;
+    // Whether the preset's own bank refuses to let its file move out (the
+    // reason in `err`); never for a factory program, which is copied.
+    bool moveRefused(const PresetRec& p, std::string& err) const;
     bool readChunk(int n, std::vector<uint8_t>& out) const;
     int bankIndexOfDir(const std::string& dir) const;
     int userBankIndex() const;

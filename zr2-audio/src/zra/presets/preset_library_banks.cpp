@@ -38,7 +38,12 @@ int PresetLibrary::newBank(int parent, const std::string& name, std::string& err
     std::string candidate = base + "/" + folder;
     for (int n = 2; isDirectory(candidate); ++n)
         candidate = base + "/" + folder + " (" + std::to_string(n) + ")";
-    zr::makeDirTree(zr::FilePath(candidate));
+    const zr::FolderInside way = wayTo(base, true);
+    if (!way) {
+        err = "could not make " + candidate + ": " + way.why();
+        return -1;
+    }
+    zr::makeDirTree(zr::FilePath(way.pathOf(leafOf(candidate))));
     if (!isDirectory(candidate)) {
         err = "could not make " + candidate;
         return -1;
@@ -88,6 +93,13 @@ bool PresetLibrary::renameBank(int bank, const std::string& name, std::string& e
         err = "a bank of that name is there already";
         return false;
     }
+    // The bank's own entry is renamed (a link as a link), in the folder
+    // that holds it, reached from the preset folder down.
+    const zr::FolderInside way = wayTo(dir.substr(0, slash == std::string::npos ? 0 : slash));
+    if (!way) {
+        err = "could not rename the folder: " + way.why();
+        return false;
+    }
     const std::string oldPrefix = relKey(dir) + "/";
     const std::string newPrefix = relKey(folder) + "/";
     // What waits under the new folder's keys is of no file there. The
@@ -109,7 +121,7 @@ bool PresetLibrary::renameBank(int bank, const std::string& name, std::string& e
         err = "could not rename the folder: the metadata could not be saved: " + why;
         return false;
     }
-    if (!zr::VirtualFileSystem::instance().rename(dir, folder, false)) {
+    if (!zr::VirtualFileSystem::instance().rename(way.pathOf(leafOf(dir)), way.pathOf(safe), false)) {
         dropCarried();
         err = "could not rename the folder";
         return false;
@@ -131,7 +143,13 @@ bool PresetLibrary::deleteBank(int bank, std::string& err) {
         return false;
     }
     const std::string dir = index.banks[bank].dir;
-    const bool removed = removeTree(dir);
+    std::string why;
+    const bool removed = removeTree(dir, &why);
+    // Refused before anything went: the bank and its metadata stay.
+    if (!why.empty()) {
+        err = "could not delete the bank: " + why;
+        return false;
+    }
     // Only a folder gone whole takes the metadata of every key under it.
     if (removed) noteGone(relKey(dir) + "/");
     for (PresetRec& p : index.presets) {
@@ -145,14 +163,6 @@ bool PresetLibrary::deleteBank(int bank, std::string& err) {
     changed();
     if (!removed) err = "some files could not be deleted";
     return removed;
-}
-
-bool PresetLibrary::removeTree(const std::string& dir) {
-    // Through folder handles: a folder of the bank that another program
-    // swaps for a link meanwhile goes as a link, and nothing is deleted
-    // through it. A bank folder that is itself a link goes as a link too.
-    zr::FileTreeFailure failure;
-    return zr::deleteFileTree(zr::FilePath(dir), failure, {.keepHiddenFolders = true});
 }
 
 } // namespace zra

@@ -135,6 +135,7 @@ std::vector<int> PresetLibrary::insertAt(const std::vector<int>& presets, int ba
         const bool fromFactory = p.bank >= 0 && index.banks[p.bank].factory;
         const bool moves = p.isFile() && !fromFactory && (!placed[j] || move);
         if (moves && p.bank == bank && p.slot == j) continue;
+        if (moves && moveRefused(p, err)) return {};
         const std::string name = p.name.empty() ? index.title(h) : p.name;
         jobs.push_back({h, p.path, p.path,
                         target.dir + "/" + target.layout->fileStem(j, fileSafeName(name)) + config.presetExt, moves,
@@ -163,7 +164,7 @@ std::vector<int> PresetLibrary::insertAt(const std::vector<int>& presets, int ba
         bool ok = false;
         why.clear();
         if (job.move) {
-            ok = moveFile(job.source, job.destination);
+            ok = moveFile(job.source, job.destination, &why);
             if (ok) index.presets[job.preset].meta = PresetMeta();
             if (ok) noteMove(relKey(job.origin), relKey(job.destination));
             if (ok && onMoved) onMoved(job.origin, job.destination);
@@ -171,7 +172,7 @@ std::vector<int> PresetLibrary::insertAt(const std::vector<int>& presets, int ba
             std::vector<uint8_t> chunk;
             if (readChunk(job.preset, chunk)) {
                 // Never over a file the plan did not account for.
-                const zr::ReplaceFileResult saved = saveUserFile(
+                const zr::ReplaceFileResult saved = saveInside(
                     job.destination, std::string_view(reinterpret_cast<const char*>(chunk.data()), chunk.size()),
                     zr::SaveMode::NewName);
                 ok = saved.ok();
@@ -283,6 +284,7 @@ std::vector<int> PresetLibrary::copyPlaced(const std::vector<int>& presets, cons
     for (size_t f = 0; f < presets.size(); ++f) {
         const int g = presets[f];
         const PresetRec& p = index.presets[g];
+        if (move && moveRefused(p, err)) continue;
         PlacePlan plan;
         plan.preset = g;
         if (slotCount > 0) {
@@ -335,12 +337,12 @@ std::vector<int> PresetLibrary::copyPlaced(const std::vector<int>& presets, cons
         if (plan.move && !metaHeld) {
             index.pending.erase(relKey(plan.destination));
             why = "the metadata could not be saved: " + metaFailure;
-        } else if (!plan.replaced.empty() && !deletePatchFile(plan.replaced)) {
+        } else if (!plan.replaced.empty() && !deleteInside(plan.replaced, &why)) {
             index.pending.erase(relKey(plan.destination));
         } else if (plan.move) {
             const std::string origin = index.presets[g].path;
             ok = putAtFreePlace(plan.place, [&](const std::string& path) {
-                if (moveFile(origin, path)) return 0;
+                if (moveFile(origin, path, &why)) return 0;
                 return vfs.fileExists(path) ? 1 : 2;
             });
             if (ok) index.presets[g].meta = PresetMeta();
@@ -371,6 +373,13 @@ std::vector<int> PresetLibrary::copyPlaced(const std::vector<int>& presets, cons
     for (const std::string& placed : placements)
         if (const int n = fileIndexOf(placed); n >= 0) result.push_back(n);
     return result;
+}
+
+bool PresetLibrary::moveRefused(const PresetRec& p, std::string& err) const {
+    // A move empties a folder as much as it fills one: a source reached
+    // through another user's link would be the musician's own file.
+    if (!p.isFile() || (p.bank >= 0 && index.banks[p.bank].factory)) return false;
+    return !checkTargetBank(p.bank, err);
 }
 
 bool PresetLibrary::holdMetaAtNewNames(const std::vector<PlacePlan>& plans, std::string& why) {
@@ -422,7 +431,7 @@ bool PresetLibrary::putAtFreePlace(NewPlace& place, const std::function<int(cons
 
 bool PresetLibrary::writeAtFreePlace(NewPlace& place, std::string_view bytes, std::string& why) {
     return putAtFreePlace(place, [&](const std::string& path) {
-        const zr::ReplaceFileResult saved = saveUserFile(path, bytes, zr::SaveMode::NewName);
+        const zr::ReplaceFileResult saved = saveInside(path, bytes, zr::SaveMode::NewName);
         if (saved) return 0;
         why = reasonOf(saved);
         return saved.error == EEXIST ? 1 : 2;

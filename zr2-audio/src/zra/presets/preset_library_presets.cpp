@@ -66,8 +66,9 @@ int PresetLibrary::saveInstance(int bank, int slot, const std::string& name, boo
     // The new file is written first: a failed write keeps the slot's old
     // preset. Without leave to replace, the name is taken only while it is
     // free, so that of two saves of one new name the second is told.
+    const zr::SaveMode mode = overwrite ? zr::SaveMode::Replace : zr::SaveMode::NewName;
     const zr::ReplaceFileResult saved =
-        savePatchFile(*instance, path, overwrite ? zr::SaveMode::Replace : zr::SaveMode::NewName);
+        writeInside(path, [&](const std::string& at) { return savePatchFile(*instance, at, mode); });
     if (!saved) {
         err = saved.error == EEXIST && !overwrite ? "occupied" : "could not write " + path + ": " + reasonOf(saved);
         return -1;
@@ -76,7 +77,7 @@ int PresetLibrary::saveInstance(int bank, int slot, const std::string& name, boo
         return finishReplace(existing, target.dir, folderBefore);
     if (existing < 0) return finishNew(bank, path, folderBefore);
     // A slot's preset saved under another name is the same preset moved.
-    if (!replacedPath.empty() && replacedPath != path && deletePatchFile(replacedPath))
+    if (!replacedPath.empty() && replacedPath != path && deleteInside(replacedPath))
         noteMove(relKey(replacedPath), relKey(path));
     return finishWrite(path, existing >= 0 ? &carried : nullptr);
 }
@@ -189,15 +190,8 @@ bool PresetLibrary::rename(int n, const std::string& name, std::string& err, int
     // From where the preset is now: another program may have renamed it.
     takeInMetaFile();
     const PresetRec p = index.presets[n];
-    if (p.bank < 0 || p.bank >= int(index.banks.size())) {
-        err = "no bank";
-        return false;
-    }
+    if (!checkTargetBank(p.bank, err)) return false;
     const BankRec& bank = index.banks[p.bank];
-    if (!bank.writable()) {
-        err = "the factory banks are read-only";
-        return false;
-    }
     if (!p.isFile()) {
         err = "a factory program cannot be renamed";
         return false;
@@ -234,10 +228,13 @@ bool PresetLibrary::rename(int n, const std::string& name, std::string& err, int
             return false;
         }
     }
-    if (!moveFile(p.path, path)) {
+    std::string why;
+    if (!moveFile(p.path, path, &why)) {
         // The next write takes the new name's metadata out of the file again.
         index.pending.erase(key);
-        err = vfs.fileExists(path) ? "a preset of that name is there already" : "could not rename";
+        err = !why.empty() ? "could not rename: " + why
+              : vfs.fileExists(path) ? "a preset of that name is there already"
+                                     : "could not rename";
         return false;
     }
     // The preset itself holds its metadata, with what another program gave
@@ -272,8 +269,8 @@ int PresetLibrary::remove(const std::vector<int>& presets, std::string* refused)
         const std::string dir = p.path.substr(0, p.path.rfind('/'));
         if (std::none_of(folders.begin(), folders.end(), [&](const auto& f) { return f.first == dir; }))
             folders.emplace_back(dir, stampOf(dir));
-        if (!deletePatchFile(p.path)) {
-            refuse("could not delete " + leafOf(p.path));
+        if (std::string reason; !deleteInside(p.path, &reason)) {
+            refuse(reason.empty() ? "could not delete " + leafOf(p.path) : reason);
             continue;
         }
         noteGone(p.key);

@@ -102,7 +102,7 @@ void PresetLibrary::removeLeftoverSaves() {
                 saveIsOver(std::string(it->view()), it->getFileNameView(), pid))
                 leftovers.emplace_back(it->view());
         }
-        for (const std::string& path : leftovers) deletePatchFile(path);
+        for (const std::string& path : leftovers) deleteInside(path);
         if (!leftovers.empty()) stamp = stampOf(folder);
     }
 }

@@ -1,0 +1,73 @@
+#include "zra/presets/preset_library.h"
+
+#include "zr/file/file_path.h"
+#include "zr/file/file_tree_walk.h"
+#include "zr/file/virtual_file_system.h"
+#include "zra/core/patch_file.h"
+
+#include <cerrno>
+
+namespace zra {
+
+namespace {
+
+std::string folderOf(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    if (slash == std::string::npos) return {};
+    return slash == 0 ? path.substr(0, 1) : path.substr(0, slash);
+}
+
+// False, with the way's reason in `why` and its errno set.
+bool refused(const zr::FolderInside& way, std::string* why) {
+    if (why != nullptr) *why = way.why();
+    errno = way.error();
+    return false;
+}
+
+} // namespace
+
+zr::FolderInside PresetLibrary::wayTo(const std::string& dir, bool makeMissing) const {
+    return zr::FolderInside::reach(presetDir(), dir, makeMissing);
+}
+
+zr::ReplaceFileResult PresetLibrary::writeInside(
+    const std::string& path, const std::function<zr::ReplaceFileResult(const std::string& at)>& write) const {
+    // A save makes its bank's folder again when another program took it away.
+    const zr::FolderInside way = wayTo(folderOf(path), true);
+    if (!way) return way.asSaveResult();
+    return write(way.pathOf(leafOf(path)));
+}
+
+zr::ReplaceFileResult PresetLibrary::saveInside(const std::string& path, std::string_view bytes,
+                                                zr::SaveMode mode) const {
+    return writeInside(path, [&](const std::string& at) { return saveUserFile(at, bytes, mode); });
+}
+
+bool PresetLibrary::moveFile(const std::string& from, const std::string& to, std::string* why) const {
+    // The file leaves a folder as much as it enters one: a source reached
+    // through another user's link would be the musician's own file.
+    const zr::FolderInside source = wayTo(folderOf(from));
+    if (!source) return refused(source, why);
+    const zr::FolderInside target = wayTo(folderOf(to), true);
+    if (!target) return refused(target, why);
+    return zr::VirtualFileSystem::instance().rename(source.pathOf(leafOf(from)), target.pathOf(leafOf(to)), false);
+}
+
+bool PresetLibrary::deleteInside(const std::string& path, std::string* why) const {
+    const zr::FolderInside way = wayTo(folderOf(path));
+    if (!way) return refused(way, why);
+    return deletePatchFile(way.pathOf(leafOf(path)));
+}
+
+bool PresetLibrary::removeTree(const std::string& dir, std::string* why) const {
+    // Through folder handles below the bank too: a folder of the bank that
+    // another program swaps for a link meanwhile goes as a link, and
+    // nothing is deleted through it. A bank folder that is itself a link
+    // goes as a link too.
+    const zr::FolderInside way = wayTo(folderOf(dir));
+    if (!way) return refused(way, why);
+    zr::FileTreeFailure failure;
+    return zr::deleteFileTree(zr::FilePath(way.pathOf(leafOf(dir))), failure, {.keepHiddenFolders = true});
+}
+
+} // namespace zra
