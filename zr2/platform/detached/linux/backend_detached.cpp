@@ -144,6 +144,12 @@ bool BackendDetached::update() {
     }
     reportColorScheme();
     const double now = appGetTime();
+    // What came in since the last frame waits with the records still to
+    // come until the display could show a new frame.
+    if (const int held = pacer.heldMs(lastPresentation(), now); held > 0) {
+        wait = held;
+        return true;
+    }
     pacer.frameStarted(now);
     int frameWait = host->frame();
     if (frameWait < 0) {
