@@ -234,6 +234,8 @@ private:
     int32_t cursorKind = -1;
     void* cursorCustom = nullptr;
     int wait = 0;
+    // The last pass took a window's records (input, a change of it).
+    bool recordsTaken = false;
     bool quitting = false;
     bool stateChanged = false;
     bool vsync = true;

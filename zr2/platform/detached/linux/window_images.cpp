@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <vector>
 
 namespace detached {
 
@@ -18,6 +19,8 @@ struct WindowImages::Picture {
     GC gc = nullptr;
     // A shared put the server may not have read yet.
     bool unread = false;
+    // The window's size as last asked for, within the image's.
+    int width = 0, height = 0;
 
     // Shares the image's memory with the server: a segment attached and
     // reachable by it, checked by reading a pixel into it.
@@ -40,6 +43,8 @@ struct WindowImages::Picture {
 };
 
 namespace {
+
+constexpr int kGrowth = 128;
 
 // 0xAARRGGBB words in the byte order of this machine's memory.
 bool isBgraVisual(const XWindowAttributes& attributes) {
@@ -145,17 +150,17 @@ uint8_t* WindowImages::pixels(unsigned long window, int width, int height, size_
         found = pictures.end();
     }
     if (found == pictures.end()) {
-        std::unique_ptr<Picture> made = makePicture(window, width, height);
+        // Room to grow: a window being resized gets a new picture now and
+        // then, not at every step.
+        const auto roomy = [](int pixels) { return (pixels + kGrowth - 1) / kGrowth * kGrowth; };
+        std::unique_ptr<Picture> made = makePicture(window, roomy(width), roomy(height));
         if (made == nullptr) return nullptr;
         found = pictures.emplace(window, std::move(made)).first;
     }
     Picture& picture = *found->second;
-    // The server copies a shared picture when it serves the put: once it
-    // has answered a later request, the memory may change again.
-    if (picture.unread) {
-        XSync(display, False);
-        picture.unread = false;
-    }
+    if (picture.unread) awaitRead(window, picture);
+    picture.width = width;
+    picture.height = height;
     *stride = size_t(picture.image->bytes_per_line);
     return reinterpret_cast<uint8_t*>(picture.image->data);
 }
@@ -165,25 +170,50 @@ bool WindowImages::put(unsigned long window, std::span<const qk::RectT<int>> box
     if (found == pictures.end()) return false;
     Picture& picture = *found->second;
     XImage* image = picture.image;
+    if (picture.unread) awaitRead(window, picture);
+    // Within the window; the last one put reports when the server has read
+    // the frame's puts.
+    std::vector<qk::RectT<int>>& clipped = clippedBoxes;
+    clipped.clear();
     for (const qk::RectT<int>& box : boxes) {
         const int x0 = std::max(box.x, 0), y0 = std::max(box.y, 0);
-        const int x1 = std::min(box.x + box.w, image->width), y1 = std::min(box.y + box.h, image->height);
-        if (x1 <= x0 || y1 <= y0) continue;
-        const auto w = unsigned(x1 - x0), h = unsigned(y1 - y0);
+        const int x1 = std::min(box.x + box.w, picture.width), y1 = std::min(box.y + box.h, picture.height);
+        if (x1 > x0 && y1 > y0) clipped.push_back({x0, y0, x1 - x0, y1 - y0});
+    }
+    for (size_t i = 0; i < clipped.size(); ++i) {
+        const qk::RectT<int>& b = clipped[i];
+        const auto w = unsigned(b.w), h = unsigned(b.h);
         if (picture.inSegment)
-            XShmPutImage(display, window, picture.gc, image, x0, y0, x0, y0, w, h, False);
+            XShmPutImage(display, window, picture.gc, image, b.x, b.y, b.x, b.y, w, h,
+                         i + 1 == clipped.size() ? True : False);
         else
-            XPutImage(display, window, picture.gc, image, x0, y0, x0, y0, w, h);
+            XPutImage(display, window, picture.gc, image, b.x, b.y, b.x, b.y, w, h);
         putPixels += uint64_t(w) * h;
     }
-    picture.unread = picture.inSegment;
+    picture.unread = picture.inSegment && !clipped.empty();
     XFlush(display);
     return true;
+}
+
+void WindowImages::awaitRead(unsigned long window, Picture& picture) {
+    // The server copies a shared picture when it serves the put; its report
+    // of that has usually come by the next frame. Else a round trip: once
+    // the server has answered it, it has served the put too (or refused it,
+    // for a window that went, and sent no report).
+    const int completion = XShmGetEventBase(display) + ShmCompletion;
+    XEvent event;
+    if (XCheckTypedWindowEvent(display, window, completion, &event) == False) {
+        XSync(display, False);
+        XCheckTypedWindowEvent(display, window, completion, &event);
+    }
+    picture.unread = false;
 }
 
 void WindowImages::release(unsigned long window) {
     const auto found = pictures.find(window);
     if (found == pictures.end()) return;
+    // No report is left behind in the queue.
+    if (found->second->unread) awaitRead(window, *found->second);
     found->second->destroy(display);
     pictures.erase(found);
 }

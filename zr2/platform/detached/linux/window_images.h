@@ -7,6 +7,7 @@
 #include <map>
 #include <memory>
 #include <span>
+#include <vector>
 
 struct _XDisplay;
 
@@ -33,8 +34,9 @@ public:
     // Ready to be written: the server has read what was put before. Null
     // when the window cannot be drawn this way (another visual, or gone).
     uint8_t* pixels(unsigned long window, int width, int height, size_t* stride);
-    // Sends those boxes (window pixels from the top left) of the picture to
-    // the window; false without a picture for it.
+    // Sends those boxes (window pixels from the top left, within the size
+    // last asked for) of the picture to the window; false without a picture
+    // for it.
     bool put(unsigned long window, std::span<const qk::RectT<int>> boxes);
     // Frees the window's picture; the window may be gone already.
     void release(unsigned long window);
@@ -47,10 +49,13 @@ public:
 private:
     struct Picture;
     std::unique_ptr<Picture> makePicture(unsigned long window, int width, int height);
+    // Returns once the server has read the picture's last put.
+    void awaitRead(unsigned long window, Picture& picture);
 
     _XDisplay* display;
     bool shm = false;
     std::map<unsigned long, std::unique_ptr<Picture>> pictures;
+    std::vector<qk::RectT<int>> clippedBoxes;
     uint64_t putPixels = 0;
 };
 
