@@ -53,7 +53,8 @@ public:
 
     // Platform windows. A window's frame is drawn into an off-screen target
     // of the viewport's pixel size (rows top first) by renderWindow and
-    // shown by swapBuffers with the one flipping copy. The target keeps the
+    // shown by swapBuffers with the one flipping copy (or through the window
+    // image sink, see setWindowImageSink). The target keeps the
     // last frame: the next one draws only the part whose drawing changed
     // (the vector renderer's marks tell which), the rest stays as it was
     // drawn. The layer is the X window id (as a pointer); the device must
