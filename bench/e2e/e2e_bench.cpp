@@ -251,10 +251,12 @@ PointerFigures amsynthPointerMoves(const std::string& home, WindowProbe& probe, 
     return figures;
 }
 
-void printRatio(const char* what, double ours, double theirs) {
-    if (ours >= 0 && theirs > 0)
-        std::printf("%s: orvane-app %.2f %%, amsynth %.2f %%, %.2f times amsynth's\n", what, ours, theirs,
-                    ours / theirs);
+// The CPU each program used for the same hand moves, and the ratio line:
+// amsynth's CPU over ours (the same work for less CPU is above 1).
+void printRatio(const char* what, const char* name, double ours, double theirs) {
+    if (ours <= 0 || theirs <= 0) return;
+    std::printf("%s: orvane-app %.2f %%, amsynth %.2f %%, %.2f times amsynth's\n", what, ours, theirs, ours / theirs);
+    std::printf("ratio %s = %.2f\n", name, theirs / ours);
 }
 
 bool latencyTakes(AppSession& session, int takes) {
@@ -353,8 +355,9 @@ bool pointerComparison(AppSession& session, double seconds) {
     // amsynth's window goes where orvane-app's was, on the same screen.
     const PointerFigures theirs = amsynthPointerMoves(session.home.path(), probe, seconds);
     if (theirs.drag < 0) return false;
-    printRatio("control drag at the first size", first.drag, theirs.drag);
-    printRatio("hover across the controls at the first size", first.hover, theirs.hover);
+    printRatio("control drag at the first size", "pointer_drag_cpu_vs_amsynth", first.drag, theirs.drag);
+    printRatio("hover across the controls at the first size", "pointer_hover_cpu_vs_amsynth", first.hover,
+               theirs.hover);
     return true;
 }
 
