@@ -13,6 +13,7 @@
 // Xlib last: its macros clash with names above.
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/XShm.h>
 
 // A window's picture put box by box: on a server that shares memory with
 // this process, on one without the shared memory extension, and on one that
@@ -118,10 +119,21 @@ TEST_P(WindowImagesConcurrent, OnlyThePutBoxesShowThePicture) {
 TEST_P(WindowImagesConcurrent, AGoneWindowGetsNoPictureAndAGrownOneANewOne) {
     WindowImages images(display);
     size_t stride = 0;
+    const qk::RectT<int> whole[] = {{0, 0, kWidth, kHeight}};
     ASSERT_NE(images.pixels(window, kWidth, kHeight, &stride), nullptr);
-    // Larger than the picture: one of the new size.
+    ASSERT_TRUE(images.put(window, whole));
+    // Larger than the picture: one of the new size. The server's report of
+    // the old picture's read is not left for the new one's.
     ASSERT_NE(images.pixels(window, kWidth * 2, kHeight * 3, &stride), nullptr);
     EXPECT_GE(stride, size_t(kWidth) * 2 * 4);
+    ASSERT_TRUE(images.put(window, whole));
+    ASSERT_NE(images.pixels(window, kWidth * 2, kHeight * 3, &stride), nullptr);
+    XSync(display, False);
+    int reportsLeft = 0;
+    XEvent event;
+    while (XCheckTypedWindowEvent(display, window, XShmGetEventBase(display) + ShmCompletion, &event) == True)
+        ++reportsLeft;
+    EXPECT_EQ(reportsLeft, 0) << "a report of a read put stayed in the queue";
     images.release(window);
     const qk::RectT<int> box[] = {{0, 0, 1, 1}};
     EXPECT_FALSE(images.put(window, box)) << "no picture after the release";

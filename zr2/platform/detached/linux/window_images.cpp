@@ -145,8 +145,7 @@ uint8_t* WindowImages::pixels(unsigned long window, int width, int height, size_
     if (display == nullptr || width <= 0 || height <= 0) return nullptr;
     auto found = pictures.find(window);
     if (found != pictures.end() && (found->second->image->width < width || found->second->image->height < height)) {
-        found->second->destroy(display);
-        pictures.erase(found);
+        release(window);
         found = pictures.end();
     }
     if (found == pictures.end()) {
@@ -212,7 +211,8 @@ void WindowImages::awaitRead(unsigned long window, Picture& picture) {
 void WindowImages::release(unsigned long window) {
     const auto found = pictures.find(window);
     if (found == pictures.end()) return;
-    // No report is left behind in the queue.
+    // No report is left behind in the queue, to be taken for a later
+    // picture's of the same window.
     if (found->second->unread) awaitRead(window, *found->second);
     found->second->destroy(display);
     pictures.erase(found);
