@@ -5,8 +5,9 @@
 // idle with its window shown from its start (and again after the takes),
 // against amsynth's from its start on the same server and display; what it
 // uses thread by thread while one note is held, with its window shown and
-// with it unmapped; and while the pointer drags a fader and hovers across
-// the panel, thread by thread, beside the window's size. Then the
+// with it unmapped; and while the pointer hovers across the fader caps and
+// drags a fader, thread by thread, beside the window's size, and the same
+// hand moves on amsynth's knobs. Then the
 // instrument's own blocks holding one note: the instance's process call
 // timed inside a JACK callback of this process (the audio device and driver
 // the program uses) while the program idles beside it, and the same blocks
@@ -15,7 +16,8 @@
 // dummy jackd (48 kHz, 256-frame periods, no real-time priority), exactly as
 // the end-to-end tests start it; the takes run at the server's own pace, not
 // freewheeling.
-// Usage: bench_e2e [TAKES [IDLE_SECONDS [HOLD_SECONDS]]]
+// Usage: bench_e2e [TAKES [IDLE_SECONDS [HOLD_SECONDS [pointer]]]]; with
+// "pointer", only the pointer's figures, IDLE_SECONDS after the start.
 #include "app_session.h"
 #include "block_times.h"
 #include "process_cpu.h"
@@ -30,6 +32,7 @@
 #include <chrono>
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <cstdio>
 #include <cstdlib>
@@ -44,6 +47,8 @@ constexpr uint8_t kHeldNote = 69;
 constexpr int kOfflineRuns = 5;
 // The idle figures' slices, in seconds.
 constexpr double kIdleSlice = 5.0;
+// The engine holds still five seconds after the last sound or control move.
+constexpr double kEngineQuietSeconds = 6.0;
 
 void sleepSeconds(double seconds) {
     std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
@@ -115,9 +120,10 @@ bool heldNoteCpu(const char* label, AppSession& session, double seconds) {
 
 // The program's CPU, whole and thread by thread, while the pointer moves as
 // a hand does (`to(k)` the k-th point on the screen, one every 10 ms) for
-// `seconds`; false when the program is gone.
-bool pointerCpu(const char* label, pid_t pid, double seconds, WindowProbe& probe,
-                const std::function<void(int, int&, int&)>& to) {
+// `seconds`; the whole share in percent of one core, or -1 when the program
+// is gone.
+double pointerCpu(const char* label, pid_t pid, double seconds, WindowProbe& probe,
+                  const std::function<void(int, int&, int&)>& to) {
     const std::map<std::string, double> before = cpuSecondsPerThread(pid);
     const auto start = std::chrono::steady_clock::now();
     const auto end = start + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
@@ -131,46 +137,126 @@ bool pointerCpu(const char* label, pid_t pid, double seconds, WindowProbe& probe
     }
     const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     const std::map<std::string, double> after = cpuSecondsPerThread(pid);
-    if (before.empty() || after.empty()) return false;
+    if (before.empty() || after.empty()) return -1;
     const std::map<std::string, double> share = percentOfACore(before, after, elapsed);
     std::printf("%s, %d moves over %.1f s: %.2f %% of a core;", label, moves, elapsed, share.at(""));
     for (const auto& [name, percent] : share)
         if (!name.empty() && percent >= 0.05) std::printf(" %s %.2f %%", name.c_str(), percent);
     std::printf("\n");
-    return true;
+    return share.at("");
 }
 
-// A fader's cap dragged up and down by 60 window pixels, then the pointer
-// swept across the panel's middle without a button, in the window at its
-// size now; false when the editor is not found.
-bool pointerMoves(AppSession& session, WindowProbe& probe, double seconds) {
-    const std::string name = zra::thisPlugin().descriptor().name;
-    WindowProbe::Shot shot;
-    int capX = 0, capY = 0;
-    if (!waitForEditor(probe, name, shot, capX, capY)) return false;
-    std::printf("window %d x %d pixels (%.2f M)\n", shot.windowWidth, shot.windowHeight,
-                double(shot.windowWidth) * shot.windowHeight * 1e-6);
-    const pid_t pid = session.app->processId();
-    const int x = shot.x + capX, y = shot.y + capY;
+// Where the same hand moves go in either program's window (screen pixels):
+// the control dragged and the row the pointer sweeps along.
+struct PointerPath {
+    int grabX = 0, grabY = 0;
+    int rowLeft = 0, rowWidth = 0, rowY = 0;
+};
+
+// Whole-process shares in percent of a core, -1 where not measured.
+struct PointerFigures {
+    double drag = -1;
+    double hover = -1;
+};
+
+// The pointer swept without a button along the row, edge to edge and back
+// in two seconds; then a control grabbed and dragged up 30 pixels, down 60
+// and back, a pixel a move (so it moves in either half wherever it starts),
+// and released. The sweep comes first, after the engine's quiet spell: a
+// moved control wakes the engine, which runs on for five seconds.
+PointerFigures pointerPath(const char* who, pid_t pid, WindowProbe& probe, double seconds, const PointerPath& path) {
+    PointerFigures figures;
+    probe.movePointer(path.rowLeft, path.rowY);
+    sleepSeconds(kEngineQuietSeconds);
+    const std::string hover = std::string(who) + ": hover across the controls";
+    figures.hover = pointerCpu(hover.c_str(), pid, seconds, probe, [&](int k, int& px, int& py) {
+        const int phase = k % 200;
+        px = path.rowLeft + (phase < 100 ? phase : 200 - phase) * path.rowWidth / 100;
+        py = path.rowY;
+    });
+    if (figures.hover < 0) return figures;
+    const int x = path.grabX, y = path.grabY;
     probe.pressAndMove(x, y, x, y);
-    // Up 30 pixels, down 60 and back, a pixel a move: the cap moves in
-    // either half, wherever it starts.
-    const bool dragged = pointerCpu("fader drag", pid, seconds, probe, [&](int k, int& px, int& py) {
+    const std::string drag = std::string(who) + ": control drag";
+    figures.drag = pointerCpu(drag.c_str(), pid, seconds, probe, [&](int k, int& px, int& py) {
         const int phase = (k + 30) % 120;
         px = x;
         py = y + (phase < 60 ? phase : 120 - phase) - 30;
     });
     probe.release();
-    if (!dragged) return false;
-    sleepSeconds(1);
-    // Left to right and back along the panel's middle in two seconds.
-    const int rowY = shot.y + shot.windowHeight / 2;
-    return pointerCpu("hover across the panel", pid, seconds, probe, [&](int k, int& px, int& py) {
-        const int phase = k % 200;
-        const int span = shot.windowWidth - 20;
-        px = shot.x + 10 + (phase < 100 ? phase : 200 - phase) * span / 100;
-        py = rowY;
+    return figures;
+}
+
+// orvane-app's filter range fader, and the row of the caps through it, in
+// the window at its size now; nothing measured when the editor is not found.
+PointerFigures pointerMoves(AppSession& session, WindowProbe& probe, double seconds) {
+    const std::string name = zra::thisPlugin().descriptor().name;
+    WindowProbe::Shot shot;
+    int capX = 0, capY = 0;
+    if (!waitForEditor(probe, name, shot, capX, capY)) return {};
+    std::printf("window %d x %d pixels (%.2f M)\n", shot.windowWidth, shot.windowHeight,
+                double(shot.windowWidth) * shot.windowHeight * 1e-6);
+    PointerPath path;
+    path.grabX = shot.x + capX;
+    path.grabY = shot.y + capY;
+    path.rowLeft = shot.x + 10;
+    path.rowWidth = shot.windowWidth - 20;
+    path.rowY = path.grabY;
+    return pointerPath("orvane-app", session.app->processId(), probe, seconds, path);
+}
+
+// amsynth with its window on the same display and server and a home of its
+// own, as a user starts it.
+std::unique_ptr<AppProcess> startAmsynth(const std::string& home) {
+    const std::string data = home + "/amsynth";
+    for (const std::string& dir : {data, data + "/.local", data + "/.local/share", data + "/.config"})
+        ::mkdir(dir.c_str(), 0700);
+    auto amsynth = std::make_unique<AppProcess>(std::vector<std::string>{"amsynth", "-n", "amsynth-bench"},
+                                                std::vector<std::string>{"HOME=" + data, "LP_NUM_THREADS=2"},
+                                                data + "/amsynth.log");
+    if (!amsynth->isRunning()) {
+        std::fprintf(stderr, "bench_e2e: amsynth did not run: %s\n", amsynth->log().c_str());
+        return nullptr;
+    }
+    return amsynth;
+}
+
+// The same hand moves on amsynth: its filter cutoff knob dragged, the
+// pointer swept along the row of the filter's knobs. Its editor is the
+// skin's 600 x 400 background at the bottom of the window, under the menu
+// and preset bars; the knob's centre is at (344, 134) of it.
+PointerFigures amsynthPointerMoves(const std::string& home, WindowProbe& probe, double seconds) {
+    std::unique_ptr<AppProcess> amsynth = startAmsynth(home);
+    if (amsynth == nullptr) return {};
+    WindowProbe::Shot shot;
+    const bool shown = zrtest::eventually([&] {
+        shot = probe.capture("amsynth");
+        return shot.windowWidth >= 600 && shot.windowHeight > 400 && shot.height == shot.windowHeight;
     });
+    if (!shown) {
+        std::fprintf(stderr, "bench_e2e: amsynth's window was not found\n");
+        return {};
+    }
+    // Past its start-up, as orvane-app is measured past its own.
+    sleepSeconds(5);
+    const int editorTop = shot.y + shot.windowHeight - 400;
+    PointerPath path;
+    path.grabX = shot.x + 344;
+    path.grabY = editorTop + 134;
+    path.rowLeft = shot.x + 10;
+    path.rowWidth = shot.windowWidth - 20;
+    path.rowY = path.grabY;
+    const PointerFigures figures = pointerPath("amsynth", amsynth->processId(), probe, seconds, path);
+    amsynth->stop();
+    return figures;
+}
+
+// The CPU each program used for the same hand moves, and the ratio line:
+// amsynth's CPU over ours (the same work for less CPU is above 1).
+void printRatio(const char* what, const char* name, double ours, double theirs) {
+    if (ours <= 0 || theirs <= 0) return;
+    std::printf("%s: orvane-app %.2f %%, amsynth %.2f %%, %.2f times amsynth's\n", what, ours, theirs, ours / theirs);
+    std::printf("ratio %s = %.2f\n", name, theirs / ours);
 }
 
 bool latencyTakes(AppSession& session, int takes) {
@@ -197,21 +283,13 @@ bool latencyTakes(AppSession& session, int takes) {
     return true;
 }
 
-// amsynth with its window on the same display and server, a home of its own,
-// from its start as orvane-app is measured.
+// amsynth's CPU from its start, as orvane-app's is measured.
 double amsynthIdleCpu(const std::string& home, double seconds, double slice) {
-    const std::string data = home + "/amsynth";
-    for (const std::string& dir : {data, data + "/.local", data + "/.local/share", data + "/.config"})
-        ::mkdir(dir.c_str(), 0700);
     const auto start = std::chrono::steady_clock::now();
-    AppProcess amsynth({"amsynth", "-n", "amsynth-bench"}, {"HOME=" + data, "LP_NUM_THREADS=2"},
-                       data + "/amsynth.log");
-    if (!amsynth.isRunning()) {
-        std::fprintf(stderr, "bench_e2e: amsynth did not run: %s\n", amsynth.log().c_str());
-        return -1;
-    }
-    const double percent = idleFromStart("amsynth", amsynth.processId(), start, seconds, slice);
-    amsynth.stop();
+    std::unique_ptr<AppProcess> amsynth = startAmsynth(home);
+    if (amsynth == nullptr) return -1;
+    const double percent = idleFromStart("amsynth", amsynth->processId(), start, seconds, slice);
+    amsynth->stop();
     return percent;
 }
 
@@ -254,10 +332,41 @@ void printNodes(const std::vector<BlockTime>& blocks, const NodeTimes& nodes) {
 
 } // namespace
 
+// The pointer's figures: orvane-app at its first size and at half of it
+// (the private screen has no room for a larger one), then amsynth with the
+// same moves; false when a window or control is not found.
+bool pointerComparison(AppSession& session, double seconds) {
+    WindowProbe probe;
+    const std::string name = zra::thisPlugin().descriptor().name;
+    int width = 0, height = 0;
+    probe.windowSize(name, width, height);
+    PointerFigures first;
+    for (int part : {1, 2}) {
+        if (part > 1) probe.resize(name, width / part, height / part);
+        sleepSeconds(1);
+        const PointerFigures figures = pointerMoves(session, probe, seconds);
+        if (figures.drag < 0) {
+            std::fprintf(stderr, "bench_e2e: the editor's fader was not found\n");
+            return false;
+        }
+        if (part == 1) first = figures;
+    }
+    probe.resize(name, width, height);
+    // amsynth's window goes where orvane-app's was, on the same screen.
+    const PointerFigures theirs = amsynthPointerMoves(session.home.path(), probe, seconds);
+    if (theirs.drag < 0) return false;
+    printRatio("control drag at the first size", "pointer_drag_cpu_vs_amsynth", first.drag, theirs.drag);
+    printRatio("hover across the controls at the first size", "pointer_hover_cpu_vs_amsynth", first.hover,
+               theirs.hover);
+    return true;
+}
+
 int main(int argc, char** argv) {
     const int takes = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
     const double idleSeconds = argc > 2 ? std::max(1.0, std::atof(argv[2])) : 20.0;
     const double holdSeconds = argc > 3 ? std::max(1.0, std::atof(argv[3])) : 10.0;
+    // "pointer" as the fourth argument: only the pointer's figures.
+    const bool pointerOnly = argc > 4 && std::string(argv[4]) == "pointer";
     if (!detached::test::XServer::shared().isRunning()) {
         std::fprintf(stderr, "bench_e2e: Xvfb did not start\n");
         return 1;
@@ -273,6 +382,12 @@ int main(int argc, char** argv) {
     if (!session.startApp() || !session.joinTake()) {
         std::fprintf(stderr, "bench_e2e: orvane-app did not start\n");
         return 1;
+    }
+    if (pointerOnly) {
+        // Past the start-up's busy seconds.
+        sleepSeconds(idleSeconds);
+        const bool measured = pointerComparison(session, holdSeconds);
+        return session.app->stop() == 0 && measured ? 0 : 1;
     }
     const double ours = idleFromStart("orvane-app", session.app->processId(), start, idleSeconds, kIdleSlice);
     const double theirs = amsynthIdleCpu(session.home.path(), idleSeconds, kIdleSlice);
@@ -294,20 +409,7 @@ int main(int argc, char** argv) {
     sleepSeconds(1);
     if (!heldNoteCpu("window unmapped", session, holdSeconds)) return 1;
     window.mapAgain();
-    sleepSeconds(1);
-    // The same moves in the window at its first size and at half of it (the
-    // private screen has no room for a larger one).
-    WindowProbe probe;
-    int width = 0, height = 0;
-    probe.windowSize(zra::thisPlugin().descriptor().name, width, height);
-    for (int part : {1, 2}) {
-        if (part > 1) probe.resize(zra::thisPlugin().descriptor().name, width / part, height / part);
-        sleepSeconds(1);
-        if (!pointerMoves(session, probe, holdSeconds)) {
-            std::fprintf(stderr, "bench_e2e: the editor's fader was not found\n");
-            return 1;
-        }
-    }
+    if (!pointerComparison(session, holdSeconds)) return 1;
 
     // The program still runs idle beside the timed client, its window shown,
     // as a user's machine has it.

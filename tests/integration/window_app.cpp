@@ -1,5 +1,7 @@
 #include "window_app.h"
 
+#include "app/x11_window_image_sink.h"
+
 #include "zr/graphics/image/bitmap_data.h"
 
 #include "detached/linux/backend_detached.h"
@@ -102,6 +104,11 @@ void WindowApp::open(int width, int height, const char* resource, const char* sh
     std::unique_ptr<zr::GLDevice> device = zr::GLDevice::openOnX11(x, &error);
     ASSERT_NE(device, nullptr) << error;
     renderer = std::make_unique<zr::RendererGL>(std::move(device), true);
+    // As a program shows its windows: the changed boxes put through
+    // pictures on the renderer's connection.
+    static zr::X11WindowImageSink images(x);
+    windowImages = &images;
+    renderer->setWindowImageSink(&images);
     vgContext = vg::createContext(&allocator, nullptr);
     renderer->attach(vgContext);
     const vg::Backend table = renderer->vgBackend();

@@ -18,6 +18,7 @@
 
 namespace zr {
 class Context;
+class X11WindowImageSink;
 class ZRWidget;
 } // namespace zr
 
@@ -160,6 +161,9 @@ protected:
     uint32_t savedFeatures = 0;
     bool fileDialogsAllowed = false;
     std::unique_ptr<zr::RendererGL> renderer;
+    // The renderer's pictures of the windows, on its connection, shared by
+    // every test of the process.
+    zr::X11WindowImageSink* windowImages = nullptr;
     // Declared after the renderer: it lets go of the window first.
     std::unique_ptr<zr::PlatformHost> host;
     vgu::DefaultAllocator allocator;

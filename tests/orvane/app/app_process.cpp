@@ -104,7 +104,9 @@ AppProcess::AppProcess(const std::string& home, const char* display, const std::
         if (!given) all.emplace_back(fallback);
     }
     std::vector<std::string> args = launcher;
-    args.emplace_back(ORVANE_APP);
+    // A benchmark may compare another build of the program.
+    const char* other = std::getenv("ORVANE_E2E_APP");
+    args.emplace_back(other != nullptr && *other != '\0' ? other : ORVANE_APP);
     spawn(std::move(args), all);
 }
 

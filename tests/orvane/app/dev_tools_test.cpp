@@ -112,9 +112,12 @@ bool openOver(EditorWindow& editor, std::initializer_list<const char*> keys, con
 }
 
 // The window once it holds still: the strip's status comes when the
-// devices have started, which may be after the editor is first drawn.
+// devices have started, which may be after the editor is first drawn and
+// after it has held still for a while (no server runs: the title says so
+// once the device has given up).
 WindowProbe::Shot settledShot(EditorWindow& editor) {
-    WindowProbe::Shot last = editor.shot;
+    editor.probe.waitForTitle(editor.name, "No JACK server is running");
+    WindowProbe::Shot last = editor.probe.capture(editor.name);
     int still = 0;
     zrtest::eventually([&] {
         WindowProbe::Shot now = editor.probe.capture(editor.name);

@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <climits>
 #include <cstdio>
 #include <map>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "cursor_file_bytes.h"
@@ -123,6 +125,7 @@ public:
         return frameWait;
     }
     bool framePresented() const override { return presented; }
+    bool verticalSync() const override { return swapsWait; }
     std::span<const PlatformMonitor> knownMonitors() const override { return monitors; }
     bool isActiveViewport(const Viewport* vp) const override { return vp == active; }
 
@@ -133,6 +136,7 @@ public:
     std::vector<css::ColorScheme> schemes;
     int frameWait = 0;
     bool presented = true;
+    bool swapsWait = true;
 };
 
 int s_viewportA = 0;
@@ -407,6 +411,60 @@ TEST_F(BackendDetachedConcurrent, FramesThatPresentNothingKeepToTheDisplaysPace)
         }
     }
     detached::destroyWindow(handle);
+    pump();
+}
+
+// Records that come sooner than a display interval after a frame are handed
+// on at once; the frame that shows them waits for the interval's end unless
+// the last frame's swap waited for the display, which paces them the same
+// way. Moves over two windows are two batches of records, one an update.
+TEST_F(BackendDetachedConcurrent, InputSoonerThanTheDisplayIntervalWaitsForTheNextFrame) {
+    const detached::WindowHandle a = detached::createWindow(0, 0, 100, 100, 96, detached::kNoWindow, nullptr, 0, "a");
+    const detached::WindowHandle b =
+        detached::createWindow(300, 0, 100, 100, 96, detached::kNoWindow, nullptr, 0, "b");
+    backend.attachViewport(a, kViewportA);
+    backend.attachViewport(b, kViewportB);
+    pump();
+    host.frameWait = 500;
+    const auto framesAndMoves = [&] {
+        std::string kinds;
+        for (const std::string& line : host.lines)
+            kinds += line == "frame" ? "f" : line.rfind("move A", 0) == 0 ? "a" : line.rfind("move B", 0) == 0 ? "b" : "";
+        return kinds;
+    };
+    for (const bool swapsWait : {true, false}) {
+        SCOPED_TRACE(swapsWait ? "swaps wait for the display" : "shown at once");
+        host.swapsWait = swapsWait;
+        backend.update(); // takes the setting in
+        {
+            detached::Context* context = detached::Context::current();
+            std::lock_guard lock(context->mutex);
+            context->eventQueue.postMouseEvent(a, 10, 10, 0, 0, 0);
+            context->eventQueue.postMouseEvent(b, 20, 20, 0, 0, 0);
+        }
+        // The last frame is an interval old: the first batch's frame comes at once.
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        host.lines.clear();
+        const auto first = std::chrono::steady_clock::now();
+        backend.update();
+        backend.update();
+        const auto second = std::chrono::steady_clock::now();
+        if (swapsWait) {
+            EXPECT_EQ(framesAndMoves(), "afbf");
+            continue;
+        }
+        if (framesAndMoves() != "afb") {
+            EXPECT_GE(second - first, std::chrono::milliseconds(16)) << framesAndMoves() << ": framed too soon";
+        }
+        const auto waitUntil = first + std::chrono::seconds(5);
+        while (framesAndMoves().size() < 4 && std::chrono::steady_clock::now() < waitUntil)
+            backend.update();
+        const auto framed = std::chrono::steady_clock::now();
+        EXPECT_EQ(framesAndMoves(), "afbf");
+        EXPECT_GE(framed - first, std::chrono::milliseconds(16)) << "the frame came before the interval's end";
+    }
+    detached::destroyWindow(a);
+    detached::destroyWindow(b);
     pump();
 }
 

@@ -61,3 +61,26 @@ TEST(FramePacer, PartOfAMillisecondLeftIsWaitedOut) {
 }
 
 } // namespace
+
+// A frame for input that came sooner than a display interval after the last
+// began waits out the rest, unless the display paced the last one.
+TEST(FramePacer, InputSoonerThanTheDisplayIntervalWaitsForItsEnd) {
+    struct Case {
+        const char* what;
+        FramePresentation presentation;
+        double now;
+        int heldMs;
+    };
+    const Case cases[] = {
+        {"a swap waited for the display", FramePresentation::Synced, 10.0015, 0},
+        {"shown without waiting", FramePresentation::Unsynced, 10.0015, 15},
+        {"nothing presented", FramePresentation::None, 10.0015, 15},
+        {"part of a millisecond left", FramePresentation::Unsynced, 10.0159, 1},
+        {"the interval is over", FramePresentation::Unsynced, 10.016, 0},
+        {"long after", FramePresentation::None, 11.0, 0},
+    };
+    FramePacer pacer(0.016);
+    pacer.frameStarted(10.0);
+    for (const Case& c : cases)
+        EXPECT_EQ(pacer.heldMs(c.presentation, c.now), c.heldMs) << c.what;
+}

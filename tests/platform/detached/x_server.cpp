@@ -109,7 +109,9 @@ XServer& XServer::shared() {
     return server;
 }
 
-XServer::XServer(const char* screen) {
+XServer::XServer(const char* screen) : XServer(screen, {}, {}) {}
+
+XServer::XServer(const char* screen, std::vector<std::string> launcher, const std::vector<std::string>& options) {
     // No cursor themes: shapes come from the X cursor font on every machine.
     // Set before any test loads a cursor, since the cursor library keeps the
     // first path it reads.
@@ -119,9 +121,12 @@ XServer::XServer(const char* screen) {
         return;
     // The write end must survive into the server; give it a fixed number.
     int childFd = fcntl(fds[1], F_DUPFD, 100);
-    serverPid = spawn({"Xvfb", "-displayfd", std::to_string(childFd), "-noreset", "-nolisten", "tcp", "-screen",
-                       "0", screen},
-                      nullptr);
+    std::vector<std::string> args = std::move(launcher);
+    const std::string fd = std::to_string(childFd);
+    for (const char* arg : {"Xvfb", "-displayfd", fd.c_str(), "-noreset", "-nolisten", "tcp", "-screen", "0", screen})
+        args.emplace_back(arg);
+    args.insert(args.end(), options.begin(), options.end());
+    serverPid = spawn(std::move(args), nullptr);
     close(childFd);
     close(fds[1]);
     std::string number = serverPid > 0 ? readDisplayNumber(fds[0]) : std::string();

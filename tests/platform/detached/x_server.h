@@ -3,6 +3,7 @@
 #include <sys/types.h>
 
 #include <string>
+#include <vector>
 
 struct _XDisplay;
 
@@ -18,6 +19,9 @@ public:
     // WIDTHxHEIGHTxDEPTH), for a test that needs more room than the shared
     // one gives.
     explicit XServer(const char* screen);
+    // The same started through `launcher` (a command that runs the rest, as
+    // "unshare --ipc" does) with Xvfb's `options` added.
+    XServer(const char* screen, std::vector<std::string> launcher, const std::vector<std::string>& options);
     ~XServer();
     XServer(const XServer&) = delete;
     XServer& operator=(const XServer&) = delete;

@@ -1,3 +1,4 @@
+#include "app/x11_window_image_sink.h"
 #include "gl_fixture.h"
 #include "gl_viewport_scene.h"
 #include "x_server.h"
@@ -12,7 +13,8 @@
 #include "support/gl_driver_keeper.h"
 
 // The whole road into a real window on Xvfb: a picture drawn into a target
-// with row 0 at the top shows the right way up once presented.
+// with row 0 at the top shows the right way up once presented, through a
+// window surface or through the X11 layer's pictures.
 
 namespace gltest {
 
@@ -34,9 +36,14 @@ protected:
         window = XCreateSimpleWindow(x, DefaultRootWindow(x), 0, 0, kSize, kSize, 0, 0, 0);
         XMapWindow(x, window);
         XSync(x, False);
+        device = openDevice();
+        ASSERT_NE(device, nullptr);
+    }
+    std::unique_ptr<zr::GLDevice> openDevice() {
         std::string error;
-        device = zr::GLDevice::openOnX11(x, &error);
-        ASSERT_NE(device, nullptr) << error;
+        std::unique_ptr<zr::GLDevice> opened = zr::GLDevice::openOnX11(x, &error);
+        EXPECT_NE(opened, nullptr) << error;
+        return opened;
     }
     void TearDown() override {
         device.reset();
@@ -87,42 +94,60 @@ TEST_F(GLWindow, APresentedTargetShowsUprightInTheWindow) {
 }
 
 // The native backend's calling order for a window: create, render, swap,
-// and again after a resize; destroying the window frees what it held.
+// and again after a resize; destroying the window frees what it held. Shown
+// through a window surface, and through the X11 layer's pictures, which the
+// renderer takes when the driver's swaps cannot be told the changed boxes
+// (Mesa's software driver's cannot).
 TEST_F(GLWindow, ViewportFramesShowUprightAndFollowTheSize) {
-    zr::RendererGL renderer(std::move(device), true);
-    vgu::DefaultAllocator allocator;
-    vg::Context* ctx = openContext(renderer, allocator);
-    {
-        ViewportScene scene(ctx);
-        zr::Viewport& v = scene.viewport;
-        zr::RendererViewportI& windows = renderer;
-        windows.platformCreateWindow(&v);
-        EXPECT_EQ(v.rendererData, nullptr); // no platform window yet
-        v.platformHandle = 1;
-        windows.platformCreateWindow(&v);
-        EXPECT_NE(v.rendererData, nullptr);
-        void* layer = reinterpret_cast<void*>(uintptr_t(window));
-        windows.renderWindow(&v, nullptr); // no surface: nothing to show
-        windows.swapBuffers(&v, layer, false);
-        for (int size : {64, 96}) {
-            SCOPED_TRACE(size);
-            XResizeWindow(x, window, unsigned(size), unsigned(size));
-            XSync(x, False);
-            v.framebufferSize = {size, size};
-            windows.platformSetWindowSize(&v, v.framebufferSize);
-            windows.renderWindow(&v, layer);
+    for (const bool throughPictures : {false, true}) {
+        SCOPED_TRACE(throughPictures ? "pictures" : "surface");
+        if (device == nullptr) device = openDevice();
+        ASSERT_NE(device, nullptr);
+        const zr::GLDevice* deviceView = device.get();
+        zr::RendererGL renderer(std::move(device), true);
+        zr::X11WindowImageSink images(x);
+        if (throughPictures) renderer.setWindowImageSink(&images);
+        EXPECT_EQ(renderer.presentsWaitForDisplay(), !throughPictures || deviceView->swapsTakeBoxes());
+        const bool putsPictures = throughPictures && !deviceView->swapsTakeBoxes();
+        vgu::DefaultAllocator allocator;
+        vg::Context* ctx = openContext(renderer, allocator);
+        {
+            ViewportScene scene(ctx);
+            zr::Viewport& v = scene.viewport;
+            zr::RendererViewportI& windows = renderer;
+            windows.platformCreateWindow(&v);
+            EXPECT_EQ(v.rendererData, nullptr); // no platform window yet
+            v.platformHandle = 1;
+            windows.platformCreateWindow(&v);
+            EXPECT_NE(v.rendererData, nullptr);
+            void* layer = reinterpret_cast<void*>(uintptr_t(window));
+            windows.renderWindow(&v, nullptr); // no surface: nothing to show
             windows.swapBuffers(&v, layer, false);
-            renderer.frame();
-            EXPECT_EQ(shown(20, 4, size), 0xFF0000u);  // red band on top
-            EXPECT_EQ(shown(20, 32, size), 0x0000FFu); // blue clear
-            EXPECT_EQ(shown(20, 60, size), 0x00FF00u); // green band
+            for (int size : {64, 96, 80}) {
+                SCOPED_TRACE(size);
+                XResizeWindow(x, window, unsigned(size), unsigned(size));
+                XSync(x, False);
+                const uint64_t putBefore = images.pictures().pixelsPut();
+                v.framebufferSize = {size, size};
+                windows.platformSetWindowSize(&v, v.framebufferSize);
+                windows.renderWindow(&v, layer);
+                windows.swapBuffers(&v, layer, false);
+                renderer.frame();
+                EXPECT_EQ(shown(20, 4, size), 0xFF0000u);  // red band on top
+                EXPECT_EQ(shown(20, 32, size), 0x0000FFu); // blue clear
+                EXPECT_EQ(shown(20, 60, size), 0x00FF00u); // green band
+                // A new size is shown whole.
+                EXPECT_EQ(images.pictures().pixelsPut() - putBefore, putsPictures ? uint64_t(size * size) : 0u);
+            }
+            EXPECT_EQ(renderer.counts().targets, 1u);
+            windows.platformDestroyWindow(&v);
+            EXPECT_EQ(v.rendererData, nullptr);
+            EXPECT_EQ(renderer.counts().targets, 0u);
+            const qk::RectT<int> box[] = {{0, 0, 1, 1}};
+            EXPECT_FALSE(images.put(uintptr_t(window), box)) << "the window's picture outlived it";
         }
-        EXPECT_EQ(renderer.counts().targets, 1u);
-        windows.platformDestroyWindow(&v);
-        EXPECT_EQ(v.rendererData, nullptr);
-        EXPECT_EQ(renderer.counts().targets, 0u);
+        closeContext(renderer, ctx);
     }
-    closeContext(renderer, ctx);
 }
 
 } // namespace

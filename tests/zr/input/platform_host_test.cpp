@@ -43,9 +43,11 @@ public:
         note("render", vp);
     }
     void swapBuffers(Viewport* vp, void*, bool) override { note("swap", vp); }
+    bool presentsWaitForDisplay() const override { return presentsWait; }
 
     void note(const std::string& what, Viewport* vp) { log.push_back(what + " " + std::to_string(vp->handle)); }
     std::vector<std::string> log;
+    bool presentsWait = true;
 };
 
 class PlatformHostTest : public zr::test::InputFixture {
@@ -141,6 +143,22 @@ TEST_F(PlatformHostTest, AWindowIsTakenAtItsFirstSizeAndDrawnOnlyWhenItPainted) 
     host->invalidateViewport(vp);
     hostFrame();
     EXPECT_EQ(renderer.log, (std::vector<std::string>{"render " + h, "swap " + h, "frame"}));
+}
+
+// The native side paces the frames itself unless the windows' swaps wait
+// for the display: with vsync asked for and a renderer whose presents could.
+TEST_F(PlatformHostTest, SwapsWaitForTheDisplayOnlyWhereTheRendererCanWait) {
+    struct Case {
+        bool vsync;
+        bool presentsWait;
+        bool swapsWait;
+    };
+    for (const Case c : {Case{true, true, true}, Case{true, false, false}, Case{false, true, false}}) {
+        ProcessEnv::ms_processEnv.io.verticalSync = c.vsync;
+        renderer.presentsWait = c.presentsWait;
+        EXPECT_EQ(host->verticalSync(), c.swapsWait) << "vsync " << c.vsync << ", presents wait " << c.presentsWait;
+    }
+    ProcessEnv::ms_processEnv.io.verticalSync = true;
 }
 
 TEST_F(PlatformHostTest, AGoneWindowIsReleasedAndLateReportsForItAreIgnored) {

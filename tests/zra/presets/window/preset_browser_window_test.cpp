@@ -1042,6 +1042,9 @@ TEST_F(PresetBankFilesWindowConcurrent, ABankExportedThroughTheDialogImportsAsAN
     // A cancelled dialog changes nothing.
     answerWith("");
     clickOn(manager->importButton);
+    // The request goes to the portal in its own time; its answer comes back
+    // to the frames after it.
+    EXPECT_TRUE(stepUntil([&] { return !portal()->requests().empty(); })) << "no request reached the portal";
     for (int i = 0; i < 30; ++i) step(1.0 / 60);
     EXPECT_EQ(text(manager->statusLabel), "not imported: not a bank file");
     EXPECT_EQ(portal()->requests().size(), 1u);

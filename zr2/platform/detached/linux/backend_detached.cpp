@@ -150,6 +150,12 @@ bool BackendDetached::update() {
     }
     reportColorScheme();
     const double now = appGetTime();
+    // Records that came sooner wait, with those still to come, until the
+    // display could show a new frame.
+    if (const int held = recordsTaken ? pacer.heldMs(lastPresentation(), now) : 0; held > 0) {
+        wait = held;
+        return true;
+    }
     pacer.frameStarted(now);
     int frameWait = host->frame();
     if (frameWait < 0) {
@@ -170,6 +176,7 @@ bool BackendDetached::processWindowEvents() {
     if (detached::processWindowEvents(this, state, wait == INT_MAX ? -1 : wait))
         return true;
     wait = INT_MAX;
+    recordsTaken = state.handle != detached::kNoWindow;
     if (state.handle < detached::kMaxWindows)
         applyState(state);
     return false;

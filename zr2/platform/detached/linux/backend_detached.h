@@ -37,7 +37,8 @@ inline constexpr uint32_t kViewportModal = 0x80;
 // points (PlatformHostI) for the viewport shown in that window, keeps each
 // window's state, and runs the frames: waiting for events as long as the
 // framework allows, at once after a window changed, and no faster than the
-// display unless the last frame's swap waited for it. App thread, except
+// display unless the last frame's swap waited for it (input and changes
+// that come sooner wait for the next interval). App thread, except
 // appWakeEventLoop.
 class BackendDetached : public detached::AppI, public BackendI, public BackendViewportI {
 public:
@@ -237,6 +238,8 @@ private:
     int32_t cursorKind = -1;
     void* cursorCustom = nullptr;
     int wait = 0;
+    // The last pass took a window's records (input, a change of it).
+    bool recordsTaken = false;
     bool quitting = false;
     bool stateChanged = false;
     bool vsync = true;

@@ -8,9 +8,14 @@ namespace detached {
 int FramePacer::pacedWaitMs(int waitMs, FramePresentation presentation, double now) const {
     if (presentation == FramePresentation::Synced || waitMs < 0)
         return waitMs;
+    return std::max(waitMs, heldMs(presentation, now));
+}
+
+int FramePacer::heldMs(FramePresentation presentation, double now) const {
+    if (presentation == FramePresentation::Synced)
+        return 0;
     const int64_t leftUs = lastFrameUs + intervalUs - toMicroseconds(now);
-    const int64_t leftMs = leftUs > 0 ? (leftUs + 999) / 1000 : 0;
-    return int(std::clamp<int64_t>(leftMs, waitMs, INT_MAX));
+    return leftUs > 0 ? int(std::min<int64_t>((leftUs + 999) / 1000, INT_MAX)) : 0;
 }
 
 } // namespace detached

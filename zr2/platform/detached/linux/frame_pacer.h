@@ -36,6 +36,12 @@ public:
     // left of the interval is rounded up to whole milliseconds, so the wait
     // never ends before the interval does.
     int pacedWaitMs(int waitMs, FramePresentation presentation, double now) const;
+    // How long a frame about to start for input has to wait, in whole
+    // milliseconds rounded up (0: it may start now). Input arriving faster
+    // than the display shows frames (a pointer moves 100 or more times a
+    // second) is gathered into one frame an interval, as a swap that waits
+    // for the display would gather it.
+    int heldMs(FramePresentation presentation, double now) const;
 
 private:
     static int64_t toMicroseconds(double seconds) { return std::llround(seconds * 1e6); }

@@ -1,5 +1,7 @@
 #include "app/framework_main.h"
 
+#include "app/x11_window_image_sink.h"
+
 #include "detached/linux/backend_detached.h"
 #include "detached/linux/clipboard.h"
 #include "detached/linux/context.h"
@@ -82,6 +84,10 @@ public:
             return false;
         }
         renderer = std::make_unique<RendererGL>(std::move(device), true);
+        // Where the swaps would send whole windows, the changed boxes go
+        // through pictures on this connection.
+        images = std::make_unique<X11WindowImageSink>(connection.display);
+        renderer->setWindowImageSink(images.get());
         host = std::make_unique<PlatformHost>(ProcessEnv::ms_processEnv, renderer.get(), renderer.get());
         backend = std::make_unique<BackendDetached>(appName, "", host.get());
         host->setServices(nativeServices(*backend));
@@ -166,6 +172,8 @@ private:
     DisplayConnection connection;
     const char* appName;
     bool endsProgram;
+    // Outlives the renderer's windows.
+    std::unique_ptr<X11WindowImageSink> images;
     std::unique_ptr<RendererGL> renderer;
     std::unique_ptr<PlatformHost> host;
     std::unique_ptr<BackendDetached> backend;

@@ -137,6 +137,9 @@ public:
     // Draws the viewport's frame; it shows at the next swapBuffers.
     virtual void renderWindow(Viewport* viewport, void* layer) = 0;
     virtual void swapBuffers(Viewport* viewport, void* layer, bool vsync) = 0;
+    // Whether showing a window with vsync waits for the display's refresh;
+    // false where windows are shown without a swap that could.
+    virtual bool presentsWaitForDisplay() const { return true; }
     // Boxes of the window (its pixels, from the top left) that the window
     // system lost: the next swapBuffers shows them again from the picture
     // last drawn, without drawing. False when no picture is kept for it.

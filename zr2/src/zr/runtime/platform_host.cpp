@@ -344,7 +344,9 @@ int PlatformHost::frame() {
     return std::max(ProcessFrameState::instance().waitTimeoutMs, 0);
 }
 
-bool PlatformHost::verticalSync() const { return io.verticalSync; }
+bool PlatformHost::verticalSync() const {
+    return io.verticalSync && (windows == nullptr || windows->presentsWaitForDisplay());
+}
 
 void PlatformHost::drawWindows() {
     if (renderer == nullptr || windows == nullptr) return;

@@ -132,6 +132,8 @@ std::unique_ptr<GLDevice> GLDevice::openDisplay(void* display, bool windows, std
             device->swapWithDamage = 1;
         else if (hasExtension(display, "EGL_EXT_swap_buffers_with_damage"))
             device->swapWithDamage = 2;
+        // Its damage region needs the buffer age asked first.
+        device->partialUpdate = device->bufferAge && hasExtension(display, "EGL_KHR_partial_update");
     }
     return device;
 }
@@ -185,6 +187,12 @@ int GLDevice::backBufferAge(void* surface) {
     return eglQuerySurface(display, surface, EGL_SWAP_BEHAVIOR, &value) == EGL_TRUE && value == EGL_BUFFER_PRESERVED
                ? 1
                : 0;
+}
+
+void GLDevice::setDamageRegion(void* surface, std::span<const int32_t> changedBoxes) {
+    if (!partialUpdate || surface == nullptr || changedBoxes.empty()) return;
+    // The boxes' storage is read only.
+    eglSetDamageRegionKHR(display, surface, const_cast<EGLint*>(changedBoxes.data()), EGLint(changedBoxes.size() / 4));
 }
 
 bool GLDevice::swapBuffers(void* surface, bool vsync, std::span<const int32_t> changedBoxes) {

@@ -43,6 +43,14 @@ public:
     // left, tell the window system what to update where the driver takes
     // them; none means all of it.
     bool swapBuffers(void* surface, bool vsync, std::span<const int32_t> changedBoxes = {});
+    // Where the driver lets a frame say beforehand which parts of the back
+    // buffer it will change (EGL_KHR_partial_update), the boxes (as for
+    // swapBuffers) are said; asked after backBufferAge, before drawing into
+    // the surface. Nothing elsewhere.
+    void setDamageRegion(void* surface, std::span<const int32_t> changedBoxes);
+    // Whether the window system hears which boxes a swap changed, so that
+    // it updates only those.
+    bool swapsTakeBoxes() const { return swapWithDamage != 0 || partialUpdate; }
     // Major * 10 + minor of the context, e.g. 45.
     int version() const { return glVersion; }
 
@@ -57,6 +65,7 @@ private:
     bool bufferAge = false;
     // eglSwapBuffersWithDamage, KHR or EXT; none without either.
     int swapWithDamage = 0;
+    bool partialUpdate = false;
     // Whether the display belongs to an X connection, whose last device
     // terminates it.
     bool connectionDisplay = false;

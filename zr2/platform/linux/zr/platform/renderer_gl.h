@@ -1,5 +1,6 @@
 #pragma once
 
+#include "qk/math/rect.h"
 #include "qk/math/vec2.h"
 #include "vg/command_list.h"
 #include "vg/damage_tracker.h"
@@ -19,6 +20,7 @@
 namespace zr {
 
 class GLDevice;
+class WindowImageSink;
 
 // The OpenGL renderer: GLSL programs per draw kind with their blend
 // variants, sampler objects, textures and GPU meshes for the vector
@@ -51,7 +53,8 @@ public:
 
     // Platform windows. A window's frame is drawn into an off-screen target
     // of the viewport's pixel size (rows top first) by renderWindow and
-    // shown by swapBuffers with the one flipping copy. The target keeps the
+    // shown by swapBuffers with the one flipping copy (or through the window
+    // image sink, see setWindowImageSink). The target keeps the
     // last frame: the next one draws only the part whose drawing changed
     // (the vector renderer's marks tell which), the rest stays as it was
     // drawn. The layer is the X window id (as a pointer); the device must
@@ -61,10 +64,19 @@ public:
     void platformSetWindowSize(Viewport* viewport, qk::Vec2T<int> size) override;
     void renderWindow(Viewport* viewport, void* layer) override;
     void swapBuffers(Viewport* viewport, void* layer, bool vsync) override;
+    // Pictures put through the sink are shown at once, with no refresh to wait for.
+    bool presentsWaitForDisplay() const override;
     // The boxes join what the next swap copies from the kept target; each
     // swap copies only what changed since the back buffer was last shown
     // (the driver's buffer age, or a back buffer it keeps), whole otherwise.
     bool exposeWindow(Viewport* viewport, void* layer, std::span<const qk::RectT<int>> boxes) override;
+    // Where the device's swaps cannot be told the changed boxes, windows
+    // are shown through the sink instead of window surfaces: each present
+    // reads the boxes that changed out of the kept target into the sink's
+    // picture of the window and has it put only those. Without a sink (the
+    // default) such a device swaps the whole window. Set before any window
+    // is drawn; the sink outlives the renderer's windows.
+    void setWindowImageSink(WindowImageSink* sink) { imageSink = sink; }
     // Draws the viewport's draw list into the open pass.
     void renderDrawData(Viewport* viewport) override;
     // Draws the viewport into a temporary target and reads it back: RGBA,
@@ -225,6 +237,16 @@ private:
     void clearRect(const vg::PixelRect& rect, uint32_t clearColor);
     void clearStencilRect(const vg::PixelRect& rect);
     static ViewportFrame viewportFrame(const Viewport& viewport);
+    // The window's road to the screen for a native window: the sink's
+    // picture where allowed and needed, else a window surface; false when
+    // there is neither. The window is shown whole at its next present.
+    bool openWindowRoad(WindowData& window, void* layer, bool sinkAllowed);
+    void closeWindowRoad(WindowData& window);
+    // Shows the window's changed boxes through the sink; false when the sink
+    // cannot show this window (it takes a surface from then on).
+    bool putThroughSink(WindowData& window, qk::Vec2T<int> size);
+    // Copies boxes of a target into 0xAARRGGBB memory at their places.
+    void readTargetBoxes(uint16_t target, std::span<const vg::PixelRect> boxes, uint8_t* pixels, size_t stride);
     void drawViewportFrame(const ViewportFrame& frame);
     bool readTarget(uint16_t target, unsigned char* rgba);
 
@@ -267,6 +289,7 @@ private:
     void setStencilState(int state, int reference);
 
     std::unique_ptr<GLDevice> device;
+    WindowImageSink* imageSink = nullptr;
     vg::Context* vgContext = nullptr;
     int glVersion = 0;
     bool stencilEnabled = true;
@@ -284,6 +307,8 @@ private:
     uint64_t frameBufferBytes[5] = {};
     // The boxes of the last swap, as the driver takes them.
     std::vector<int32_t> presentDamage;
+    // The boxes of the last put, as the sink takes them.
+    std::vector<qk::RectT<int>> putBoxes;
     bool hasDistances = false;
     std::vector<uint32_t> vertexOffsets;
 

@@ -5,10 +5,12 @@
 #include "zr/platform/present_region.h"
 #include "zr/platform/renderer_gl.h"
 #include "zr/platform/renderer_gl_records.h"
+#include "zr/platform/window_image_sink.h"
 #include "zr/runtime/context.h"
 #include "zr/runtime/viewport.h"
 
 #include <cstring>
+#include <epoxy/gl.h>
 
 // Viewports: drawing a viewport's draw list into its platform window, and
 // reading a viewport back.
@@ -18,8 +20,9 @@ namespace zr {
 // The renderer's record of a platform window, kept in the viewport.
 struct RendererGL::WindowData {
     uintptr_t platformHandle = 0;
-    void* layer = nullptr;   // the X window the surface was made for
-    void* surface = nullptr; // its EGL window surface
+    void* layer = nullptr;   // the X window shown
+    void* surface = nullptr; // its EGL window surface, unless
+    bool throughSink = false; // the sink shows it
     uint16_t target = kInvalid;
     bool pending = false; // drawn, not yet shown
     // What the target holds: the frame of that paint of the viewport,
@@ -83,7 +86,7 @@ void RendererGL::platformDestroyWindow(Viewport* viewport) {
     auto* window = static_cast<WindowData*>(viewport->rendererData);
     if (device != nullptr) {
         device->makeCurrent();
-        device->destroySurface(window->surface);
+        closeWindowRoad(*window);
         destroyRenderTarget(window->target);
     }
     delete window;
@@ -101,13 +104,10 @@ void RendererGL::renderWindow(Viewport* viewport, void* layer) {
     if (viewport->rendererData == nullptr) viewport->rendererData = new WindowData;
     auto* window = static_cast<WindowData*>(viewport->rendererData);
     if (window->layer != layer) {
-        // A new native window (or the first): a surface of its own.
+        // A new native window (or the first): a road of its own.
         device->makeCurrent();
-        device->destroySurface(window->surface);
-        window->surface = device->createWindowSurface(static_cast<unsigned long>(reinterpret_cast<uintptr_t>(layer)));
-        window->layer = window->surface != nullptr ? layer : nullptr;
-        window->present.forget();
-        if (window->surface == nullptr) return;
+        closeWindowRoad(*window);
+        if (!openWindowRoad(*window, layer, true)) return;
     }
     const uint16_t width = uint16_t(frame.width), height = uint16_t(frame.height);
     const qk::Vec2T<int> had =
@@ -176,10 +176,61 @@ vg::PixelRect RendererGL::beginWindowDraw(vg::Context* ctx) {
 bool RendererGL::exposeWindow(Viewport* viewport, void* layer, std::span<const qk::RectT<int>> boxes) {
     if (viewport == nullptr || viewport->rendererData == nullptr) return false;
     auto* window = static_cast<WindowData*>(viewport->rendererData);
-    if (!window->holdsFrame || window->layer != layer || window->surface == nullptr) return false;
+    if (!window->holdsFrame || window->layer != layer) return false;
     for (const qk::RectT<int>& box : boxes)
         window->present.lost({box.x, box.y, box.x + box.w, box.y + box.h});
     window->pending = true;
+    return true;
+}
+
+bool RendererGL::presentsWaitForDisplay() const {
+    return imageSink == nullptr || device == nullptr || device->swapsTakeBoxes();
+}
+
+bool RendererGL::openWindowRoad(WindowData& window, void* layer, bool sinkAllowed) {
+    window.present.forget();
+    window.throughSink = sinkAllowed && imageSink != nullptr && !device->swapsTakeBoxes();
+    if (!window.throughSink)
+        window.surface = device->createWindowSurface(static_cast<unsigned long>(reinterpret_cast<uintptr_t>(layer)));
+    window.layer = window.throughSink || window.surface != nullptr ? layer : nullptr;
+    return window.layer != nullptr;
+}
+
+void RendererGL::closeWindowRoad(WindowData& window) {
+    device->destroySurface(window.surface);
+    window.surface = nullptr;
+    if (window.throughSink) imageSink->release(reinterpret_cast<uintptr_t>(window.layer));
+    window.throughSink = false;
+    window.layer = nullptr;
+}
+
+void RendererGL::readTargetBoxes(uint16_t target, std::span<const vg::PixelRect> boxes, uint8_t* pixels,
+                                 size_t stride) {
+    GLint previous = 0;
+    glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &previous);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, targetFramebuffer(target));
+    glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    glPixelStorei(GL_PACK_ROW_LENGTH, GLint(stride / 4));
+    // The target's row 0 is the window's top row, as the picture's is.
+    for (const vg::PixelRect& box : boxes)
+        glReadPixels(box.x0, box.y0, box.x1 - box.x0, box.y1 - box.y0, GL_BGRA, GL_UNSIGNED_BYTE,
+                     pixels + size_t(box.y0) * stride + size_t(box.x0) * 4);
+    glPixelStorei(GL_PACK_ROW_LENGTH, 0);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, GLuint(previous));
+}
+
+bool RendererGL::putThroughSink(WindowData& window, qk::Vec2T<int> size) {
+    const auto layer = reinterpret_cast<uintptr_t>(window.layer);
+    size_t stride = 0;
+    uint8_t* pixels = imageSink->pixels(layer, size.x, size.y, &stride);
+    if (pixels == nullptr) return false;
+    // The window keeps what was put into it, but for the boxes it lost.
+    const std::vector<vg::PixelRect>& boxes = window.present.present(1, size.x, size.y);
+    readTargetBoxes(window.target, boxes, pixels, stride);
+    putBoxes.clear();
+    for (const vg::PixelRect& box : boxes)
+        putBoxes.push_back({box.x0, box.y0, box.x1 - box.x0, box.y1 - box.y0});
+    imageSink->put(layer, putBoxes);
     return true;
 }
 
@@ -188,16 +239,25 @@ void RendererGL::swapBuffers(Viewport* viewport, void*, bool vsync) {
     auto* window = static_cast<WindowData*>(viewport->rendererData);
     if (!window->pending) return;
     window->pending = false;
+    if (device == nullptr || window->layer == nullptr) return;
     const qk::Vec2T<int> size = getRenderTargetSize(window->target);
-    if (device == nullptr || window->surface == nullptr || !device->makeCurrent(window->surface)) return;
     if (size.x != window->shownSize.x || size.y != window->shownSize.y) window->present.forget();
     window->shownSize = size;
+    if (window->throughSink) {
+        if (putThroughSink(*window, size)) return;
+        // The sink cannot show it: a window surface from now on.
+        void* layer = window->layer;
+        closeWindowRoad(*window);
+        if (!openWindowRoad(*window, layer, false)) return;
+    }
+    if (!device->makeCurrent(window->surface)) return;
     const std::vector<vg::PixelRect>& boxes =
         window->present.present(device->backBufferAge(window->surface), size.x, size.y);
     // The swap counts boxes from the bottom left.
     presentDamage.clear();
     for (const vg::PixelRect& box : boxes)
         presentDamage.insert(presentDamage.end(), {box.x0, size.y - box.y1, box.x1 - box.x0, box.y1 - box.y0});
+    device->setDamageRegion(window->surface, presentDamage);
     if (presentTarget(window->target, 0, size.x, size.y, boxes)) device->swapBuffers(window->surface, vsync, presentDamage);
 }
 
