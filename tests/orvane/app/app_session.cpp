@@ -61,7 +61,7 @@ bool AppSession::waitUntilIdle() {
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
-    return idle;
+    return idle && record({}, kIdleLead);
 }
 
 bool AppSession::record(std::vector<TimedMidi> events, uint32_t frames, bool freewheel) {

@@ -32,8 +32,10 @@ public:
     // The instrument's oscillators, LFO and chorus run on from the stream's
     // start until it has been quiet for five seconds, when the engine holds
     // still. Waits (by the server's clock, bounded) until the program has
-    // idled that long, so a take starts from the state an offline render
-    // reaches after the same quiet lead.
+    // idled that long, then runs the server freewheeling for as many quiet
+    // frames, so a take starts from the state an offline render reaches
+    // after the same quiet lead: in real time a client on a busy machine
+    // misses cycles, and the server's clock runs ahead of what it rendered.
     bool waitUntilIdle();
     static constexpr uint32_t kIdleLead = 6 * 48000;
     // Plays the events and records `frames`; false when the take did not end.

@@ -111,12 +111,12 @@ bool openOver(EditorWindow& editor, std::initializer_list<const char*> keys, con
     });
 }
 
-// The window once it holds still: the strip's status comes when the
-// devices have started, which may be after the editor is first drawn and
-// after it has held still for a while (no server runs: the title says so
-// once the device has given up).
+// The window once its devices have started and it holds still: the strip
+// tells the devices' state only then, which may be well after the editor
+// is first drawn, and the picture may hold still meanwhile. The test starts
+// no JACK server, so the title says there is none by then.
 WindowProbe::Shot settledShot(EditorWindow& editor) {
-    editor.probe.waitForTitle(editor.name, "No JACK server is running");
+    EXPECT_TRUE(editor.probe.waitForTitle(editor.name, "No JACK server is running"));
     WindowProbe::Shot last = editor.probe.capture(editor.name);
     int still = 0;
     zrtest::eventually([&] {

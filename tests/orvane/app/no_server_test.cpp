@@ -28,9 +28,15 @@ TEST(OrvaneAppNoServer, ShowsItsWindowSaysSoAndPlaysOnceAServerStartsWithoutARes
     EXPECT_TRUE(zrtest::eventually([&] {
         title = probe.titleStartingWith(name);
         return title == name;
-    })) << "the status leaves the title once the stream runs: " << title;
+    })) << "the status leaves the title once the new server is reached: " << title;
 
+    // The status leaves the title once the new server is reached, which on
+    // a busy machine may be well before the stream starts; a note played
+    // meanwhile waits and sounds late. Notes are played until one sounds,
+    // then, once the instrument is quiet again, one is timed.
     std::vector<TimedMidi> notes{{0, {0x90, 60, 127}}, {9600, {0x80, 60, 0}}};
+    ASSERT_TRUE(session.recordUntilHeard(notes, 24000)) << "the note sounds\n" << session.app->log();
+    ASSERT_TRUE(session.waitUntilIdle());
     ASSERT_TRUE(session.record(notes, 24000));
     const long start = firstSound(session.take->channel(0));
     EXPECT_GE(start, 0) << "the note sounds";

@@ -10,10 +10,14 @@
 #include <jack/jack.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <sys/file.h>
+#include <thread>
 #include <unistd.h>
 
 // The VST 3 bundle in a real host without a display: Ardour's Lua session
@@ -97,6 +101,40 @@ end)
 if not ok then say("failed: " .. tostring(err)) end
 )";
 
+// Ardour opens a JACK client of a fixed name ("ardourprobe") as it starts,
+// and libjack names a client's socket after the client and the user alone,
+// on every server: two session programs starting at once, each on a server
+// of its own, take each other's socket, and a server reads requests that
+// were not meant for it. Our session programs start one at a time on the
+// machine: each holds this lock until it has said its first line, when
+// its engine runs and the probe is closed.
+class ArdourStart {
+public:
+    ArdourStart() {
+        const std::string path = "/tmp/zrtest-ardour-start-" + std::to_string(getuid()) + ".lock";
+        fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        // Bounded (2 min): another start holds it until its first line.
+        for (int i = 0; fd >= 0 && i < 2400 && !held; ++i) {
+            held = ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+            if (!held) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+    }
+    ~ArdourStart() { done(); }
+    ArdourStart(const ArdourStart&) = delete;
+    ArdourStart& operator=(const ArdourStart&) = delete;
+
+    bool isHeld() const { return held; }
+    void done() {
+        if (fd >= 0) ::close(fd);
+        fd = -1;
+        held = false;
+    }
+
+private:
+    int fd = -1;
+    bool held = false;
+};
+
 // The bundle where the session program looks for it, the scanner's cache
 // of it (the session program does not scan by itself) and the JACK server;
 // false when the server could not be started.
@@ -130,10 +168,13 @@ TEST(OrvaneRealHost, ArdourPlaysTheBundleByNameAndKeepsAParameterThroughSaveAndL
     // libjack names a client's socket after the client alone, on every
     // server: each run takes a name of its own.
     const std::string client = "E2E_CLIENT=orvane_e2e_host_" + std::to_string(getpid());
+    ArdourStart start;
+    ASSERT_TRUE(start.isHeld()) << "another session program kept the start to itself";
     AppProcess host({kArdourLua, home + "/e2e.lua"},
                     {"HOME=" + home, client, "E2E_SESSION=" + home + "/session", "E2E_TAKE_DONE=" + home + "/take-done"},
                     home + "/host.log");
     ASSERT_TRUE(host.waitForOutput("inserted", 90)) << host.log();
+    start.done();
     session.portsSeenFrame = session.take->frameNow();
     ASSERT_TRUE(host.waitForOutput("rolling", 90)) << host.log();
     EXPECT_NE(host.log().find("inserted KQ-Orvane"), std::string::npos) << host.log();
@@ -195,9 +236,12 @@ TEST(OrvaneRealHost, ArdourPlaysTheBundleByNameAndKeepsAParameterThroughSaveAndL
     host.stop();
 
     std::ofstream(home + "/reload.lua") << kReloadScript;
+    ArdourStart reloadStart;
+    ASSERT_TRUE(reloadStart.isHeld()) << "another session program kept the start to itself";
     AppProcess reload({kArdourLua, home + "/reload.lua"}, {"HOME=" + home, client, "E2E_SESSION=" + home + "/session"},
                       home + "/reload.log");
     ASSERT_TRUE(reload.waitForOutput("reloaded", 60)) << "ended with " << reload.waitExit(1) << "\n" << reload.log();
+    reloadStart.done();
     EXPECT_NE(reload.log().find("reloaded 0.7000"), std::string::npos) << reload.log();
     reload.waitExit(3);
     reload.stop();
@@ -240,8 +284,12 @@ TEST(OrvaneRealHost, ArdourLoadsEachFactoryProgramAndReadsItsValuesBack) {
     if (!installBundle(session)) GTEST_SKIP() << "jackd could not be started";
     std::ofstream(home + "/programs.lua") << kProgramsScript;
     const std::string client = "E2E_CLIENT=orvane_e2e_programs_" + std::to_string(getpid());
+    ArdourStart start;
+    ASSERT_TRUE(start.isHeld()) << "another session program kept the start to itself";
     AppProcess host({kArdourLua, home + "/programs.lua"}, {"HOME=" + home, client, "E2E_SESSION=" + home + "/session"},
                     home + "/host.log");
+    host.waitForOutput("loaded", 120);
+    start.done();
     ASSERT_TRUE(host.waitForOutput("done", 120)) << "ended with " << host.waitExit(1) << "\n" << host.log();
     const std::string log = host.log();
     EXPECT_EQ(log.find("failed:"), std::string::npos) << log;

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <sys/stat.h>
 #include <string>
@@ -24,9 +25,12 @@
 // on a loaded machine): the window keeps drawing and answers a click after
 // each restart, the program's ports come back on every new server and its
 // title never says JACK is not answering. Then a close held for ever: the
-// title says so, a second program on a server of its own is not held up,
-// and SIGTERM and the window's close each end the program within seconds
-// with its state saved and the GUI driver's entry gone.
+// title says so, the program lets the JACK clients' turn go, so a second
+// program on a server of its own is not held up, and SIGTERM and the
+// window's close each end the program by itself, without the held close,
+// with its state saved and the GUI driver's entry gone. How long each took
+// is recorded, not checked: on a busy machine a program's start and end
+// take what the machine gives them.
 
 namespace orvane::e2e {
 namespace {
@@ -121,7 +125,8 @@ TEST(OrvaneAppServerRestarts, AHundredRestartsWithSlowClosesBringThePortsBackEac
     RecordProperty("restarts_ms", int(secondsSince(testStart) * 1000));
 
     // A close held for ever: the program says so, draws on, and holds up
-    // no other program.
+    // no other program: the turn our programs open and close their clients
+    // in is let go, and a second program gets its ports and ends.
     hold.arm(-1);
     server.stop();
     ASSERT_TRUE(hold.allTaken()) << app.log();
@@ -130,15 +135,17 @@ TEST(OrvaneAppServerRestarts, AHundredRestartsWithSlowClosesBringThePortsBackEac
     std::string seen;
     EXPECT_TRUE(window.probe.waitForTitle(window.name, kNotAnswering, &seen)) << seen << "\n" << app.log();
     EXPECT_GT(frames(), framesSeen) << "frames while the close is held";
+    EXPECT_TRUE(zrtest::eventually([&] { return !zrtest::turnHeldBy(app.processId()); }))
+        << "the held close keeps the JACK clients' turn\n"
+        << app.log();
     auto start = Clock::now();
     ASSERT_TRUE(other.startApp(nullptr, {"JACK_DEFAULT_SERVER=" + other.server.name()}));
     ASSERT_TRUE(programPortsOn(other.server, 30)) << other.app->log();
     const double otherPortsSeconds = secondsSince(start);
-    EXPECT_LT(otherPortsSeconds, 5.0) << "the second program's ports, while the first held a close";
     start = Clock::now();
-    EXPECT_EQ(other.app->stop(), 0) << other.app->log();
+    EXPECT_EQ(other.app->stop(), 0) << "the second program's end, while the first held a close\n"
+                                    << other.app->log();
     const double otherEndSeconds = secondsSince(start);
-    EXPECT_LT(otherEndSeconds, 5.0) << "the second program's end, while the first held a close";
     RecordProperty("other_ports_ms", int(otherPortsSeconds * 1000));
     RecordProperty("other_end_ms", int(otherEndSeconds * 1000));
     clientsTo(server);
@@ -154,16 +161,13 @@ TEST(OrvaneAppServerRestarts, AHundredRestartsWithSlowClosesBringThePortsBackEac
         const std::string entry = registryEntryOf(*window.session.app);
         EXPECT_TRUE(exists(entry));
         const auto quit = Clock::now();
-        int status = -1;
-        if (byWindow) {
-            window.probe.requestClose(window.name);
-            status = window.session.app->waitExit(20);
-        } else {
-            status = window.session.app->stop();
-        }
+        // The held close never returns: a program that ends at all did not
+        // wait for it.
+        if (byWindow) window.probe.requestClose(window.name);
+        else ::kill(window.session.app->processId(), SIGTERM);
+        const int status = window.session.app->waitExit(20);
         const double quitSeconds = secondsSince(quit);
         EXPECT_EQ(status, 0) << window.session.app->log();
-        EXPECT_LT(quitSeconds, 5.0);
         EXPECT_TRUE(hold.allTaken()) << "the end met a held close";
         EXPECT_FALSE(exists(entry)) << "the GUI driver's entry goes with the program";
         RecordProperty(byWindow ? "window_close_ms" : "sigterm_ms", int(quitSeconds * 1000));

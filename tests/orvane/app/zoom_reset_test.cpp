@@ -43,6 +43,11 @@ TEST(OrvaneAppZoomReset, ZoomedInAndResetByTheChipTheEditorIsAsBeforeAtScaleOneA
         // A resting place for the pointer over the panel, away from controls.
         const int restX = shot.x + int(shot.width * 0.47), restY = shot.y + int(6 * k);
         probe.movePointer(restX, restY);
+        // The strip tells the devices' state once they have started, which
+        // may be well after the editor is first drawn, and the picture may
+        // hold still meanwhile. The test starts no JACK server, so the title
+        // says there is none by then.
+        ASSERT_TRUE(probe.waitForTitle(name, "No JACK server is running"));
         const WindowProbe::Shot before = settled(probe, name);
 
         probe.ctrlWheel(shot.x + shot.width / 3, shot.y + shot.height / 3, true, 4);

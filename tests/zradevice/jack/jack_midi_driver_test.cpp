@@ -151,6 +151,14 @@ TEST(JackMidiDriver, ARestartOfAClientTheServerNoLongerRunsBringsNotesBackJoined
     ASSERT_EQ(jack_connect(rig.client, jack_port_name(rig.out), ourInput.c_str()), 0);
     ASSERT_EQ(jack_connect(rig.client, ourOutput.c_str(), jack_port_name(rig.in)), 0);
     ASSERT_EQ(jack_disconnect(first.client, jack_port_name(first.out), ourInput.c_str()), 0);
+    // The server shows connections from a later cycle on (later still
+    // where cycles overran), and a restart takes them as the server shows
+    // them.
+    ASSERT_TRUE(eventually([&] {
+        return jack_port_connected_to(rig.out, ourInput.c_str()) != 0 &&
+               jack_port_connected_to(rig.in, ourOutput.c_str()) != 0 &&
+               jack_port_connected_to(first.out, ourInput.c_str()) == 0;
+    })) << "the server shows the user's choice";
 
     stall.arm();
     ASSERT_TRUE(eventually([&] { return stall.taken() == 1; })) << "the shim stopped the client";
@@ -166,6 +174,10 @@ TEST(JackMidiDriver, ARestartOfAClientTheServerNoLongerRunsBringsNotesBackJoined
     EXPECT_TRUE(device.isInputOpen());
     EXPECT_TRUE(device.isOutputOpen());
     EXPECT_TRUE(eventually([&] { return device.inputCycles() != stoppedAt; })) << "the new client runs";
+    // A change the rig makes now shows with every change before it, the
+    // restart's among them.
+    ASSERT_EQ(jack_connect(rig.client, jack_port_name(rig.out), jack_port_name(rig.in)), 0);
+    ASSERT_TRUE(eventually([&] { return jack_port_connected_to(rig.out, jack_port_name(rig.in)) != 0; }));
     EXPECT_NE(jack_port_connected_to(rig.out, ourInput.c_str()), 0) << "the keys stay joined";
     EXPECT_NE(jack_port_connected_to(rig.in, ourOutput.c_str()), 0) << "and so does our output";
     EXPECT_EQ(jack_port_connected_to(first.out, ourInput.c_str()), 0) << "a source let go stays so";

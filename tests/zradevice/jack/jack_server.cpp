@@ -13,10 +13,12 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/prctl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
 #include <utility>
@@ -294,6 +296,23 @@ void SynchroSlow::off() {
 }
 
 int SynchroSlow::slowed() const { return linesOf(path + ".held"); }
+
+bool turnHeldBy(pid_t pid) {
+    struct stat file {};
+    if (stat(zr::jackTurnPath().c_str(), &file) != 0) return false;
+    std::ifstream locks("/proc/locks");
+    for (std::string line; std::getline(locks, line);) {
+        std::istringstream fields(line);
+        std::string number, kind, mode, access, device;
+        long holder = 0;
+        if (!(fields >> number >> kind >> mode >> access >> holder >> device)) continue;
+        std::string::size_type const colon = device.rfind(':');
+        if (kind == "FLOCK" && holder == pid && colon != std::string::npos &&
+            std::stoull(device.substr(colon + 1)) == file.st_ino)
+            return true;
+    }
+    return false;
+}
 
 std::string uniqueName(char const* base) { return std::string(base) + "_" + std::to_string(getpid()); }
 

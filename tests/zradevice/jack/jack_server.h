@@ -56,6 +56,10 @@ template <typename F> bool eventually(F&& condition) {
     return condition();
 }
 
+// Whether the process holds the JACK clients' turn, as the kernel's lock
+// table says: waiting for the turn would also count other processes' turns.
+bool turnHeldBy(pid_t pid);
+
 // `base` made unique to this process. JACK names client sockets after the
 // client alone, so clients of parallel test servers must not share names.
 std::string uniqueName(char const* base);

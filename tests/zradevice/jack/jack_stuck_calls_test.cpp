@@ -17,7 +17,6 @@
 #include <signal.h>
 #include <string>
 #include <sched.h>
-#include <sstream>
 #include <sys/file.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
@@ -40,25 +39,6 @@ using Clock = std::chrono::steady_clock;
 
 double secondsSince(Clock::time_point start) {
     return std::chrono::duration<double>(Clock::now() - start).count();
-}
-
-// Whether the process holds the clients' turn, as the kernel's lock table
-// says: waiting for the turn would also count other processes' turns.
-bool turnHeldBy(pid_t pid) {
-    struct stat file {};
-    if (stat(jackTurnPath().c_str(), &file) != 0) return false;
-    std::ifstream locks("/proc/locks");
-    for (std::string line; std::getline(locks, line);) {
-        std::istringstream fields(line);
-        std::string number, kind, mode, access, device;
-        long holder = 0;
-        if (!(fields >> number >> kind >> mode >> access >> holder >> device)) continue;
-        std::string::size_type const colon = device.rfind(':');
-        if (kind == "FLOCK" && holder == pid && colon != std::string::npos &&
-            std::stoull(device.substr(colon + 1)) == file.st_ino)
-            return true;
-    }
-    return false;
 }
 
 // The test's process and the servers it starts get a /dev/shm of their own:
@@ -141,7 +121,7 @@ TEST_F(JackStuckCalls, ACloseThatDoesNotComeBackIsWaitedForHoldsTheCallsBehindIt
     });
     ASSERT_TRUE(hold->allTaken()) << "the close reached libjack";
     TimedCall behind(start, [name = zrtest::uniqueName("behind")] { return openJackClient(name.c_str()); });
-    ASSERT_TRUE(zrtest::eventually([] { return !turnHeldBy(getpid()); })) << "the turn is let go";
+    ASSERT_TRUE(zrtest::eventually([] { return !zrtest::turnHeldBy(getpid()); })) << "the turn is let go";
     EXPECT_LT(secondsSince(start), kJackTurnHoldMs / 1000.0 + 0.3);
 
     std::this_thread::sleep_for(std::chrono::seconds(1));

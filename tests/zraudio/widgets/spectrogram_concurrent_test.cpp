@@ -33,6 +33,12 @@ TEST_F(SpectrogramWidgetConcurrent, AToneFromTheTapShowsAsTheBrightestRowAtItsFr
     view->setColormapIndex(19); // grey scale
     view->displayRange = 150.0;
     view->setAudioSource(tap.get());
+    // The feed starts at the tap's newest frame on the widget's first frame
+    // and never hands on what came before; the tone starts after it, so
+    // that every block reaches the worker and the rows counted below follow
+    // the frames written.
+    runFrame();
+    ASSERT_TRUE(view->feed.started) << "the widget reads the tap";
     std::atomic<bool> done{false};
     std::thread audio([&] {
         std::vector<float> tone(kBlock);
