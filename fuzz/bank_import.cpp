@@ -69,7 +69,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     for (const auto& entry : std::filesystem::directory_iterator(presets)) {
         const std::string name = entry.path().filename().string();
-        if (name != "Fuzz" && name != ".library") std::abort();
+        if (name != "Fuzz" && name != ".library" && name != ".library.lock") std::abort();
     }
     for (const auto& entry : std::filesystem::directory_iterator(gRoot)) {
         const std::string name = entry.path().filename().string();
