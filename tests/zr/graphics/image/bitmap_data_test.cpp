@@ -1,5 +1,4 @@
 #include "zr/graphics/image/bitmap_data.h"
-#include "zr/graphics/image/pixel_memory.h"
 
 #include <gtest/gtest.h>
 
@@ -9,8 +8,8 @@
 namespace zr {
 namespace {
 
-unsigned char* ownPixels(int w, int h, unsigned char fill) {
-    auto* p = static_cast<unsigned char*>(zr::pixelAlloc(static_cast<size_t>(w * h * 4)));
+unsigned char* mallocPixels(int w, int h, unsigned char fill) {
+    auto* p = static_cast<unsigned char*>(std::malloc(static_cast<size_t>(w * h * 4)));
     std::memset(p, fill, static_cast<size_t>(w * h * 4));
     return p;
 }
@@ -58,17 +57,70 @@ TEST(BitmapData, BorrowedBuffersAreReleasedThroughTheirCallbackAndNeverHandedOut
     }
     EXPECT_EQ(releasedCount, 1);
 
-    BitmapData owned({2, 1}, ownPixels(2, 1, 7), BitmapData::None);
+    BitmapData owned({2, 1}, mallocPixels(2, 1, 7), BitmapData::None);
     unsigned long capacity = 0;
     unsigned char* taken = owned.release(capacity);
     EXPECT_EQ(capacity, 8u);
     EXPECT_EQ(owned.width, 0);
-    zr::pixelFree(taken);
+    std::free(taken);
+}
+
+bool holdsPattern(const unsigned char* p, size_t bytes) {
+    for (size_t i = 0; i < bytes; ++i)
+        if (p[i] != static_cast<unsigned char>(i * 13 + 1)) return false;
+    return true;
+}
+
+void fillPattern(unsigned char* p, size_t bytes) {
+    for (size_t i = 0; i < bytes; ++i)
+        p[i] = static_cast<unsigned char>(i * 13 + 1);
+}
+
+// Buffers adopted from malloc go back to free(), and what release() hands
+// out is the caller's to free(), at every size: large buffers the bitmap
+// makes itself do not come from malloc.
+TEST(BitmapData, AdoptedAndReleasedBuffersBelongToTheCAllocator) {
+    const qk::Vec2T<int> sizes[] = {{2, 1}, {100, 80}, {300, 200}, {1024, 1024}};
+    for (const qk::Vec2T<int> size : sizes) {
+        SCOPED_TRACE(testing::Message() << size.x << " x " << size.y);
+        const size_t bytes = static_cast<size_t>(size.x) * size.y * 4;
+        {
+            BitmapData byDestructor(size, mallocPixels(size.x, size.y, 1), BitmapData::None);
+            BitmapData byFreeData(size, mallocPixels(size.x, size.y, 2), BitmapData::None);
+            byFreeData.freeData();
+            EXPECT_EQ(byFreeData.pixels, nullptr);
+            byFreeData.reset(size, mallocPixels(size.x, size.y, 3), BitmapData::Opaque);
+            byFreeData.reset(size, mallocPixels(size.x, size.y, 4), BitmapData::None); // frees the third
+            BitmapData grown(size, mallocPixels(size.x, size.y, 5), BitmapData::None);
+            ASSERT_TRUE(grown.reset({size.x * 2, size.y * 2}, BitmapData::None)); // reallocated, then freed
+        }
+
+        unsigned char* adopted = mallocPixels(size.x, size.y, 6);
+        BitmapData handedBack(size, adopted, BitmapData::None);
+        unsigned long capacity = 0;
+        unsigned char* taken = handedBack.release(capacity);
+        EXPECT_EQ(taken, adopted);
+        EXPECT_EQ(capacity, bytes);
+        std::free(taken);
+
+        for (const bool grownFromSmall : {false, true}) {
+            BitmapData own(grownFromSmall ? qk::Vec2T<int>{1, 1} : size);
+            ASSERT_TRUE(own.reset(size, BitmapData::None));
+            fillPattern(own.pixels, bytes);
+            taken = own.release(capacity);
+            ASSERT_NE(taken, nullptr);
+            EXPECT_GE(capacity, bytes);
+            EXPECT_EQ(own.pixels, nullptr);
+            EXPECT_EQ(own.width, 0);
+            EXPECT_TRUE(holdsPattern(taken, bytes));
+            std::free(taken);
+        }
+    }
 }
 
 TEST(BitmapData, CopiesCarryCompressedBlocksWhole) {
     // A 1 x 1 compressed picture is one 16-byte block, more than 1 x 1 x 4.
-    BitmapData blocks({1, 1}, ownPixels(2, 2, 0xAB), BitmapData::Compressed);
+    BitmapData blocks({1, 1}, mallocPixels(2, 2, 0xAB), BitmapData::Compressed);
     EXPECT_EQ(blocks.byteCount(), 16u);
     BitmapData copy(blocks);
     ASSERT_NE(copy.pixels, nullptr);

@@ -2,13 +2,13 @@
 
 #include "zr/graphics/image/bitmap_data.h"
 #include "zr/graphics/image/bitmap_fragment.h"
-#include "zr/graphics/image/pixel_memory.h"
 #include "zr/graphics/image/texture_compression.h"
 #include "zr/runtime/context_options.h"
 #include "zr/runtime/zr_system.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 
 namespace zr {
@@ -156,7 +156,7 @@ TEST_F(BitmapFragmentTest, CompressedBitmapsBecomeBc7TexturesOrDecodedPixels) {
                                          static_cast<unsigned char>((x + y) * 20), 255});
     CompressedImage blocks;
     ASSERT_TRUE(texcomp::encodeBC7(source.data(), 6, 6, 24, TextureCompression::Balanced, blocks));
-    auto* copy = static_cast<unsigned char*>(pixelAlloc(blocks.blocks.size()));
+    auto* copy = static_cast<unsigned char*>(std::malloc(blocks.blocks.size()));
     std::memcpy(copy, blocks.blocks.data(), blocks.blocks.size());
     const BitmapData bitmap({6, 6}, copy, BitmapData::Compressed);
     BitmapFragmentManager manager;

@@ -3,11 +3,13 @@
 #include "zr/graphics/image/bitmap_data.h"
 #include "zr/graphics/image/bitmap_loader.h"
 #include "zr/graphics/image/bitmap_loader_stbi.h"
+#include "zr/graphics/image/image_writer.h"
 
 #include <gtest/gtest.h>
 
 #include <zlib.h>
 
+#include <cstdlib>
 #include <cstring>
 
 namespace zr {
@@ -150,6 +152,34 @@ TEST(BitmapLoader, BmpOfEveryDepthTopDownAndBottomUp) {
             ASSERT_EQ(decode(test::makeBmp(w, h, bits, topDown, palette, values), bitmap), 0);
             EXPECT_EQ(bitmap.width, w);
             EXPECT_EQ(pixelsOf(bitmap), expected);
+        }
+    }
+}
+
+// A decoded picture is the caller's to take with release() and free() (or
+// the bitmap's to free), small or large: the decoder's large buffers, and
+// those its inflating grows, are not malloc's.
+TEST(BitmapLoader, DecodedPixelsAreReleasedToTheCAllocator) {
+    for (const int side : {3, 300}) {
+        const Bytes rgba = test::patternRgba(side, side, false);
+        std::vector<char> png;
+        ASSERT_TRUE(encodePng(rgba.data(), side, side, png, PngSpeed::Fast));
+        std::vector<uint32_t> values(rgba.size() / 4);
+        std::memcpy(values.data(), rgba.data(), rgba.size());
+        const Bytes files[] = {Bytes(png.begin(), png.end()), test::makeBmp(side, side, 32, true, {}, values)};
+        for (const Bytes& file : files) {
+            SCOPED_TRACE(testing::Message() << side << " x " << side << ", " << (&file == files ? "PNG" : "BMP"));
+            BitmapData kept;
+            ASSERT_EQ(decode(file, kept), 0);
+            BitmapData bitmap;
+            ASSERT_EQ(decode(file, bitmap), 0);
+            EXPECT_EQ(pixelsOf(bitmap), rgba);
+            unsigned long capacity = 0;
+            unsigned char* taken = bitmap.release(capacity);
+            ASSERT_NE(taken, nullptr);
+            EXPECT_EQ(capacity, rgba.size());
+            EXPECT_EQ(Bytes(taken, taken + rgba.size()), rgba);
+            std::free(taken);
         }
     }
 }

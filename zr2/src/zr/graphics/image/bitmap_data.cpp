@@ -1,6 +1,7 @@
 #include "zr/graphics/image/bitmap_data.h"
 
 #include "zr/graphics/image/pixel_memory.h"
+
 #include <cstdlib>
 #include <cstring>
 #include <utility>
@@ -79,7 +80,7 @@ void BitmapData::releaseBuffer() {
     if (releaseFn != nullptr) {
         releaseFn(userData);
     } else {
-        pixelFree(pixels);
+        pixelFree(pixels); // free, or the unmapping of a block mapped on its own
     }
     pixels = nullptr;
     capacity = 0;
@@ -171,8 +172,12 @@ unsigned char* BitmapData::release(unsigned long& outCapacity) {
         outCapacity = 0;
         return nullptr;
     }
+    auto* taken = static_cast<unsigned char*>(pixelToHeap(pixels));
+    if (taken == nullptr) {
+        outCapacity = 0;
+        return nullptr;
+    }
     outCapacity = static_cast<unsigned long>(capacity);
-    unsigned char* taken = pixels;
     pixels = nullptr;
     width = height = 0;
     capacity = 0;

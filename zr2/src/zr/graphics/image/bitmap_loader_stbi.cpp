@@ -220,7 +220,7 @@ int BitmapLoaderSTBI::loadFromMemory(const unsigned char* data, int size, Bitmap
         stbi_image_free(pixels);
         return kUndecodable;
     }
-    out.reset({w, h}, pixels, BitmapData::None); // stb allocates with pixelAlloc
+    out.reset({w, h}, pixels, BitmapData::None); // from pixelAlloc, which the bitmap frees
     return kOk;
 }
 
