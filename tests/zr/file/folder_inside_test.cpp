@@ -20,11 +20,7 @@
 namespace {
 
 namespace fs = std::filesystem;
-using zr::test::kMusician;
-using zr::test::kOtherUser;
-using zr::test::kSharedGroup;
-using zr::test::runAsUser;
-using zr::test::SharedFolders;
+using namespace zr::test;
 
 constexpr const char* kOthersLink = "it passes through another user's link";
 constexpr const char* kOthersFolder = "it passes through a link to another user's folder";

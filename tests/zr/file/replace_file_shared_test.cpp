@@ -19,11 +19,7 @@
 namespace {
 
 namespace fs = std::filesystem;
-using zr::test::kMusician;
-using zr::test::kOtherUser;
-using zr::test::kSharedGroup;
-using zr::test::runAsUser;
-using zr::test::SharedFolders;
+using namespace zr::test;
 
 std::string answerOf(const zr::ReplaceFileResult& result) {
     return result.ok() ? "ok" : result.reason();

@@ -22,11 +22,7 @@ namespace zra::test {
 namespace {
 
 namespace fs = std::filesystem;
-using zr::test::kMusician;
-using zr::test::kOtherUser;
-using zr::test::kSharedGroup;
-using zr::test::runAsUser;
-using zr::test::SharedFolders;
+using namespace zr::test;
 
 constexpr const char* kOthersLink = "it passes through another user's link";
 

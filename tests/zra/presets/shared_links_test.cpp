@@ -16,11 +16,7 @@ namespace zra::test {
 namespace {
 
 namespace fs = std::filesystem;
-using zr::test::kMusician;
-using zr::test::kOtherUser;
-using zr::test::kSharedGroup;
-using zr::test::runAsUser;
-using zr::test::SharedFolders;
+using namespace zr::test;
 
 class SharedPresetFolder : public SharedPresetFolderTest {
 protected:
