@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -14,7 +16,8 @@
 // the sound (the test's preloaded shim stops that client's process thread
 // inside its cycle, once): the program notices, says so in its status strip
 // and on standard error, opens the MIDI input again with the connections it
-// had, and a note sent to it sounds again.
+// had, and a note sent to it sounds again. A note it was holding when it
+// stopped ends, since its note-off went with the stopped client.
 
 namespace orvane::e2e {
 namespace {
@@ -22,6 +25,14 @@ namespace {
 constexpr const char* kRestarted = "The MIDI input had stopped; it was opened again";
 
 const std::vector<TimedMidi> kNote{{0, {0x90, 60, 127}}, {9600, {0x80, 60, 0}}};
+const std::vector<TimedMidi> kHeldNote{{0, {0x90, 60, 127}}};
+
+// The loudest sample from `from` on.
+float peakFrom(const std::vector<float>& samples, size_t from) {
+    float peak = 0.0f;
+    for (size_t i = from; i < samples.size(); ++i) peak = std::max(peak, std::fabs(samples[i]));
+    return peak;
+}
 
 TEST(OrvaneAppMidiStall, AMidiInputTheServerStopsRunningIsSaidOpenedAgainAndPlaysAgain) {
     ASSERT_TRUE(detached::test::XServer::shared().isRunning()) << "Xvfb did not start";
@@ -45,10 +56,13 @@ TEST(OrvaneAppMidiStall, AMidiInputTheServerStopsRunningIsSaidOpenedAgainAndPlay
     ASSERT_TRUE(probe.isOpen());
     ASSERT_TRUE(probe.waitForTitle(name, name)) << session.app->log();
     ASSERT_TRUE(session.joinTake()) << session.app->log();
-    ASSERT_TRUE(session.recordUntilHeard(kNote, 24000)) << "a note sounds before the stop\n" << session.app->log();
+    ASSERT_TRUE(session.recordUntilHeard(kHeldNote, 24000)) << "a note sounds before the stop\n" << session.app->log();
 
     stall.arm();
     ASSERT_TRUE(zrtest::eventually([&] { return stall.taken() == 1; })) << "the shim stopped the MIDI client";
+    // The musician lets the key go while the client is stopped: the
+    // note-off goes nowhere.
+    ASSERT_TRUE(session.record({{0, {0x80, 60, 0}}}, 4800, false)) << session.app->log();
     std::string meter;
     EXPECT_TRUE(zrtest::eventually([&] {
         meter = textOf(driver.send("PICK by=type val=CpuMeter"));
@@ -58,6 +72,8 @@ TEST(OrvaneAppMidiStall, AMidiInputTheServerStopsRunningIsSaidOpenedAgainAndPlay
                                            "played; it was opened again",
                                            10))
         << session.app->log();
+    ASSERT_TRUE(session.record({}, 4 * 48000)) << session.app->log();
+    EXPECT_LT(peakFrom(session.take->channel(0), 3 * 48000), 1e-3f) << "the held note ended with the restart";
     EXPECT_TRUE(session.recordUntilHeard(kNote, 24000)) << "a note sounds again, the take still joined\n" << session.app->log();
     EXPECT_EQ(stall.taken(), 1);
     EXPECT_EQ(session.app->stop(), 0) << session.app->log();

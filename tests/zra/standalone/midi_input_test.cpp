@@ -198,5 +198,41 @@ TEST(MidiDevice, AFailedOrUnopenedDeviceReopensWithItsLastNameAndWishes) {
     EXPECT_FALSE(device.needsReopen());
 }
 
+// What a block hands the instrument, message by message.
+std::vector<Bytes> blockOf(const zra::MidiBuffer& buffer) {
+    std::vector<Bytes> out;
+    for (uint32_t i = 0; i < buffer.count; ++i)
+        out.emplace_back(buffer.messages[i].data, buffer.messages[i].data + buffer.messages[i].size);
+    return out;
+}
+
+TEST(MidiDevice, ARestartEndsTheNotesTheStoppedInputStartedAndNoOthers) {
+    ScriptedSide side;
+    MidiDevice device;
+    ASSERT_TRUE(device.open("Synth", true, false, new ScriptedMidiDriver(side)));
+    auto buffer = std::make_unique<zra::MidiBuffer>();
+    for (Bytes const& m : std::vector<Bytes>{{0x90, 60, 100}, {0x91, 64, 90}, {0x90, 67, 80}, {0x90, 67, 0},
+                                             {0x9F, 72, 1}, {0x8F, 72, 64}, {0xB0, 123, 0}, {0xC0, 3}})
+        device.onIncoming(m.data(), uint32_t(m.size()));
+    EXPECT_EQ(device.pollInput(*buffer), 8u);
+
+    // Their note-offs went with the client the server stopped running.
+    ScriptedSide next;
+    ASSERT_TRUE(device.restart(new ScriptedMidiDriver(next)));
+    uint8_t const fresh[3] = {0x92, 50, 70};
+    device.onIncoming(fresh, 3);
+    EXPECT_EQ(device.pollInput(*buffer), 3u);
+    EXPECT_EQ(blockOf(*buffer), (std::vector<Bytes>{{0x80, 60, 0}, {0x81, 64, 0}, {0x92, 50, 70}}))
+        << "the held notes end first, at the block's start; the new input's note plays";
+    EXPECT_EQ(buffer->messages[0].sampleOffset, 0u);
+    EXPECT_EQ(device.pollInput(*buffer), 0u) << "each ends once";
+
+    ScriptedSide again;
+    ASSERT_TRUE(device.reopen(new ScriptedMidiDriver(again)));
+    EXPECT_EQ(device.pollInput(*buffer), 0u) << "a reopen of a device the server let go ends nothing";
+    ASSERT_TRUE(device.restart(new ScriptedMidiDriver(again)));
+    EXPECT_EQ(blockOf((device.pollInput(*buffer), *buffer)), (std::vector<Bytes>{{0x82, 50, 0}}));
+}
+
 } // namespace
 } // namespace zr

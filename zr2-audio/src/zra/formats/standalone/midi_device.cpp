@@ -27,6 +27,8 @@ bool MidiDevice::reopen(MidiDriver* given) {
 bool MidiDevice::restart(MidiDriver* given) {
     const std::vector<MidiLink> joined = driver ? driver->links() : std::vector<MidiLink>{};
     closeDriver();
+    // Before the new client can bring a note, so that only the old one's end.
+    endHeldNotes.store(true, std::memory_order_release);
     if (!openDriver(given)) return false;
     driver->setLinks(joined);
     return true;
@@ -81,7 +83,15 @@ void MidiDevice::closeDriver() {
 
 uint32_t MidiDevice::pollInput(zra::MidiBuffer& buffer) {
     buffer.clear();
-    return input->drainInto(buffer);
+    if (endHeldNotes.exchange(false, std::memory_order_acq_rel)) ending = true;
+    if (ending) {
+        held.endAllInto(buffer);
+        ending = held.any();
+    }
+    const uint32_t first = buffer.count;
+    input->drainInto(buffer);
+    for (uint32_t i = first; i < buffer.count; ++i) held.follow(buffer.messages[i].data, buffer.messages[i].size);
+    return buffer.count;
 }
 
 void MidiDevice::sendOutput(const zra::PluginInstance& instance) {

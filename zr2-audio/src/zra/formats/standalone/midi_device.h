@@ -1,6 +1,7 @@
 #pragma once
 
 #include "zra/core/midi_byte_ring.h"
+#include "zra/formats/standalone/held_midi_notes.h"
 
 #include <atomic>
 #include <cstdint>
@@ -72,7 +73,8 @@ public:
     // Opens again with the last open's name and wishes; queued messages stay.
     bool reopen(MidiDriver* driver = nullptr);
     // Opens again as reopen does, the new ports joined as the old ones were:
-    // for a driver whose client the server no longer runs.
+    // for a driver whose client the server no longer runs. The notes the old
+    // client started are ended, since their note-offs went with it.
     bool restart(MidiDriver* driver = nullptr);
     // Lets go of a failed system side at once, keeping the wishes: JACK must
     // see a dead server's client closed before this process opens one on
@@ -105,6 +107,10 @@ private:
     std::atomic<bool> inputOpen{false};
     std::atomic<bool> outputOpen{false}; // read by the audio thread
     std::atomic<uint32_t> inputCycleCount{0};
+    // Set by restart(); the audio thread then ends the held notes.
+    std::atomic<bool> endHeldNotes{false};
+    HeldMidiNotes held;   // audio thread
+    bool ending = false;  // audio thread: notes left to end
     std::string lastName;
     bool wantedInput = false;
     bool wantedOutput = false;
