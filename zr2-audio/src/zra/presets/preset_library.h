@@ -174,7 +174,10 @@ public:
     // was refused, when it was.
     bool removeTree(const std::string& dir, std::string* why = nullptr) const;
 
-    // Placing presets in banks.
+    // Placing presets in banks. Each places the presets and fills the bank
+    // where they are now: what another program wrote since is taken in
+    // first, so presets and banks it renamed or moved are followed, and of
+    // presets it deleted `err` says "<name> is no longer there".
     std::vector<int> insertAt(const std::vector<int>& presets, int bank, int slot, bool move, std::string& err);
     std::vector<int> insertFree(const std::vector<int>& presets, int bank, int slot, bool move, std::string& err);
     std::vector<int> copyPlaced(const std::vector<int>& presets, const std::vector<int>* slots, int bank, int slot,
@@ -299,9 +302,19 @@ private:
     // wrote since the base take them, under their new names: a preset it
     // deleted keeps no key.
     void followTheirMoves(const MetaDocument& base, const MetaDocument& theirs);
+    // A preset whose file another program moved to `p.path`: its name
+    // there, and its bank when that is another one (true then; the banks'
+    // lists are sorted again by the caller).
+    bool followIntoBank(PresetRec& p);
+    // Takes in what another program wrote, then answers the presets still
+    // there, where it renamed or moved them; `gone` receives "<name> is no
+    // longer there" of those it deleted.
+    std::vector<int> presetsStillThere(const std::vector<int>& presets, std::string& gone);
     // "<name> is no longer there" for a preset whose file is not where the
     // index has it (another program deleted it); else empty.
     std::string goneReason(const PresetRec& p) const;
+    // goneReason of a preset file; empty for a factory program.
+    std::string goneOf(const PresetRec& p) const;
     // Runs `attempt` (0 done, 1 the name is taken, 2 failed) at the place,
     // and, for a numbered place whose name another program took since it
     // was planned, at the next free numbers; the metadata waiting under the
