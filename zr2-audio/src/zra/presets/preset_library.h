@@ -173,6 +173,15 @@ public:
     // Deletes the bank folder; `why` receives the reason its folder's way
     // was refused, when it was.
     bool removeTree(const std::string& dir, std::string* why = nullptr) const;
+    // Whether the bank's folder is itself a link (anyone's) in a folder
+    // reached from the preset folder down. Such a bank is deleted and
+    // renamed as the link, in the folder that holds it, so nothing behind
+    // it is touched: a bank another user planted can be cleared, though
+    // nothing else is done in it.
+    bool isLinkBank(int bank) const;
+    // Deletes the link at `path` itself, only while it is one; `why`
+    // receives the reason it was not.
+    bool removeLink(const std::string& path, std::string* why = nullptr) const;
 
     // Placing presets in banks. Each places the presets and fills the bank
     // where they are now: what another program wrote since is taken in
