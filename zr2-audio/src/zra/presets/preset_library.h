@@ -363,6 +363,12 @@ private:
     // as this index writes it.
     std::string metaBaseText_;
     mutable FileStamp metaStamp_;
+    // The file's stamp when it last held metaBaseText_ byte for byte (as
+    // read or written here); none while it holds something else.
+    FileStamp metaBaseStamp_;
+    // Whether the file holds just what a write would put there now, so the
+    // write (and its syncs) can be left out.
+    bool metaFileHolds(const std::string& text) const;
     // Every folder the latest scan listed, with its stamp then.
     std::vector<std::pair<std::string, FileStamp>> folderStamps_;
     struct Watch;
