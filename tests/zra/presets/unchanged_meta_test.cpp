@@ -19,40 +19,6 @@ namespace {
 namespace fs = std::filesystem;
 using Op = zr::test::FaultyFileSystem::Op;
 
-// What tells a file replaced or rewritten from one left as it was.
-struct FileSeen {
-    bool exists = false;
-    ino_t inode = 0;
-    int64_t modified = 0;
-    int64_t changed = 0;
-    bool operator==(const FileSeen&) const = default;
-};
-
-FileSeen seenAt(const std::string& path) {
-    struct stat st {};
-    if (::stat(path.c_str(), &st) != 0) return {};
-    return {true, st.st_ino, int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec,
-            int64_t(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec};
-}
-
-std::string keyOf(const std::string& name) {
-    return "Pads/" + name + ".orvanepreset";
-}
-
-int presetWithKey(const PresetLibrary& lib, const std::string& key) {
-    for (size_t n = 0; n < lib.index.presets.size(); ++n)
-        if (lib.index.presets[n].key == key) return int(n);
-    return -1;
-}
-
-bool hasTag(const PresetLibrary& lib, const std::string& key, const std::string& tag) {
-    const int n = presetWithKey(lib, key);
-    if (n < 0) return false;
-    for (uint16_t t : lib.index.presets[size_t(n)].meta.tags)
-        if (lib.index.tags[t] == tag) return true;
-    return false;
-}
-
 class UnchangedMetaTest : public LibraryTest {
 protected:
     void SetUp() override {
@@ -69,6 +35,38 @@ protected:
         ASSERT_TRUE(first.writeMeta());
         sync = root + "/sync";
         fs::create_directories(sync);
+    }
+
+    // What tells a file replaced or rewritten from one left as it was.
+    struct FileSeen {
+        bool exists = false;
+        ino_t inode = 0;
+        int64_t modified = 0;
+        int64_t changed = 0;
+        bool operator==(const FileSeen&) const = default;
+    };
+
+    static FileSeen seenAt(const std::string& path) {
+        struct stat st {};
+        if (::stat(path.c_str(), &st) != 0) return {};
+        return {true, st.st_ino, int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec,
+                int64_t(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec};
+    }
+
+    static std::string keyOf(const std::string& name) { return "Pads/" + name + ".orvanepreset"; }
+
+    static int presetWithKey(const PresetLibrary& lib, const std::string& key) {
+        for (size_t n = 0; n < lib.index.presets.size(); ++n)
+            if (lib.index.presets[n].key == key) return int(n);
+        return -1;
+    }
+
+    static bool hasTag(const PresetLibrary& lib, const std::string& key, const std::string& tag) {
+        const int n = presetWithKey(lib, key);
+        if (n < 0) return false;
+        for (uint16_t t : lib.index.presets[size_t(n)].meta.tags)
+            if (lib.index.tags[t] == tag) return true;
+        return false;
     }
 
     std::string metaFile() const { return folder + "/.library"; }
