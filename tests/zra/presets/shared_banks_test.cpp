@@ -77,6 +77,15 @@ public:
         ASSERT_EQ(done, "swapped");
         rescan();
     }
+    // A link at `rel` to `target`, made by `who`.
+    void plantLink(uid_t who, const std::string& target, const std::string& rel) {
+        const std::string at = folder + "/" + rel;
+        const std::string done = runAsUser(who, kSharedGroup, [&] {
+            return std::string(::symlink(target.c_str(), at.c_str()) == 0 ? "linked" : std::strerror(errno));
+        });
+        ASSERT_EQ(done, "linked");
+        rescan();
+    }
     // The strip's DELETE on the user preset at `path`; what it told.
     std::string stripDelete(const std::string& path) {
         const auto& paths = strip.userPathList();
@@ -230,13 +239,7 @@ TEST_F(SharedBankFolder, ABankSwappedForAnotherUsersLinkIsRenamedAndDeletedAsThe
     swap(kOtherUser, "Pads", mine);
     // And one planted beside the banks.
     const std::string more = ownFolder("more");
-    ASSERT_EQ(runAsUser(kOtherUser, kSharedGroup,
-                        [&] {
-                            return std::string(::symlink(more.c_str(), (folder + "/Extra").c_str()) == 0 ? "planted"
-                                                                                                      : "no link");
-                        }),
-              "planted");
-    rescan();
+    ASSERT_NO_FATAL_FAILURE(plantLink(kOtherUser, more, "Extra"));
     const auto homeBefore = SharedFolders::treeOf(home);
     auto tagWarm = [&](const std::string& inBank) {
         library.index.setTag(preset(inBank, "Warm"), library.index.tagId("Bass", true), true);
@@ -276,13 +279,7 @@ TEST_F(SharedBankFolder, ABankSwappedForAnotherUsersLinkIsRenamedAndDeletedAsThe
 // (another disk, say) keeps every edit.
 TEST_F(SharedBankFolder, ABankThatIsTheMusiciansOwnLinkKeepsWorking) {
     const std::string mine = ownFolder("disk");
-    ASSERT_EQ(runAsUser(kMusician, kSharedGroup,
-                        [&] {
-                            return std::string(::symlink(mine.c_str(), (folder + "/Mine").c_str()) == 0 ? "linked"
-                                                                                                     : "no link");
-                        }),
-              "linked");
-    rescan();
+    ASSERT_NO_FATAL_FAILURE(plantLink(kMusician, mine, "Mine"));
     ASSERT_GE(preset("Mine", "Warm"), 0);
     auto present = [&](const std::string& rel) { return fs::exists(fs::symlink_status(mine + "/" + rel)); };
     struct Kept {
@@ -335,13 +332,7 @@ TEST_F(SharedBankFolder, ABankThatIsTheMusiciansOwnLinkKeepsWorking) {
 // leads to keeps all it holds.
 TEST_F(SharedBankFolder, TheMusiciansOwnBankLinkIsRenamedAndDeletedAsTheLink) {
     const std::string mine = ownFolder("disk");
-    ASSERT_EQ(runAsUser(kMusician, kSharedGroup,
-                        [&] {
-                            return std::string(::symlink(mine.c_str(), (folder + "/Mine").c_str()) == 0 ? "linked"
-                                                                                                     : "no link");
-                        }),
-              "linked");
-    rescan();
+    ASSERT_NO_FATAL_FAILURE(plantLink(kMusician, mine, "Mine"));
     const auto homeBefore = SharedFolders::treeOf(home);
     EXPECT_EQ(runAsUser(kMusician, kSharedGroup,
                         [&] {
