@@ -166,6 +166,25 @@ TEST_F(LibraryTest, DeleteBankRemovesTheTreeButNeverWhatALinkPointsTo) {
     EXPECT_TRUE(std::filesystem::exists(outside + "/keep.orvanepreset"));
 }
 
+// A bank that is a link and cannot be deleted stays, with its presets'
+// metadata, and says why.
+TEST_F(LibraryTest, ABankLinkThatCannotBeDeletedStaysWithItsMetadata) {
+    const std::string outside = root + "/outside";
+    std::filesystem::create_directories(outside);
+    std::ofstream(outside + "/keep.orvanepreset") << "k";
+    std::filesystem::create_directory_symlink(outside, folder + "/Linked");
+    configureInstrument(library);
+    library.index.setField(preset("Linked", "keep"), "author", "Ann");
+    ASSERT_TRUE(library.writeMeta());
+    fs->fails = [](Op op, std::string_view path) { return op == Op::DeleteFile && path.ends_with("/Linked"); };
+    std::string err;
+    EXPECT_FALSE(library.deleteBank(bank("Linked"), err));
+    fs->fails = nullptr;
+    EXPECT_EQ(err, "could not delete the bank: the link could not be deleted");
+    EXPECT_TRUE(std::filesystem::is_symlink(folder + "/Linked"));
+    EXPECT_NE(read(".library").find("[Linked/keep.orvanepreset]\nauthor=Ann"), std::string::npos) << read(".library");
+}
+
 TEST_F(LibraryTest, PartlyDeletedBankStaysWithItsRestAndLosesMetadata) {
     put("Pads/Warm.orvanepreset", "w");
     put("Pads/Cold.orvanepreset", "c");

@@ -16,6 +16,7 @@
 #include <optional>
 #include <fstream>
 #include <grp.h>
+#include <iomanip>
 #include <sstream>
 #include <sys/file.h>
 #include <sys/wait.h>
@@ -109,6 +110,16 @@ public:
             if (n < 0) return "no preset";
             return lib_.rename(n, rest(words), err, nullptr) ? "ok" : err;
         }
+        if (command == "move" || command == "drag") {
+            const int n = presetOf(word(words));
+            const int bank = bankOf(word(words));
+            if (n < 0) return "no preset";
+            // A paste or a drop onto the bank in the tree; a drop onto the
+            // top row of the bank's list.
+            const std::vector<int> placed = command == "move" ? lib_.copyPlaced({n}, nullptr, bank, -1, true, false, err)
+                                                              : lib_.insertAt({n}, bank, 0, true, err);
+            return std::to_string(placed.size()) + (err.empty() ? "" : " " + err);
+        }
         if (command == "renamebank") {
             const int bank = bankOf(word(words));
             return lib_.renameBank(bank, rest(words), err) ? "ok" : err;
@@ -121,9 +132,10 @@ public:
     }
 
 private:
+    // A word, or a text in double quotes (a key with blanks).
     static std::string word(std::istringstream& words) {
         std::string w;
-        words >> w;
+        words >> std::quoted(w);
         return w;
     }
     static std::string rest(std::istringstream& words) {

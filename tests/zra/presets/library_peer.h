@@ -30,6 +30,9 @@ namespace zra::test {
 //   remove <key>                 how many were deleted, then the reason for the rest, if any
 //   takein                       scans the folder again, as after a change the watcher reported; "ok"
 //   renamebank <bank> <name>     "ok" or the message
+//   move|drag <key> <bank>       moves the preset into the bank, as a paste or a drop onto the bank does (move)
+//                                or a drop onto the top of its list (drag); how many were placed, then the
+//                                message, if any
 //   import <path>                "imported <bank>" or "refused <message>", then the message
 //   hold <path>                  makes a file (path under the preset folder) and locks it as a save does
 //   lockfolder|unlockfolder      takes or gives back the preset folder's lock, as a write does
@@ -38,10 +41,11 @@ namespace zra::test {
 //                                open error, "lock file locked" or "lock file busy"
 //   ready <name>                 makes the file <sync>/<name>
 //   wait <name>                  waits for the file <sync>/<name>
-// The peer's commands run on a library of this process's (`sync` as the
-// peer's). A <key> names the preset the library's list shows under that
-// bank and name (a user's pick; the library follows another program's
-// renames into its list as it takes them in), then the preset of that key,
+// A <key> or <bank> with blanks is written in double quotes. The peer's
+// commands run on a library of this process's (`sync` as the peer's). A
+// <key> names the preset the library's list shows under that bank and name
+// (a user's pick; the library follows another program's renames and moves
+// into its list as it takes them in), then the preset of that key,
 // or of the key the library's moves took it to (a row the user saw before
 // the list followed a rename).
 class LibraryScript {

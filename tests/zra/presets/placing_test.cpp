@@ -278,7 +278,8 @@ TEST_F(SlotTest, AMoveIntoAnotherBankTellsTheOldAndTheNewPaths) {
 
 // A preset whose file became something else after the scan (another
 // program's doing) is not copied, and what could block or never end is not
-// opened.
+// opened; one that is no file any more is said to be gone, as a rename or
+// a delete of it says.
 TEST_F(LibraryTest, ACopyOfAFileThatIsNoLongerAPresetIsRefusedUnopened) {
     const std::string path = folder + "/Pads/A.orvanepreset";
     for (Stranger stranger : {Stranger::Fifo, Stranger::DeviceLink, Stranger::Huge}) {
@@ -300,7 +301,8 @@ TEST_F(LibraryTest, ACopyOfAFileThatIsNoLongerAPresetIsRefusedUnopened) {
         std::string err;
         EXPECT_TRUE(library.copyPlaced({a}, nullptr, bank("Keys"), -1, false, false, err).empty());
         fs->fails = nullptr;
-        EXPECT_EQ(err, "could not write " + folder + "/Keys/A.orvanepreset");
+        EXPECT_EQ(err, stranger == Stranger::Huge ? "could not write " + folder + "/Keys/A.orvanepreset"
+                                                  : std::string("A is no longer there"));
         EXPECT_FALSE(opened);
         EXPECT_FALSE(exists("Keys/A.orvanepreset"));
     }

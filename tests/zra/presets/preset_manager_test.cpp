@@ -1,5 +1,6 @@
 #include "manager_fixture.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -100,6 +101,65 @@ TEST_F(PresetManagerTest, CopyAndCutPasteIntoTheChosenBankAndACutPastesOnce) {
     fs->fails = nullptr;
     EXPECT_EQ(statusText().rfind("0 pasted - could not write ", 0), 0u) << statusText();
     EXPECT_EQ(disk(), before);
+}
+
+// A preset cut here that another program renamed or deleted before the
+// paste, whether this program's watch took that in or not: the paste moves
+// it from where it is now, with its tag, or says it is gone.
+TEST_F(PresetManagerTest, APasteOfACutPresetGoesFromWhereTheOtherProgramLeftIt) {
+    struct Case {
+        const char* what;
+        bool deleted;
+        bool watched;
+    };
+    const Case cases[] = {{"renamed", false, false}, {"renamed, taken in", false, true},
+                          {"deleted", true, false},  {"deleted, taken in", true, true}};
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string cut = "Cut" + std::to_string(++n), renamed = "Renamed" + std::to_string(n);
+        put("Pads/" + cut + ".orvanepreset", "x");
+        library.rescan();
+        library.index.setTag(preset("Pads", cut), library.index.tagId("Bass", true), true);
+        ASSERT_TRUE(library.writeMeta());
+        manager.reload();
+        choose("Pads");
+        selectRows({int(std::find_if(manager.rows.begin(), manager.rows.end(),
+                                     [&](const PresetRow& r) {
+                                         return r.preset >= 0 && library.index.presets[size_t(r.preset)].name == cut;
+                                     }) -
+                        manager.rows.begin())});
+        manager.copySelection(true);
+        PresetLibrary other;
+        configureInstrument(other);
+        std::string err;
+        if (c.deleted)
+            ASSERT_EQ(other.remove({presetNamed(other, cut)}), 1);
+        else
+            ASSERT_TRUE(other.rename(presetNamed(other, cut), renamed, err, nullptr)) << err;
+        if (c.watched) {
+            library.takeInDiskChanges();
+            manager.reload();
+        }
+        choose("Pads/Soft");
+        manager.paste();
+        if (c.deleted) {
+            EXPECT_EQ(statusText(), "0 pasted - " + cut + " is no longer there");
+            continue;
+        }
+        EXPECT_EQ(statusText(), "1 pasted");
+        EXPECT_FALSE(exists("Pads/" + renamed + ".orvanepreset"));
+        PresetLibrary after;
+        configureInstrument(after);
+        const int moved = preset("Pads/Soft", renamed);
+        ASSERT_GE(moved, 0) << "not moved to Pads/Soft under its new name";
+        ASSERT_EQ(library.index.presets[size_t(moved)].meta.tags.size(), 1u);
+        EXPECT_EQ(library.index.tags[library.index.presets[size_t(moved)].meta.tags[0]], "Bass");
+        const int there = presetNamed(after, renamed);
+        ASSERT_GE(there, 0);
+        EXPECT_EQ(after.index.presets[size_t(there)].key, "Pads/Soft/" + renamed + ".orvanepreset");
+        EXPECT_EQ(after.index.presets[size_t(there)].meta.tags.size(), 1u) << read(".library");
+    }
 }
 
 TEST_F(PresetManagerTest, FavouritesAndTagsMarkEverySelectedPresetFromTheFirstOnesState) {

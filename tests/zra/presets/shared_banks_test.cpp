@@ -2,7 +2,8 @@
 // bit): the other one swaps a bank folder for a link to a folder of the
 // musician's own outside it. Nothing the musician does in that bank then
 // writes, moves or deletes anything anywhere, and each refusal says why;
-// a bank that is the musician's own link keeps working. Two real users:
+// the bank itself is renamed or deleted as the link only. A bank that is
+// the musician's own link keeps working. Two real users:
 // children of the test that run as two uids.
 #include "shared_preset_folder.h"
 
@@ -70,6 +71,15 @@ public:
             return std::string(::symlink(target.c_str(), at.c_str()) == 0 ? "swapped" : std::strerror(errno));
         });
         ASSERT_EQ(done, "swapped");
+        rescan();
+    }
+    // A link at `rel` to `target`, made by `who`.
+    void plantLink(uid_t who, const std::string& target, const std::string& rel) {
+        const std::string at = folder + "/" + rel;
+        const std::string done = runAsUser(who, kSharedGroup, [&] {
+            return std::string(::symlink(target.c_str(), at.c_str()) == 0 ? "linked" : std::strerror(errno));
+        });
+        ASSERT_EQ(done, "linked");
         rescan();
     }
     // The strip's DELETE on the user preset at `path`; what it told.
@@ -215,17 +225,57 @@ const InSwappedBank kInSwappedBank[] = {
 INSTANTIATE_TEST_SUITE_P(SharedBankFolder, SwappedBank, testing::ValuesIn(kInSwappedBank),
                          [](const testing::TestParamInfo<InSwappedBank>& info) { return info.param.name; });
 
+// The bank the other user swapped for a link to the musician's folder is
+// renamed and deleted from the browser as the link, in the preset folder:
+// the musician can clear what was planted, nothing behind the link is
+// touched, and the metadata of the presets listed through it goes with
+// the bank.
+TEST_F(SharedBankFolder, ABankSwappedForAnotherUsersLinkIsRenamedAndDeletedAsTheLink) {
+    const std::string mine = ownFolder("bank");
+    swap(kOtherUser, "Pads", mine);
+    // And one planted beside the banks.
+    const std::string more = ownFolder("more");
+    ASSERT_NO_FATAL_FAILURE(plantLink(kOtherUser, more, "Extra"));
+    const auto homeBefore = SharedFolders::treeOf(home);
+    auto tagWarm = [&](const std::string& inBank) {
+        library.index.setTag(preset(inBank, "Warm"), library.index.tagId("Bass", true), true);
+        std::string err;
+        return library.writeMeta(&err) ? std::string() : "not tagged: " + err;
+    };
+    EXPECT_EQ(runAsUser(kMusician, kSharedGroup,
+                        [&] {
+                            std::string err = tagWarm("Pads");
+                            if (err.empty() && !library.renameBank(bank("Pads"), "Planted", err)) return err;
+                            return err.empty() ? std::string("renamed") : err;
+                        }),
+              "renamed");
+    EXPECT_FALSE(fs::exists(fs::symlink_status(folder + "/Pads")));
+    std::error_code unread;
+    EXPECT_EQ(fs::read_symlink(folder + "/Planted", unread), mine) << "not renamed as the link";
+    EXPECT_NE(read(".library").find("[Planted/Warm.orvanepreset]"), std::string::npos) << read(".library");
+
+    rescan();
+    EXPECT_EQ(runAsUser(kMusician, kSharedGroup,
+                        [&] {
+                            if (std::string err = tagWarm("Extra"); !err.empty()) return err;
+                            choose("Extra");
+                            manager.deleteBank();
+                            return statusText();
+                        }),
+              "deleted Extra");
+    EXPECT_FALSE(fs::exists(fs::symlink_status(folder + "/Extra")));
+    rescan();
+    EXPECT_EQ(bank("Extra"), -1);
+    EXPECT_EQ(read(".library").find("[Extra/"), std::string::npos) << read(".library");
+    EXPECT_EQ(SharedFolders::treeOf(home), homeBefore) << "the musician's own folder changed";
+    EXPECT_EQ(SharedFolders::read(folder + "/.aside/Warm.orvanepreset"), "a") << "the bank put aside";
+}
+
 // The musician's own bank that is a link to a folder of the musician's own
 // (another disk, say) keeps every edit.
 TEST_F(SharedBankFolder, ABankThatIsTheMusiciansOwnLinkKeepsWorking) {
     const std::string mine = ownFolder("disk");
-    ASSERT_EQ(runAsUser(kMusician, kSharedGroup,
-                        [&] {
-                            return std::string(::symlink(mine.c_str(), (folder + "/Mine").c_str()) == 0 ? "linked"
-                                                                                                     : "no link");
-                        }),
-              "linked");
-    rescan();
+    ASSERT_NO_FATAL_FAILURE(plantLink(kMusician, mine, "Mine"));
     ASSERT_GE(preset("Mine", "Warm"), 0);
     auto present = [&](const std::string& rel) { return fs::exists(fs::symlink_status(mine + "/" + rel)); };
     struct Kept {
@@ -271,6 +321,27 @@ TEST_F(SharedBankFolder, ABankThatIsTheMusiciansOwnLinkKeepsWorking) {
     struct stat info {};
     ASSERT_EQ(::stat((mine + "/Fresh.orvanepreset").c_str(), &info), 0);
     EXPECT_EQ(info.st_uid, kMusician) << "the musician's save";
+}
+
+// The musician's own bank link renamed and deleted from the browser goes
+// as the link, as any link deleted in a file manager does: the folder it
+// leads to keeps all it holds.
+TEST_F(SharedBankFolder, TheMusiciansOwnBankLinkIsRenamedAndDeletedAsTheLink) {
+    const std::string mine = ownFolder("disk");
+    ASSERT_NO_FATAL_FAILURE(plantLink(kMusician, mine, "Mine"));
+    const auto homeBefore = SharedFolders::treeOf(home);
+    EXPECT_EQ(runAsUser(kMusician, kSharedGroup,
+                        [&] {
+                            std::string err;
+                            if (!library.renameBank(bank("Mine"), "Disk", err)) return err;
+                            choose("Disk");
+                            manager.deleteBank();
+                            return statusText();
+                        }),
+              "deleted Disk");
+    EXPECT_FALSE(fs::exists(fs::symlink_status(folder + "/Mine")));
+    EXPECT_FALSE(fs::exists(fs::symlink_status(folder + "/Disk")));
+    EXPECT_EQ(SharedFolders::treeOf(home), homeBefore) << "the folder behind the link changed";
 }
 
 // The other user swaps the bank an import made while the import writes its

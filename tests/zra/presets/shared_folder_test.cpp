@@ -459,6 +459,42 @@ TEST_F(LibraryTest, AnotherProgramsNewPresetUnderARenamedPresetsOldNameKeepsItsO
     }
 }
 
+// A preset that another program moved into a bank it made after this
+// program's scan shows where it was until the next scan; a tag, a rename
+// or a delete of it there goes to its file where it is now.
+TEST_F(LibraryTest, EditsOfAPresetTheOtherProgramMovedIntoABankMadeSinceGoWhereItIs) {
+    put("Pads/Warm.orvanepreset", presetBytes(1));
+    put("Pads/Cold.orvanepreset", presetBytes(2));
+    configureInstrument(library);
+    PresetLibrary other;
+    configureInstrument(other);
+    auto moveAway = [&](const std::string& name, const std::string& into) {
+        std::string err;
+        const int made = other.newBank(-1, into, err);
+        ASSERT_GE(made, 0) << err;
+        ASSERT_EQ(other.copyPlaced({presetNamed(other, name)}, nullptr, made, -1, true, false, err).size(), 1u) << err;
+    };
+    moveAway("Warm", "Night");
+    const int warm = preset("Pads", "Warm");
+    library.index.setTag(warm, library.index.tagId("Bass", true), true);
+    ASSERT_TRUE(library.writeMeta());
+    EXPECT_EQ(library.index.presets[size_t(warm)].path, folder + "/Night/Warm.orvanepreset");
+    std::string err;
+    ASSERT_TRUE(library.rename(warm, "Deep", err, nullptr)) << err;
+    EXPECT_EQ(listing("Night"), std::vector<std::string>{"Deep.orvanepreset"});
+    EXPECT_EQ(listing("Pads"), std::vector<std::string>{"Cold.orvanepreset"});
+
+    moveAway("Cold", "Dawn");
+    std::string refused;
+    EXPECT_EQ(library.remove({preset("Pads", "Cold")}, &refused), 1) << refused;
+    EXPECT_TRUE(listing("Dawn").empty());
+    PresetLibrary after;
+    configureInstrument(after);
+    const int deep = presetWithKey(after, keyOf("Night", "Deep"));
+    ASSERT_GE(deep, 0);
+    EXPECT_EQ(tagNames(after, deep), std::vector<std::string>{"Bass"});
+}
+
 // A factory program's own author restated by the other program's file (a
 // hand edit, or a version with other factory metadata) is no change of
 // this program's: when the other program then writes another author, this

@@ -2,10 +2,10 @@
 // model of what the musician means: each step is a real edit through one
 // of two libraries, made on the presets as that program's list last showed
 // them. Every tag and favourite added or taken away lands on the preset it
-// was made on, wherever renames of it or of its bank took it; a deleted
-// preset's go with it; a rename, a delete or a save of a preset or bank the
-// other program renamed goes where it is now, and of one it deleted says
-// so. The histories are those that found the faults and some of renamed
+// was made on, wherever renames of it or of its bank, or moves into other
+// banks, took it; a deleted preset's go with it; a rename, a move, a delete
+// or a save of a preset or bank the other program renamed or moved goes
+// where it is now, and of one it deleted says so. The histories are those that found the faults and some of renamed
 // banks, then random ones (seeded, bounded), run through two libraries of
 // this process and through two programs.
 #include "library_fixture.h"
@@ -18,6 +18,7 @@
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <iomanip>
 #include <map>
 #include <random>
 #include <set>
@@ -42,26 +43,36 @@ std::string bankOfKey(const std::string& preset) {
 std::string nameOfKey(const std::string& preset) {
     return preset.substr(preset.find('/') + 1);
 }
+// A preset's key in a script line: quoted, as a moved one's "p1 (2)" has a blank.
+std::string scripted(const std::string& preset) {
+    std::ostringstream out;
+    out << std::quoted(keyOf(preset));
+    return out.str();
+}
 
 struct Step {
-    enum Kind { Tag, Untag, Fav, Unfav, Rename, Remove, Save, RenameBank, TakeIn };
+    // Move: a paste or a drop onto a bank in the tree; Drag: a drop onto
+    // the top row of a bank's list.
+    enum Kind { Tag, Untag, Fav, Unfav, Rename, Remove, Save, RenameBank, TakeIn, Move, Drag };
     int program = 0;
     Kind kind = TakeIn;
     std::string preset;  // "Pads/p1" as the program's list shows it; a bank for RenameBank
-    std::string arg;     // a tag, a new name, or the name saved
+    std::string arg;     // a tag, a new name, the name saved, or the bank moved into
 
     // The line of the libraries' script.
     std::string command() const {
         switch (kind) {
-        case Tag: return "tag " + keyOf(preset) + " " + arg;
-        case Untag: return "untag " + keyOf(preset) + " " + arg;
-        case Fav: return "fav " + keyOf(preset);
-        case Unfav: return "unfav " + keyOf(preset);
-        case Rename: return "rename " + keyOf(preset) + " " + arg;
-        case Remove: return "remove " + keyOf(preset);
+        case Tag: return "tag " + scripted(preset) + " " + arg;
+        case Untag: return "untag " + scripted(preset) + " " + arg;
+        case Fav: return "fav " + scripted(preset);
+        case Unfav: return "unfav " + scripted(preset);
+        case Rename: return "rename " + scripted(preset) + " " + arg;
+        case Remove: return "remove " + scripted(preset);
         case Save: return "save " + preset + " " + arg;
         case RenameBank: return "renamebank " + preset + " " + arg;
         case TakeIn: return "takein";
+        case Move: return "move " + scripted(preset) + " " + arg;
+        case Drag: return "drag " + scripted(preset) + " " + arg;
         }
         return {};
     }
@@ -108,6 +119,9 @@ public:
             return view.banks.contains(s.preset);
         const auto shownAs = view.presets.find(s.preset);
         if (shownAs == view.presets.end()) return false;
+        // Into another bank than the one the list shows it in.
+        if (s.kind == Step::Move || s.kind == Step::Drag)
+            return view.banks.contains(s.arg) && bankOfKey(s.preset) != s.arg;
         const auto& metadata = seen[size_t(s.program)];
         const auto known = metadata.find(shownAs->second);
         const bool tagged = known != metadata.end() && known->second.tags.contains(s.arg);
@@ -185,7 +199,8 @@ private:
         // What the step is made on, as the list shows it; then every step
         // takes in what the other wrote.
         const bool onBank = s.kind == Step::Save || s.kind == Step::RenameBank;
-        const int bank = onBank ? view.banks.at(s.preset) : -1;
+        const bool intoBank = s.kind == Step::Move || s.kind == Step::Drag;
+        const int bank = onBank ? view.banks.at(s.preset) : intoBank ? view.banks.at(s.arg) : -1;
         const int id = onBank ? -1 : view.presets.at(s.preset);
         followed(view);
         const auto alive = presets.find(id);
@@ -225,6 +240,22 @@ private:
             if (alive == presets.end()) return "0 " + nameOfKey(s.preset) + " is no longer there";
             presets.erase(alive);
             return "1";
+        case Step::Move:
+        case Step::Drag: {
+            if (alive == presets.end()) return "0 " + nameOfKey(s.preset) + " is no longer there";
+            // Moved there by the other program already: a paste places
+            // nothing, a drop onto the list only orders it.
+            if (alive->second.bank == bank) return s.kind == Step::Move ? "0" : "1";
+            // Under the first free name of "p1", "p1 (2)", ...
+            const std::string stem = alive->second.name;
+            std::string name = stem;
+            for (int n = 2; onDisk().contains(banks.at(bank) + "/" + name); ++n)
+                name = stem + " (" + std::to_string(n) + ")";
+            alive->second.bank = bank;
+            alive->second.name = name;
+            rescanned(view);
+            return "1";
+        }
         default: return {};
         }
     }
@@ -297,12 +328,37 @@ std::vector<History> foundHistories() {
          {"Pads/p1", "Keys/p1"},
          {step(0, S::Tag, "Pads/p1", "Pad"), step(1, S::TakeIn), step(0, S::RenameBank, "Pads", "Soft"),
           step(1, S::RenameBank, "Pads", "Warm"), step(0, S::Tag, "Soft/p1", "Lead"), step(1, S::Remove, "Warm/p1")}},
+        {"a move into another bank of a preset the other renamed",
+         {"Pads/p1", "Pads/p2", "Keys/p1"},
+         {step(0, S::Tag, "Pads/p2", "Bass"), step(1, S::Rename, "Pads/p2", "p3"), step(0, S::Move, "Pads/p2", "Keys")}},
+        {"a drop onto another bank's list of a preset the other renamed",
+         {"Pads/p1", "Pads/p2", "Keys/p1"},
+         {step(0, S::Tag, "Pads/p2", "Bass"), step(1, S::Rename, "Pads/p2", "p3"), step(0, S::Drag, "Pads/p2", "Keys")}},
+        {"moves of presets the other deleted",
+         {"Pads/p1", "Pads/p2", "Keys/p1"},
+         {step(0, S::Tag, "Pads/p2", "Bass"), step(1, S::Remove, "Pads/p2"), step(0, S::Move, "Pads/p2", "Keys"),
+          step(1, S::Remove, "Keys/p1"), step(0, S::Drag, "Keys/p1", "Pads")}},
+        {"edits of a preset the other moved into another bank",
+         {"Pads/p1", "Pads/p2", "Keys/p1"},
+         {step(0, S::Tag, "Pads/p2", "Pad"), step(1, S::TakeIn), step(1, S::Move, "Pads/p2", "Keys"),
+          step(0, S::Untag, "Pads/p2", "Pad"), step(0, S::Tag, "Keys/p2", "Lead"), step(0, S::Rename, "Keys/p2", "p5"),
+          step(1, S::Fav, "Keys/p2"), step(0, S::Move, "Keys/p5", "Pads"), step(1, S::Tag, "Keys/p5", "FX"),
+          step(0, S::Tag, "Pads/p1", "Bass"), step(0, S::Move, "Pads/p5", "Keys"), step(1, S::Remove, "Pads/p5")}},
+        {"a move onto a name the bank has and edits of the moved preset",
+         {"Pads/p1", "Keys/p1"},
+         {step(0, S::Tag, "Keys/p1", "Bass"), step(1, S::TakeIn), step(0, S::Move, "Keys/p1", "Pads"),
+          step(1, S::Tag, "Keys/p1", "FX"), step(1, S::TakeIn), step(1, S::Rename, "Pads/p1 (2)", "p4"),
+          step(0, S::Fav, "Pads/p1 (2)"), step(0, S::Move, "Pads/p1", "Keys")}},
+        {"a move into a bank the other renamed",
+         {"Pads/p1", "Keys/p1"},
+         {step(0, S::Tag, "Pads/p1", "Pad"), step(0, S::RenameBank, "Keys", "Soft"), step(1, S::Move, "Pads/p1", "Keys"),
+          step(1, S::Tag, "Soft/p1 (2)", "Lead"), step(0, S::Tag, "Soft/p1", "FX")}},
     };
 }
 
 // A random history of `length` steps, each made on what its program's
-// list shows.
-std::vector<Step> randomHistory(std::mt19937& random, int length) {
+// list shows; with moves between banks when `moves`.
+std::vector<Step> randomHistory(std::mt19937& random, int length, bool moves) {
     FolderModel model(kRandomStart);
     std::vector<Step> steps;
     auto pick = [&](int n) { return int(std::uniform_int_distribution<int>(0, n - 1)(random)); };
@@ -311,7 +367,8 @@ std::vector<Step> randomHistory(std::mt19937& random, int length) {
         s.program = pick(2);
         const FolderModel::View& view = model.shown[size_t(s.program)];
         const int roll = pick(100);
-        s.kind = roll < 28 ? Step::Tag
+        if (moves && pick(100) < 14) s.kind = pick(2) == 0 ? Step::Move : Step::Drag;
+        else s.kind = roll < 28 ? Step::Tag
                  : roll < 42 ? Step::Untag
                  : roll < 49 ? Step::Fav
                  : roll < 54 ? Step::Unfav
@@ -328,6 +385,8 @@ std::vector<Step> randomHistory(std::mt19937& random, int length) {
             if (view.presets.empty()) continue;
             s.preset = std::next(view.presets.begin(), pick(int(view.presets.size())))->first;
         }
+        if (s.kind == Step::Move || s.kind == Step::Drag)
+            s.arg = std::next(view.banks.begin(), pick(int(view.banks.size())))->first;
         if (s.kind == Step::Tag || s.kind == Step::Untag) s.arg = kTags[pick(4)];
         if (s.kind == Step::Rename) s.arg = name;
         if (!model.meaningful(s)) continue;
@@ -452,10 +511,10 @@ protected:
     }
     // `histories` random histories of `steps` steps, from the seed; the
     // first that fails ends the run.
-    void checkRandomHistories(unsigned seed, int histories, int steps, bool inPrograms) {
+    void checkRandomHistories(unsigned seed, int histories, int steps, bool inPrograms, bool moves = false) {
         std::mt19937 random(seed);
         for (int h = 0; h < histories && !HasFailure(); ++h) {
-            const std::vector<Step> history = randomHistory(random, steps);
+            const std::vector<Step> history = randomHistory(random, steps, moves);
             SCOPED_TRACE("history " + std::to_string(h) + " of seed " + std::to_string(seed));
             check(kRandomStart, history, inPrograms);
         }
@@ -479,6 +538,14 @@ TEST_F(TwoProgramsModelTest, RandomHistoriesKeepEveryEditOnItsPreset) {
 
 TEST_F(TwoProgramsModelTest, RandomHistoriesOfTwoProgramsKeepEveryEditOnItsPreset) {
     checkRandomHistories(31122026, 4, 24, true);
+}
+
+TEST_F(TwoProgramsModelTest, RandomHistoriesWithMovesBetweenBanksKeepEveryEditOnItsPreset) {
+    checkRandomHistories(20270101, 40, 24, false, true);
+}
+
+TEST_F(TwoProgramsModelTest, RandomHistoriesOfTwoProgramsWithMovesBetweenBanksKeepEveryEditOnItsPreset) {
+    checkRandomHistories(1012027, 4, 24, true, true);
 }
 
 } // namespace

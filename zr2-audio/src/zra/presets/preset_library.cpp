@@ -230,6 +230,9 @@ void PresetLibrary::rescan() {
     // What the file said, as this index writes it: the base that another
     // program's later writes are compared with.
     metaBaseText_ = index.saveMeta();
+    // The file holds it byte for byte only when written as this index writes it.
+    metaBaseStamp_ =
+        metaUnreadable_ || unreadLines > 0 || metaText != metaBaseText_ ? FileStamp() : metaStamp_;
     removeLeftoverSaves();
 }
 

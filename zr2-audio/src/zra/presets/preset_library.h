@@ -173,8 +173,20 @@ public:
     // Deletes the bank folder; `why` receives the reason its folder's way
     // was refused, when it was.
     bool removeTree(const std::string& dir, std::string* why = nullptr) const;
+    // Whether the bank's folder is itself a link (anyone's) in a folder
+    // reached from the preset folder down. Such a bank is deleted and
+    // renamed as the link, in the folder that holds it, so nothing behind
+    // it is touched: a bank another user planted can be cleared, though
+    // nothing else is done in it.
+    bool isLinkBank(int bank) const;
+    // Deletes the link at `path` itself, only while it is one; `why`
+    // receives the reason it was not.
+    bool removeLink(const std::string& path, std::string* why = nullptr) const;
 
-    // Placing presets in banks.
+    // Placing presets in banks. Each places the presets and fills the bank
+    // where they are now: what another program wrote since is taken in
+    // first, so presets and banks it renamed or moved are followed, and of
+    // presets it deleted `err` says "<name> is no longer there".
     std::vector<int> insertAt(const std::vector<int>& presets, int bank, int slot, bool move, std::string& err);
     std::vector<int> insertFree(const std::vector<int>& presets, int bank, int slot, bool move, std::string& err);
     std::vector<int> copyPlaced(const std::vector<int>& presets, const std::vector<int>* slots, int bank, int slot,
@@ -299,9 +311,19 @@ private:
     // wrote since the base take them, under their new names: a preset it
     // deleted keeps no key.
     void followTheirMoves(const MetaDocument& base, const MetaDocument& theirs);
+    // A preset whose file another program moved to `p.path`: its name
+    // there, and its bank when that is another one (true then; the banks'
+    // lists are sorted again by the caller).
+    bool followIntoBank(PresetRec& p);
+    // Takes in what another program wrote, then answers the presets still
+    // there, where it renamed or moved them; `gone` receives "<name> is no
+    // longer there" of those it deleted.
+    std::vector<int> presetsStillThere(const std::vector<int>& presets, std::string& gone);
     // "<name> is no longer there" for a preset whose file is not where the
     // index has it (another program deleted it); else empty.
     std::string goneReason(const PresetRec& p) const;
+    // goneReason of a preset file; empty for a factory program.
+    std::string goneOf(const PresetRec& p) const;
     // Runs `attempt` (0 done, 1 the name is taken, 2 failed) at the place,
     // and, for a numbered place whose name another program took since it
     // was planned, at the next free numbers; the metadata waiting under the
@@ -341,6 +363,12 @@ private:
     // as this index writes it.
     std::string metaBaseText_;
     mutable FileStamp metaStamp_;
+    // The file's stamp when it last held metaBaseText_ byte for byte (as
+    // read or written here); none while it holds something else.
+    FileStamp metaBaseStamp_;
+    // Whether the file holds just what a write would put there now, so the
+    // write (and its syncs) can be left out.
+    bool metaFileHolds(const std::string& text) const;
     // Every folder the latest scan listed, with its stamp then.
     std::vector<std::pair<std::string, FileStamp>> folderStamps_;
     struct Watch;

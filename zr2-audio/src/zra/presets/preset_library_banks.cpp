@@ -75,7 +75,7 @@ int PresetLibrary::duplicateBank(int bank, std::string& err) {
 bool PresetLibrary::renameBank(int bank, const std::string& name, std::string& err) {
     // From where the folder is now: another program may have renamed it.
     takeInMetaFile();
-    if (!checkTargetBank(bank, err)) return false;
+    if (!isLinkBank(bank) && !checkTargetBank(bank, err)) return false;
     if (bank == userBankIndex()) {
         err = "this bank cannot be renamed";
         return false;
@@ -137,14 +137,15 @@ bool PresetLibrary::renameBank(int bank, const std::string& name, std::string& e
 }
 
 bool PresetLibrary::deleteBank(int bank, std::string& err) {
-    if (!checkTargetBank(bank, err)) return false;
+    const bool link = isLinkBank(bank);
+    if (!link && !checkTargetBank(bank, err)) return false;
     if (bank == userBankIndex()) {
         err = "this bank cannot be deleted";
         return false;
     }
     const std::string dir = index.banks[bank].dir;
     std::string why;
-    const bool removed = removeTree(dir, &why);
+    const bool removed = link ? removeLink(dir, &why) : removeTree(dir, &why);
     // Refused before anything went: the bank and its metadata stay.
     if (!why.empty()) {
         err = "could not delete the bank: " + why;

@@ -6,6 +6,7 @@
 #include "zra/core/patch_file.h"
 
 #include <cerrno>
+#include <cstring>
 
 namespace zra {
 
@@ -57,6 +58,30 @@ bool PresetLibrary::deleteInside(const std::string& path, std::string* why) cons
     const zr::FolderInside way = wayTo(folderOf(path));
     if (!way) return refused(way, why);
     return deletePatchFile(way.pathOf(leafOf(path)));
+}
+
+bool PresetLibrary::isLinkBank(int bank) const {
+    if (bank < 0 || bank >= int(index.banks.size()) || !index.banks[size_t(bank)].writable()) return false;
+    const std::string& dir = index.banks[size_t(bank)].dir;
+    const zr::FolderInside way = wayTo(folderOf(dir));
+    return way && zr::VirtualFileSystem::instance().isLink(way.pathOf(leafOf(dir)));
+}
+
+bool PresetLibrary::removeLink(const std::string& path, std::string* why) const {
+    const zr::FolderInside way = wayTo(folderOf(path));
+    if (!way) return refused(way, why);
+    auto& vfs = zr::VirtualFileSystem::instance();
+    const std::string at = way.pathOf(leafOf(path));
+    std::string failure;
+    errno = 0;
+    // One swapped for a folder since is not emptied.
+    if (!vfs.isLink(at))
+        failure = "it is no longer a link";
+    else if (!vfs.deleteFile(at))
+        failure = errno != 0 ? std::strerror(errno) : "the link could not be deleted";
+    if (failure.empty()) return true;
+    if (why != nullptr) *why = failure;
+    return false;
 }
 
 bool PresetLibrary::removeTree(const std::string& dir, std::string* why) const {

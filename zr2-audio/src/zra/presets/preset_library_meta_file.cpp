@@ -103,7 +103,11 @@ bool PresetLibrary::takeInMetaFile() {
     if (!read && metaTooLarge()) noteForeignMeta(why.c_str());
     // A file that went, or cannot be read now, takes nothing away: the
     // next write puts the index back.
-    if (!read || text == metaBaseText_) return false;
+    if (!read) return false;
+    if (text == metaBaseText_) {
+        metaBaseStamp_ = stamp;
+        return false;
+    }
     int unread = 0;
     MetaDocument theirs = MetaDocument::read(text, &unread);
     if (!beginsAsMetaText(text) || unread > 0) {
@@ -118,9 +122,17 @@ bool PresetLibrary::takeInMetaFile() {
     for (PresetRec& p : index.presets) p.meta = p.base;
     index.loadMeta(text);
     metaBaseText_ = index.saveMeta();
+    metaBaseStamp_ = metaBaseText_ == text ? stamp : FileStamp();
     for (PresetRec& p : index.presets) p.meta = p.base;
     index.loadMeta(merged.text());
     return true;
+}
+
+bool PresetLibrary::metaFileHolds(const std::string& text) const {
+    // The stamp tells that nothing replaced or changed the file since it
+    // held the base; one kept aside at the next write is never left as it is.
+    return !metaUnreadable_ && metaBaseStamp_.exists && text == metaBaseText_ &&
+           stampOf(metaPath()) == metaBaseStamp_;
 }
 
 MetaMergeHints PresetLibrary::mergeHints() const {
@@ -197,6 +209,13 @@ bool PresetLibrary::writeMetaWaiting(std::chrono::milliseconds wait, std::string
         // program's.
         const FileStamp folderBefore = stampOf(dir);
         const std::string text = index.saveMeta();
+        // Nothing to change (a save over a preset, an edit taken back): the
+        // file stays, with whatever another program writes to it meanwhile.
+        if (metaFileHolds(text)) {
+            metaWriteFailure_.clear();
+            metaWriteOwed_ = false;
+            return true;
+        }
         // Through a link to the file it names, as any save goes, where a
         // save may go.
         std::string target;
@@ -236,7 +255,7 @@ bool PresetLibrary::writeMetaWaiting(std::chrono::milliseconds wait, std::string
             errno = 0;
             replaced = vfs.rename(staged, target, true);
             renameError = errno != 0 ? errno : EIO;
-            if (replaced) metaStamp_ = stampOf(metaPath());
+            if (replaced) metaStamp_ = metaBaseStamp_ = stampOf(metaPath());
         }
         if (!replaced) {
             // Taken away by another program's clean-up: staged again.

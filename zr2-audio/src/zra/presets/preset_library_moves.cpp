@@ -1,5 +1,6 @@
 #include "zra/presets/preset_library.h"
 
+#include <algorithm>
 #include <optional>
 
 namespace zra {
@@ -50,6 +51,7 @@ void PresetLibrary::followTheirMoves(const MetaDocument& base, const MetaDocumen
         b.name = leafOf(b.dir);
         banksMoved = true;
     }
+    bool presetsMoved = false;
     for (PresetRec& p : index.presets) {
         if (!p.isFile() || p.key.empty()) continue;
         const std::optional<std::string> at = followMetaKey(p.key, all, known);
@@ -58,10 +60,31 @@ void PresetLibrary::followTheirMoves(const MetaDocument& base, const MetaDocumen
         p.key = at ? *at : std::string();
         if (!at) continue;
         p.path = root + *at;
-        p.name = shownName(p.bank, leafOf(p.path));
+        presetsMoved = followIntoBank(p) || presetsMoved;
     }
-    if (banksMoved) index.sortBanks();
+    if (banksMoved || presetsMoved) index.sortBanks();
     byPathFor_ = nullptr;
+}
+
+bool PresetLibrary::followIntoBank(PresetRec& p) {
+    const std::string dir = p.path.substr(0, p.path.rfind('/'));
+    if (p.bank >= 0 && index.banks[size_t(p.bank)].dir == dir) {
+        p.name = shownName(p.bank, leafOf(p.path));
+        return false;
+    }
+    std::string stem = leafOf(p.path);
+    stem.resize(stem.size() - std::min(stem.size(), config.presetExt.size()));
+    // Into a folder this list has no bank of (made since its scan): it
+    // shows in its old bank until the next scan, and edits of it go where
+    // its file is.
+    const int bank = bankIndexOfDir(dir);
+    if (bank < 0) {
+        p.name = stem;
+        return false;
+    }
+    p.bank = bank;
+    p.slot = slotOf(bank, stem, p.name);
+    return true;
 }
 
 std::string PresetLibrary::shownName(int bank, const std::string& fileName) const {

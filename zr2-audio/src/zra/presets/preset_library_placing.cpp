@@ -21,6 +21,15 @@ uint32_t readU32(const uint8_t* p) {
     return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
 }
 
+void addReason(std::string& reasons, const std::string& reason) {
+    reasons += (reasons.empty() ? "" : "; ") + reason;
+}
+
+// The reasons `gone` go before the message `err` already holds.
+void sayGoneFirst(std::string& err, const std::string& gone) {
+    if (!gone.empty()) err = err.empty() ? gone : gone + "; " + err;
+}
+
 // One preset file to write while inserting into a slotted bank.
 struct InsertJob {
     int preset = -1;
@@ -67,11 +76,32 @@ bool PresetLibrary::readChunk(int n, std::vector<uint8_t>& out) const {
     return defaultFactoryChunk(p.program, out);
 }
 
-std::vector<int> PresetLibrary::insertAt(const std::vector<int>& presets, int bank, int slot, bool move,
+std::vector<int> PresetLibrary::presetsStillThere(const std::vector<int>& presets, std::string& gone) {
+    // Where the presets and the banks are now: another program may have
+    // renamed, moved or deleted them.
+    takeInMetaFile();
+    std::vector<int> there;
+    for (int n : presets) {
+        if (const std::string reason = goneOf(index.presets[size_t(n)]); !reason.empty())
+            addReason(gone, reason);
+        else
+            there.push_back(n);
+    }
+    return there;
+}
+
+std::vector<int> PresetLibrary::insertAt(const std::vector<int>& wanted, int bank, int slot, bool move,
                                          std::string& err) {
-    if (!checkTargetBank(bank, err)) return {};
+    std::string gone;
+    const std::vector<int> presets = presetsStillThere(wanted, gone);
+    const auto done = [&](std::vector<int> placed) {
+        sayGoneFirst(err, gone);
+        return placed;
+    };
+    if (presets.empty()) return done({});
+    if (!checkTargetBank(bank, err)) return done({});
     const BankRec& target = index.banks[bank];
-    if (!target.slotted()) return insertFree(presets, bank, slot, move, err);
+    if (!target.slotted()) return done(insertFree(presets, bank, slot, move, err));
     const int slots = target.layout->slots;
 
     std::vector<int> table(slots, -1);
@@ -106,7 +136,7 @@ std::vector<int> PresetLibrary::insertAt(const std::vector<int>& presets, int ba
             if (table[t] < 0) free = t;
         if (free < 0) {
             err = "the bank is full";
-            return {};
+            return done({});
         }
         vacated[free] = false;
         if (free < at) {
@@ -135,7 +165,7 @@ std::vector<int> PresetLibrary::insertAt(const std::vector<int>& presets, int ba
         const bool fromFactory = p.bank >= 0 && index.banks[p.bank].factory;
         const bool moves = p.isFile() && !fromFactory && (!placed[j] || move);
         if (moves && p.bank == bank && p.slot == j) continue;
-        if (moves && moveRefused(p, err)) return {};
+        if (moves && moveRefused(p, err)) return done({});
         const std::string name = p.name.empty() ? index.title(h) : p.name;
         jobs.push_back({h, p.path, p.path,
                         target.dir + "/" + target.layout->fileStem(j, fileSafeName(name)) + config.presetExt, moves,
@@ -153,7 +183,7 @@ std::vector<int> PresetLibrary::insertAt(const std::vector<int>& presets, int ba
     if (!holdMetaAtNewNames(held, why)) {
         for (const PlacePlan& plan : held) index.pending.erase(relKey(plan.destination));
         err = "could not write " + target.dir + ": the metadata could not be saved: " + why;
-        return {};
+        return done({});
     }
     for (size_t i = 0; i < jobs.size(); ++i) {
         if (!jobs[i].move) continue;
@@ -185,7 +215,7 @@ std::vector<int> PresetLibrary::insertAt(const std::vector<int>& presets, int ba
             job.destination.clear();
         }
     }
-    if (jobs.empty()) return {};
+    if (jobs.empty()) return done({});
 
     std::vector<std::string> newPaths;
     for (int n : order) {
@@ -199,12 +229,18 @@ std::vector<int> PresetLibrary::insertAt(const std::vector<int>& presets, int ba
     std::vector<int> result;
     for (const std::string& path : newPaths)
         if (const int n = fileIndexOf(path); n >= 0) result.push_back(n);
-    return result;
+    return done(result);
 }
 
-std::vector<int> PresetLibrary::insertFree(const std::vector<int>& presets, int bank, int slot, bool move,
+std::vector<int> PresetLibrary::insertFree(const std::vector<int>& wanted, int bank, int slot, bool move,
                                            std::string& err) {
-    if (!checkTargetBank(bank, err)) return {};
+    std::string gone;
+    const std::vector<int> presets = presetsStillThere(wanted, gone);
+    const auto done = [&](std::vector<int> placed) {
+        sayGoneFirst(err, gone);
+        return placed;
+    };
+    if (presets.empty() || !checkTargetBank(bank, err)) return done({});
     const std::string bankPath = index.banks[bank].path;
     const std::vector<int32_t> current = index.banks[bank].presets;
     const int m = std::clamp(slot, 0, int(current.size()));
@@ -235,7 +271,7 @@ std::vector<int> PresetLibrary::insertFree(const std::vector<int>& presets, int 
     int b = -1;
     for (size_t i = 0; i < index.banks.size() && b < 0; ++i)
         if (index.banks[i].path == bankPath) b = int(i);
-    if (b < 0 || inserted.empty()) return {};
+    if (b < 0 || inserted.empty()) return done({});
 
     std::vector<std::string> order;
     bool anchorMet = false;
@@ -258,12 +294,20 @@ std::vector<int> PresetLibrary::insertFree(const std::vector<int>& presets, int 
     for (const std::string& path : inserted)
         if (const int n = fileIndexOf(path); n >= 0) result.push_back(n);
     if (onChanged) onChanged();
-    return result;
+    return done(result);
 }
 
 std::vector<int> PresetLibrary::copyPlaced(const std::vector<int>& presets, const std::vector<int>* slots, int bank,
                                            int slot, bool move, bool replace, std::string& err) {
-    if (!checkTargetBank(bank, err)) return {};
+    // Where the presets and the bank are now: another program may have
+    // renamed, moved or deleted them.
+    takeInMetaFile();
+    std::string gone;
+    const auto done = [&](std::vector<int> placed) {
+        sayGoneFirst(err, gone);
+        return placed;
+    };
+    if (!checkTargetBank(bank, err)) return done({});
     const BankRec target = index.banks[bank];
     const int slotCount = target.slotted() ? target.layout->slots : 0;
     std::vector<bool> used(slotCount, false);
@@ -284,6 +328,10 @@ std::vector<int> PresetLibrary::copyPlaced(const std::vector<int>& presets, cons
     for (size_t f = 0; f < presets.size(); ++f) {
         const int g = presets[f];
         const PresetRec& p = index.presets[g];
+        if (const std::string reason = goneOf(p); !reason.empty()) {
+            addReason(gone, reason);
+            continue;
+        }
         if (move && moveRefused(p, err)) continue;
         PlacePlan plan;
         plan.preset = g;
@@ -366,13 +414,17 @@ std::vector<int> PresetLibrary::copyPlaced(const std::vector<int>& presets, cons
     if (placements.empty()) {
         // What was written ahead for presets that did not come is taken back.
         if (!plans.empty() && metaHeld) writeMeta();
-        return {};
+        return done({});
     }
     changed();
     std::vector<int> result;
     for (const std::string& placed : placements)
         if (const int n = fileIndexOf(placed); n >= 0) result.push_back(n);
-    return result;
+    return done(result);
+}
+
+std::string PresetLibrary::goneOf(const PresetRec& p) const {
+    return p.isFile() ? goneReason(p) : std::string();
 }
 
 bool PresetLibrary::moveRefused(const PresetRec& p, std::string& err) const {

@@ -207,7 +207,9 @@ bool PresetLibrary::rename(int n, const std::string& name, std::string& err, int
         return false;
     }
     const std::string stem = slotMode ? bank.layout->fileStem(p.slot, safe) : safe;
-    const std::string path = bank.dir + "/" + stem + config.presetExt;
+    // Beside the file, also where another program moved it to a bank this
+    // list has not scanned yet.
+    const std::string path = p.path.substr(0, p.path.rfind('/') + 1) + stem + config.presetExt;
     if (path == p.path) return true;
     auto& vfs = zr::VirtualFileSystem::instance();
     if (vfs.fileExists(path)) {

@@ -16,6 +16,7 @@
 #include "zra/widgets/strip_menu.h"
 
 #include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -40,10 +41,13 @@ class PresetManager : public zr::ZRWidget {
     ZR_TYPED_OBJECT(PresetManager, zr::ZRWidget)
 
 public:
-    // One clipboard entry: a factory program by number, a preset file by path.
+    // One clipboard entry: a factory program by number, a preset file by
+    // path (and, on the clipboard, by its metadata key and name then).
     struct ClipItem {
         int program = -1;
         std::string path;
+        std::string key{};
+        std::string name{};
     };
 
     // The drag policy of one of the two views: which rows may be dragged,
@@ -224,6 +228,10 @@ public:
     void copySelection(bool cut);
     // The presets the clip items name now; those gone since are left out.
     std::vector<int> resolve(const std::vector<ClipItem>& items) const;
+    // The clipboard's presets where the renames and moves made since the
+    // copy (by either program) took them; `gone` receives "<name> is no
+    // longer there" of those deleted since.
+    std::vector<int> clipboardPresets(std::string& gone) const;
     // Into the selected writable bank (else the user bank), from the slot of
     // the current row when it lists that bank.
     void paste();
@@ -304,6 +312,8 @@ private:
     // The preset of each row as the rows were built, by program or file:
     // what a reload from disk selects again.
     std::vector<ClipItem> rowPresets_;
+    // The library's moves known when the clipboard was filled.
+    std::set<std::string, std::less<>> clipboardMovesSeen_;
     // The details editor being typed in, and its text: -1 for none.
     struct Typing {
         int field = -1;

@@ -4,6 +4,7 @@
 #include "zra/presets/preset_library.h"
 
 #include <algorithm>
+#include <optional>
 
 namespace zra {
 
@@ -123,8 +124,9 @@ void PresetManager::copySelection(bool cut) {
     clipboard.clear();
     for (int n : selectedPresets()) {
         const PresetRec& p = library->index.presets[size_t(n)];
-        clipboard.push_back({p.program, p.path});
+        clipboard.push_back({p.program, p.path, p.key, p.name});
     }
+    clipboardMovesSeen_ = stampsOf(library->index.moves);
     clipboardIsCut = cut;
     status(std::to_string(clipboard.size()) + (cut ? " cut" : " copied") + ": pick a bank (and a slot) and PASTE");
 }
@@ -141,6 +143,32 @@ std::vector<int> PresetManager::resolve(const std::vector<ClipItem>& items) cons
     return out;
 }
 
+std::vector<int> PresetManager::clipboardPresets(std::string& gone) const {
+    const std::vector<PresetRec>& presets = library->index.presets;
+    std::vector<ClipItem> items;
+    for (const ClipItem& item : clipboard) {
+        if (item.key.empty()) {
+            items.push_back(item);
+            continue;
+        }
+        // Not moved as far as the library knows (it takes the metadata file
+        // in as the paste begins): by its path still.
+        const std::optional<std::string> now = followMetaKey(item.key, library->index.moves, clipboardMovesSeen_);
+        if (now && *now == item.key) {
+            items.push_back(item);
+            continue;
+        }
+        const auto at = !now ? presets.end() : std::find_if(presets.begin(), presets.end(), [&](const PresetRec& p) {
+            return p.isFile() && p.key == *now;
+        });
+        if (at == presets.end())
+            gone += (gone.empty() ? "" : "; ") + item.name + " is no longer there";
+        else
+            items.push_back({-1, at->path});
+    }
+    return resolve(items);
+}
+
 void PresetManager::paste() {
     if (library == nullptr) return;
     if (clipboard.empty()) {
@@ -154,9 +182,11 @@ void PresetManager::paste() {
         slot = row->slot;
     // Taken before the library rescans and renumbers its banks.
     const std::string targetPath = pathOfScope(library->index, target);
+    std::string gone;
+    const std::vector<int> presets = clipboardPresets(gone);
     std::string err;
-    const std::vector<int> made =
-        library->copyPlaced(resolve(clipboard), nullptr, target, slot, clipboardIsCut, false, err);
+    const std::vector<int> made = library->copyPlaced(presets, nullptr, target, slot, clipboardIsCut, false, err);
+    if (!gone.empty()) err = err.empty() ? gone : gone + "; " + err;
     if (clipboardIsCut) clipboard.clear();
     scope = target >= 0 ? scopeOfPath(library->index, targetPath) : kScopeAll;
     scopePath = pathOfScope(library->index, scope);
