@@ -135,6 +135,10 @@ inline bool isPaintedDraw(uint32_t type) {
 namespace LayerFlags {
 constexpr uint32_t Backdrop = 1u << 0;
 constexpr uint32_t Keyed = 1u << 1;
+// With Keyed: the key changes whenever the content would, so a target that
+// still holds the content drawn under it may be shown again without
+// drawing it.
+constexpr uint32_t KeyNamesContent = 1u << 3;
 } // namespace LayerFlags
 
 // An offscreen layer as recorded; 56 bytes, copied whole into the command.

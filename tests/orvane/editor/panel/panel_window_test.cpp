@@ -1,5 +1,6 @@
 #include "editor/orv_cap.h"
 #include "editor/orv_plate.h"
+#include "editor/orvane_sprites.h"
 #include "editor/orv_slider.h"
 #include "editor/orvane_resources.h"
 #include "editor/slot_factory.h"
@@ -15,6 +16,11 @@
 #include "zra/core/plugin_instance.h"
 #include "zra/widgets/editor_context.h"
 #include "zra/widgets/param_binder.h"
+#include "zra/widgets/sprite_table.h"
+#include "vg/vg_context.h"
+#include "zr/graphics/image/bitmap_fragment.h"
+#include "zr/graphics/render/layer_pool.h"
+#include "zr/runtime/process_env.h"
 #include "zra/widgets/svg_panel_builder.h"
 
 #include <gtest/gtest.h>
@@ -22,7 +28,9 @@
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <functional>
 #include <string>
 
 // The shipped panel document built into a window with the instrument's
@@ -35,9 +43,36 @@ namespace {
 
 const char* const kSheet = "#root { background-color: #000000 }"
                            ".orv-plate { background-image: url(/resources/orvane/plate.png) }"
+                           ".orv-plate-other { background-image: url(/resources/orvane/controls.png) }"
                            ".orv-controls { background-image: url(/resources/orvane/controls.png) }";
 
 constexpr uint32_t kCapRedRgb = 0xA33F45;
+
+// The plate's picture drawn straight into the window, without the layer the
+// plate keeps it in: what the plate must show.
+class DirectPlate : public zr::ZRWidget {
+public:
+    DirectPlate() { setPaintNoBackground(true); }
+    std::string_view cssTypeName() const override { return "OrvPlate"; }
+    void onPaint(zr::DrawList* list, zr::PaintProps&, const qk::RectT<int>&) override {
+        const zr::BitmapFragment* fragment = getCSSBackgroundFragment();
+        if (fragment == nullptr) return;
+        const kvui::SpriteSheet* sheet = orvane_sprites::kTable.find(fragment->id);
+        const float w = sheet != nullptr ? sheet->fullW : float(fragment->size.x);
+        const float h = sheet != nullptr ? sheet->fullH : float(fragment->size.y);
+        kvui::drawPart(list, &orvane_sprites::kTable, fragment, 0, 0, float(getRect().w), float(getRect().h), 0, 0, w,
+                       h, 0xFFFFFFFFu);
+    }
+};
+
+// Pixels of two pictures of one size that differ by more than one step in
+// any channel; every pixel when the sizes differ.
+long pixelsApart(const Screenshot& a, const Screenshot& b) {
+    if (a.width != b.width || a.height != b.height) return long(std::max(a.rgb.size(), b.rgb.size()));
+    long n = 0;
+    for (size_t i = 0; i < a.rgb.size(); ++i) n += nearColour(a.rgb[i], b.rgb[i], 1) ? 0 : 1;
+    return n;
+}
 constexpr uint32_t kLit = 0xF0B030;
 
 class PanelWindowConcurrent : public WindowApp {
@@ -74,7 +109,7 @@ protected:
         panel = zra::buildSvgPanel(ctx, qk::ImmutableString("/resources/orvane/orvane-render.svg"), style,
                                    &orvane::slotFactory, &user);
         ASSERT_NE(panel, nullptr);
-        auto* plate = new orvane::OrvPlate();
+        plate = new orvane::OrvPlate();
         plate->addCSSClass(zr::makeZRID("orv-plate"));
         zr::ZRWidget* host = widget("host");
         host->addChildRelative(plate, zr::WidgetZRel::Before, nullptr);
@@ -116,6 +151,7 @@ protected:
     orvane::SlotFactoryUser user;
     std::string svg;
     zra::SvgPanel* panel = nullptr;
+    orvane::OrvPlate* plate = nullptr;
 };
 
 TEST_F(PanelWindowConcurrent, CapsStandWhereTheInstancesValuesPutThem) {
@@ -188,6 +224,99 @@ TEST_F(PanelWindowConcurrent, ThePlateIsDrawnFromItsPackedCellAtItsOffset) {
         << std::hex << shot.at(int(30 * sx), y) << " " << saveLastFrame("face");
     EXPECT_TRUE(nearColour(shot.at(int(20 * sx), y), 0x24221F, 10))
         << std::hex << shot.at(int(20 * sx), y) << " " << saveLastFrame("edge");
+}
+
+} // namespace
+} // namespace e2e
+
+namespace e2e {
+namespace {
+
+// The plate keeps its picture in a layer of the window's pixels. After a
+// change of size or of picture it must show what drawing the picture
+// straight into the window shows, and a kept layer must never stand in for
+// another look.
+TEST_F(PanelWindowConcurrent, ThePlateShowsWhatItsPictureDrawnStraightShowsAfterEachResizeAndChangeOfPicture) {
+    // Layers as the program has them, in the process's pool; its targets
+    // go with the test's renderer.
+    zr::ProcessEnv& env = zr::ProcessEnv::ms_processEnv;
+    struct PoolEnd {
+        vg::Context* ctx;
+        zr::RendererI* renderer;
+        ~PoolEnd() {
+            zr::LayerPool::instance().setTargetOps(nullptr);
+            ctx->config.layerAcquire = nullptr;
+            zr::ProcessEnv::ms_processEnv.renderer = renderer;
+        }
+    } poolEnd{vgContext, env.renderer};
+    env.renderer = renderer.get();
+    vgContext->config.layerAcquire = &zr::LayerPool::acquireCallback;
+    vgContext->config.renderTargetFlippedY = renderer->renderTargetTextureFlippedY();
+    const uint32_t madeBefore = zr::LayerPool::instance().created();
+    auto* direct = new DirectPlate();
+    direct->addCSSClass(zr::makeZRID("orv-plate"));
+    widget("host")->addChildRelative(direct, zr::WidgetZRel::Before, panel);
+    direct->setRect(plate->getRect());
+    direct->setVisibility(zr::Visibility::Gone);
+    settle();
+    const auto setPicture = [&](const char* cls) {
+        for (zr::ZRWidget* w : {static_cast<zr::ZRWidget*>(plate), static_cast<zr::ZRWidget*>(direct)}) {
+            w->removeCSSClass(zr::makeZRID("orv-plate"));
+            w->removeCSSClass(zr::makeZRID("orv-plate-other"));
+            w->addCSSClass(zr::makeZRID(cls));
+        }
+    };
+    const auto setSize = [&](int w, int h) {
+        plate->setRect({0, 0, w, h});
+        direct->setRect({0, 0, w, h});
+    };
+    struct Step {
+        const char* name;
+        std::function<void()> change;
+    };
+    const Step steps[] = {
+        {"first", [] {}},
+        {"smaller", [&] { setSize(800, 256); }},
+        {"other-picture", [&] { setPicture("orv-plate-other"); }},
+        {"other-picture-larger", [&] { setSize(1000, 320); }},
+        {"first-again", [&] { setPicture("orv-plate"); }},
+        {"first-smaller-again", [&] { setSize(800, 256); }},
+    };
+    Screenshot previous;
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        step.change();
+        for (int i = 0; i < 200 && (plate->getCSSBackgroundFragment() == nullptr ||
+                                    direct->getCSSBackgroundFragment() == nullptr); ++i)
+            this->step(0.01);
+        settle();
+        const Screenshot kept = capture();
+        // Painted again unchanged, the plate shows its layer as it is.
+        const uint32_t made = zr::LayerPool::instance().created();
+        plate->invalidate();
+        settle();
+        EXPECT_EQ(zr::LayerPool::instance().created(), made) << "the kept layer is shown again";
+        EXPECT_EQ(pixelsApart(capture(), kept), 0);
+        plate->setVisibility(zr::Visibility::Gone);
+        direct->setVisibility(zr::Visibility::Visible);
+        settle();
+        const Screenshot straight = capture();
+        direct->setVisibility(zr::Visibility::Gone);
+        plate->setVisibility(zr::Visibility::Visible);
+        settle();
+        const long apart = pixelsApart(kept, straight);
+        std::string saved;
+        if (apart != 0) {
+            saved = saveLastFrame(std::string(step.name) + "-straight");
+            kept.writePng(saved + ".kept.png");
+        }
+        EXPECT_EQ(apart, 0) << "of " << kept.rgb.size() << " pixels " << saved;
+        EXPECT_GT(zr::LayerPool::instance().created(), madeBefore) << "the plate is kept in a layer";
+        if (!previous.rgb.empty()) {
+            EXPECT_GT(pixelsApart(previous, kept), 0) << "the step changes the picture";
+        }
+        previous = kept;
+    }
 }
 
 } // namespace

@@ -157,4 +157,30 @@ TEST_F(LayerPoolTest, TheCallbackHandsOutTheSlotsRenderTarget) {
     }
 }
 
+// The renderer knows a layer by the target the callback gave it: marking
+// that target drawn lets the same key find its content in later frames.
+TEST_F(LayerPoolTest, ATargetMarkedDrawnUnderItsKeyIsHandedOutAgainAsReused) {
+    FakeTargets::next = 60;
+    constexpr uint32_t kFlags = LayerPool::kKeyed | LayerPool::kKeyNamesContent;
+    uint16_t target = LayerPool::kNone, texture = LayerPool::kNone;
+    bool reused = true;
+    ASSERT_TRUE(LayerPool::acquireCallback(nullptr, 200, 80, kFlags, 99, &target, &texture, &reused));
+    EXPECT_FALSE(reused);
+    pool.markTargetRendered(target, 99, 200, 80);
+    for (int frame = 0; frame < 3; ++frame) {
+        pool.beginFrame();
+        uint16_t again = LayerPool::kNone;
+        ASSERT_TRUE(LayerPool::acquireCallback(nullptr, 200, 80, kFlags, 99, &again, &texture, &reused));
+        EXPECT_TRUE(reused) << "frame " << frame;
+        EXPECT_EQ(again, target);
+    }
+    // Not marked: another key's content is drawn.
+    pool.beginFrame();
+    ASSERT_TRUE(LayerPool::acquireCallback(nullptr, 200, 80, kFlags, 100, &target, &texture, &reused));
+    EXPECT_FALSE(reused);
+    pool.beginFrame();
+    ASSERT_TRUE(LayerPool::acquireCallback(nullptr, 200, 80, kFlags, 100, &target, &texture, &reused));
+    EXPECT_FALSE(reused);
+}
+
 } // namespace

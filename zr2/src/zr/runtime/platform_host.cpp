@@ -1,5 +1,6 @@
 #include "zr/runtime/platform_host.h"
 
+#include "zr/graphics/render/layer_pool.h"
 #include "zr/platform/renderer_i.h"
 #include "zr/runtime/context.h"
 #include "zr/runtime/platform_io.h"
@@ -337,6 +338,9 @@ bool PlatformHost::isActiveViewport(const Viewport* vp) const {
 
 int PlatformHost::frame() {
     presented = false;
+    // One pool frame a UI frame: slots are handed out once each, and a
+    // kept layer's slot is found again in the frames after it was drawn.
+    LayerPool::instance().beginFrame();
     io.frame();
     if (io.allContextsClosing) return -1;
     drawWindows();

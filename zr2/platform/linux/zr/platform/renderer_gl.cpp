@@ -3,8 +3,10 @@
 #include "zr/platform/gl_device.h"
 #include "zr/platform/renderer_gl_records.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 
 namespace zr {
 
@@ -200,6 +202,7 @@ void RendererGL::shutdownRenderer() {
     whiteTexture = nullptr;
     if (zeroInstanceBuffer != 0) glDeleteBuffers(1, &zeroInstanceBuffer);
     glDeleteBuffers(5, frameBuffers);
+    std::fill(std::begin(frameBufferBytes), std::end(frameBufferBytes), uint64_t(0));
     glDeleteBuffers(2, uniformBuffers);
     glDeleteVertexArrays(1, &frameVao);
     glDeleteVertexArrays(1, &residentVao);

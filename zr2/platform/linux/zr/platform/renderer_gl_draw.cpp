@@ -181,10 +181,13 @@ void RendererGL::uploadFrame(vg::Context* ctx) {
             const uint64_t need = k == 4 ? uint64_t(indexCount) * 2 : total * elementBytes[k];
             const GLenum target = k == 4 ? GL_ELEMENT_ARRAY_BUFFER : GL_ARRAY_BUFFER;
             glBindBuffer(target, frameBuffers[k]);
-            // Re-specifying the store lets the driver keep the old one for
-            // draws still in flight.
-            frameBufferBytes[k] = std::max<uint64_t>(frameBufferBytes[k], gl::streamCapacity(need));
-            glBufferData(target, GLsizeiptr(frameBufferBytes[k]), nullptr, GL_STREAM_DRAW);
+            // The store is made again only to grow: a software driver clears
+            // every new store, which cost each frame (of each window) as much
+            // as the largest frame ever drawn.
+            if (need > frameBufferBytes[k]) {
+                frameBufferBytes[k] = gl::streamCapacity(need);
+                glBufferData(target, GLsizeiptr(frameBufferBytes[k]), nullptr, GL_STREAM_DRAW);
+            }
         }
     }
     for (uint32_t i = 0; i < ctx->numVertexBuffers; ++i) {

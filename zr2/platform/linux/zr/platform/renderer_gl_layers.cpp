@@ -1,5 +1,7 @@
+#include "vg/command_list.h"
 #include "vg/layer.h"
 #include "zr/graphics/render/layer_blur.h"
+#include "zr/graphics/render/layer_pool.h"
 #include "zr/platform/renderer_gl.h"
 #include "zr/platform/renderer_gl_records.h"
 
@@ -18,6 +20,13 @@ constexpr GLuint kBlurBinding = 2;
 
 bool backdropOf(const vg::Layer& layer) {
     return (layer.flags & 1u) != 0;
+}
+
+// A layer whose key changes with its content: once drawn, its target may
+// stand for it in later frames.
+bool namesItsContent(const vg::Layer& layer) {
+    constexpr uint32_t kBoth = vg::LayerFlags::Keyed | vg::LayerFlags::KeyNamesContent;
+    return layer.key != 0 && (layer.flags & kBoth) == kBoth && !backdropOf(layer);
 }
 
 } // namespace
@@ -64,6 +73,8 @@ void RendererGL::encodeLayerPasses(vg::Context* ctx, float scale) {
         if (layer.blurRadius > 0.5f) blurLayerTarget(layer);
         if (backdropOf(layer) && openLayerPass(layer.target, false))
             encodeDrawCommands(ctx, layer.firstDrawCommand, layer.endDrawCommand, index, scale);
+        else if (namesItsContent(layer))
+            LayerPool::instance().markTargetRendered(layer.target, layer.key, layer.w, layer.h);
     }
     glBindFramebuffer(GL_FRAMEBUFFER, GLuint(outer));
 }

@@ -178,6 +178,12 @@ void LayerPool::markRendered(uint16_t slot, uint64_t key, uint16_t width, uint16
     m_slots[slot].contentHeight = height;
 }
 
+void LayerPool::markTargetRendered(uint16_t target, uint64_t key, uint16_t width, uint16_t height) {
+    if (target == kNone) return;
+    for (uint16_t i = 0; i < kSlots; ++i)
+        if (m_slots[i].target == target) markRendered(i, key, width, height);
+}
+
 void LayerPool::beginFrame() {
     ++m_frame;
     m_failures = 0;

@@ -36,6 +36,8 @@ public:
     static constexpr uint32_t kBackdrop = 1u << 0;
     static constexpr uint32_t kKeyed = 1u << 1;
     static constexpr uint32_t kStencil = 1u << 2;
+    // The layer's key names its content: a slot drawn under it is reused.
+    static constexpr uint32_t kKeyNamesContent = 1u << 3;
 
     struct Slot {
         uint16_t target = kNone;
@@ -63,6 +65,8 @@ public:
     // One scratch target shared by the blur passes of a frame; kNone on failure.
     uint16_t acquireScratch(uint16_t width, uint16_t height);
     void markRendered(uint16_t slot, uint64_t key, uint16_t width, uint16_t height);
+    // The same for the slot of a render target, as the renderer knows it.
+    void markTargetRendered(uint16_t target, uint64_t key, uint16_t width, uint16_t height);
 
     void beginFrame();
     void trim();
