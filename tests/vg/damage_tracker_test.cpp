@@ -186,11 +186,25 @@ TEST_F(DamageFrames, PicturesAndLayersAndLostFramesDrawMoreThanTheirHashesTell) 
     picture.picture = true;
     Shape repainted = picture;
     repainted.changed = true;
-    // The same commands and vertices: only the widget knows its picture's
-    // pixels changed.
+    frame({kBack, picture, kRight});
+    EXPECT_TRUE(frame({kBack, picture, kRight}).empty());
+    // Painted again over the same pixels, as a hover repaints a widget.
+    EXPECT_TRUE(frame({kBack, repainted, kRight}).empty());
+    // New pixels under the same handle, the commands and vertices the same.
+    const std::vector<uint8_t> pixels(8 * 8 * 4, 0x7F);
+    ASSERT_TRUE(vg::updateImage(f.ctx, this->picture, 0, 0, 8, 8, pixels.data(), 0));
+    EXPECT_TRUE(covers(frame({kBack, picture, kRight}), 10, 10, 40, 30));
+    EXPECT_TRUE(frame({kBack, picture, kRight}).empty());
+    // A picture the context does not fill (a render target's): only the
+    // widget knows its pixels changed.
+    static int outsideTexture = 0;
+    const vg::ImageHandle own = this->picture;
+    this->picture = vg::createImageFromTexture(f.ctx, 0, vg::ImageFormat::RGBA8, &outsideTexture);
     frame({kBack, picture, kRight});
     EXPECT_TRUE(frame({kBack, picture, kRight}).empty());
     EXPECT_TRUE(covers(frame({kBack, repainted, kRight}), 10, 10, 40, 30));
+    vg::destroyImage(f.ctx, this->picture);
+    this->picture = own;
     // A widget that says it changed but draws the same plain rectangle.
     Shape said = kRight;
     said.changed = true;

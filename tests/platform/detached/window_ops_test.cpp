@@ -256,6 +256,38 @@ TEST_F(WindowOpsConcurrent, CommandsReachTheServerAndComeBackAsRecords) {
     EXPECT_EQ(attributes.map_state, IsUnmapped);
 }
 
+// A tooltip that follows the pointer is moved again before the server's
+// word of the last move is read: each report names the place it was last
+// put at, never the one before, and the server has it there.
+TEST_F(WindowOpsConcurrent, ATooltipMovedBeforeItsLastMoveIsToldReportsOnlyWhereItWasLastPut) {
+    WindowHandle main = createWindow(10, 10, 200, 200, 96, kNoWindow, nullptr, 0, "main");
+    WindowHandle tip = createWindow(300, 20, 120, 30, 96, main, nullptr,
+                                    kWindowNoFocus | windowTypeFlags(WindowType::Tooltip), "");
+    drain();
+    // The main thread held while the moves are queued: the first move's
+    // configure event is read (not yet handled) before the second is sent.
+    Context* context = Context::current();
+    std::mutex hold;
+    std::unique_lock held(hold);
+    context->mainQueue.async([&] { std::lock_guard wait(hold); });
+    setWindowPos(tip, 340, 60);
+    context->mainQueue.async([context] { XSync(context->getDisplay(), False); });
+    setWindowPos(tip, 420, 90);
+    held.unlock();
+    const std::string prefix = "sizemove " + std::to_string(tip) + " ";
+    Lines reports;
+    for (const std::string& line : drain())
+        if (line.rfind(prefix, 0) == 0) reports.push_back(line);
+    ASSERT_FALSE(reports.empty());
+    for (const std::string& line : reports)
+        EXPECT_EQ(line, prefix + "120x30 fb 120x30 at 420,90 dpi 96");
+    Window root = 0;
+    int x = 0, y = 0;
+    unsigned width = 0, height = 0, border = 0, depth = 0;
+    XGetGeometry(reader, xwindow(tip), &root, &x, &y, &width, &height, &border, &depth);
+    EXPECT_EQ(std::make_pair(x, y), std::make_pair(420, 90));
+}
+
 TEST_F(WindowOpsConcurrent, OpacityIsClampedAndPropertiesSetLimitsAndOwner) {
     WindowHandle owner = createWindow(0, 0, 100, 100, 96, kNoWindow, nullptr, 0, "owner");
     WindowHandle child = createWindow(0, 0, 100, 100, 96, kNoWindow, nullptr, 0, "child");

@@ -397,6 +397,43 @@ TEST_F(GLTextures, CompressedBlocksUploadAndSample) {
     vg::destroyImage(ctx, image);
 }
 
+// A quad that puts each texel on one pixel shows the texels as they are,
+// mirrored too; moved by half a pixel or scaled, it still filters.
+TEST_F(GLTextures, AQuadOneTexelAPixelShowsItsTexelsAndAnyOtherStillFilters) {
+    std::vector<uint8_t> pixels(4 * 4 * 4);
+    for (int j = 0; j < 4; ++j)
+        for (int i = 0; i < 4; ++i) {
+            uint8_t* t = &pixels[size_t(j * 4 + i) * 4];
+            t[0] = uint8_t(i * 80), t[1] = uint8_t(j * 80), t[2] = 0, t[3] = 255;
+        }
+    const vg::ImageHandle image = vg::createImage(ctx, 4, 4, 0, vg::ImageFormat::RGBA8, pixels.data());
+    const auto quad = [image](vg::Context* c, float x, float y, float side, float u0, float u1) {
+        const float xy[8] = {x, y, x + side, y, x + side, y + side, x, y + side};
+        const float uv[8] = {u0, 0, u1, 0, u1, 1, u0, 1};
+        const uint16_t idx[6] = {0, 1, 2, 0, 2, 3};
+        const uint32_t white = vg::rgba(255, 255, 255, 255);
+        vg::indexedTriList(c, xy, uv, 4, &white, 1, idx, 6, image);
+    };
+    const Picture picture = draw([&](vg::Context* c) {
+        quad(c, 4, 4, 4, 0, 1);
+        quad(c, 12, 4, 4, 1, 0);
+        quad(c, 20.5f, 4, 4, 0, 1);
+        quad(c, 30, 4, 8, 0, 1);
+    });
+    for (int j = 0; j < 4; ++j)
+        for (int i = 0; i < 4; ++i) {
+            EXPECT_EQ(picture.at(4 + i, 4 + j)[0], i * 80) << i << "," << j;
+            EXPECT_EQ(picture.at(4 + i, 4 + j)[1], j * 80) << i << "," << j;
+            EXPECT_EQ(picture.at(12 + i, 4 + j)[0], (3 - i) * 80) << "mirrored " << i;
+        }
+    // Half a pixel along: the pixel at 22 takes half of texels 1 and 2.
+    EXPECT_NEAR(picture.at(22, 5)[0], 120, 2) << savePicture(picture);
+    // Twice the size: the pixel at 32 samples at texel coordinate 1.25,
+    // three quarters texel 1 and a quarter texel 0.
+    EXPECT_NEAR(picture.at(32, 5)[0], 60, 2) << savePicture(picture);
+    vg::destroyImage(ctx, image);
+}
+
 TEST_F(GLTextures, UpdatesWriteOnlyTheirRectangleWithTheRowPitch) {
     std::vector<uint8_t> pixels(4 * 4 * 4, 0);
     for (size_t i = 3; i < pixels.size(); i += 4)

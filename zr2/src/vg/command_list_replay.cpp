@@ -517,11 +517,12 @@ uint32_t replayCommand(ReplayWalk& walk, uint32_t offset) {
 
 namespace {
 
+// Pattern fills may be tessellated away from their mark, so they count as
+// sampling a changing picture; pictures drawn directly are named as their
+// draws are made.
 bool samplesImages(CommandType t) {
-    return (t >= CommandType::TexImage && t <= CommandType::TexImageBoxEx) ||
-           t == CommandType::FillPathImagePattern || t == CommandType::StrokePathImagePattern ||
-           t == CommandType::StrokePathDashedImagePattern || t == CommandType::CreateImagePattern ||
-           t == CommandType::IndexedTriList;
+    return t == CommandType::FillPathImagePattern || t == CommandType::StrokePathImagePattern ||
+           t == CommandType::StrokePathDashedImagePattern || t == CommandType::CreateImagePattern;
 }
 
 // Where a command holds a list-local paint handle (gradient or pattern), or

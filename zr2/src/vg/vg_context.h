@@ -142,6 +142,7 @@ struct Context {
 
     Image* images = nullptr;
     uint32_t imageTableSize = 0;
+    uint32_t lastImageSerial = 0;
     HandleAllocator imageHandles;
     HandleAllocator commandListHandles;
 

@@ -102,6 +102,15 @@ void createPaintedCommand(Context* ctx, DrawCommand::Type type, uint16_t handle,
     appendIndices(ctx, cmd, indices, v, n);
 }
 
+// Tells the mark being flattened which picture a draw samples.
+void noteSampledImage(Context* ctx, DrawCommand::Type type, uint16_t handle) {
+    if (ctx->marks.open.empty()) return;
+    if (type == DrawCommand::Type::Textured || type == DrawCommand::Type::TexturedDashed)
+        noteMarkSamples(ctx, handle);
+    else if (type == DrawCommand::Type::ImagePattern)
+        noteMarkSamples(ctx, handle < ctx->numImagePatterns ? ctx->imagePatterns[handle].image : kInvalidImage);
+}
+
 } // namespace
 
 VertexBuffer* commandVertexBuffer(Context* ctx, const DrawCommand* cmd) {
@@ -114,6 +123,7 @@ uint16_t* commandIndexCursor(Context* ctx, const DrawCommand* cmd) {
 
 DrawCommand* allocDrawCommand(Context* ctx, uint32_t numVertices, uint32_t numIndices, DrawCommand::Type type,
                               uint16_t handle, bool whiteTexelOnly) {
+    if (!whiteTexelOnly) noteSampledImage(ctx, type, handle);
     const uint32_t firstVertex = reserveVertices(ctx, numVertices);
     const uint32_t firstIndex = reserveIndices(ctx, numIndices);
     if (!ctx->forceNewDrawCommand && ctx->numDrawCommands > 0) {

@@ -65,6 +65,7 @@ ImageHandle createImage(Context* ctx, uint16_t width, uint16_t height, uint32_t 
     image.flags = flags;
     image.format = static_cast<uint32_t>(format);
     image.owned = 1;
+    image.serial = ++ctx->lastImageSerial;
     if (ctx->backend.createTexture != nullptr)
         image.texture = ctx->backend.createTexture(ctx->backend.userData, image, pixels);
     return h;
@@ -92,9 +93,10 @@ bool destroyImage(Context* ctx, ImageHandle h) {
 bool updateImage(Context* ctx, ImageHandle h, uint16_t x, uint16_t y, uint16_t width, uint16_t height,
                  const uint8_t* data, uint32_t rowPitch) {
     if (h == kInvalidImage || h >= ctx->imageTableSize) return false;
-    const Image& image = ctx->images[h];
+    Image& image = ctx->images[h];
     if (image.format == static_cast<uint32_t>(ImageFormat::BC7)) return false;
     if (ctx->backend.updateTexture == nullptr) return false;
+    image.serial = ++ctx->lastImageSerial;
     const uint32_t pitch = rowPitch != 0 ? rowPitch : bytesPerTexel(image.format) * image.width;
     return ctx->backend.updateTexture(ctx->backend.userData, image, x, y, width, height, static_cast<int>(pitch),
                                       data);

@@ -139,6 +139,19 @@ void noteMarkSamplesImages(Context* ctx) {
     if (MarkRecord* record = current(ctx)) record->flags |= MarkFlags::SamplesImages;
 }
 
+void noteMarkSamples(Context* ctx, ImageHandle image) {
+    MarkRecord* record = current(ctx);
+    if (record == nullptr) return;
+    for (const ImageHandle atlas : ctx->atlasImages)
+        if (image == atlas) return;
+    if (image == kInvalidImage || image >= ctx->imageTableSize || ctx->images[image].owned == 0) {
+        record->flags |= MarkFlags::SamplesImages;
+        return;
+    }
+    const uint64_t named = uint64_t(image) << 32 | ctx->images[image].serial;
+    record->drawing = mixIn(record->drawing, named);
+}
+
 void finishMarks(Context* ctx) {
     MarkState& m = ctx->marks;
     while (!m.open.empty())

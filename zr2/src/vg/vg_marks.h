@@ -1,5 +1,7 @@
 #pragma once
 
+#include "vg/vg_types.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <limits>
@@ -35,8 +37,8 @@ namespace MarkFlags {
 constexpr uint8_t Changed = 1;
 // Begun inside an off-screen layer: the boxes are in the layer's space.
 constexpr uint8_t InLayer = 2;
-// Its own drawing samples pictures, whose pixels may change under the
-// same handle.
+// Its own drawing samples pictures whose pixels may change under the same
+// handle without the context knowing (a render target's).
 constexpr uint8_t SamplesImages = 4;
 } // namespace MarkFlags
 
@@ -78,6 +80,10 @@ void endMark(Context* ctx);
 // bytes that describe it, and whether it samples a picture.
 void addToMarkDrawing(Context* ctx, const void* bytes, size_t count);
 void noteMarkSamplesImages(Context* ctx);
+// A draw of the innermost mark samples `image`: a picture the context
+// uploads itself joins the drawing by its serial, any other sets
+// SamplesImages. The shared atlas names its pictures in the commands.
+void noteMarkSamples(Context* ctx, ImageHandle image);
 // Gives the vertices drawn since the last mark event to their mark and
 // closes marks left open; the records are complete after it.
 void finishMarks(Context* ctx);

@@ -51,6 +51,8 @@ struct Image {
     uint32_t format = 0;
     void* texture = nullptr; // the back end's texture
     uint8_t owned = 0;       // 1: the context destroys the texture
+    // Names the pixels: new at each creation and upload through the context.
+    uint32_t serial = 0;
 };
 
 // Filled by the back end's createMesh for meshes kept on the GPU.

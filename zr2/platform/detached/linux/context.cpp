@@ -299,16 +299,22 @@ void Context::postSizeMoved(WindowHandle handle) {
     if (!isLive(handle) || !slots[handle].window)
         return;
     WindowSlot& s = slots[handle];
-    Window root = 0, child = 0;
-    int x = 0, y = 0;
-    unsigned width = 0, height = 0, border = 0, depth = 0;
-    if (!XGetGeometry(display, s.window, &root, &x, &y, &width, &height, &border, &depth))
-        return;
-    XTranslateCoordinates(display, s.window, root, 0, 0, &x, &y, &child);
-    s.frame[0] = x;
-    s.frame[1] = y;
-    s.frame[2] = int(width);
-    s.frame[3] = int(height);
+    // No manager places, sizes or states a transient window: it has what
+    // was last asked or told, with no round trip to the server.
+    const bool placedByUs = isTransient(windowTypeOf(s.flags));
+    int x = s.frame[0], y = s.frame[1];
+    unsigned width = unsigned(s.frame[2]), height = unsigned(s.frame[3]);
+    if (!placedByUs) {
+        Window root = 0, child = 0;
+        unsigned border = 0, depth = 0;
+        if (!XGetGeometry(display, s.window, &root, &x, &y, &width, &height, &border, &depth))
+            return;
+        XTranslateCoordinates(display, s.window, root, 0, 0, &x, &y, &child);
+        s.frame[0] = x;
+        s.frame[1] = y;
+        s.frame[2] = int(width);
+        s.frame[3] = int(height);
+    }
     setBackingScaleAt(handle, x, y);
     auto* event = new SizeMoveEvent(handle);
     event->width = width;
@@ -319,7 +325,7 @@ void Context::postSizeMoved(WindowHandle handle) {
     event->dpi = static_cast<uint32_t>(dpiFromScale(s.backingScale));
     event->x = x;
     event->y = y;
-    event->mode = readWindowMode(s.window);
+    event->mode = placedByUs ? WindowMode::Normal : readWindowMode(s.window);
     event->answeredSizeRequest = s.answeredSizeRequest;
     std::lock_guard lock(mutex);
     eventQueue.post(event);
@@ -635,6 +641,16 @@ void Context::handleWindowEvent(XEvent& event, WindowHandle handle) {
         s.configuredSize[0] = event.xconfigure.width;
         s.configuredSize[1] = event.xconfigure.height;
         constrainResize(handle, event.xconfigure.width, event.xconfigure.height);
+        if (isTransient(windowTypeOf(s.flags))) {
+            // A child of the root: its place is in root coordinates, unless
+            // a later move of ours is still on its way.
+            if (static_cast<long>(event.xconfigure.serial - s.moveSerial) >= 0) {
+                s.frame[0] = event.xconfigure.x;
+                s.frame[1] = event.xconfigure.y;
+            }
+            s.frame[2] = event.xconfigure.width;
+            s.frame[3] = event.xconfigure.height;
+        }
         postSizeMoved(handle);
         // A resize by the window manager may swallow button releases. A
         // move swallows none (the manager's own moves take the button over

@@ -58,6 +58,7 @@ struct WindowSlot {
     uint32_t sizeRequest = 0;
     uint32_t answeredSizeRequest = 0;
     unsigned long resizeSerial = 0;
+    unsigned long moveSerial = 0; // of the last move asked for
     bool resizeInFlight = false;
     int32_t configuredSize[2] = {}; // the size the last ConfigureNotify gave
     // The boxes of an exposure whose last event is still to come.

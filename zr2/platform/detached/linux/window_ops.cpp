@@ -53,7 +53,13 @@ void destroyWindow(WindowHandle handle, bool close) {
 }
 
 void setWindowPos(WindowHandle handle, int x, int y) {
-    command(handle, [x, y](WindowSlot&, Display* display, XWindowId window) { XMoveWindow(display, window, x, y); });
+    command(handle, [x, y](WindowSlot& slot, Display* display, XWindowId window) {
+        slot.moveSerial = NextRequest(display);
+        XMoveWindow(display, window, x, y);
+        if (!isTransient(windowTypeOf(slot.flags))) return;
+        slot.frame[0] = x;
+        slot.frame[1] = y;
+    });
 }
 
 bool getWindowPos(WindowHandle handle, int& x, int& y) {

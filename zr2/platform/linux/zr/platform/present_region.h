@@ -25,6 +25,10 @@ public:
     void lost(const vg::PixelRect& box);
     // Nothing of the back buffer can be trusted (a new surface or size).
     void forget();
+    // Whether the next present copies the whole window.
+    bool presentsWhole() const { return wholeNext; }
+    // The boxes the picture changed in this frame so far.
+    const std::vector<vg::PixelRect>& changedBoxes() const { return frameBoxes; }
     // Ends the frame: the boxes (top left origin, inside width by height) to
     // copy into a back buffer of that age (0: unknown contents).
     const std::vector<vg::PixelRect>& present(int age, int width, int height);

@@ -309,6 +309,7 @@ private:
     std::vector<int32_t> presentDamage;
     // The boxes of the last put, as the sink takes them.
     std::vector<qk::RectT<int>> putBoxes;
+    std::vector<vg::PixelRect> changedReads;
     bool hasDistances = false;
     std::vector<uint32_t> vertexOffsets;
 

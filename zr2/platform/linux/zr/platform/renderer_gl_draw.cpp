@@ -111,6 +111,12 @@ void RendererGL::setStencilState(int state, int reference) {
     stencilState = state;
     stencilReference = reference;
     if (!stencilEnabled) return;
+    // A test that always passes and writes nothing is left off: a software
+    // rasteriser would still read the stencil at every pixel.
+    if (state == StencilDefault) {
+        glDisable(GL_STENCIL_TEST);
+        return;
+    }
     glEnable(GL_STENCIL_TEST);
     switch (state) {
     case StencilClipWrite:
@@ -125,11 +131,6 @@ void RendererGL::setStencilState(int state, int reference) {
         break;
     case StencilClipOut:
         glStencilFunc(GL_NOTEQUAL, reference, 0xFF);
-        glStencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
-        glStencilMask(0);
-        break;
-    default:
-        glStencilFunc(GL_ALWAYS, 0, 0xFF);
         glStencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
         glStencilMask(0);
         break;

@@ -35,6 +35,8 @@ struct RendererGL::WindowData {
     // What the next swap copies from the target, and the size last shown.
     PresentRegion present;
     qk::Vec2T<int> shownSize;
+    // The sink's picture last written: it holds the target's pixels.
+    const uint8_t* sinkPixels = nullptr;
 };
 
 struct RendererGL::ViewportFrame {
@@ -154,7 +156,12 @@ void RendererGL::renderWindow(Viewport* viewport, void* layer) {
 vg::PixelRect RendererGL::beginWindowDraw(vg::Context* ctx) {
     WindowFrame& f = windowFrame;
     const vg::PixelRect whole{0, 0, targetWidth, targetHeight};
-    if (f.window == nullptr || f.consumed) return whole;
+    if (f.window == nullptr) return whole;
+    if (f.consumed) {
+        // A later part of the same frame (the atlas made room) draws whole.
+        if (f.kept && ctx->numClipCommands > 0) clearStencilRect(whole);
+        return whole;
+    }
     f.consumed = true;
     vg::PixelRect part = whole;
     if (ctx->marks.complete) {
@@ -168,7 +175,9 @@ vg::PixelRect RendererGL::beginWindowDraw(vg::Context* ctx) {
     ctx->liveStats.pixelsShown += uint32_t(whole.area());
     // A target drawn whole was cleared with its pass unless it was kept.
     if (f.clear && f.kept && !part.empty()) clearRect(part, f.clearColor);
-    if (f.kept && !part.empty()) clearStencilRect(part);
+    // Only clipped draws read the stencil, and each frame that has them
+    // clears it where it draws first.
+    if (f.kept && !part.empty() && ctx->numClipCommands > 0) clearStencilRect(part);
     f.window->present.changed(part);
     return part;
 }
@@ -200,6 +209,7 @@ void RendererGL::closeWindowRoad(WindowData& window) {
     device->destroySurface(window.surface);
     window.surface = nullptr;
     if (window.throughSink) imageSink->release(reinterpret_cast<uintptr_t>(window.layer));
+    window.sinkPixels = nullptr;
     window.throughSink = false;
     window.layer = nullptr;
 }
@@ -224,9 +234,20 @@ bool RendererGL::putThroughSink(WindowData& window, qk::Vec2T<int> size) {
     size_t stride = 0;
     uint8_t* pixels = imageSink->pixels(layer, size.x, size.y, &stride);
     if (pixels == nullptr) return false;
+    // The picture written last holds the target's pixels: boxes the window
+    // lost are put again from it, only what changed is read.
+    const bool mirrors = pixels == window.sinkPixels && !window.present.presentsWhole();
+    changedReads.clear();
+    if (mirrors)
+        for (const vg::PixelRect& box : window.present.changedBoxes()) {
+            const vg::PixelRect in{std::max(box.x0, 0), std::max(box.y0, 0), std::min(box.x1, size.x),
+                                   std::min(box.y1, size.y)};
+            if (!in.empty()) changedReads.push_back(in);
+        }
     // The window keeps what was put into it, but for the boxes it lost.
     const std::vector<vg::PixelRect>& boxes = window.present.present(1, size.x, size.y);
-    readTargetBoxes(window.target, boxes, pixels, stride);
+    readTargetBoxes(window.target, mirrors ? std::span<const vg::PixelRect>(changedReads) : boxes, pixels, stride);
+    window.sinkPixels = pixels;
     putBoxes.clear();
     for (const vg::PixelRect& box : boxes)
         putBoxes.push_back({box.x0, box.y0, box.x1 - box.x0, box.y1 - box.y0});
