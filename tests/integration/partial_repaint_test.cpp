@@ -109,8 +109,11 @@ const char* const kSceneSheet =
     "ZRLabel { color: #e0e0e0; font-family: \"DejaVu Sans\"; font-size: 16px }"
     ".holder { position: absolute; left: 220px; top: 0; width: 120px; height: 60px }"
     ".card { position: absolute; left: 220px; top: 0; width: 120px; height: 60px; background-color: #503050 }"
+    ".card.glass { background-color: rgba(80, 48, 80, 0.5) }"
+    // A gradient: the tag is a draw of its own, not batched with the card's.
     ".tag { position: absolute; left: 10px; top: 10px; width: 40px; height: 30px;"
-    "  background-color: #40ff40 }";
+    "  background-image: linear-gradient(to right, #40ff40, #208020) }"
+    ".tag.warm { background-image: linear-gradient(to right, #ff4040, #802020) }";
 
 constexpr int kWidth = 400, kHeight = 330;
 
@@ -193,6 +196,12 @@ TEST_F(PartialRepaintConcurrent, ASmallChangeDrawsItsOwnPartAndTheWindowStillSho
         // Its box and its drawing stay; only what it lies over changes.
         {"the tag goes over the card", "tag-over", [this] { moveTag("beneath", "above"); }, {"tag"}},
         {"the tag goes back under it", "tag-under", [this] { moveTag("above", "beneath"); }, {"tag"}},
+        // What lies under a card that lets it show through is still drawn.
+        {"the card turns to glass", "glass", [this] { widget("card")->addCSSClass(zr::makeZRID("glass")); }, {"card"}},
+        {"the tag under the glass changes colour",
+         "glass-tag",
+         [this] { widget("tag")->addCSSClass(zr::makeZRID("warm")); },
+         {"tag"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

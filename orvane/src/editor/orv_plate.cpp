@@ -5,6 +5,7 @@
 #include "vg/command_list.h"
 #include "zr/graphics/image/bitmap_fragment.h"
 #include "zr/graphics/render/draw_list.h"
+#include "zr/styling/css/computed_style.h"
 #include "zr/runtime/process_env.h"
 
 #include <bit>
@@ -47,6 +48,14 @@ void OrvPlate::onPaint(zr::DrawList* list, zr::PaintProps&, const qk::RectT<int>
     layer.key = plateKey(*fragment, width, height, uiScale);
     layer.flags = uint8_t(vg::LayerFlags::Keyed | vg::LayerFlags::KeyNamesContent);
     list->beginLayer(layer);
+    // The backing under the picture's translucent pixels makes the layer
+    // opaque, so a redrawn box starts at the plate.
+    const zr::css::ComputedStyle* style = cssCurrentStyle();
+    if (style != nullptr && style->backgroundColor.a() == 255) {
+        list->beginPath();
+        list->rect(0, 0, float(width), float(height));
+        list->fillPath(style->backgroundColor, zr::fillflag::kConvex);
+    }
     kvui::drawPart(list, &orvane_sprites::kTable, fragment, 0, 0, float(width), float(height), 0, 0, w, h,
                    0xFFFFFFFFu);
     list->endLayer();

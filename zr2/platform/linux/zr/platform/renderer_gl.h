@@ -6,6 +6,7 @@
 #include "vg/damage_tracker.h"
 #include "vg/vg_context.h"
 #include "zr/graphics/render/layer_pool.h"
+#include "zr/platform/draw_covers.h"
 #include "zr/platform/gl_programs.h"
 #include "zr/platform/renderer_i.h"
 
@@ -267,6 +268,17 @@ private:
     // itself), passing over those of its child layers.
     void encodeDrawCommands(vg::Context* ctx, uint32_t first, uint32_t end, uint8_t layer, float scale);
     void encodeLayerPasses(vg::Context* ctx, float scale);
+    // The first command of [first, end) in `layer`'s own list that a box
+    // must draw: the last one that paints the whole box opaque (first when
+    // none does, or when a callback lies under it).
+    uint32_t firstShownCommand(const vg::Context* ctx, uint32_t first, uint32_t end, uint8_t layer,
+                               const float box[4], float scale) const;
+    // Whether the command paints every pixel of the box opaque.
+    bool coversBox(const vg::Context* ctx, uint32_t command, const float box[4], float scale) const;
+    // Whether a cover samples a layer's target that is opaque where it looks.
+    bool showsOpaqueLayer(const vg::Context* ctx, const vg::DrawCommand& cmd, const DrawCover& cover) const;
+    // Records after a layer's pass whether its target came out opaque.
+    void noteLayerOpacity(const vg::Context* ctx, const vg::Layer& layer, uint8_t index, float scale);
     bool openLayerPass(uint16_t target, bool clear);
     bool ensureBlurPipeline();
     void blurLayerTarget(const vg::Layer& layer);
@@ -312,6 +324,8 @@ private:
     std::vector<vg::PixelRect> changedReads;
     bool hasDistances = false;
     std::vector<uint32_t> vertexOffsets;
+    // Per draw command of the frame: the box it paints opaque.
+    std::vector<DrawCover> covers;
 
     // Encoding state.
     bool passOpen = false;

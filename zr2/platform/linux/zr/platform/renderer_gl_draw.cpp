@@ -67,8 +67,8 @@ bool usesFragmentUniforms(ShaderType type) {
     }
 }
 
-// End of the child layer of `layer` whose own commands start at or before
-// the command and run past it; the command itself when there is none.
+} // namespace
+
 uint32_t childLayerEnd(const vg::Context* ctx, uint8_t layer, uint32_t command) {
     for (uint16_t i = 0; i < ctx->numLayers; ++i) {
         const vg::Layer& child = ctx->layers[i];
@@ -77,8 +77,6 @@ uint32_t childLayerEnd(const vg::Context* ctx, uint8_t layer, uint32_t command) 
     }
     return command;
 }
-
-} // namespace
 
 void RendererGL::setProjection(int width, int height) {
     // Pixel (0, 0) lands on window row 0: targets keep row 0 at the top.
@@ -154,13 +152,15 @@ void RendererGL::render(vg::Context* ctx) {
     const float limit[4] = {float(part.x0), float(part.y0), float(part.x1), float(part.y1)};
     std::memcpy(drawLimit, limit, sizeof(limit));
     if (ctx->numDrawCommands > 0 && !part.empty())
-        encodeDrawCommands(ctx, 0, ctx->numDrawCommands, 255, scale);
+        encodeDrawCommands(ctx, firstShownCommand(ctx, 0, ctx->numDrawCommands, 255, limit, scale),
+                           ctx->numDrawCommands, 255, scale);
     drawLimited = false;
     glBindVertexArray(0);
 }
 
 void RendererGL::uploadFrame(vg::Context* ctx) {
     if (ctx == nullptr) return;
+    findDrawCovers(ctx, covers);
     vertexOffsets.assign(ctx->numVertexBuffers, 0);
     uint64_t total = 0;
     hasDistances = false;

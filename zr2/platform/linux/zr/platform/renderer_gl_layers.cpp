@@ -73,7 +73,8 @@ void RendererGL::encodeLayerPasses(vg::Context* ctx, float scale) {
         if (layer.blurRadius > 0.5f) blurLayerTarget(layer);
         if (backdropOf(layer) && openLayerPass(layer.target, false))
             encodeDrawCommands(ctx, layer.firstDrawCommand, layer.endDrawCommand, index, scale);
-        else if (namesItsContent(layer))
+        noteLayerOpacity(ctx, layer, index, scale);
+        if (!backdropOf(layer) && namesItsContent(layer))
             LayerPool::instance().markTargetRendered(layer.target, layer.key, layer.w, layer.h);
     }
     glBindFramebuffer(GL_FRAMEBUFFER, GLuint(outer));

@@ -28,6 +28,10 @@ struct RendererGL::Mesh {
     GLuint buffer = 0;
 };
 
+// End of the child layer of `layer` whose own commands start at or before
+// the command and run past it; the command itself when there is none.
+uint32_t childLayerEnd(const vg::Context* ctx, uint8_t layer, uint32_t command);
+
 struct RendererGL::Target {
     Texture* color = nullptr;
     GLuint stencil = 0; // renderbuffer
@@ -38,6 +42,12 @@ struct RendererGL::Target {
     bool hasStencil = false;
     uint32_t imageFlags = 0xA6;
     uint16_t image = 0xFFFF;
+    // Set by a layer's pass that left (0, 0, opaqueW, opaqueH) opaque, for
+    // the layer of that key.
+    bool opaque = false;
+    uint64_t opaqueKey = 0;
+    uint16_t opaqueW = 0;
+    uint16_t opaqueH = 0;
 };
 
 struct RendererGL::PostShader {

@@ -160,6 +160,7 @@ bool RendererGL::resizeRenderTarget(uint16_t handle, uint16_t width, uint16_t he
     if (width == 0 || height == 0 || i < 0 || targets[i].color == nullptr) return false;
     Target& t = targets[i];
     if (t.width == width && t.height == height) return true;
+    t.opaque = false;
     GLuint texture = 0, stencil = 0, framebuffer = 0;
     if (!makeTargetObjects(this, t.format, width, height, t.hasStencil, &texture, &stencil, &framebuffer))
         return false;
@@ -258,7 +259,8 @@ bool RendererGL::presentTarget(uint16_t handle, unsigned framebuffer, int width,
 bool RendererGL::beginTargetPass(uint16_t handle, uint32_t clearColor, bool clear, bool clearStencil) {
     const int i = slotOf(targets, handle);
     if (passOpen || i < 0 || targets[i].color == nullptr || !initialised) return false;
-    const Target& t = targets[i];
+    Target& t = targets[i];
+    t.opaque = false;
     glBindFramebuffer(GL_FRAMEBUFFER, t.framebuffer);
     setupRenderState(t.width, t.height);
     glDisable(GL_SCISSOR_TEST);
