@@ -28,6 +28,45 @@ void loadRest(Processor& p) {
     std::memcpy(p.capHistory, eq::kRestHistory, sizeof p.capHistory);
 }
 
+using SolvedSample = Processor::SolvedSample;
+
+bool same(const double* a, const double* b, size_t count) {
+    return std::memcmp(a, b, count * sizeof(double)) == 0;
+}
+
+// Bit for bit: a solve depends on the state and the inputs alone.
+const SolvedSample* solvedBefore(const Processor& p, double gate) {
+    for (const SolvedSample& s : p.recent) {
+        if (s.valid && same(&s.gate, &gate, 1) && same(&s.ratio, &p.rateRatio, 1) &&
+            same(s.param, p.param, Processor::kParamCount) &&
+            same(s.startSolution, p.solution, Processor::kUnknownCount) &&
+            same(s.startHistory, p.capHistory, Processor::kHistoryCount))
+            return &s;
+    }
+    return nullptr;
+}
+
+void replay(Processor& p, const SolvedSample& s) {
+    std::memcpy(p.solution, s.endSolution, sizeof p.solution);
+    std::memcpy(p.capHistory, s.endHistory, sizeof p.capHistory);
+    std::memcpy(p.lastOut, s.out, sizeof p.lastOut);
+    p.failStreak = 0.0;
+}
+
+void remember(Processor& p, double gate, const double* startX, const double* startS) {
+    SolvedSample& s = p.recent[p.nextRecent];
+    p.nextRecent ^= 1;
+    s.valid = true;
+    s.gate = gate;
+    s.ratio = p.rateRatio;
+    std::memcpy(s.param, p.param, sizeof s.param);
+    std::memcpy(s.startSolution, startX, sizeof s.startSolution);
+    std::memcpy(s.startHistory, startS, sizeof s.startHistory);
+    std::memcpy(s.endSolution, p.solution, sizeof s.endSolution);
+    std::memcpy(s.endHistory, p.capHistory, sizeof s.endHistory);
+    std::memcpy(s.out, p.lastOut, sizeof s.out);
+}
+
 } // namespace
 
 Processor::Processor() {
@@ -42,6 +81,8 @@ void Processor::reset(double sampleRateHz) {
     failStreak = 0.0;
     rescuedCount = 0;
     nonconvergedCount = 0;
+    std::memset(recent, 0, sizeof recent);
+    nextRecent = 0;
     sampleRate = sampleRateHz;
     rateRatio = sampleRateHz / 44100.0;
 }
@@ -61,13 +102,23 @@ void Processor::process(const double* const* inputs, double* const* outputs, int
             }
         }
         equations.vin = gate[i];
-        const int attempt = orvcirc::solveSample<kUnknownCount, kHistoryCount>(equations, *this, false);
-        if (attempt >= 0) {
-            lastOut[0] = solution[eq::idx::aOut] - kAmpOutRest;
-            lastOut[1] = solution[eq::idx::fOut] - kFilterOutRest;
+        if (const SolvedSample* known = solvedBefore(*this, gate[i])) {
+            replay(*this, *known);
+        } else {
+            double startX[kUnknownCount];
+            double startS[kHistoryCount];
+            std::memcpy(startX, solution, sizeof startX);
+            std::memcpy(startS, capHistory, sizeof startS);
+            const int attempt = orvcirc::solveSample<kUnknownCount, kHistoryCount>(equations, *this, false);
+            if (attempt >= 0) {
+                lastOut[0] = solution[eq::idx::aOut] - kAmpOutRest;
+                lastOut[1] = solution[eq::idx::fOut] - kFilterOutRest;
+            }
+            if (orvcirc::countSample(*this, attempt))
+                loadRest(*this);
+            if (attempt == 0)
+                remember(*this, gate[i], startX, startS);
         }
-        if (orvcirc::countSample(*this, attempt))
-            loadRest(*this);
         outputs[0][i] = lastOut[0];
         outputs[1][i] = lastOut[1];
     }

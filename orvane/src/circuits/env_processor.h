@@ -58,6 +58,24 @@ public:
     double restSolution[kUnknownCount];
     uint64_t rescuedCount;
     uint64_t nonconvergedCount;
+
+    // A sample the solver worked out in one go: where it began, what it
+    // was given and where it ended. A sample that begins there with the
+    // same inputs ends there too, bit for bit, and is not solved again; at
+    // rest the capacitor histories swing between two values, hence two.
+    struct SolvedSample {
+        bool valid;
+        double gate;
+        double ratio;
+        double param[kParamCount];
+        double startSolution[kUnknownCount];
+        double startHistory[kHistoryCount];
+        double endSolution[kUnknownCount];
+        double endHistory[kHistoryCount];
+        double out[kOutputCount];
+    };
+    SolvedSample recent[2];
+    int nextRecent;
 };
 
 // Index of the named node voltage in `solution` (for tests and diagnostics);

@@ -325,3 +325,51 @@ TEST(EnvelopeCircuit, OneSolvedSampleEndsTheFailureStreak) {
 }
 
 } // namespace
+
+// Samples that begin where an earlier one began, under the same inputs, are
+// not solved again: the outputs and the state stay those of a circuit that
+// solves every sample, through rest, a note, a moved control, a rate change
+// and a state written from outside.
+TEST(EnvelopeCircuit, SamplesTakenFromEarlierSolvesMatchSolvingEverySample) {
+    orvenv::Processor kept, solved;
+    setPanel(kept, 0.01, true);
+    setPanel(solved, 0.01, true);
+    struct Step {
+        const char* what;
+        int samples;
+        double gate;
+        void (*change)(orvenv::Processor&);
+    };
+    const Step steps[] = {
+        {"rest", 3000, 0.0, nullptr},
+        {"a note", 4000, kGateVolts, nullptr},
+        {"its release", 6000, 0.0, nullptr},
+        {"a moved decay", 3000, 0.0, [](orvenv::Processor& p) { p.param[orvenv::Processor::kAmpDecay] = 0.02; }},
+        {"another rate", 3000, 0.0, [](orvenv::Processor& p) { p.rateRatio = 2.0; }},
+        {"a history written", 3000, 0.0, [](orvenv::Processor& p) { p.capHistory[0] += 1e-3; }},
+        {"a node written", 3000, 0.0, [](orvenv::Processor& p) { p.solution[0] += 1e-3; }},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        if (step.change != nullptr) {
+            step.change(kept);
+            step.change(solved);
+        }
+        double gate = step.gate;
+        const double* in[1] = {&gate};
+        int differing = 0;
+        for (int i = 0; i < step.samples; ++i) {
+            double a0 = 0, f0 = 0, a1 = 0, f1 = 0;
+            double* keptOut[2] = {&a0, &f0};
+            double* solvedOut[2] = {&a1, &f1};
+            kept.process(in, keptOut, 1, nullptr);
+            solved.recent[0].valid = solved.recent[1].valid = false;
+            solved.process(in, solvedOut, 1, nullptr);
+            if (std::memcmp(&a0, &a1, sizeof a0) != 0 || std::memcmp(&f0, &f1, sizeof f0) != 0) ++differing;
+        }
+        EXPECT_EQ(differing, 0);
+        EXPECT_EQ(std::memcmp(kept.solution, solved.solution, sizeof kept.solution), 0);
+        EXPECT_EQ(std::memcmp(kept.capHistory, solved.capHistory, sizeof kept.capHistory), 0);
+        EXPECT_EQ(kept.nonconvergedCount, solved.nonconvergedCount);
+    }
+}
