@@ -57,12 +57,7 @@ bool RendererGL::coversBox(const vg::Context* ctx, uint32_t command, const float
 uint32_t RendererGL::firstShownCommand(const vg::Context* ctx, uint32_t first, uint32_t end, uint8_t layer,
                                        const float box[4], float scale) const {
     uint32_t cover = first;
-    for (uint32_t a = first; a < end; ++a) {
-        const uint32_t childEnd = childLayerEnd(ctx, layer, a);
-        if (childEnd > a) {
-            a = childEnd - 1;
-            continue;
-        }
+    for (uint32_t a = nextOwnCommand(ctx, layer, first); a < end; a = nextOwnCommand(ctx, layer, a + 1)) {
         const vg::DrawCommand& cmd = ctx->drawCommands[a];
         // A callback may draw anything, or leave state behind: it and what
         // lies under it stay.
@@ -79,12 +74,8 @@ void RendererGL::noteLayerOpacity(const vg::Context* ctx, const vg::Layer& layer
     if (backdropLayer(layer) || layer.blurRadius > 0.5f) return;
     const float box[4] = {0.0f, 0.0f, float(layer.w), float(layer.h)};
     bool covered = false;
-    for (uint32_t a = layer.firstDrawCommand; a < layer.endDrawCommand; ++a) {
-        const uint32_t childEnd = childLayerEnd(ctx, index, a);
-        if (childEnd > a) {
-            a = childEnd - 1;
-            continue;
-        }
+    for (uint32_t a = nextOwnCommand(ctx, index, layer.firstDrawCommand); a < layer.endDrawCommand;
+         a = nextOwnCommand(ctx, index, a + 1)) {
         const vg::DrawCommand& cmd = ctx->drawCommands[a];
         if (!covered) {
             covered = a < covers.size() && covers[a].solid && covers[a].contains(box) && scissorHolds(cmd, box, scale);

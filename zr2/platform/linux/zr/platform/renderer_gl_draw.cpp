@@ -67,14 +67,23 @@ bool usesFragmentUniforms(ShaderType type) {
     }
 }
 
-} // namespace
-
+// End of the child layer of `layer` whose own commands start at or before
+// the command and run past it; the command itself when there is none.
 uint32_t childLayerEnd(const vg::Context* ctx, uint8_t layer, uint32_t command) {
     for (uint16_t i = 0; i < ctx->numLayers; ++i) {
         const vg::Layer& child = ctx->layers[i];
         if (child.parent == layer && child.firstDrawCommand <= command && command < child.endDrawCommand)
             return child.endDrawCommand;
     }
+    return command;
+}
+
+} // namespace
+
+uint32_t nextOwnCommand(const vg::Context* ctx, uint8_t layer, uint32_t command) {
+    // A child layer's commands go into its own target.
+    for (uint32_t end = childLayerEnd(ctx, layer, command); end > command; end = childLayerEnd(ctx, layer, command))
+        command = end;
     return command;
 }
 
@@ -381,13 +390,7 @@ void RendererGL::encodeDrawCommands(vg::Context* ctx, uint32_t first, uint32_t e
     blendKeyCurrent = kDefaultBlendKey;
     stencilCounter = 1;
     uint32_t lastClip = vg::kNoClip;
-    for (uint32_t a = first; a < end; ++a) {
-        // A child layer's commands went into its own target.
-        const uint32_t childEnd = childLayerEnd(ctx, layer, a);
-        if (childEnd > a) {
-            a = childEnd - 1;
-            continue;
-        }
+    for (uint32_t a = nextOwnCommand(ctx, layer, first); a < end; a = nextOwnCommand(ctx, layer, a + 1)) {
         const vg::DrawCommand& cmd = ctx->drawCommands[a];
         if (stencilEnabled && cmd.firstClipCommand != lastClip) {
             lastClip = cmd.firstClipCommand;

@@ -28,9 +28,8 @@ struct RendererGL::Mesh {
     GLuint buffer = 0;
 };
 
-// End of the child layer of `layer` whose own commands start at or before
-// the command and run past it; the command itself when there is none.
-uint32_t childLayerEnd(const vg::Context* ctx, uint8_t layer, uint32_t command);
+// The first command from `command` on that belongs to `layer` itself.
+uint32_t nextOwnCommand(const vg::Context* ctx, uint8_t layer, uint32_t command);
 
 struct RendererGL::Target {
     Texture* color = nullptr;
