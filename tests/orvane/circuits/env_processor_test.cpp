@@ -324,8 +324,6 @@ TEST(EnvelopeCircuit, OneSolvedSampleEndsTheFailureStreak) {
     EXPECT_EQ(a, 0.0);
 }
 
-} // namespace
-
 // Samples that begin where an earlier one began, under the same inputs, are
 // not solved again: the outputs and the state stay those of a circuit that
 // solves every sample, through rest, a note, a moved control, a rate change
@@ -373,3 +371,5 @@ TEST(EnvelopeCircuit, SamplesTakenFromEarlierSolvesMatchSolvingEverySample) {
         EXPECT_EQ(kept.nonconvergedCount, solved.nonconvergedCount);
     }
 }
+
+} // namespace

@@ -37,8 +37,10 @@ TEST_F(DrawCovers, OnlyOpaqueRectanglesDrawnOverCoverTheirBox) {
         bool covers;
     };
     const Case cases[] = {
-        {"an opaque rectangle", [](vg::Context* c) { fillRect(c, 10, 10, 30, 20, vg::rgba(200, 0, 0, 255)); }, true},
-        {"a translucent one", [](vg::Context* c) { fillRect(c, 10, 10, 30, 20, vg::rgba(200, 0, 0, 254)); }, false},
+        {"an opaque rectangle", [](vg::Context* c) { fillRect(c, 10, 10, 30, 20, vg::rgba(200, 0, 0, 255)); },
+         true},
+        {"a translucent one", [](vg::Context* c) { fillRect(c, 10, 10, 30, 20, vg::rgba(200, 0, 0, 254)); },
+         false},
         {"a faded one",
          [](vg::Context* c) {
              vg::setGlobalAlpha(c, 0.5f);

@@ -37,7 +37,8 @@ bool quadCover(const Corner c[6], DrawCover& out) {
         if ((c[k].color >> 24) != 0xFFu) return false;
     }
     for (int t = 0; t < 6; t += 3) {
-        if (samePlace(c[t], c[t + 1]) || samePlace(c[t], c[t + 2]) || samePlace(c[t + 1], c[t + 2])) return false;
+        if (samePlace(c[t], c[t + 1]) || samePlace(c[t], c[t + 2]) || samePlace(c[t + 1], c[t + 2]))
+            return false;
     }
     // The two triangles share exactly two opposite corners, so between
     // them they hold all four.
@@ -85,12 +86,15 @@ DrawCover commandCover(const vg::Context* ctx, const vg::DrawCommand& cmd, const
         for (int k = 0; k < 6 && inside; ++k) {
             const uint32_t v = cmd.firstVertex + ib.indices[first + k];
             inside = v < vb.numVertices;
-            if (inside) c[k] = {vb.positions[2 * v], vb.positions[2 * v + 1], vb.uvs[2 * v], vb.uvs[2 * v + 1], vb.colors[v]};
+            if (inside)
+                c[k] = {vb.positions[2 * v], vb.positions[2 * v + 1], vb.uvs[2 * v], vb.uvs[2 * v + 1],
+                        vb.colors[v]};
         }
         DrawCover found;
         if (!inside || !quadCover(c, found)) continue;
         found.solid = cmd.whiteTexelOnly;
-        if ((found.x1 - found.x0) * (found.y1 - found.y0) > (best.x1 - best.x0) * (best.y1 - best.y0)) best = found;
+        if ((found.x1 - found.x0) * (found.y1 - found.y0) > (best.x1 - best.x0) * (best.y1 - best.y0))
+            best = found;
     }
     return best;
 }
@@ -112,7 +116,8 @@ void findDrawCovers(const vg::Context* ctx, std::vector<DrawCover>& covers) {
     if (ctx->currentIndexBuffer >= ctx->numIndexBuffers) return;
     const vg::IndexBuffer& ib = ctx->indexBuffers[ctx->currentIndexBuffer];
     if (ib.indices == nullptr) return;
-    for (uint32_t i = 0; i < ctx->numDrawCommands; ++i) covers[i] = commandCover(ctx, ctx->drawCommands[i], ib);
+    for (uint32_t i = 0; i < ctx->numDrawCommands; ++i)
+        covers[i] = commandCover(ctx, ctx->drawCommands[i], ib);
 }
 
 } // namespace zr

@@ -13,10 +13,6 @@ namespace {
 
 constexpr float kSlack = 1e-3f;
 
-bool backdropLayer(const vg::Layer& layer) {
-    return (layer.flags & 1u) != 0;
-}
-
 // The command's scissor, in pixels, holds the box.
 bool scissorHolds(const vg::DrawCommand& cmd, const float box[4], float scale) {
     const float left = scale * float(cmd.scissor[0]), top = scale * float(cmd.scissor[1]);
@@ -27,7 +23,8 @@ bool scissorHolds(const vg::DrawCommand& cmd, const float box[4], float scale) {
 
 } // namespace
 
-bool RendererGL::showsOpaqueLayer(const vg::Context* ctx, const vg::DrawCommand& cmd, const DrawCover& c) const {
+bool RendererGL::showsOpaqueLayer(const vg::Context* ctx, const vg::DrawCommand& cmd,
+                                  const DrawCover& c) const {
     for (uint16_t i = 0; i < ctx->numLayers; ++i) {
         const vg::Layer& layer = ctx->layers[i];
         if (layer.image != cmd.handle) continue;
@@ -67,18 +64,20 @@ uint32_t RendererGL::firstShownCommand(const vg::Context* ctx, uint32_t first, u
     return cover;
 }
 
-void RendererGL::noteLayerOpacity(const vg::Context* ctx, const vg::Layer& layer, uint8_t index, float scale) {
+void RendererGL::noteLayerOpacity(const vg::Context* ctx, const vg::Layer& layer, uint8_t index,
+                                  float scale) {
     if (layer.target == 0 || layer.target > targets.size()) return;
     Target& t = targets[layer.target - 1];
     t.opaque = false;
-    if (backdropLayer(layer) || layer.blurRadius > 0.5f) return;
+    if (backdropOf(layer) || layer.blurRadius > 0.5f) return;
     const float box[4] = {0.0f, 0.0f, float(layer.w), float(layer.h)};
     bool covered = false;
     for (uint32_t a = nextOwnCommand(ctx, index, layer.firstDrawCommand); a < layer.endDrawCommand;
          a = nextOwnCommand(ctx, index, a + 1)) {
         const vg::DrawCommand& cmd = ctx->drawCommands[a];
         if (!covered) {
-            covered = a < covers.size() && covers[a].solid && covers[a].contains(box) && scissorHolds(cmd, box, scale);
+            covered = a < covers.size() && covers[a].solid && covers[a].contains(box) &&
+                      scissorHolds(cmd, box, scale);
             continue;
         }
         if (cmd.type == vg::DrawCommand::Type::Callback || !keepsOpaque(cmd.compositeState)) return;

@@ -18,10 +18,6 @@ namespace {
 
 constexpr GLuint kBlurBinding = 2;
 
-bool backdropOf(const vg::Layer& layer) {
-    return (layer.flags & 1u) != 0;
-}
-
 // A layer whose key changes with its content: once drawn, its target may
 // stand for it in later frames.
 bool namesItsContent(const vg::Layer& layer) {
@@ -30,6 +26,10 @@ bool namesItsContent(const vg::Layer& layer) {
 }
 
 } // namespace
+
+bool backdropOf(const vg::Layer& layer) {
+    return (layer.flags & vg::LayerFlags::Backdrop) != 0;
+}
 
 bool RendererGL::openLayerPass(uint16_t handle, bool clear) {
     if (handle == 0 || handle > targets.size() || targets[handle - 1].color == nullptr) return false;
@@ -74,7 +74,7 @@ void RendererGL::encodeLayerPasses(vg::Context* ctx, float scale) {
         if (backdropOf(layer) && openLayerPass(layer.target, false))
             encodeDrawCommands(ctx, layer.firstDrawCommand, layer.endDrawCommand, index, scale);
         noteLayerOpacity(ctx, layer, index, scale);
-        if (!backdropOf(layer) && namesItsContent(layer))
+        if (namesItsContent(layer))
             LayerPool::instance().markTargetRendered(layer.target, layer.key, layer.w, layer.h);
     }
     glBindFramebuffer(GL_FRAMEBUFFER, GLuint(outer));

@@ -30,6 +30,8 @@ struct RendererGL::Mesh {
 
 // The first command from `command` on that belongs to `layer` itself.
 uint32_t nextOwnCommand(const vg::Context* ctx, uint8_t layer, uint32_t command);
+// A layer drawn over a copy of what lies beneath it.
+bool backdropOf(const vg::Layer& layer);
 
 struct RendererGL::Target {
     Texture* color = nullptr;
