@@ -82,7 +82,8 @@ uint32_t childLayerEnd(const vg::Context* ctx, uint8_t layer, uint32_t command) 
 
 uint32_t nextOwnCommand(const vg::Context* ctx, uint8_t layer, uint32_t command) {
     // A child layer's commands go into its own target.
-    for (uint32_t end = childLayerEnd(ctx, layer, command); end > command; end = childLayerEnd(ctx, layer, command))
+    for (uint32_t end = childLayerEnd(ctx, layer, command); end > command;
+         end = childLayerEnd(ctx, layer, command))
         command = end;
     return command;
 }
