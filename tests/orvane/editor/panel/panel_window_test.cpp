@@ -65,12 +65,12 @@ public:
     }
 };
 
-// Pixels of two pictures of one size that differ by more than one step in
+// Pixels of two pictures of one size that differ by more than `steps` in
 // any channel; every pixel when the sizes differ.
-long pixelsApart(const Screenshot& a, const Screenshot& b) {
+long pixelsApart(const Screenshot& a, const Screenshot& b, int steps = 1) {
     if (a.width != b.width || a.height != b.height) return long(std::max(a.rgb.size(), b.rgb.size()));
     long n = 0;
-    for (size_t i = 0; i < a.rgb.size(); ++i) n += nearColour(a.rgb[i], b.rgb[i], 1) ? 0 : 1;
+    for (size_t i = 0; i < a.rgb.size(); ++i) n += nearColour(a.rgb[i], b.rgb[i], steps) ? 0 : 1;
     return n;
 }
 constexpr uint32_t kLit = 0xF0B030;
@@ -316,6 +316,117 @@ TEST_F(PanelWindowConcurrent, ThePlateShowsWhatItsPictureDrawnStraightShowsAfter
             EXPECT_GT(pixelsApart(previous, kept), 0) << "the step changes the picture";
         }
         previous = kept;
+    }
+}
+
+} // namespace
+} // namespace e2e
+
+namespace e2e {
+namespace {
+
+// Every control cell of the sprite picture in a row, drawn through a table
+// at one size over the cells' untrimmed rectangles.
+class CellRow : public zr::ZRWidget {
+public:
+    CellRow() { setPaintNoBackground(true); }
+    std::string_view cssTypeName() const override { return "OrvPlate"; }
+    void onPaint(zr::DrawList* list, zr::PaintProps&, const qk::RectT<int>&) override {
+        const zr::BitmapFragment* fragment = getCSSBackgroundFragment();
+        if (fragment == nullptr) return;
+        float x = shift, y = shift, rowHeight = 0;
+        for (int i = first; i < end; ++i) {
+            const kvui::SpriteSheet::Rect& r = orvane_sprites::s0_src[i];
+            const float w = float(r.w) * factor, h = float(r.h) * factor;
+            if (x + w > float(getRect().w)) {
+                x = shift;
+                y += rowHeight + 3;
+                rowHeight = 0;
+            }
+            kvui::drawPart(list, table, fragment, x, y, w, h, float(r.x), float(r.y), float(r.w), float(r.h),
+                           0xFFFFFFFFu);
+            x += w + 3;
+            rowHeight = std::max(rowHeight, h);
+        }
+    }
+    const kvui::SpriteTable* table = &orvane_sprites::kTable;
+    float factor = 1, shift = 0;
+    int first = 0, end = 0;
+};
+
+// The cells as first packed: each one's whole rectangle at its packed place.
+struct WholeCells {
+    WholeCells() {
+        for (int s = 0; s < 2; ++s)
+            sheets[s] = orvane_sprites::kSheets[s];
+        for (int i = 0; i < 24; ++i) {
+            const kvui::SpriteSheet::Cell& c = orvane_sprites::s0_cells[i];
+            const kvui::SpriteSheet::Rect& r = orvane_sprites::s0_src[i];
+            cells[i] = {uint16_t(c.px - c.ox), uint16_t(c.py - c.oy), uint16_t(r.w), uint16_t(r.h), 0, 0};
+        }
+        for (kvui::SpriteSheet& sheet : sheets)
+            if (sheet.cells == orvane_sprites::s0_cells) sheet.cells = cells;
+    }
+    kvui::SpriteSheet sheets[2];
+    kvui::SpriteSheet::Cell cells[24];
+    kvui::SpriteTable table{sheets, 2};
+};
+
+// The caps and buttons are packed without their clear margins. Drawn from
+// their kept parts they must show what their whole cells show, at the
+// sizes the panel draws them at either scale and off the pixel grid: the
+// kept part holds every texel the filtering reaches. Only the filter's
+// weights may round apart along an edge, by two steps at most, since the
+// smaller quad interpolates its texture positions from other corners.
+TEST_F(PanelWindowConcurrent, ControlCellsDrawnFromTheirKeptPartsShowWhatTheirWholeCellsShow) {
+    constexpr int kSteps = 2;
+    const WholeCells whole;
+    auto* row = new CellRow();
+    row->addCSSClass(zr::makeZRID("orv-controls"));
+    widget("host")->addChildRelative(row, zr::WidgetZRel::Before, nullptr);
+    row->setRect({0, 0, 1000, 320});
+    plate->setVisibility(zr::Visibility::Gone);
+    panel->setVisibility(zr::Visibility::Gone);
+    for (int i = 0; i < 200 && row->getCSSBackgroundFragment() == nullptr; ++i)
+        step(0.01);
+    // Each picture drawn afresh over a window shown without the row.
+    const auto drawnThrough = [&](const kvui::SpriteTable* table) {
+        row->table = table;
+        row->setVisibility(zr::Visibility::Visible);
+        settle();
+        const Screenshot shot = capture();
+        row->setVisibility(zr::Visibility::Gone);
+        settle();
+        return shot;
+    };
+    struct Pass {
+        float factor, shift;
+        int first, end;
+    };
+    // Cells 0 to 11 are the caps and buttons; 0.31 and 0.62 are a slider
+    // cap's size at scale 1 and 2.
+    const Pass passes[] = {
+        {0.31f, 0, 0, 12}, {0.47f, 0.37f, 0, 12}, {0.62f, 0.5f, 0, 6}, {0.62f, 0.25f, 6, 12}};
+    for (const Pass& pass : passes) {
+        SCOPED_TRACE(testing::Message() << pass.factor << " from " << pass.first);
+        row->factor = pass.factor;
+        row->shift = pass.shift;
+        row->first = pass.first;
+        row->end = pass.end;
+        const Screenshot wholeShot = drawnThrough(&whole.table);
+        const Screenshot kept = drawnThrough(&orvane_sprites::kTable);
+        const long lit =
+            std::count_if(kept.rgb.begin(), kept.rgb.end(), [](uint32_t c) { return !nearColour(c, 0, 8); });
+        EXPECT_GT(lit, 1000) << "the cells are drawn";
+        const long apart = pixelsApart(kept, wholeShot, kSteps);
+        std::string saved;
+        if (apart != 0) {
+            saved =
+                ::testing::UnitTest::GetInstance()->current_test_info()->name() + std::string(".kept.png");
+            kept.writePng(saved);
+            wholeShot.writePng(saved + ".whole.png");
+        }
+        EXPECT_EQ(apart, 0) << saved;
     }
 }
 
