@@ -12,6 +12,8 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
+#include <set>
 #include <thread>
 #include <vector>
 
@@ -21,7 +23,8 @@ namespace detached::test {
 
 namespace {
 
-pid_t spawn(std::vector<std::string> args, const char* display) {
+// `passFd`, when given, reaches the child as descriptor 3.
+pid_t spawn(std::vector<std::string> args, const char* display, int passFd = -1) {
     std::vector<char*> argv;
     for (auto& a : args)
         argv.push_back(a.data());
@@ -42,6 +45,10 @@ pid_t spawn(std::vector<std::string> args, const char* display) {
     // pipe open.
     posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
     posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    // Nor any other pipe of the test's, such as a death test's report.
+    if (passFd >= 0)
+        posix_spawn_file_actions_adddup2(&actions, passFd, 3);
+    posix_spawn_file_actions_addclosefrom_np(&actions, passFd >= 0 ? 4 : 3);
     pid_t pid = -1;
     if (posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), envp.data()) != 0)
         pid = -1;
@@ -49,9 +56,49 @@ pid_t spawn(std::vector<std::string> args, const char* display) {
     return pid;
 }
 
+// The servers and managers this process started and has not stopped. A
+// test process that ends through quick_exit (the program under test does
+// when a device round will not stop) stops them too; the list is never
+// freed, so it outlives every exit handler.
+struct Children {
+    std::mutex mutex;
+    std::set<pid_t> pids;
+};
+Children& liveChildren() {
+    static Children* live = new Children;
+    return *live;
+}
+
+void stopAllChildren() {
+    Children& live = liveChildren();
+    const std::lock_guard<std::mutex> lock(live.mutex);
+    for (const pid_t pid : live.pids) {
+        kill(pid, SIGTERM);
+        waitpid(pid, nullptr, 0);
+    }
+    live.pids.clear();
+}
+
+void keep(pid_t pid) {
+    if (pid <= 0)
+        return;
+    static const bool registered = at_quick_exit(&stopAllChildren) == 0;
+    (void)registered;
+    Children& live = liveChildren();
+    const std::lock_guard<std::mutex> lock(live.mutex);
+    live.pids.insert(pid);
+}
+
+void forget(pid_t pid) {
+    Children& live = liveChildren();
+    const std::lock_guard<std::mutex> lock(live.mutex);
+    live.pids.erase(pid);
+}
+
 void stop(pid_t& pid) {
     if (pid <= 0)
         return;
+    forget(pid);
     kill(pid, SIGTERM);
     waitpid(pid, nullptr, 0);
     pid = -1;
@@ -119,15 +166,13 @@ XServer::XServer(const char* screen, std::vector<std::string> launcher, const st
     int fds[2];
     if (pipe2(fds, O_CLOEXEC) != 0)
         return;
-    // The write end must survive into the server; give it a fixed number.
-    int childFd = fcntl(fds[1], F_DUPFD, 100);
+    // The write end reaches the server as descriptor 3.
     std::vector<std::string> args = std::move(launcher);
-    const std::string fd = std::to_string(childFd);
-    for (const char* arg : {"Xvfb", "-displayfd", fd.c_str(), "-noreset", "-nolisten", "tcp", "-screen", "0", screen})
+    for (const char* arg : {"Xvfb", "-displayfd", "3", "-noreset", "-nolisten", "tcp", "-screen", "0", screen})
         args.emplace_back(arg);
     args.insert(args.end(), options.begin(), options.end());
-    serverPid = spawn(std::move(args), nullptr);
-    close(childFd);
+    serverPid = spawn(std::move(args), nullptr, fds[1]);
+    keep(serverPid);
     close(fds[1]);
     std::string number = serverPid > 0 ? readDisplayNumber(fds[0]) : std::string();
     close(fds[0]);
@@ -149,6 +194,7 @@ void XServer::kill() {
     if (probeConnection)
         XCloseDisplay(probeConnection);
     probeConnection = nullptr;
+    forget(serverPid);
     ::kill(serverPid, SIGKILL);
     waitpid(serverPid, nullptr, 0);
     serverPid = -1;
@@ -161,6 +207,7 @@ bool XServer::startWindowManager() {
     if (!display)
         return false;
     windowManagerPid = spawn({"openbox", "--sm-disable"}, displayName.c_str());
+    keep(windowManagerPid);
     // Wait for the manager to announce itself, not for a fixed time.
     bool running = false;
     for (int attempt = 0; attempt < 2000 && windowManagerPid > 0 && !running; ++attempt) {

@@ -25,7 +25,8 @@ void standaloneApplicationShutdown() {
 void endStandaloneNow(int status) {
     zr::GUIDriver::removeProcessFiles();
     std::fflush(nullptr);
-    std::_Exit(status);
+    // No exit-time destructors; only what registered for a quick exit runs.
+    std::quick_exit(status);
 }
 
 void onStandaloneDisplayLost(void (*end)(void* data), void* data) {

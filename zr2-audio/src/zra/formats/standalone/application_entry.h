@@ -13,8 +13,8 @@ void* standaloneApplicationInitialize(const PluginDescriptor& descriptor);
 // exit handlers that may wait on it.
 void standaloneApplicationShutdown();
 // Ends the process at once with `status`, its state saved by the caller:
-// the streams are flushed and the GUI driver's files removed, no other
-// exit handler runs.
+// the streams are flushed and the GUI driver's files removed; of the exit
+// handlers only those registered with at_quick_exit run.
 [[noreturn]] void endStandaloneNow(int status = 0);
 // Runs `end(data)` on the UI thread between two frames when the X server
 // goes away; it saves what needs no display and ends the process (null:
