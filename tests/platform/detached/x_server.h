@@ -28,6 +28,7 @@ public:
 
     bool isRunning() const { return !displayName.empty(); }
     const char* display() const { return displayName.c_str(); }
+    pid_t pid() const { return serverPid; }
     // Ends the server at once (SIGKILL), as a crash or a dropped session
     // does: every client's connection breaks.
     void kill();

@@ -2,12 +2,12 @@
 #include "x_server.h"
 #include "zra/formats/standalone/application_entry.h"
 
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <string>
-#include <sys/socket.h>
-#include <sys/un.h>
 #include <unistd.h>
 
 // The program ends at once, past the exit-time destructors, when a device
@@ -20,20 +20,6 @@ std::string reportPath(pid_t testProcess) {
     return (std::filesystem::temp_directory_path() / ("early-end-" + std::to_string(testProcess))).string();
 }
 
-// Whether a server listens on the display's socket.
-bool displayAnswers(const std::string& display) {
-    const std::string path = "/tmp/.X11-unix/X" + display.substr(1);
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    if (path.size() >= sizeof address.sun_path) return false;
-    path.copy(address.sun_path, path.size());
-    const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (fd < 0) return false;
-    const bool answers = connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
-    close(fd);
-    return answers;
-}
-
 TEST(EarlyEnd, AnEndPastTheDestructorsStillStopsTheTestsXServerAndRemovesItsConfigFolder) {
     const std::string report = reportPath(getpid());
     std::filesystem::remove(report);
@@ -42,18 +28,22 @@ TEST(EarlyEnd, AnEndPastTheDestructorsStillStopsTheTestsXServerAndRemovesItsConf
             detached::test::XServer server("320x240x24");
             zr::test::ScopedConfigHome home;
             std::ofstream(home.path() + "/state.zra") << "kept";
-            std::ofstream(reportPath(getppid())) << server.display() << ' ' << home.path();
+            std::ofstream(reportPath(getppid())) << server.pid() << ' ' << home.path();
             zra::endStandaloneNow(0);
         },
         testing::ExitedWithCode(0), "");
     std::ifstream in(report);
-    std::string display, folder;
-    in >> display >> folder;
+    pid_t server = -1;
+    std::string folder;
+    in >> server >> folder;
     std::filesystem::remove(report);
-    ASSERT_EQ(display.rfind(':', 0), 0u) << "the child's X server started";
+    ASSERT_GT(server, 0) << "the child's X server started";
     ASSERT_FALSE(folder.empty());
     EXPECT_FALSE(std::filesystem::exists(folder)) << folder;
-    EXPECT_FALSE(displayAnswers(display)) << "the X server on " << display << " still runs";
+    // Stopped and waited for by the child: no such process any more.
+    errno = 0;
+    EXPECT_EQ(kill(server, 0), -1) << "the X server " << server << " still runs";
+    EXPECT_EQ(errno, ESRCH);
 }
 
 } // namespace
