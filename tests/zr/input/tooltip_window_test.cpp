@@ -3,6 +3,7 @@
 #include "zr/platform/backend_viewport_i.h"
 #include "zr/runtime/process_env.h"
 
+#include <algorithm>
 #include <utility>
 
 using namespace zr;
@@ -16,6 +17,10 @@ public:
     void createPlatformWindow(Viewport* v, Viewport*) override { calls.push_back("create " + id(v)); }
     void destroyPlatformWindow(Viewport* v) override { calls.push_back("destroy " + id(v)); }
     V2 getPlatformWindowPos(Viewport* v) override { return v->pos; }
+    void setPlatformWindowPos(Viewport* v, V2 pos) override {
+        calls.push_back("pos " + id(v));
+        lastPos = pos;
+    }
     void setPlatformWindowRect(Viewport* v, V2 pos, V2 size) override {
         calls.push_back("rect " + id(v));
         lastPos = pos;
@@ -122,4 +127,43 @@ TEST_F(TooltipWindowTest, TheWindowGoesAfterTheTooltipFadedOut) {
             EXPECT_TRUE(windows.calls.empty());
         }
     }
+}
+
+TEST_F(TooltipWindowTest, TheWindowIsSentAPlaceOnlyWhenItsPlaceChanges) {
+    move({50, 30});
+    advance(1.01);
+    ZRTooltip* tip = tips->getTooltip();
+    ASSERT_NE(tip, nullptr);
+    Viewport* own = windowOf(tip);
+    ASSERT_NE(own, vp);
+    auto sent = [&](const char* what) {
+        return std::count(windows.calls.begin(), windows.calls.end(), what + (" " + TooltipWindows::id(own)));
+    };
+    // Its first place in the window made for it is sent whole.
+    move({60, 40});
+    ASSERT_EQ(sent("rect"), 1);
+    EXPECT_EQ(windows.lastPos, (V2{1000 + 50, 500 + 45}));
+    // Placed again where it is, as a drag's readout is at every move.
+    for (int i = 0; i < 3; ++i) {
+        tip->updateRect();
+        frame();
+    }
+    EXPECT_EQ(sent("rect"), 1);
+    EXPECT_EQ(sent("pos"), 0);
+    // Following the pointer moves it and keeps its size.
+    move({70, 40});
+    EXPECT_EQ(sent("pos"), 1);
+    EXPECT_EQ(windows.lastPos, (V2{1000 + 55, 500 + 45}));
+    // Its owner moved: the same place in it is another on the screen.
+    vp->pos = {1100, 500};
+    tip->updateRect();
+    EXPECT_EQ(sent("pos"), 2);
+    EXPECT_EQ(windows.lastPos, (V2{1100 + 55, 500 + 45}));
+    // A longer text widens it.
+    const V2 size = windows.lastSize;
+    tip->setText(qk::ImmutableString("a much longer text than the first one"));
+    frame();
+    tip->updateRect();
+    EXPECT_EQ(sent("rect"), 2);
+    EXPECT_GT(windows.lastSize.x, size.x);
 }

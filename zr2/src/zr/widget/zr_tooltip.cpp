@@ -219,6 +219,7 @@ void ZRTooltip::openOwnViewport(const qk::RectT<int>& r) {
     openingWindow = false;
     if (own == nullptr) return;
     ownRoot = own->root;
+    sentSize = {-1, -1};
     // The move into the window cut the fade in short.
     startAnimationsAdded();
 }
@@ -228,8 +229,16 @@ void ZRTooltip::moveOwnViewport(Viewport* own, const qk::RectT<int>& r) {
     const Viewport* owner = mgr != nullptr ? mgr->getOwnerViewport(own) : nullptr;
     if (owner == nullptr) return;
     const qk::Vec2T<int> offset = owner->pixelsToPoints(r.getPosition());
-    mgr->platformSetWindowRect(own, {owner->pos.x + offset.x, owner->pos.y + offset.y},
-                               owner->pixelsToPoints(r.getSize()));
+    const qk::Vec2T<int> pos{owner->pos.x + offset.x, owner->pos.y + offset.y};
+    const qk::Vec2T<int> size = owner->pixelsToPoints(r.getSize());
+    // A readout updated at every move mostly stays where it is, and a
+    // tooltip that follows the pointer keeps its size.
+    if (size != sentSize)
+        mgr->platformSetWindowRect(own, pos, size);
+    else if (pos != sentPos)
+        mgr->platformSetWindowPos(own, pos);
+    sentPos = pos;
+    sentSize = size;
 }
 
 void ZRTooltip::closeOwnViewport() {

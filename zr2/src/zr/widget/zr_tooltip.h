@@ -103,6 +103,10 @@ private:
     qk::Vec2T<int> placedSize{-1, -1};
     // The root of its own platform window's viewport.
     WidgetSafePtr ownRoot;
+    // Where that window was last sent, in screen points; (-1, -1) sizes
+    // until the first move. No one else moves a tooltip's window.
+    qk::Vec2T<int> sentPos{0, 0};
+    qk::Vec2T<int> sentSize{-1, -1};
     // While its own platform window is being made.
     bool openingWindow = false;
 };
