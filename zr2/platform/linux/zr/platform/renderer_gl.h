@@ -232,9 +232,10 @@ private:
         bool clear = false;
         bool consumed = false;
     };
-    // At the start of a window frame's draw: the part to draw (clearing it
-    // first), after the frame's marks; empty when nothing changed.
-    vg::PixelRect beginWindowDraw(vg::Context* ctx);
+    // At the start of a window frame's draw: the part to draw, after the
+    // frame's marks; empty when nothing changed. clearPart: whether the part
+    // is to be cleared before it is drawn.
+    vg::PixelRect beginWindowDraw(vg::Context* ctx, bool& clearPart);
     void clearRect(const vg::PixelRect& rect, uint32_t clearColor);
     void clearStencilRect(const vg::PixelRect& rect);
     static ViewportFrame viewportFrame(const Viewport& viewport);

@@ -157,13 +157,16 @@ void RendererGL::render(vg::Context* ctx) {
     if (ctx->numDrawCommands > 0 && ctx->numLayerPasses > 0) encodeLayerPasses(ctx, scale);
     setupRenderState(ctx->canvasWidth, ctx->canvasHeight);
     setProjection(targetWidth, targetHeight);
-    const vg::PixelRect part = beginWindowDraw(ctx);
+    bool clearPart = false;
+    const vg::PixelRect part = beginWindowDraw(ctx, clearPart);
     drawLimited = part.x0 > 0 || part.y0 > 0 || part.x1 < targetWidth || part.y1 < targetHeight;
     const float limit[4] = {float(part.x0), float(part.y0), float(part.x1), float(part.y1)};
     std::memcpy(drawLimit, limit, sizeof(limit));
-    if (ctx->numDrawCommands > 0 && !part.empty())
-        encodeDrawCommands(ctx, firstShownCommand(ctx, 0, ctx->numDrawCommands, 255, limit, scale),
-                           ctx->numDrawCommands, 255, scale);
+    const bool draws = ctx->numDrawCommands > 0 && !part.empty();
+    const uint32_t first = draws ? firstShownCommand(ctx, 0, ctx->numDrawCommands, 255, limit, scale) : 0;
+    // A draw that hides all of the part hides its clear too.
+    if (clearPart && !(draws && coversBox(ctx, first, limit, scale))) clearRect(part, windowFrame.clearColor);
+    if (draws) encodeDrawCommands(ctx, first, ctx->numDrawCommands, 255, scale);
     drawLimited = false;
     glBindVertexArray(0);
 }

@@ -153,8 +153,9 @@ void RendererGL::renderWindow(Viewport* viewport, void* layer) {
     window->pending = true;
 }
 
-vg::PixelRect RendererGL::beginWindowDraw(vg::Context* ctx) {
+vg::PixelRect RendererGL::beginWindowDraw(vg::Context* ctx, bool& clearPart) {
     WindowFrame& f = windowFrame;
+    clearPart = false;
     const vg::PixelRect whole{0, 0, targetWidth, targetHeight};
     if (f.window == nullptr) return whole;
     if (f.consumed) {
@@ -174,7 +175,7 @@ vg::PixelRect RendererGL::beginWindowDraw(vg::Context* ctx) {
     ctx->liveStats.pixelsDrawn += uint32_t(part.area());
     ctx->liveStats.pixelsShown += uint32_t(whole.area());
     // A target drawn whole was cleared with its pass unless it was kept.
-    if (f.clear && f.kept && !part.empty()) clearRect(part, f.clearColor);
+    clearPart = f.clear && f.kept && !part.empty();
     // Only clipped draws read the stencil, and each frame that has them
     // clears it where it draws first.
     if (f.kept && !part.empty() && ctx->numClipCommands > 0) clearStencilRect(part);
