@@ -155,8 +155,13 @@ Expected model(std::string_view text) {
         if (stopped) continue;
         ++out.answers;
         out.lastRequest = request;
-        if (sameWord(word, "WAIT") || sameWord(word, "CLOSE") || sameWord(word, "QUIT") ||
-            sameWord(word, "REQUEST_QUIT"))
+        if (sameWord(word, "WAIT")) {
+            // A count past the limit is refused: nothing waits.
+            const std::string_view rest = line.substr(size_t(word.data() - line.data()) + word.size());
+            const std::string count(firstWord(rest).substr(0, 31));
+            stopped = count.empty() || std::atoi(count.c_str()) <= zr::GUIDriver::kMaxWaitFrames;
+        }
+        if (sameWord(word, "CLOSE") || sameWord(word, "QUIT") || sameWord(word, "REQUEST_QUIT"))
             stopped = true;
     }
     if (out.commands == 0) out.headRequest = request;
