@@ -121,6 +121,25 @@ long leftBehindByTheTip(EditorWindow& editor, const WindowProbe::Shot& tip, int 
     return differing;
 }
 
+// Shown and faded in: the box has its sheet's own colour, no longer
+// darkened by the fade (two captures may fall in one frame of it), and the
+// glyph count holds still between captures. `accept` may ask more of it.
+bool waitForTip(WindowProbe& probe, const std::string& name, WindowProbe::Shot& tip, ShownTip& seen,
+                const std::function<bool(const WindowProbe::Shot&)>& accept = {}) {
+    long last = -1;
+    const bool shown = zrtest::eventually([&] {
+        tip = probe.capturePopup(name);
+        const long before = last;
+        seen.glyphs = glyphBox(tip, &last);
+        return last >= 30 && last == before && !tip.pixels.empty() && nearColour(commonest(tip), kTipFace, 2) &&
+               (!accept || accept(tip));
+    });
+    seen.width = tip.width;
+    seen.height = tip.height;
+    seen.glyphPixels = last;
+    return shown;
+}
+
 ShownTip hoverTheRangeCap(int dpi, bool thenLeave = false) {
     ShownTip seen;
     EditorWindow editor(dpi == 96 ? "tooltip1" : "tooltip2", "3200x2000x24");
@@ -134,20 +153,8 @@ ShownTip hoverTheRangeCap(int dpi, bool thenLeave = false) {
     probe.movePointer(shot.x + capX - 20, shot.y + capY);
     probe.movePointer(shot.x + capX, shot.y + capY);
     WindowProbe::Shot tip;
-    // Shown and faded in: the box has its sheet's own colour, no longer
-    // darkened by the fade (two captures may fall in one frame of it), and
-    // the glyph count holds still between captures.
-    long last = -1;
-    const bool shown = zrtest::eventually([&] {
-        tip = probe.capturePopup(name);
-        const long before = last;
-        seen.glyphs = glyphBox(tip, &last);
-        return last >= 30 && last == before && !tip.pixels.empty() && nearColour(commonest(tip), kTipFace, 2);
-    });
-    seen.width = tip.width;
-    seen.height = tip.height;
-    seen.glyphPixels = last;
-    EXPECT_TRUE(shown) << "tooltip " << tip.width << "x" << tip.height << ", " << last
+    const bool shown = waitForTip(probe, name, tip, seen);
+    EXPECT_TRUE(shown) << "tooltip " << tip.width << "x" << tip.height << ", " << seen.glyphPixels
                        << " glyph pixels; windows: " << probe.describeWindows();
     if (shown && thenLeave) seen.leftBehind = leftBehindByTheTip(editor, tip, kScreenWidth, kScreenHeight);
     if (!shown || ::testing::Test::HasFailure()) {
@@ -197,6 +204,54 @@ TEST(OrvaneAppTooltip, WhatAClosedTooltipCoveredShowsThePanelAgainAtScaleOneAndT
         EXPECT_EQ(tip.leftBehind, 0) << "pixels of the tooltip's " << tip.width << "x" << tip.height
                                      << " box unlike the panel";
     }
+}
+
+// The pointer moves a little on the cap: its tooltip's window goes along,
+// as large as before and still showing its text, and the strip of the
+// editor it uncovered shows the panel, not the server's black.
+TEST(OrvaneAppTooltip, FollowingThePointerTheTooltipTakesItsTextAlongAndThePanelShowsWhereItWas) {
+    EditorWindow editor("tooltip-follow");
+    ASSERT_TRUE(editor.start(96));
+    WindowProbe& probe = editor.probe;
+    const WindowProbe::Shot& shot = editor.shot;
+    const std::string& name = editor.name;
+    probe.movePointer(shot.x + editor.capX - 20, shot.y + editor.capY);
+    probe.movePointer(shot.x + editor.capX, shot.y + editor.capY);
+    WindowProbe::Shot first;
+    ShownTip seen;
+    ASSERT_TRUE(waitForTip(probe, name, first, seen)) << "no tooltip; windows: " << probe.describeWindows();
+    const PixelBox glyphs = seen.glyphs;
+
+    // Two moves: the first after its window was made sends the window its
+    // whole place, a later one only its new position.
+    constexpr int kLeft = 6, kDown = 4;
+    WindowProbe::Shot moved;
+    for (int step : {1, 2}) {
+        const int left = kLeft * step / 2, down = kDown * step / 2;
+        probe.movePointer(shot.x + editor.capX - left, shot.y + editor.capY + down);
+        const bool followed = waitForTip(probe, name, moved, seen, [&](const WindowProbe::Shot& tip) {
+            return tip.x == first.x - left && tip.y == first.y + down;
+        });
+        EXPECT_TRUE(followed) << "move " << step << ": the tooltip at " << moved.x << "," << moved.y
+                              << ", first at " << first.x << "," << first.y;
+    }
+    EXPECT_EQ(moved.width, first.width);
+    EXPECT_EQ(moved.height, first.height);
+    // The same lines where they were in the box (glyph edges aside).
+    EXPECT_NEAR(seen.glyphs.left, glyphs.left, 1);
+    EXPECT_NEAR(seen.glyphs.top, glyphs.top, 1);
+    EXPECT_NEAR(seen.glyphs.right, glyphs.right, 1);
+    EXPECT_NEAR(seen.glyphs.bottom, glyphs.bottom, 1);
+    // The right strip of the first box, uncovered by the move.
+    const bool uncovered = zrtest::eventually([&] {
+        return drawnInto(probe.capture(name), first.x + first.width - kLeft, first.y, kLeft, first.height);
+    });
+    EXPECT_TRUE(uncovered) << "the strip the tooltip left is black";
+    if (::testing::Test::HasFailure()) {
+        writePng(ORVANE_E2E_OUTPUT "/orvane-app-tooltip-follow-editor.png", probe.capture(name));
+        if (!moved.pixels.empty()) writePng(ORVANE_E2E_OUTPUT "/orvane-app-tooltip-follow-tip.png", moved);
+    }
+    EXPECT_EQ(editor.session.app->stop(), 0) << editor.session.app->log();
 }
 
 // Under a window manager (openbox) the tooltip says what it is and is left
