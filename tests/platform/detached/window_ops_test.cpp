@@ -118,6 +118,9 @@ protected:
         return states.find(atom) != std::string::npos;
     }
 
+    Window coverPartOf(WindowHandle handle);
+    void uncover(Window cover);
+
     std::thread mainThread;
     std::mutex readyMutex;
     std::condition_variable readyChanged;
@@ -195,27 +198,40 @@ TEST_F(WindowOpsConcurrent, AResizeReportsNoReleasesWhileThePressIsHeldInAnother
     drain();
 }
 
-// A window that covered part of ours and went: the app thread hears of the
-// lost part once, as the boxes of our window that the server exposed.
-TEST_F(WindowOpsConcurrent, AnUncoveredPartComesAsOneRecordOfItsBoxes) {
-    WindowHandle handle = createWindow(10, 10, 200, 200, 96, kNoWindow, nullptr, 0, "covered");
-    drain();
+// Our window, with a window over its middle and out past its right edge.
+Window WindowOpsConcurrent::coverPartOf(WindowHandle handle) {
     int x = 0, y = 0;
     Window child = 0;
     XTranslateCoordinates(reader, xwindow(handle), DefaultRootWindow(reader), 0, 0, &x, &y, &child);
     XSetWindowAttributes attributes{};
     attributes.override_redirect = True;
-    // Over the window's middle and out past its right edge.
     const Window cover = XCreateWindow(reader, DefaultRootWindow(reader), x + 50, y + 40, 300, 60, 0,
                                        CopyFromParent, InputOutput, CopyFromParent, CWOverrideRedirect, &attributes);
     XMapRaised(reader, cover);
     XSync(reader, False);
     drain();
-    app.repaints = 0;
-    app.exposed.clear();
+    return cover;
+}
+
+void WindowOpsConcurrent::uncover(Window cover) {
     XUnmapWindow(reader, cover);
     XDestroyWindow(reader, cover);
     XSync(reader, False);
+}
+
+// A window that covered part of ours and went, on a server that kept nothing
+// of it: the app thread hears of the lost part once, as the boxes of our
+// window that the server exposed.
+TEST_F(WindowOpsConcurrent, AnUncoveredPartComesAsOneRecordOfItsBoxes) {
+    WindowHandle handle = createWindow(10, 10, 200, 200, 96, kNoWindow, nullptr, 0, "covered");
+    drain();
+    XSetWindowAttributes keepNothing{};
+    keepNothing.backing_store = NotUseful;
+    XChangeWindowAttributes(reader, xwindow(handle), CWBackingStore, &keepNothing);
+    const Window cover = coverPartOf(handle);
+    app.repaints = 0;
+    app.exposed.clear();
+    uncover(cover);
     stepWhile([&] { return app.repaints == 0; }, [&] { drain(); });
     EXPECT_EQ(app.repaints, 1u);
     // The boxes lie inside the part the cover had and fill it.
@@ -228,6 +244,28 @@ TEST_F(WindowOpsConcurrent, AnUncoveredPartComesAsOneRecordOfItsBoxes) {
         area += long(box.width) * box.height;
     }
     EXPECT_EQ(area, 150L * 60L);
+}
+
+// Where the server keeps what is covered, a window passing over ours costs
+// the app thread nothing: no exposed boxes, no repaint.
+TEST_F(WindowOpsConcurrent, WhatTheServerKeptUnderACoverNeedsNoRepaint) {
+    if (DoesBackingStore(DefaultScreenOfDisplay(reader)) == NotUseful)
+        GTEST_SKIP() << "this X server keeps nothing under other windows";
+    WindowHandle handle = createWindow(10, 10, 200, 200, 96, kNoWindow, nullptr, 0, "kept");
+    drain();
+    XWindowAttributes attributes{};
+    XGetWindowAttributes(reader, xwindow(handle), &attributes);
+    EXPECT_EQ(attributes.backing_store, WhenMapped);
+    const Window cover = coverPartOf(handle);
+    app.repaints = 0;
+    app.exposed.clear();
+    uncover(cover);
+    // Long enough for an expose to come through if one were sent.
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(300);
+    while (std::chrono::steady_clock::now() < until)
+        drain();
+    EXPECT_EQ(app.repaints, 0u);
+    EXPECT_TRUE(app.exposed.empty());
 }
 
 TEST_F(WindowOpsConcurrent, CommandsReachTheServerAndComeBackAsRecords) {

@@ -176,9 +176,12 @@ bool Context::createNativeWindow(WindowHandle handle, int x, int y, int width, i
     // them, and leave the focus with their owner: as the toolkits do, no
     // window manager sees them to frame, place or focus them.
     attributes.override_redirect = isTransient(windowTypeOf(flags)) ? True : False;
+    // Where the server can, it keeps what a passing tooltip or menu covers,
+    // so the window under it gets no expose and draws nothing again.
+    attributes.backing_store = WhenMapped;
     Window window = XCreateWindow(display, RootWindow(display, screen), x, y, unsigned(std::max(width, 1)),
                                   unsigned(std::max(height, 1)), 0, CopyFromParent, InputOutput, CopyFromParent,
-                                  CWEventMask | CWBackPixel | CWOverrideRedirect, &attributes);
+                                  CWEventMask | CWBackPixel | CWOverrideRedirect | CWBackingStore, &attributes);
     xiPointer.select(window);
     x11::applyCreationFlags(display, window, flags);
     x11::setWindowType(display, window, flags);

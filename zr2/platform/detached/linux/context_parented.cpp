@@ -53,9 +53,10 @@ XWindowId Context::makeChildWindow(WindowHandle handle, XWindowId parent, int& w
     XSetWindowAttributes attributes{};
     attributes.event_mask = kEditorEventMask;
     attributes.background_pixel = BlackPixel(display, DefaultScreen(display));
+    attributes.backing_store = WhenMapped;
     Window window = XCreateWindow(display, hosted ? parent : DefaultRootWindow(display), 0, 0, unsigned(width),
                                   unsigned(height), 0, CopyFromParent, InputOutput, CopyFromParent,
-                                  CWEventMask | CWBackPixel, &attributes);
+                                  CWEventMask | CWBackPixel | CWBackingStore, &attributes);
     xiPointer.select(window);
     if (hosted)
         XMapWindow(display, window);
