@@ -25,6 +25,8 @@ public:
     bool onEvent(const zr::WidgetEvent& event) override;
     void onCaptureChanged(bool captured) override;
     void onPaint(zr::DrawList* list, zr::PaintProps& props, const qk::RectT<int>& clip) override;
+    // Lit by its value or its own press, never by the pointer's hover.
+    bool paintsPointerState() const override { return false; }
     void onProcess(const zr::ProcessProps&) override { picture.poll(*this); }
 
     // Whether the cap shows lit: its value, or while it is held.

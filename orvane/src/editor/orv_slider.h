@@ -42,6 +42,8 @@ public:
 
     bool onEvent(const zr::WidgetEvent& event) override;
     void onPaint(zr::DrawList* list, zr::PaintProps& props, const qk::RectT<int>& clip) override;
+    // The cap shows the value alone, whatever the pointer does over it.
+    bool paintsPointerState() const override { return false; }
     void onProcess(const zr::ProcessProps&) override { picture.poll(*this); }
     void onCaptureChanged(bool captured) override;
 

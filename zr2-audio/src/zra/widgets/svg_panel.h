@@ -36,6 +36,8 @@ public:
     ~SvgPanel() override = default;
 
     std::string_view cssTypeName() const override { return "SvgPanel"; }
+    // Drawn by its style and its children only.
+    bool paintsPointerState() const override { return false; }
 
     // Reads and scans the document; false when it cannot be read or has
     // no usable size. On success the picture shows the same file.

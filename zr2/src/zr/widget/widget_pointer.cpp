@@ -45,9 +45,11 @@ WidgetEvent pointerEvent(EventType type, V2 pos, ModifierKeys modifiers, MouseBu
     return e;
 }
 
+// A widget whose look follows neither its style's states nor its own
+// reading of them looks the same after the change: no repaint.
 void refreshStyle(ZRWidget* w) {
     if (w == nullptr) return;
-    w->invalidate();
+    if (w->paintsPointerState() || w->reactsToHoverState() || w->reactsToPressState()) w->invalidate();
     ZRWidget::invalidateStates();
 }
 

@@ -157,6 +157,10 @@ public:
     virtual void onProcessAfterChildren() {}
     virtual void onProcessStates() {}
     virtual void onPaint(DrawList*, PaintProps&, const qk::RectT<int>&) {}
+    // Whether onPaint reads the hover or press state itself. A widget that
+    // answers false is repainted when those change only if its style has
+    // variants for them.
+    virtual bool paintsPointerState() const { return true; }
     virtual void onPaddingRectChanged(const qk::RectT<int>& oldPaddingRect);
     virtual void onFontChanged() {}
     virtual void onFocusChanged(bool, FocusReason) {}
