@@ -70,6 +70,7 @@ public:
                " dpi " + std::to_string(state.dpi));
     }
     void onDestroyWindow(WindowHandle h) override { record("destroy " + std::to_string(h)); }
+    void onRepaint(WindowHandle h, const std::vector<ExposedBox>&) override { record("repaint " + std::to_string(h)); }
 };
 
 int editorAppMain(int argc, char** argv, const AppInitArgs& args) {
@@ -198,6 +199,44 @@ TEST_F(PluginEditorConcurrent, ResizeReachesTheServerAndTheAppThread) {
     plugin_detached::pluginSetSize(reinterpret_cast<void*>(uintptr_t(0x1234)), 10, 10);  // no such editor
     plugin_detached::pluginDestroyEditorWindow(editor);
     EXPECT_FALSE(plugin_detached::pluginAppThreadRunning());
+}
+
+// A host's menu over the editor and gone: where the server keeps what it
+// covered, the editor draws nothing again; where it keeps nothing, the
+// uncovered part comes back as a repaint.
+TEST_F(PluginEditorConcurrent, AMenuPassingOverTheEditorCostsARepaintOnlyWhereNothingWasKept) {
+    if (DoesBackingStore(DefaultScreenOfDisplay(host)) == NotUseful)
+        GTEST_SKIP() << "this X server keeps nothing under other windows";
+    Window hostWindow = makeHostWindow(320, 240);
+    int width = 0, height = 0;
+    void* editor = plugin_detached::pluginCreateEditorWindow(asParent(hostWindow), width, height, s_userA);
+    ASSERT_TRUE(seen("repaint 0")) << "the editor shown";
+    const auto passAMenuOver = [&] {
+        XSetWindowAttributes attributes{};
+        attributes.override_redirect = True;
+        const Window menu = XCreateWindow(host, DefaultRootWindow(host), 40, 40, 100, 80, 0, CopyFromParent,
+                                          InputOutput, CopyFromParent, CWOverrideRedirect, &attributes);
+        XMapRaised(host, menu);
+        XSync(host, False);
+        XDestroyWindow(host, menu);
+        XSync(host, False);
+    };
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    const int shown = count(lines(), "repaint");
+    passAMenuOver();
+    // Long enough for an expose to come through if one were sent.
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_EQ(count(lines(), "repaint"), shown) << "the server kept what the menu covered";
+
+    XSetWindowAttributes keepNothing{};
+    keepNothing.backing_store = NotUseful;
+    XChangeWindowAttributes(host, Window(reinterpret_cast<uintptr_t>(editor)), CWBackingStore, &keepNothing);
+    passAMenuOver();
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (count(lines(), "repaint") == shown && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_GT(count(lines(), "repaint"), shown) << "the uncovered part is drawn again";
+    plugin_detached::pluginDestroyEditorWindow(editor);
 }
 
 TEST_F(PluginEditorConcurrent, EditorTakesTheDensityOfTheScreenItShowsOn) {
