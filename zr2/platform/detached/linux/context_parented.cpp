@@ -53,6 +53,8 @@ XWindowId Context::makeChildWindow(WindowHandle handle, XWindowId parent, int& w
     XSetWindowAttributes attributes{};
     attributes.event_mask = kEditorEventMask;
     attributes.background_pixel = BlackPixel(display, DefaultScreen(display));
+    // The host's menus over the editor cost it no redraw where the server
+    // keeps what they cover.
     attributes.backing_store = WhenMapped;
     Window window = XCreateWindow(display, hosted ? parent : DefaultRootWindow(display), 0, 0, unsigned(width),
                                   unsigned(height), 0, CopyFromParent, InputOutput, CopyFromParent,
