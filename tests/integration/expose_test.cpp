@@ -12,9 +12,10 @@
 
 #include <string>
 
-// Another window over ours, then gone, on a server without a compositor:
-// the pixels it covered are lost, and the window shows them again from the
-// picture it keeps, at UI scale 1 and 2. Popups have X windows of their own.
+// Another window over ours, then gone, on a server that keeps nothing under
+// other windows: the pixels it covered are lost, and the window shows them
+// again from the picture it keeps, at UI scale 1 and 2. Popups have X
+// windows of their own.
 
 namespace e2e {
 namespace {
@@ -48,6 +49,15 @@ protected:
         zr::registerMenuWidgets();
         openAt(GetParam(), true, exposeScene(), kSheet);
         if (HasFatalFailure()) return;
+        // Xvfb would keep them for the window; it is told not to.
+        Display* display = static_cast<Display*>(xDisplay);
+        XSetWindowAttributes keepNothing{};
+        keepNothing.backing_store = NotUseful;
+        XChangeWindowAttributes(display, Window(viewport->platformHandle), CWBackingStore, &keepNothing);
+        XSync(display, False);
+        XWindowAttributes now{};
+        XGetWindowAttributes(display, Window(viewport->platformHandle), &now);
+        ASSERT_EQ(now.backing_store, NotUseful);
         ASSERT_EQ(pixelsUnlikeAFullRepaint("start"), 0);
     }
     std::string tag(const char* what) const { return std::string(what) + "-x" + std::to_string(scale); }

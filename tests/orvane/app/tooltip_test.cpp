@@ -195,8 +195,9 @@ TEST(OrvaneAppTooltip, AHoveredCapsTooltipShowsItsWholeTextInsideItsBoxAtScaleOn
     EXPECT_LT(inkRatio, 6.0);
 }
 
-// No compositor keeps the editor's pixels under the popup: the program
-// shows them again from its own picture when the popup goes.
+// When the popup goes, the editor shows what it covered as before: kept by
+// the server where it keeps them, else drawn again from the program's own
+// picture.
 TEST(OrvaneAppTooltip, WhatAClosedTooltipCoveredShowsThePanelAgainAtScaleOneAndTwo) {
     for (int scale : {1, 2}) {
         SCOPED_TRACE(scale);
