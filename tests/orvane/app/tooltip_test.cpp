@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <functional>
 #include <map>
 #include <string>
+#include <thread>
 
 // A control's tooltip, in its own popup window, shows its text: glyph
 // pixels stand out against the box's background, and at scale 1 and 2 the
@@ -251,6 +253,41 @@ TEST(OrvaneAppTooltip, FollowingThePointerTheTooltipTakesItsTextAlongAndThePanel
     if (::testing::Test::HasFailure()) {
         writePng(ORVANE_E2E_OUTPUT "/orvane-app-tooltip-follow-editor.png", probe.capture(name));
         if (!moved.pixels.empty()) writePng(ORVANE_E2E_OUTPUT "/orvane-app-tooltip-follow-tip.png", moved);
+    }
+    EXPECT_EQ(editor.session.app->stop(), 0) << editor.session.app->log();
+}
+
+// The pointer across the row of caps, over caps and the panel between them,
+// and away: once the tooltip has gone the editor shows the very pixels it
+// showed before, no cap left looking hovered and none left undrawn.
+TEST(OrvaneAppTooltip, AcrossTheCapsAndAwayThePanelIsAsItWas) {
+    EditorWindow editor("hover-sweep");
+    ASSERT_TRUE(editor.start(96));
+    WindowProbe& probe = editor.probe;
+    constexpr int kScreenWidth = 1600, kScreenHeight = 1000;
+    const WindowProbe::Shot before = settledWindow(editor, kScreenWidth, kScreenHeight);
+    ASSERT_FALSE(before.pixels.empty());
+    const int y = before.y + editor.capY;
+    // A user's pace, a move each 10 ms; the help tooltip comes on the way.
+    bool tipSeen = false;
+    for (int x = before.x + 4; x < before.x + before.width - 4; x += 7) {
+        probe.movePointer(x, y);
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        if (!tipSeen && x % 10 == 0) tipSeen = !probe.capturePopup(editor.name).pixels.empty();
+    }
+    EXPECT_TRUE(tipSeen) << "no tooltip on the way: the caps were not hovered";
+    probe.movePointer(kScreenWidth - 1, kScreenHeight - 1);
+    ASSERT_TRUE(zrtest::eventually([&] { return probe.capturePopup(editor.name).pixels.empty(); }))
+        << "the tooltip stays";
+    WindowProbe::Shot after;
+    const bool same = zrtest::eventually([&] {
+        after = probe.capture(editor.name);
+        return after.width == before.width && after.height == before.height && after.pixels == before.pixels;
+    });
+    EXPECT_TRUE(same) << "the panel differs from before the sweep";
+    if (!same) {
+        writePng(ORVANE_E2E_OUTPUT "/orvane-app-hover-sweep-before.png", before);
+        writePng(ORVANE_E2E_OUTPUT "/orvane-app-hover-sweep-after.png", after);
     }
     EXPECT_EQ(editor.session.app->stop(), 0) << editor.session.app->log();
 }
