@@ -354,30 +354,37 @@ bool PlatformHost::verticalSync() const {
 
 void PlatformHost::drawWindows() {
     if (renderer == nullptr || windows == nullptr) return;
-    bool drew = false, swapped = false;
-    env.forEachContext([&](Context* ctx) {
-        ViewportMgr* mgr = ViewportMgr::instance(ctx);
-        if (mgr == nullptr) return;
-        mgr->forEachViewport([&](Viewport& v) {
-            if (v.platformHandle == 0 || !v.isPaintable()) return;
-            void* layer = reinterpret_cast<void*>(v.platformHandle);
-            exposedBoxes.clear();
-            for (const Exposure& e : exposures)
-                if (e.viewport == &v) exposedBoxes.push_back(e.box);
-            // Only what the context painted this frame is drawn again; what
-            // the window lost is shown again from the last picture.
-            if (v.paintedThisFrame) {
-                windows->renderWindow(&v, layer);
-                ++windowsDrawn;
-                drew = true;
-            }
-            const bool shownAgain = !exposedBoxes.empty() && windows->exposeWindow(&v, layer, exposedBoxes);
-            // Nothing kept to show: drawn whole at the next frame.
-            if (!exposedBoxes.empty() && !shownAgain) invalidateViewport(&v);
-            if (!v.paintedThisFrame && !shownAgain) return;
-            windows->swapBuffers(&v, layer, io.verticalSync);
-            swapped = true;
+    const auto forEachWindow = [&](auto&& fn) {
+        env.forEachContext([&](Context* ctx) {
+            ViewportMgr* mgr = ViewportMgr::instance(ctx);
+            if (mgr == nullptr) return;
+            mgr->forEachViewport([&](Viewport& v) {
+                if (v.platformHandle != 0 && v.isPaintable()) fn(v, reinterpret_cast<void*>(v.platformHandle));
+            });
         });
+    };
+    // Every window's drawing is handed to the GL first and shown after, so
+    // that a software rasteriser works on one window while the next one is
+    // recorded instead of waiting for each in turn.
+    bool drew = false, swapped = false;
+    forEachWindow([&](Viewport& v, void* layer) {
+        // Only what the context painted this frame is drawn again.
+        if (!v.paintedThisFrame) return;
+        windows->renderWindow(&v, layer);
+        ++windowsDrawn;
+        drew = true;
+    });
+    forEachWindow([&](Viewport& v, void* layer) {
+        exposedBoxes.clear();
+        for (const Exposure& e : exposures)
+            if (e.viewport == &v) exposedBoxes.push_back(e.box);
+        // What the window lost is shown again from the last picture.
+        const bool shownAgain = !exposedBoxes.empty() && windows->exposeWindow(&v, layer, exposedBoxes);
+        // Nothing kept to show: drawn whole at the next frame.
+        if (!exposedBoxes.empty() && !shownAgain) invalidateViewport(&v);
+        if (!v.paintedThisFrame && !shownAgain) return;
+        windows->swapBuffers(&v, layer, io.verticalSync);
+        swapped = true;
     });
     exposures.clear();
     if (drew) renderer->frame();
