@@ -7,8 +7,15 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <string>
+#include <thread>
+#include <utility>
+
+// After gtest: the X headers define macros that clash with it.
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
 
 // The styled window over time: idle frames, a resize and closing.
 
@@ -113,6 +120,50 @@ TEST_F(WindowStateConcurrent, FramesThatPresentNothingKeepTheAppThreadToTheDispl
     // An upper bound only: a display runs at about 60 frames a second.
     const double passesPerSecond = double(run.passes - 1) / run.seconds;
     EXPECT_LT(passesPerSecond, 200.0) << run.passes << " passes, " << run.timeouts << " timed out";
+}
+
+// The pointer moved back and forth between two chips far faster than the
+// display shows frames: the moves that come while a frame waits for its
+// interval are taken with it, so the app thread wakes about twice a frame
+// (to learn that input came, and to draw it), not once a move.
+TEST_F(WindowStateConcurrent, PointerMovesFasterThanTheDisplayWakeTheAppThreadAboutTwiceAFrame) {
+    Display* display = static_cast<Display*>(xDisplay);
+    const auto rootCentreOf = [&](const char* id) {
+        const qk::RectT<int> r = windowRect(id);
+        int x = 0, y = 0;
+        Window child = 0;
+        XTranslateCoordinates(display, Window(viewport->platformHandle), DefaultRootWindow(display), r.x + r.w / 2,
+                              r.y + r.h / 2, &x, &y, &child);
+        return std::pair{x, y};
+    };
+    const auto [x1, y1] = rootCentreOf("chip1");
+    const auto [x2, y2] = rootCentreOf("chip2");
+    pointerTo(kWidth + 50, kHeight + 50);
+    settle(4);
+    passWaits = true;
+    step();
+    const int drawn = framesDrawn;
+    // A connection of its own: the test's is not used while the loop runs.
+    std::atomic<int> moves = 0;
+    std::thread hand([&, x1 = x1, y1 = y1, x2 = x2, y2 = y2] {
+        Display* own = XOpenDisplay(DisplayString(display));
+        if (own == nullptr) return;
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(900);
+        for (int k = 0; std::chrono::steady_clock::now() < end; ++k) {
+            XTestFakeMotionEvent(own, -1, k % 2 == 0 ? x1 : x2, k % 2 == 0 ? y1 : y2, CurrentTime);
+            XSync(own, False);
+            ++moves;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        XCloseDisplay(own);
+    });
+    const NativeWindow::LoopRun run = native->runLoopFor(std::chrono::seconds(1));
+    hand.join();
+    const int frames = framesDrawn - drawn;
+    ASSERT_GT(frames, 0) << "the hover changes were drawn";
+    // About 60 frames a second against the 500 or more moves of the hand.
+    EXPECT_LT(2 * run.passes, uint64_t(moves.load()))
+        << run.passes << " passes for " << moves.load() << " moves and " << frames << " frames drawn";
 }
 
 TEST_F(WindowStateConcurrent, TheFrameworkKnowsTheScreenItsWindowIsOn) {

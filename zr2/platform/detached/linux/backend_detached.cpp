@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <string>
+#include <thread>
 
 #include "detached/linux/app_loop.h"
 #include "detached/linux/clipboard.h"
@@ -154,6 +155,7 @@ bool BackendDetached::update() {
     // display could show a new frame.
     if (const int held = recordsTaken ? pacer.heldMs(lastPresentation(), now) : 0; held > 0) {
         wait = held;
+        holding = true;
         return true;
     }
     pacer.frameStarted(now);
@@ -172,8 +174,17 @@ bool BackendDetached::update() {
 }
 
 bool BackendDetached::processWindowEvents() {
+    int timeoutMs = wait == INT_MAX ? -1 : wait;
+    if (holding) {
+        // Records coming in the hold would only be taken to be held again,
+        // each waking this thread: sleep it out and take them together.
+        holding = false;
+        if (timeoutMs > 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(timeoutMs));
+        timeoutMs = 0;
+    }
     detached::WindowState state;
-    if (detached::processWindowEvents(this, state, wait == INT_MAX ? -1 : wait))
+    if (detached::processWindowEvents(this, state, timeoutMs))
         return true;
     wait = INT_MAX;
     recordsTaken = state.handle != detached::kNoWindow;

@@ -240,6 +240,8 @@ private:
     int wait = 0;
     // The last pass took a window's records (input, a change of it).
     bool recordsTaken = false;
+    // The next frame waits for the display: the wait is slept out.
+    bool holding = false;
     bool quitting = false;
     bool stateChanged = false;
     bool vsync = true;
