@@ -175,6 +175,7 @@ bool BackendDetached::update() {
 
 bool BackendDetached::processWindowEvents() {
     int timeoutMs = wait == INT_MAX ? -1 : wait;
+    const bool held = holding;
     if (holding) {
         // Records coming in the hold would only be taken to be held again,
         // each waking this thread: sleep it out and take them together.
@@ -190,6 +191,15 @@ bool BackendDetached::processWindowEvents() {
     recordsTaken = state.handle != detached::kNoWindow;
     if (state.handle < detached::kMaxWindows)
         applyState(state);
+    // Out of a hold the records of every window go into the frame, as they
+    // did when each was taken on arrival (a batch holds one window's).
+    for (int batch = 1; held && batch < detached::kMaxWindows && state.handle != detached::kNoWindow; ++batch) {
+        state = {};
+        if (detached::processWindowEvents(this, state, 0))
+            return true;
+        if (state.handle < detached::kMaxWindows)
+            applyState(state);
+    }
     return false;
 }
 
