@@ -16,8 +16,9 @@
 // dummy jackd (48 kHz, 256-frame periods, no real-time priority), exactly as
 // the end-to-end tests start it; the takes run at the server's own pace, not
 // freewheeling.
-// Usage: bench_e2e [TAKES [IDLE_SECONDS [HOLD_SECONDS [pointer]]]]; with
-// "pointer", only the pointer's figures, IDLE_SECONDS after the start.
+// Usage: bench_e2e [TAKES [IDLE_SECONDS [HOLD_SECONDS [pointer [ROUNDS]]]]];
+// with "pointer", only the pointer's figures, IDLE_SECONDS after the start;
+// ROUNDS pairs of pointer takes (five by default).
 #include "app_session.h"
 #include "block_times.h"
 #include "process_cpu.h"
@@ -49,6 +50,9 @@ constexpr int kOfflineRuns = 5;
 constexpr double kIdleSlice = 5.0;
 // The engine holds still five seconds after the last sound or control move.
 constexpr double kEngineQuietSeconds = 6.0;
+// Pairs of pointer takes, orvane-app's and amsynth's, whose ratios' median
+// is the pointer figure.
+constexpr int kPointerRounds = 5;
 
 void sleepSeconds(double seconds) {
     std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
@@ -330,34 +334,60 @@ void printNodes(const std::vector<BlockTime>& blocks, const NodeTimes& nodes) {
     std::printf("\n");
 }
 
+// The median of a few ratios (rounds with a figure missing left out), or -1.
+double medianOf(std::vector<double> values) {
+    std::erase_if(values, [](double v) { return v <= 0; });
+    if (values.empty()) return -1;
+    std::sort(values.begin(), values.end());
+    const size_t mid = values.size() / 2;
+    return values.size() % 2 == 1 ? values[mid] : (values[mid - 1] + values[mid]) / 2;
+}
+
 } // namespace
 
-// The pointer's figures: orvane-app at its first size and at half of it
-// (the private screen has no room for a larger one), then amsynth with the
-// same moves; false when a window or control is not found.
-bool pointerComparison(AppSession& session, double seconds) {
+// The pointer's figures in `rounds` rounds, each orvane-app at its first
+// size and then amsynth with the same moves, so that the two takes of a
+// ratio are seconds apart rather than minutes (a shared machine's speed
+// moves more than that between runs); each round's ratios and their
+// medians. Then orvane-app once more at half its size (the private screen
+// has no room for a larger one). False when a window or control is not
+// found.
+bool pointerComparison(AppSession& session, double seconds, int rounds) {
     WindowProbe probe;
     const std::string name = zra::thisPlugin().descriptor().name;
     int width = 0, height = 0;
     probe.windowSize(name, width, height);
-    PointerFigures first;
-    for (int part : {1, 2}) {
-        if (part > 1) probe.resize(name, width / part, height / part);
+    std::vector<double> drags, hovers;
+    for (int round = 1; round <= rounds; ++round) {
         sleepSeconds(1);
-        const PointerFigures figures = pointerMoves(session, probe, seconds);
-        if (figures.drag < 0) {
+        const PointerFigures ours = pointerMoves(session, probe, seconds);
+        if (ours.drag < 0) {
             std::fprintf(stderr, "bench_e2e: the editor's fader was not found\n");
             return false;
         }
-        if (part == 1) first = figures;
+        // amsynth's window goes where orvane-app's was, on the same screen.
+        const PointerFigures theirs = amsynthPointerMoves(session.home.path(), probe, seconds);
+        if (theirs.drag < 0) return false;
+        std::printf("round %d of %d:\n", round, rounds);
+        printRatio("control drag at the first size", "pointer_drag_cpu_vs_amsynth_round", ours.drag, theirs.drag);
+        printRatio("hover across the controls at the first size", "pointer_hover_cpu_vs_amsynth_round", ours.hover,
+                   theirs.hover);
+        drags.push_back(ours.drag / theirs.drag);
+        hovers.push_back(ours.hover > 0 && theirs.hover > 0 ? ours.hover / theirs.hover : -1);
+    }
+    probe.resize(name, width / 2, height / 2);
+    sleepSeconds(1);
+    if (pointerMoves(session, probe, seconds).drag < 0) {
+        std::fprintf(stderr, "bench_e2e: the editor's fader was not found at half size\n");
+        return false;
     }
     probe.resize(name, width, height);
-    // amsynth's window goes where orvane-app's was, on the same screen.
-    const PointerFigures theirs = amsynthPointerMoves(session.home.path(), probe, seconds);
-    if (theirs.drag < 0) return false;
-    printRatio("control drag at the first size", "pointer_drag_cpu_vs_amsynth", first.drag, theirs.drag);
-    printRatio("hover across the controls at the first size", "pointer_hover_cpu_vs_amsynth", first.hover,
-               theirs.hover);
+    const double drag = medianOf(drags), hover = medianOf(hovers);
+    std::printf("control drag at the first size, median of %d rounds: %.2f times amsynth's\n", rounds, drag);
+    std::printf("ratio pointer_drag_cpu_vs_amsynth = %.2f\n", drag > 0 ? 1 / drag : -1);
+    std::printf("hover across the controls at the first size, median of %d rounds: %.2f times amsynth's\n", rounds,
+                hover);
+    std::printf("ratio pointer_hover_cpu_vs_amsynth = %.2f\n", hover > 0 ? 1 / hover : -1);
     return true;
 }
 
@@ -367,6 +397,7 @@ int main(int argc, char** argv) {
     const double holdSeconds = argc > 3 ? std::max(1.0, std::atof(argv[3])) : 10.0;
     // "pointer" as the fourth argument: only the pointer's figures.
     const bool pointerOnly = argc > 4 && std::string(argv[4]) == "pointer";
+    const int rounds = argc > 5 ? std::max(1, std::atoi(argv[5])) : kPointerRounds;
     if (!detached::test::XServer::shared().isRunning()) {
         std::fprintf(stderr, "bench_e2e: Xvfb did not start\n");
         return 1;
@@ -386,7 +417,7 @@ int main(int argc, char** argv) {
     if (pointerOnly) {
         // Past the start-up's busy seconds.
         sleepSeconds(idleSeconds);
-        const bool measured = pointerComparison(session, holdSeconds);
+        const bool measured = pointerComparison(session, holdSeconds, rounds);
         return session.app->stop() == 0 && measured ? 0 : 1;
     }
     const double ours = idleFromStart("orvane-app", session.app->processId(), start, idleSeconds, kIdleSlice);
@@ -409,7 +440,7 @@ int main(int argc, char** argv) {
     sleepSeconds(1);
     if (!heldNoteCpu("window unmapped", session, holdSeconds)) return 1;
     window.mapAgain();
-    if (!pointerComparison(session, holdSeconds)) return 1;
+    if (!pointerComparison(session, holdSeconds, rounds)) return 1;
 
     // The program still runs idle beside the timed client, its window shown,
     // as a user's machine has it.
