@@ -27,6 +27,9 @@ public:
     virtual int frame() = 0;
     // Whether that frame swapped the window's buffers.
     virtual bool presented() const = 0;
+    // Whether the frames' swaps wait for the display (else the backend
+    // paces them itself).
+    virtual bool verticalSync() const { return true; }
     virtual void resized(int width, int height, int framebufferWidth, int framebufferHeight, float scale) = 0;
     // Boxes of the window, in its pixels, that the X server lost.
     virtual void exposed(std::span<const qk::RectT<int>> boxes) { (void)boxes; }

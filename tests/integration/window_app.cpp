@@ -245,6 +245,11 @@ bool WindowApp::presented() const {
     return host != nullptr && host->framePresented();
 }
 
+bool WindowApp::verticalSync() const {
+    if (!passWaits) return true;
+    return host == nullptr || host->verticalSync();
+}
+
 void WindowApp::resized(int width, int height, int framebufferWidth, int framebufferHeight, float scale) {
     if (host == nullptr) return;
     // X windows have no backing scale: the density the user set for the

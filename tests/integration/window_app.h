@@ -119,6 +119,7 @@ protected:
     // viewport through the GL renderer into the window.
     int frame() override;
     bool presented() const override;
+    bool verticalSync() const override;
     void resized(int width, int height, int framebufferWidth, int framebufferHeight, float scale) override;
     void exposed(std::span<const qk::RectT<int>> boxes) override;
     void mouseMove(int x, int y, uint32_t modifiers) override;
@@ -152,8 +153,9 @@ protected:
     // Longest wait the last process frame allowed, in ms.
     int lastWait = 0;
     // Frames tell the backend the framework's own wait (which blocks the
-    // next update until an event) and whether they presented (which paces
-    // it) instead of no wait and a swap that paced it.
+    // next update until an event), whether they presented and whether
+    // their swaps wait for the display (which pace it), as the program's
+    // host does, instead of no wait and a swap that paced it.
     bool passWaits = false;
     float screenScale = 0;
     bool closeAsked = false;

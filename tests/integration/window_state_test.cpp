@@ -41,6 +41,9 @@ TEST_F(WindowStateConcurrent, IdleFramesDoNoWorkAndLetTheAppThreadSleep) {
     // second.
     EXPECT_GE(lastWait, 200);
     passWaits = true;
+    // The first pass learns that the window's swaps do not wait for the
+    // display and comes back at once, as the program's first does.
+    step();
     step();
     EXPECT_GE(native->waitMs(), 200);
 }
