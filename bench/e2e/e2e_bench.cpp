@@ -256,11 +256,13 @@ PointerFigures amsynthPointerMoves(const std::string& home, WindowProbe& probe, 
 }
 
 // The CPU each program used for the same hand moves, and the ratio line:
-// amsynth's CPU over ours (the same work for less CPU is above 1).
-void printRatio(const char* what, const char* name, double ours, double theirs) {
-    if (ours <= 0 || theirs <= 0) return;
+// amsynth's CPU over ours (the same work for less CPU is above 1). Ours
+// over amsynth's, or -1 where either was not measured.
+double printRatio(const char* what, const char* name, double ours, double theirs) {
+    if (ours <= 0 || theirs <= 0) return -1;
     std::printf("%s: orvane-app %.2f %%, amsynth %.2f %%, %.2f times amsynth's\n", what, ours, theirs, ours / theirs);
     std::printf("ratio %s = %.2f\n", name, theirs / ours);
+    return ours / theirs;
 }
 
 bool latencyTakes(AppSession& session, int takes) {
@@ -334,7 +336,8 @@ void printNodes(const std::vector<BlockTime>& blocks, const NodeTimes& nodes) {
     std::printf("\n");
 }
 
-// The median of a few ratios (rounds with a figure missing left out), or -1.
+// The median of a few ratios (rounds with a figure missing, -1, left out),
+// or -1.
 double medianOf(std::vector<double> values) {
     std::erase_if(values, [](double v) { return v <= 0; });
     if (values.empty()) return -1;
@@ -369,11 +372,10 @@ bool pointerComparison(AppSession& session, double seconds, int rounds) {
         const PointerFigures theirs = amsynthPointerMoves(session.home.path(), probe, seconds);
         if (theirs.drag < 0) return false;
         std::printf("round %d of %d:\n", round, rounds);
-        printRatio("control drag at the first size", "pointer_drag_cpu_vs_amsynth_round", ours.drag, theirs.drag);
-        printRatio("hover across the controls at the first size", "pointer_hover_cpu_vs_amsynth_round", ours.hover,
-                   theirs.hover);
-        drags.push_back(ours.drag / theirs.drag);
-        hovers.push_back(ours.hover > 0 && theirs.hover > 0 ? ours.hover / theirs.hover : -1);
+        drags.push_back(
+            printRatio("control drag at the first size", "pointer_drag_cpu_vs_amsynth_round", ours.drag, theirs.drag));
+        hovers.push_back(printRatio("hover across the controls at the first size", "pointer_hover_cpu_vs_amsynth_round",
+                                    ours.hover, theirs.hover));
     }
     probe.resize(name, width / 2, height / 2);
     sleepSeconds(1);
