@@ -6,6 +6,7 @@
 #include "zr/containers/tabs/zr_tab_container.h"
 #include "zr/controls/menu/zr_combo_box.h"
 #include "zr/controls/menu/zr_menu_window.h"
+#include "zr/controls/zr_label.h"
 #include "zr/controls/zr_slider.h"
 #include "zr/containers/zr_window.h"
 #include "zr/list/zr_list_view_virtual.h"
@@ -13,8 +14,11 @@
 #include "zr/resource/inflate/widgets_reader.h"
 #include "zr/runtime/context.h"
 #include "zr/runtime/process_env.h"
+#include "zr/runtime/viewport_root.h"
 #include "zr/runtime/zr_system.h"
 #include "zra/core/note_event.h"
+#include "zra/core/plugin_descriptor.h"
+#include "zra/core/plugin_entry.h"
 #include "zra/core/plugin_instance.h"
 #include "zra/formats/common/plugin_app.h"
 #include "zra/formats/standalone/audio_device_settings_panel.h"
@@ -26,6 +30,7 @@
 
 #include <jack/jack.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cmath>
@@ -47,6 +52,8 @@ const char* const kButton = "AudioSettingsButton\n"
 // "/resources/zra/audio_settings.css": the window's face, its title bar,
 // the page under the rows and the meters' level.
 constexpr uint32_t kFace = 0x1D1D1C, kTitle = 0x2A2927, kWell = 0x121211, kMeter = 0x5FAE54;
+// Wide enough for the panel, narrow enough for the tests' 1280 pixel screen.
+constexpr int kScreenWidth = 1200;
 
 // A test client of two ports, a device of the lists: inputs make it a
 // second device the program could play into, outputs carrying a sine of
@@ -94,9 +101,11 @@ protected:
         ASSERT_NO_FATAL_FAILURE(zra::test::preparePluginApp());
         WindowApp::SetUp();
         if (IsSkipped() || HasFatalFailure()) return;
-        if (!server.start()) GTEST_SKIP() << "jackd could not be started";
-        ASSERT_TRUE(listener.open("listener", false));
-        ASSERT_TRUE(sine.open("sine", true));
+        if (serverRuns) {
+            if (!server.start()) GTEST_SKIP() << "jackd could not be started";
+            ASSERT_TRUE(listener.open("listener", false));
+            ASSERT_TRUE(sine.open("sine", true));
+        }
         scale = GetParam();
         setXftDpi(96 * scale);
         fonts.start();
@@ -106,7 +115,8 @@ protected:
         // The device's retry delay runs on a clock the test moves.
         deviceNow = 0;
         app->getAudioDevice().setClock(&deviceClock);
-        open(600 * scale, 460 * scale, "", "#root { background-color: #202020 }");
+        const qk::Vec2T<int> size = windowSize();
+        open(size.x, size.y, "", "#root { background-color: #202020 }");
         if (HasFatalFailure()) return;
         fonts.useAtlasOf(vgContext);
         startApp();
@@ -119,8 +129,18 @@ protected:
         ASSERT_TRUE(reader.loadStringData(app->getContent(), kButton));
         button = app->getContent()->findWidget<zr::ZRWidget>(zr::makeZRID("settings"));
         ASSERT_NE(button, nullptr);
-        button->setRect(480 * scale, 420 * scale, 100 * scale, 30 * scale);
+        // In the window's lower right corner, clear of the settings window.
+        const qk::Vec2T<int> size = windowSize();
+        button->setRect(size.x - 120 * scale, size.y - 40 * scale, 100 * scale, 30 * scale);
         settle();
+    }
+    // The window's size in pixels.
+    // The window's size in pixels: the editor's smallest (as wide as the
+    // tests' screen allows) once `smallest` is set.
+    qk::Vec2T<int> windowSize() const {
+        if (!smallest) return {600 * scale, 460 * scale};
+        const zra::PluginDescriptor& d = zra::thisPlugin().descriptor();
+        return {std::min(d.editorMinWidth * scale, kScreenWidth), d.editorMinHeight * scale};
     }
     void TearDown() override {
         if (HasFailure()) saveLastFrame();
@@ -232,6 +252,50 @@ protected:
             EXPECT_GT(meterFill(playing, panel->getMeter(i)), 0.25) << "meter " << i << " while sound plays";
     }
 
+    // Whether a press at the widget's centre lands on it (or inside it),
+    // with its whole rectangle inside the window and the settings window.
+    bool reachable(const zr::ZRWidget* w) const {
+        const qk::RectT<int> r = w->getRectInRoot();
+        const qk::RectT<int> frame = app->getAudioSettingsWindow()->getRectInRoot();
+        const qk::Vec2T<int> size = windowSize();
+        if (r.w < 1 || r.h < 1 || r.x < 0 || r.y < 0 || r.x + r.w > size.x || r.y + r.h > size.y) return false;
+        if (r.y < frame.y || r.y + r.h > frame.y + frame.h) return false;
+        const zr::ZRWidget* hit = zr::ZRSystem::getMainRoot()->getWidgetAt(centreOf(w), true, nullptr);
+        for (; hit != nullptr; hit = hit->getParent())
+            if (hit == w) return true;
+        return false;
+    }
+    // The panel's lowest control, the sample rate list, reached as a user
+    // would: the settings window ends inside the editor's window, and the
+    // list shows inside both and opens at a click.
+    void expectTheLowestControlReachable(zr::ZRAudioDeviceSettingsPanel* panel) {
+        zr::ZRBaseWindow* window = app->getAudioSettingsWindow();
+        ASSERT_NE(window, nullptr);
+        const qk::Vec2T<int> size = windowSize();
+        const qk::RectT<int> frame = window->getRectInRoot();
+        EXPECT_GE(frame.y, 0);
+        EXPECT_LE(frame.y + frame.h, size.y) << "the settings window ends inside the editor's window";
+        EXPECT_LE(frame.x + frame.w, size.x);
+        zr::ZRComboBox* rate = panel->getRateSelect();
+        ASSERT_TRUE(reachable(rate)) << "the rate list at " << rate->getRectInRoot().y << " + "
+                                     << rate->getRectInRoot().h << " in a window " << size.y << " tall, "
+                                     << saveLastFrame("lowest-control");
+        const Screenshot shot = capture();
+        const qk::RectT<int> r = rate->getRectInRoot();
+        int ink = 0;
+        for (int y = r.y; y < r.y + r.h; ++y)
+            for (int x = r.x; x < r.x + r.w; ++x)
+                ink += (shot.at(x, y) >> 8 & 0xFF) > 0x90 && shot.at(x, y) != 0xFFFFFFFFu;
+        EXPECT_GT(ink, 10 * scale * scale) << "the list's text is drawn where it is";
+        const qk::Vec2T<int> c = centreOf(rate);
+        click(c.x, c.y);
+        for (int i = 0; i < 30; ++i)
+            step(1.0 / 30);
+        // Without a server there is no rate to choose.
+        const bool hasRates = !app->getAudioDevice().getSampleRates().empty();
+        EXPECT_EQ(rate->getMenuIfOpen() != nullptr, hasRates) << "a click on it opens its list of rates";
+    }
+
     std::string noteFailure;
     zr::test::ScopedConfigHome configHome;
     zrtest::JackServer server;
@@ -239,6 +303,10 @@ protected:
     TestDevice sine;
     ApplicationFonts fonts;
     int scale = 1;
+    bool smallest = false;
+    // Without a server (the test's own server name, never started) the
+    // panel says why above its rows, which pushes them down.
+    bool serverRuns = true;
     zra::PluginApp* app = nullptr;
     zr::ZRWidget* button = nullptr;
 };
@@ -332,7 +400,62 @@ TEST_P(AudioSettingsWindowConcurrent, ItPlaysAgainWhenStartedAfterAnEnd) {
     expectTheFourMetersMove();
 }
 
+// A window the user made as small as the editor allows, after the settings
+// were opened in a larger one: they follow it, and every control stays in reach.
+TEST_P(AudioSettingsWindowConcurrent, AfterTheWindowShrinksToTheEditorsSmallestSizeTheLowestControlIsInReach) {
+    zr::ZRAudioDeviceSettingsPanel* panel = openSettings();
+    ASSERT_NE(panel, nullptr);
+    const zr::ZRWidget* rate = panel->getRateSelect();
+    ASSERT_TRUE(reachable(rate)) << "in reach at first";
+    smallest = true;
+    const qk::Vec2T<int> size = windowSize();
+    native->resize(size.x, size.y);
+    settle(4);
+    ASSERT_EQ(capture().height, size.y);
+    expectTheLowestControlReachable(panel);
+}
+
 INSTANTIATE_TEST_SUITE_P(Scales, AudioSettingsWindowConcurrent, ::testing::Values(1, 2));
+
+// The editor's smallest window, 289 points tall; its 900 points of width
+// at scale 2 are more than the tests' screen, and the panel needs far less
+// than the narrowest window's width.
+class SmallestWindowAudioSettingsConcurrent : public AudioSettingsWindowConcurrent {
+protected:
+    void SetUp() override {
+        smallest = true;
+        AudioSettingsWindowConcurrent::SetUp();
+    }
+};
+
+TEST_P(SmallestWindowAudioSettingsConcurrent, ItsLowestControlIsInReach) {
+    zr::ZRAudioDeviceSettingsPanel* panel = openSettings();
+    ASSERT_NE(panel, nullptr);
+    expectTheLowestControlReachable(panel);
+}
+
+INSTANTIATE_TEST_SUITE_P(Scales, SmallestWindowAudioSettingsConcurrent, ::testing::Values(1, 2));
+
+class SmallestWindowNoServerAudioSettingsConcurrent : public SmallestWindowAudioSettingsConcurrent {
+protected:
+    void SetUp() override {
+        serverRuns = false;
+        SmallestWindowAudioSettingsConcurrent::SetUp();
+    }
+};
+
+TEST_P(SmallestWindowNoServerAudioSettingsConcurrent, ItsLowestControlIsInReachUnderTheReasonWhyNothingPlays) {
+    zr::ZRAudioDeviceSettingsPanel* panel = openSettings();
+    ASSERT_NE(panel, nullptr);
+    ASSERT_TRUE(zrtest::eventually([&] {
+        step(1.0 / 30);
+        return panel->getServersLabel(1)->getVisibility() == zr::Visibility::Visible;
+    })) << "the panel says there is no server";
+    settle(2);
+    expectTheLowestControlReachable(panel);
+}
+
+INSTANTIATE_TEST_SUITE_P(Scales, SmallestWindowNoServerAudioSettingsConcurrent, ::testing::Values(1, 2));
 
 } // namespace
 } // namespace e2e

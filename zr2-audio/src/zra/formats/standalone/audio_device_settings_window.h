@@ -7,7 +7,9 @@ namespace zr {
 class AudioDevice;
 class ZRAudioDeviceSettingsPanel;
 
-// A framed window titled "Audio Settings" holding one settings panel.
+// A framed window titled "Audio Settings" holding one settings panel. It
+// stays inside the editor it stands over: a window made smaller than it
+// moves it back in and shrinks it, and the panel's rows scroll.
 class ZRAudioDeviceSettingsWindow : public ZRWindow {
     ZR_TYPED_OBJECT(ZRAudioDeviceSettingsWindow, ZRWindow)
 
@@ -17,6 +19,10 @@ public:
 
     std::string_view cssTypeName() const override { return "ZRAudioDeviceSettingsWindow"; }
     ZRAudioDeviceSettingsPanel* getPanel() const { return panel; }
+    // Moves and shrinks the window to lie within its parent's rectangle.
+    void keepInsideParent();
+
+    void onProcess(const ProcessProps& props) override;
 
 private:
     ZRAudioDeviceSettingsPanel* panel = nullptr; // owned by the widget tree
