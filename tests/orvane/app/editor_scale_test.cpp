@@ -1,4 +1,5 @@
 #include "app_session.h"
+#include "editor_window.h"
 #include "engine/param_table.h"
 #include "strip_geometry.h"
 #include "window_probe.h"
@@ -6,6 +7,7 @@
 #include "zra/core/plugin_entry.h"
 #include "zra/core/plugin_instance.h"
 #include "zra/formats/standalone/settings_files.h"
+#include "zra/formats/standalone/window_fit.h"
 
 #include <gtest/gtest.h>
 
@@ -142,6 +144,37 @@ TEST(OrvaneAppEditorScale, AtScaleTwoTheWindowIsTwiceAsLargeItsNamedPointsAtTwic
     EXPECT_NEAR(two.name.right, 2 * one.name.right, 10);
     EXPECT_NEAR(two.name.top, 2 * one.name.top, 6);
     EXPECT_NEAR(two.name.bottom, 2 * one.name.bottom, 6);
+}
+
+// A first start on a 3000 x 1600 screen at each scale: the editor's size in
+// points times the scale, shrunk to 90 % of the screen where that is too
+// small for it (at scale 2 the 2800 pixels of width). The placement's own
+// rule in points gives the size expected, in pixels at the scale.
+TEST(OrvaneAppEditorScale, AFirstStartOpensAtTheEditorsSizeTimesTheScaleFittedToTheScreen) {
+    constexpr int kScreenW = 3000, kScreenH = 1600;
+    zra::PluginInstance program;
+    ASSERT_TRUE(program.init(zra::thisPlugin()));
+    for (int dpi : {96, 144, 192}) {
+        SCOPED_TRACE(dpi);
+        const double scale = dpi / 96.0;
+        const qk::RectT<int> area{0, 0, int(kScreenW / scale), int(kScreenH / scale)};
+        const zra::MainWindowPlacement placed = zra::placeMainWindow(program, &area);
+        ASSERT_TRUE(placed.hasSize);
+        const zra::PluginDescriptor& d = *program.descriptor;
+        const int expectedW = int(std::lround(placed.width * scale));
+        const int expectedH = int(std::lround(double(expectedW) * d.editorHeight / d.editorWidth));
+        EXPECT_LE(expectedW, kScreenW * 9 / 10);
+        EditorWindow editor(dpi == 96 ? "first1" : dpi == 144 ? "first15" : "first2", "3000x1600x24");
+        ASSERT_TRUE(editor.start(dpi));
+        int width = 0, height = 0;
+        // The editor's aspect ratio, rounded to pixels.
+        EXPECT_TRUE(zrtest::eventually([&] {
+            editor.probe.windowSize(editor.name, width, height);
+            return std::abs(width - expectedW) <= 2 && std::abs(height - expectedH) <= 2;
+        })) << "opened at " << width << "x" << height << ", expected " << expectedW << "x" << expectedH;
+        EXPECT_EQ(editor.session.app->stop(), 0) << editor.session.app->log();
+    }
+    program.shutdown();
 }
 
 } // namespace
