@@ -28,6 +28,7 @@
 
 #include <gtest/gtest.h>
 
+#include <X11/keysym.h>
 #include <jack/jack.h>
 
 #include <algorithm>
@@ -253,21 +254,26 @@ protected:
     }
 
     // Whether a press at the widget's centre lands on it (or inside it),
-    // with its whole rectangle inside the window and the settings window.
+    // with its whole rectangle inside the window and the settings window,
+    // below the latter's title bar.
     bool reachable(const zr::ZRWidget* w) const {
         const qk::RectT<int> r = w->getRectInRoot();
-        const qk::RectT<int> frame = app->getAudioSettingsWindow()->getRectInRoot();
+        auto* window = zr::typedCast<zr::ZRWindow>(app->getAudioSettingsWindow());
+        const qk::RectT<int> frame = window->getRectInRoot();
+        const qk::RectT<int> bar = window->getMover().getRectInRoot();
         const qk::Vec2T<int> size = windowSize();
         if (r.w < 1 || r.h < 1 || r.x < 0 || r.y < 0 || r.x + r.w > size.x || r.y + r.h > size.y) return false;
-        if (r.y < frame.y || r.y + r.h > frame.y + frame.h) return false;
+        if (r.y < bar.y + bar.h || r.y + r.h > frame.y + frame.h) return false;
         const zr::ZRWidget* hit = zr::ZRSystem::getMainRoot()->getWidgetAt(centreOf(w), true, nullptr);
         for (; hit != nullptr; hit = hit->getParent())
             if (hit == w) return true;
         return false;
     }
     // The panel's lowest control, the sample rate list, reached as a user
-    // would: the settings window ends inside the editor's window, and the
-    // list shows inside both and opens at a click.
+    // would: the settings window ends inside the editor's window, the tabs
+    // above the rows are in reach, and the list shows inside both and opens
+    // at a click; the meters under it show once the wheel has scrolled them
+    // into view.
     void expectTheLowestControlReachable(zr::ZRAudioDeviceSettingsPanel* panel) {
         zr::ZRBaseWindow* window = app->getAudioSettingsWindow();
         ASSERT_NE(window, nullptr);
@@ -276,6 +282,11 @@ protected:
         EXPECT_GE(frame.y, 0);
         EXPECT_LE(frame.y + frame.h, size.y) << "the settings window ends inside the editor's window";
         EXPECT_LE(frame.x + frame.w, size.x);
+        // The tab bar stays whole above the rows.
+        const zr::ZRTabContainer* tabs = tabsOf(panel->getOutputSelect());
+        ASSERT_NE(tabs, nullptr);
+        for (int i = 0; i < tabs->getNumPages(); ++i)
+            EXPECT_TRUE(reachable(tabs->getTabButtonAtIndex(i))) << "tab " << i;
         zr::ZRComboBox* rate = panel->getRateSelect();
         ASSERT_TRUE(reachable(rate)) << "the rate list at " << rate->getRectInRoot().y << " + "
                                      << rate->getRectInRoot().h << " in a window " << size.y << " tall, "
@@ -294,6 +305,31 @@ protected:
         // Without a server there is no rate to choose.
         const bool hasRates = !app->getAudioDevice().getSampleRates().empty();
         EXPECT_EQ(rate->getMenuIfOpen() != nullptr, hasRates) << "a click on it opens its list of rates";
+        if (hasRates) {
+            tapKey(XK_Escape);
+            for (int i = 0; i < 30; ++i)
+                step(1.0 / 30);
+        }
+
+        // The meters under it, where the window is too short for them, come
+        // into view by the wheel over the captions' column.
+        const zr::ZRWidget* meter = panel->getMeter(3);
+        const int bottom = std::min(frame.y + frame.h, size.y);
+        auto meterShows = [&] {
+            const qk::RectT<int> m = meter->getRectInRoot();
+            return m.y >= frame.y && m.y + m.h <= bottom;
+        };
+        const zr::ZRWidget* caption = rate->getParent()->getFirstChild();
+        for (int turn = 0; turn < 100 && !meterShows(); ++turn) {
+            const qk::Vec2T<int> at = centreOf(caption);
+            pointerTo(at.x, std::min(at.y, bottom - 4 * scale));
+            WindowApp::button(5, true); // the wheel turned down
+            WindowApp::button(5, false);
+            for (int i = 0; i < 6; ++i)
+                step(1.0 / 30); // a smooth scroll runs on the test's clock
+        }
+        EXPECT_TRUE(meterShows()) << "the last meter at " << meter->getRectInRoot().y << " + "
+                                  << meter->getRectInRoot().h << ", the window's bottom at " << bottom;
     }
 
     std::string noteFailure;

@@ -1,7 +1,6 @@
 #include "zra/formats/standalone/audio_device_settings_panel.h"
 
 #include "zr/containers/tabs/zr_tab_container.h"
-#include "zr/containers/zr_scroll_container.h"
 #include "zr/controls/menu/zr_combo_box.h"
 #include "zr/controls/zr_label.h"
 #include "zr/controls/zr_separator.h"
@@ -46,20 +45,6 @@ ScrollAxisOptions fittedAxis() {
         .withScrollbar(ScrollbarMode::Off)
         .withAlignContent(AlignContent::Start)
         .withAdaptToContent(AdaptToContent::All);
-}
-
-// The panel's height follows its rows until the window is shorter than
-// they are; then they keep their height and scroll. The width always fits.
-ZRScrollContainer* rowsScroller() {
-    auto* scroller = new ZRScrollContainer();
-    scroller->setCSSClassString(qk::ImmutableString("scroller"));
-    scroller->setScrollAxisOptionsX(fittedAxis().withAdaptContent(AdaptContent::All));
-    scroller->setScrollAxisOptionsY(ScrollAxisOptions()
-                                        .withScrollbar(ScrollbarMode::Auto)
-                                        .withAlignContent(AlignContent::Start)
-                                        .withAdaptToContent(AdaptToContent::Pref));
-    scroller->setGravity(Gravity::All);
-    return scroller;
 }
 
 ZRLabel* label(const char* text) {
@@ -121,8 +106,8 @@ ZRAudioDeviceSettingsPanel::ZRAudioDeviceSettingsPanel(AudioDevice& audioDevice)
 ZRAudioDeviceSettingsPanel::~ZRAudioDeviceSettingsPanel() = default;
 
 void ZRAudioDeviceSettingsPanel::build() {
-    // The outer box fills the panel's scroller; its sheet's padding keeps
-    // the rest off the window's edges.
+    // The outer box fills the panel; its sheet's padding keeps the rest off
+    // the window's edges.
     ZRBoxLayout* outer = box(LayoutAxis::Y, kRowSpacing);
     outer->setCSSClassString(qk::ImmutableString("padding"));
     outer->setGravity(Gravity::All);
@@ -179,10 +164,8 @@ void ZRAudioDeviceSettingsPanel::build() {
     }
     gridRow(grid, label(""), meterColumn);
     append(devicePage, grid);
-    ZRScrollContainer* scroller = rowsScroller();
-    scroller->setContent(outer);
-    scroller->setRect(getPaddingRect());
-    append(this, scroller);
+    outer->setRect(getPaddingRect());
+    append(this, outer);
 }
 
 void ZRAudioDeviceSettingsPanel::showDriverStatus() {

@@ -9,7 +9,8 @@ class ZRAudioDeviceSettingsPanel;
 
 // A framed window titled "Audio Settings" holding one settings panel. It
 // stays inside the editor it stands over: a window made smaller than it
-// moves it back in and shrinks it, and the panel's rows scroll.
+// moves it back in and shrinks it; the panel's page gives up its spare
+// room first, and what still does not fit scrolls by the wheel.
 class ZRAudioDeviceSettingsWindow : public ZRWindow {
     ZR_TYPED_OBJECT(ZRAudioDeviceSettingsWindow, ZRWindow)
 

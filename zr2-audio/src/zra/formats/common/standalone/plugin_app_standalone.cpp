@@ -572,7 +572,7 @@ void PluginApp::openAudioSettings() {
     window->getPanel()->setDeviceWork([this](std::function<void()> job) { onDeviceThread(std::move(job)); });
     root->addChildRelative(window, zr::WidgetZRel::Before, nullptr);
     window->setRect(window->getResizeToFitContentRect(0));
-    window->keepInsideParent(); // a small editor window gets a shorter one that scrolls
+    window->keepInsideParent(); // no taller than a small editor window
     audioSettingsWindow = window;
 }
 
