@@ -59,7 +59,8 @@ bool collectBlocks(const std::string& path, std::map<std::string, std::string>& 
         return false;
     }
     std::vector<std::string> lines;
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
     for (size_t i = 0; i < lines.size(); ++i) {
         const size_t markIndent = indentOf(lines[i]);
         if (lines[i].compare(markIndent, kMark.size(), kMark) != 0) continue;
@@ -68,7 +69,8 @@ bool collectBlocks(const std::string& path, std::map<std::string, std::string>& 
         name.erase(0, name.find_first_not_of(' '));
         name.erase(name.find_last_not_of(' ') + 1);
         size_t j = i + 1;
-        while (j < lines.size() && blank(lines[j])) ++j;
+        while (j < lines.size() && blank(lines[j]))
+            ++j;
         // An indented code block: four columns past the mark's own.
         const size_t indent = j < lines.size() ? indentOf(lines[j]) : 0;
         if (end == std::string::npos || name.empty() || name.find("..") != std::string::npos ||
@@ -150,10 +152,12 @@ bool writeGuideProjects(const fs::path& source, std::string& error) {
           "widget/zr2res/resources/my_app/window.css", "plugin/CMakeLists.txt"}) {
         if (files.count(expected) != 0) continue;
         error = std::string(expected) + " is not in the guides; found";
-        for (const auto& [name, text] : files) error += " " + name;
+        for (const auto& [name, text] : files)
+            error += " " + name;
         return false;
     }
-    for (const auto& [name, text] : files) writeFile(source / name, text);
+    for (const auto& [name, text] : files)
+        writeFile(source / name, text);
     return true;
 }
 

@@ -52,8 +52,8 @@ protected:
     // Fills the arc (a slice from the centre where `fromCentre`) and checks
     // its pixels against `share` of the circle's (`full`); a frame off by
     // more than a hundredth of the circle is saved.
-    bool expectArc(float a0, float a1, vg::Winding winding, double share, double full, const std::string& name,
-                   bool fromCentre = false) {
+    bool expectArc(float a0, float a1, vg::Winding winding, double share, double full,
+                   const std::string& name, bool fromCentre = false) {
         const Picture picture = paintList([&](zr::DrawList& l) {
             l.beginPath();
             if (fromCentre) l.moveTo(kArcCx, kArcCy);
@@ -100,9 +100,10 @@ TEST_F(GLArcs, ATurnOrMoreFillsTheWholeCircleEitherWay) {
         // the centre, whose area shows the gap.
         {"a dial's 300 degree track", 2 * kArcPi / 3, 2 * kArcPi / 3 + 5 * kArcPi / 3, vg::Winding::CW,
          300.0f / 360, true},
-        {"350 degrees from the top", -kArcPi / 2, -kArcPi / 2 + 35 * kArcPi / 18, vg::Winding::CW, 350.0f / 360,
+        {"350 degrees from the top", -kArcPi / 2, -kArcPi / 2 + 35 * kArcPi / 18, vg::Winding::CW,
+         350.0f / 360, true},
+        {"350 degrees backwards", kArcPi / 2, kArcPi / 2 - 35 * kArcPi / 18, vg::Winding::CCW, 350.0f / 360,
          true},
-        {"350 degrees backwards", kArcPi / 2, kArcPi / 2 - 35 * kArcPi / 18, vg::Winding::CCW, 350.0f / 360, true},
         {"a whole turn from the centre", -1.5707963f, 4.712389f, vg::Winding::CW, 1, true},
     };
     for (const Case& c : cases)
