@@ -1,6 +1,7 @@
 #include "vg/vg_path.h"
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <cstring>
 #include <new>
@@ -147,6 +148,14 @@ float sweepWithin(float& a0, float a1, Winding winding) {
     return a0 < a1 ? a1 - (a0 + kTwoPi) : a1 - a0;
 }
 
+// Whether angles a0 and a1 ask for a whole turn or more. An end written as
+// a0 + 2 pi rarely lands exactly kTwoPi past a0 once rounded to float; a
+// sweep within a few units in the last place of the larger angle is a turn.
+bool isWholeTurn(float a0, float a1) {
+    const float largest = std::max({std::fabs(a0), std::fabs(a1), kTwoPi});
+    return std::fabs(a1 - a0) >= kTwoPi - 4.0f * FLT_EPSILON * largest;
+}
+
 void appendArc(Path* path, float cx, float cy, float r, float start, float sweep) {
     const uint32_t n = std::max(boundedCeil(std::fabs(sweep) / (2.0f * segmentAngle(path, r))), 2u);
     const float vx = std::cos(start);
@@ -248,7 +257,7 @@ void pathQuadraticTo(Path* path, float cx, float cy, float x, float y) {
 void pathArc(Path* path, float cx, float cy, float r, float a0, float a1, Winding winding) {
     // Angles a turn or more apart ask for the whole circle, whichever way
     // they are given; reduced, they would meet and sweep nothing.
-    const bool wholeTurn = std::fabs(a1 - a0) >= kTwoPi;
+    const bool wholeTurn = isWholeTurn(a0, a1);
     float start = a0;
     float sweep = sweepWithin(start, a1, winding);
     if (wholeTurn) sweep = winding == Winding::CW ? kTwoPi : -kTwoPi;
