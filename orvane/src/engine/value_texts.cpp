@@ -391,22 +391,54 @@ int fmtFactor(float value, char* buf, size_t size) {
     return writeWord(buf, size, kFactorNames[roundSwitch(value, 2)]);
 }
 
-bool parseTuneVoice(const char* text, float& value) { return parseQuantity(text, tuneVoiceSemitones, kSemitones, value); }
-bool parseTuneCommon(const char* text, float& value) { return parseQuantity(text, tuneCommonCents, kCents, value); }
-bool parseLfoRate(const char* text, float& value) { return parseQuantity(text, lfoRateHz, kHertz, value); }
-bool parseVoiceLevel(const char* text, float& value) { return parseLevel(text, voiceLevelDb, value); }
-bool parseUnisonLevel(const char* text, float& value) { return parseLevel(text, unisonLevelDb, value); }
-bool parseVolume(const char* text, float& value) { return parseLevel(text, volumeDb, value); }
-bool parseVibrato(const char* text, float& value) { return parseQuantity(text, vibratoCents, kCents, value); }
-bool parseTremolo(const char* text, float& value) { return parseQuantity(text, tremoloOctaves, kOctaves, value); }
-bool parseFilterDepth(const char* text, float& value) { return parseQuantity(text, filterDepthOctaves, kOctaves, value); }
-bool parseSharpness(const char* text, float& value) { return parseQuantity(text, sharpnessPercent, kPercent, value); }
-bool parseLevelVolts(const char* text, float& value) { return parseQuantity(text, levelVolts, kVolts, value); }
-bool parseRange(const char* text, float& value) { return parseQuantity(text, rangeHz, kHertz, value); }
-bool parseFilterAttack(const char* text, float& value) { return parseQuantity(text, filterAttackMs, kMilliseconds, value); }
-bool parseFilterDecay(const char* text, float& value) { return parseQuantity(text, filterDecayMs, kMilliseconds, value); }
-bool parseAmpAttack(const char* text, float& value) { return parseQuantity(text, ampAttackMs, kMilliseconds, value); }
-bool parseAmpDecay(const char* text, float& value) { return parseQuantity(text, ampDecayMs, kMilliseconds, value); }
+bool parseTuneVoice(const char* text, float& value) {
+    return parseQuantity(text, tuneVoiceSemitones, kSemitones, value);
+}
+bool parseTuneCommon(const char* text, float& value) {
+    return parseQuantity(text, tuneCommonCents, kCents, value);
+}
+bool parseLfoRate(const char* text, float& value) {
+    return parseQuantity(text, lfoRateHz, kHertz, value);
+}
+bool parseVoiceLevel(const char* text, float& value) {
+    return parseLevel(text, voiceLevelDb, value);
+}
+bool parseUnisonLevel(const char* text, float& value) {
+    return parseLevel(text, unisonLevelDb, value);
+}
+bool parseVolume(const char* text, float& value) {
+    return parseLevel(text, volumeDb, value);
+}
+bool parseVibrato(const char* text, float& value) {
+    return parseQuantity(text, vibratoCents, kCents, value);
+}
+bool parseTremolo(const char* text, float& value) {
+    return parseQuantity(text, tremoloOctaves, kOctaves, value);
+}
+bool parseFilterDepth(const char* text, float& value) {
+    return parseQuantity(text, filterDepthOctaves, kOctaves, value);
+}
+bool parseSharpness(const char* text, float& value) {
+    return parseQuantity(text, sharpnessPercent, kPercent, value);
+}
+bool parseLevelVolts(const char* text, float& value) {
+    return parseQuantity(text, levelVolts, kVolts, value);
+}
+bool parseRange(const char* text, float& value) {
+    return parseQuantity(text, rangeHz, kHertz, value);
+}
+bool parseFilterAttack(const char* text, float& value) {
+    return parseQuantity(text, filterAttackMs, kMilliseconds, value);
+}
+bool parseFilterDecay(const char* text, float& value) {
+    return parseQuantity(text, filterDecayMs, kMilliseconds, value);
+}
+bool parseAmpAttack(const char* text, float& value) {
+    return parseQuantity(text, ampAttackMs, kMilliseconds, value);
+}
+bool parseAmpDecay(const char* text, float& value) {
+    return parseQuantity(text, ampDecayMs, kMilliseconds, value);
+}
 
 bool parseReg(const char* text, float& value) { return parseWords(text, kRegNames, 5, value); }
 bool parseWave(const char* text, float& value) { return parseWords(text, kWaveNames, 3, value); }

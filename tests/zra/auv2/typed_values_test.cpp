@@ -1,6 +1,5 @@
 #include "support/decimal_comma_locale.h"
 #include "test_host.h"
-
 #include "zra/formats/auv2/cf_value.h"
 
 #include <gtest/gtest.h>

@@ -11,10 +11,12 @@ namespace {
 using FormatText = int (*)(float, char*, size_t);
 using ParseText = bool (*)(const char*, float&);
 
-const FormatText kTextFormatters[] = {formatFrequencyHz, formatPercent, formatDecibels, formatMilliseconds, formatPan};
+const FormatText kTextFormatters[] = {formatFrequencyHz, formatPercent, formatDecibels, formatMilliseconds,
+                                      formatPan};
 const ParseText kTextParsers[] = {parseFrequencyHz, parsePercent, parseDecibels, parseMilliseconds, parsePan};
 const float kTextValues[] = {0.5f, 0.125f, 12.34f, 999.9f, 1500.0f, 12500.0f, -3.25f, -0.5f};
-const char* const kTypedTexts[] = {"1.5 kHz", "0.25", "12.5 %", "-3.5 dB", "1.5 s", "2.75 ms", "L12.5", "0,5"};
+const char* const kTypedTexts[] = {"1.5 kHz", "0.25",    "12.5 %", "-3.5 dB",
+                                   "1.5 s",   "2.75 ms", "L12.5",  "0,5"};
 
 std::vector<std::string> allTexts() {
     std::vector<std::string> texts;

@@ -88,9 +88,9 @@ protected:
             const char16_t* text;
         };
         const Case cases[] = {
-            {1, u"+7 st"},    {1, u"2 ct"},       {5, u"20 Hz"},     {6, u"+1 dB"},      {12, u"20 kHz"},
-            {12, u"2.35 ms"}, {13, u"101 %"},     {17, u"11 V"},     {38, u"278 Hz"},    {38, u"6 s"},
-            {41, u"3 dB"},    {41, u"-inf V"},    {10, u"-1 oct"},   {4, u"+200 ct"},    {9, u"-3 ct"},
+            {1, u"+7 st"},    {1, u"2 ct"},    {5, u"20 Hz"},   {6, u"+1 dB"},   {12, u"20 kHz"},
+            {12, u"2.35 ms"}, {13, u"101 %"},  {17, u"11 V"},   {38, u"278 Hz"}, {38, u"6 s"},
+            {41, u"3 dB"},    {41, u"-inf V"}, {10, u"-1 oct"}, {4, u"+200 ct"}, {9, u"-3 ct"},
         };
         for (const Case& k : cases) {
             std::u16string text = k.text;
@@ -101,7 +101,8 @@ protected:
         for (unsigned i = 0; i < d.numParams; ++i) {
             std::u16string junk = u"no value";
             ParamValue v = -1.0;
-            EXPECT_EQ(c->getParamValueByString(d.params[i].id, junk.data(), v), result::kFalse) << d.params[i].name;
+            EXPECT_EQ(c->getParamValueByString(d.params[i].id, junk.data(), v), result::kFalse)
+                << d.params[i].name;
         }
     }
 };
