@@ -1,5 +1,7 @@
 // Typed and host-supplied parameter texts through every parser, and arbitrary
-// values through every formatter into buffers of every small size.
+// values through every formatter into buffers of every small size. A knob's
+// parser and every snap stay inside the parameter's range.
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -15,7 +17,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         const zra::ParamDef& def = orvane::kParams[i];
         if (def.parse != nullptr) {
             float parsed = 0.0f;
-            def.parse(text.c_str(), parsed);
+            bool read = def.parse(text.c_str(), parsed);
+            bool knob = (def.flags & zra::ParamDef::kStepped) == 0;
+            if (read && knob && !(parsed >= def.minValue && parsed <= def.maxValue)) __builtin_trap();
         }
         char buf[48];
         size_t limit = size % sizeof(buf);
@@ -23,7 +27,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         int n = def.format(value, buf, limit);
         if (n < 0) __builtin_trap();
         if (limit > 0 && std::memchr(buf, 0, limit) == nullptr) __builtin_trap();
-        if (def.snap != nullptr) def.snap(value);
+        if (def.snap != nullptr) {
+            float snapped = def.snap(value);
+            if (!std::isnan(value) && !(snapped >= def.minValue && snapped <= def.maxValue)) __builtin_trap();
+        }
     }
     return 0;
 }

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "engine/param_table.h"
 #include "engine/value_texts.h"
@@ -336,17 +337,149 @@ TEST(ParamTable, SwitchTextsParseBackToTheirPosition) {
     for (int i = 0; i < orvane::kNumParams; ++i) {
         const zra::ParamDef& def = kParams[i];
         SCOPED_TRACE(def.name);
-        if (orvane::isContinuousParam(i)) {
-            EXPECT_EQ(def.parse, nullptr);
-            continue;
-        }
         ASSERT_NE(def.parse, nullptr);
+        if (orvane::isContinuousParam(i)) continue;
         for (int position = 0; position <= static_cast<int>(def.maxValue); ++position) {
             float parsed = -5.0f;
             EXPECT_TRUE(def.parse(format(i, static_cast<float>(position)).c_str(), parsed));
             EXPECT_EQ(parsed, static_cast<float>(position));
         }
     }
+}
+
+std::vector<int> continuousParams() {
+    std::vector<int> indices;
+    for (int i = 0; i < orvane::kNumParams; ++i)
+        if (orvane::isContinuousParam(i)) indices.push_back(i);
+    return indices;
+}
+
+// A knob's text typed back gives a position that shows the same text, all
+// over the knob: the parser inverts its formatter within the text's rounding.
+TEST(ParamTable, EveryKnobTextParsesBackToAPositionShowingIt) {
+    std::vector<float> positions;
+    for (int k = 0; k <= 2000; ++k)
+        positions.push_back(static_cast<float>(k) / 2000.0f);
+    for (float x : {1e-7f, 1e-4f, 0.37f, 0.81f, 0.99999994f})
+        positions.push_back(x);
+    for (int i : continuousParams()) {
+        SCOPED_TRACE(kParams[i].name);
+        ASSERT_NE(kParams[i].parse, nullptr);
+        for (float x : positions) {
+            const std::string text = format(i, x);
+            float parsed = -5.0f;
+            ASSERT_TRUE(kParams[i].parse(text.c_str(), parsed)) << text << " at " << x;
+            EXPECT_GE(parsed, 0.0f) << text;
+            EXPECT_LE(parsed, 1.0f) << text;
+            EXPECT_EQ(format(i, parsed), text) << "at " << x << ", read back as " << parsed;
+        }
+    }
+}
+
+// The texts of the report, at 0.37: each comes back to about 0.37, not to an
+// end of the knob.
+TEST(ValueTexts, KnobTextsComeBackToTheirPosition) {
+    const TextCase cases[] = {
+        {orvane::kTune1, 0.37f, "-1.56 st"},       {orvane::kVoice1Level, 0.37f, "-14.1 dB"},
+        {orvane::kFilterRange, 0.37f, "2.35 kHz"}, {orvane::kAmpAttack, 0.37f, "278 ms"},
+        {orvane::kFilterSharpness, 0.37f, "37.0 %"},
+    };
+    for (const TextCase& c : cases) {
+        SCOPED_TRACE(c.text);
+        ASSERT_EQ(format(c.index, c.value), c.text);
+        ASSERT_NE(kParams[c.index].parse, nullptr);
+        float parsed = -5.0f;
+        ASSERT_TRUE(kParams[c.index].parse(c.text, parsed));
+        EXPECT_NEAR(parsed, c.value, 0.005f);
+    }
+}
+
+// Beside its own text a knob takes the formatter's other unit, a bare number
+// in the smaller or only unit, and blanks around.
+TEST(ValueTexts, KnobParsersReadTheOtherUnitAndBareNumbers) {
+    struct Case {
+        int index;
+        const char* typed;
+        const char* shows;
+    };
+    const Case cases[] = {
+        {orvane::kAmpAttack, "278", "278 ms"},
+        {orvane::kAmpAttack, "0.278 s", "278 ms"},
+        {orvane::kAmpAttack, " 278ms ", "278 ms"},
+        {orvane::kAmpAttack, "1.4", "1.40 ms"},
+        {orvane::kAmpAttack, "5.45 s", "5.45 s"},
+        {orvane::kFilterDecay, "215 ms", "215 ms"},
+        {orvane::kFilterDecay, "4424.4", "4.42 s"},
+        {orvane::kFilterRange, "2350 Hz", "2.35 kHz"},
+        {orvane::kFilterRange, "2350", "2.35 kHz"},
+        {orvane::kFilterRange, "0.5 kHz", "500 Hz"},
+        {orvane::kFilterRange, "12.5 kHz", "12.5 kHz"},
+        {orvane::kFilterRange, "68 Hz", "68.0 Hz"},
+        {orvane::kLfoRate, "0.2", "0.20 Hz"},
+        {orvane::kLfoRate, "17.0 Hz", "17.0 Hz"},
+        {orvane::kTune1, "2", "+2 st"},
+        {orvane::kTune1, "-6", "-6 st"},
+        {orvane::kTune1, "+6 st", "+6 st"},
+        {orvane::kTune2, "+3.12", "+3.12 st"},
+        {orvane::kTune, "-63.8", "-63.8 ct"},
+        {orvane::kTune, "127.7 ct", "+127.7 ct"},
+        {orvane::kVibratoDepth, "30.9", "30.9 ct"},
+        {orvane::kTremoloDepth, "4.88 oct", "+4.88 oct"},
+        {orvane::kFilterDepth, "+0", "+0.00 oct"},
+        {orvane::kVoice1Level, "-inf", "-inf dB"},
+        {orvane::kVoice2Level, "-inf dB", "-inf dB"},
+        {orvane::kVoice3Level, "-26.7", "-26.7 dB"},
+        {orvane::kUnison16, "0 dB", "+0.0 dB"},
+        {orvane::kVolume, "-6", "-6.0 dB"},
+        {orvane::kVolume, "-150 dB", "-150.0 dB"},
+        {orvane::kFilterSharpness, "37", "37.0 %"},
+        {orvane::kFilterSharpness, "100%", "100.0 %"},
+        {orvane::kFilterLevel, "7.5 V", "7.50 V"},
+        {orvane::kAmpLevel, "10", "10.00 V"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(kParams[c.index].name) + ": " + c.typed);
+        ASSERT_NE(kParams[c.index].parse, nullptr);
+        float parsed = -5.0f;
+        ASSERT_TRUE(kParams[c.index].parse(c.typed, parsed));
+        EXPECT_EQ(format(c.index, parsed), c.shows);
+    }
+}
+
+// A text that is no value of the knob leaves the value alone, rather than
+// clamping it to an end.
+TEST(ValueTexts, KnobParsersRefuseTextsThatAreNoValueOfTheKnob) {
+    const char* const nonsense[] = {"", " ", "abc", "nan", "inf", "-inf ms", "1e2", "0x10", "1,5", "--", "12 xyz",
+                                    "5 5", "+-1", ".", "1..2"};
+    struct Case {
+        int index;
+        const char* text;
+    };
+    const Case cases[] = {
+        {orvane::kTune1, "+7 st"},         {orvane::kTune1, "6.4 st"},       {orvane::kTune1, "2 ct"},
+        {orvane::kTune1, "2 St"},          {orvane::kTune, "+200 ct"},       {orvane::kLfoRate, "20 Hz"},
+        {orvane::kLfoRate, "0.1 Hz"},      {orvane::kLfoRate, "1 kHz"},      {orvane::kFilterRange, "2"},
+        {orvane::kFilterRange, "20 kHz"},  {orvane::kFilterRange, "2.35 ms"}, {orvane::kFilterRange, "2.35 k"},
+        {orvane::kVoice1Level, "+1 dB"},   {orvane::kVoice1Level, "-inf V"}, {orvane::kVolume, "3 dB"},
+        {orvane::kVolume, "-infinity"},    {orvane::kFilterSharpness, "-5 %"}, {orvane::kFilterSharpness, "101 %"},
+        {orvane::kFilterLevel, "11 V"},    {orvane::kAmpLevel, "5 mV"},      {orvane::kAmpAttack, "0.5 ms"},
+        {orvane::kAmpAttack, "6 s"},       {orvane::kAmpAttack, "278 Hz"},   {orvane::kAmpAttack, "278 mss"},
+        {orvane::kAmpDecay, "20 ms"},      {orvane::kTremoloDepth, "-1 oct"}, {orvane::kFilterDepth, "10 oct"},
+        {orvane::kVibratoDepth, "-3 ct"},  {orvane::kUnison16, "1 dB"},
+    };
+    auto refuses = [](int index, const char* text) {
+        ASSERT_NE(kParams[index].parse, nullptr) << kParams[index].name;
+        float value = -7.0f;
+        EXPECT_FALSE(kParams[index].parse(text, value)) << kParams[index].name << ": \"" << text << "\"";
+        EXPECT_EQ(value, -7.0f) << "untouched";
+    };
+    for (int i : continuousParams()) {
+        refuses(i, nullptr);
+        for (const char* text : nonsense)
+            refuses(i, text);
+    }
+    for (const Case& c : cases)
+        refuses(c.index, c.text);
 }
 
 TEST(ParamTable, RecordsFollowTheContinuousAndSteppedSplit) {
@@ -472,6 +605,43 @@ TEST(ValueTexts, VoiceTuneSnapsToWholeSemitones) {
     char buf[32];
     orvane::fmtTuneVoice(orvane::snapTuneVoice(0.3f), buf, sizeof buf);
     EXPECT_STREQ(buf, "-2 st");
+}
+
+// Each whole semitone lands on the same float on every architecture (a
+// fused multiply-add gave -1.49e-08 for -6 on arm64), and no position, on
+// the knob or beyond it, snaps outside the parameter's range.
+TEST(ValueTexts, SnapsNeverLeaveTheParameterRange) {
+    const float semitones[13] = {0.0f,        0.0833333135f, 0.166666657f, 0.25f,        0.333333313f,
+                                 0.416666657f, 0.5f,          0.583333313f, 0.666666687f, 0.75f,
+                                 0.833333373f, 0.916666687f,  1.0f};
+    for (int k = 0; k < 13; ++k) {
+        SCOPED_TRACE(k - 6);
+        const float centre = static_cast<float>(k - 6) / 12.0f + 0.5f;
+        EXPECT_EQ(orvane::snapTuneVoice(centre), semitones[k]);
+        EXPECT_EQ(orvane::snapTuneVoice(semitones[k]), semitones[k]) << "a snapped value stays";
+    }
+    int snapped = 0;
+    for (int i = 0; i < orvane::kNumParams; ++i) {
+        const zra::ParamDef& def = kParams[i];
+        if (def.snap == nullptr) continue;
+        SCOPED_TRACE(def.name);
+        ++snapped;
+        EXPECT_EQ(def.snap(def.minValue), def.minValue);
+        EXPECT_EQ(def.snap(def.maxValue), def.maxValue);
+        const float span = def.maxValue - def.minValue;
+        for (int step = -2048; step <= 3072; ++step) {
+            const float x = def.minValue + span * static_cast<float>(step) / 1024.0f;
+            const float s = def.snap(x);
+            EXPECT_GE(s, def.minValue) << "from " << x;
+            EXPECT_LE(s, def.maxValue) << "from " << x;
+        }
+        for (float x : {-INFINITY, INFINITY, -3e38f, 3e38f, std::nextafter(def.minValue, -1.0f),
+                        std::nextafter(def.maxValue, 2.0f)}) {
+            const float s = def.snap(x);
+            EXPECT_TRUE(s >= def.minValue && s <= def.maxValue) << x << " snaps to " << s;
+        }
+    }
+    EXPECT_EQ(snapped, 3);
 }
 
 } // namespace

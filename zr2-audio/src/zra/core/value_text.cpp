@@ -1,10 +1,10 @@
 #include "zra/core/value_text.h"
 
 #include "qk/string/cstring.h"
+#include "qk/string/format.h"
+#include "qk/string/number_text.h"
 
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
 
 namespace zra {
 
@@ -20,16 +20,16 @@ const char* skipBlanks(const char* s) {
 
 int formatFrequencyHz(float value, char* buffer, size_t size) {
     const double x = value;
-    if (x >= 1000.0) return std::snprintf(buffer, size, "%.2f kHz", x / 1000.0);
-    if (x >= 100.0) return std::snprintf(buffer, size, "%.0f Hz", x);
-    if (x >= 1.0) return std::snprintf(buffer, size, "%.1f Hz", x);
-    return std::snprintf(buffer, size, "%.3f Hz", x);
+    if (x >= 1000.0) return qk::snPrintf(buffer, size, "%.2f kHz", x / 1000.0);
+    if (x >= 100.0) return qk::snPrintf(buffer, size, "%.0f Hz", x);
+    if (x >= 1.0) return qk::snPrintf(buffer, size, "%.1f Hz", x);
+    return qk::snPrintf(buffer, size, "%.3f Hz", x);
 }
 
 bool parseFrequencyHz(const char* text, float& value) {
     if (text == nullptr) return false;
     char* end = nullptr;
-    double v = std::strtod(text, &end);
+    double v = qk::textToDouble(text, &end);
     if (end == text) return false;
     const char* rest = skipBlanks(end);
     if (*rest == 'k' || *rest == 'K') v *= 1000.0;
@@ -38,21 +38,21 @@ bool parseFrequencyHz(const char* text, float& value) {
 }
 
 int formatPercent(float value, char* buffer, size_t size) {
-    return std::snprintf(buffer, size, "%g %%", double(value) * 100.0);
+    return qk::snPrintf(buffer, size, "%g %%", double(value) * 100.0);
 }
 
 bool parsePercent(const char* text, float& value) {
     if (text == nullptr) return false;
     char* end = nullptr;
-    const double v = std::strtod(text, &end);
+    const double v = qk::textToDouble(text, &end);
     if (end == text) return false;
     value = float(v / 100.0);
     return true;
 }
 
 int formatDecibels(float value, char* buffer, size_t size) {
-    if (value <= -96.0f) return std::snprintf(buffer, size, "-inf dB");
-    return std::snprintf(buffer, size, "%.1f dB", double(value));
+    if (value <= -96.0f) return qk::snPrintf(buffer, size, "-inf dB");
+    return qk::snPrintf(buffer, size, "%.1f dB", double(value));
 }
 
 bool parseDecibels(const char* text, float& value) {
@@ -64,7 +64,7 @@ bool parseDecibels(const char* text, float& value) {
         return true;
     }
     char* end = nullptr;
-    const float v = std::strtof(text, &end);
+    const float v = qk::textToFloat(text, &end);
     if (end == text) return false;
     value = v;
     return true;
@@ -72,14 +72,14 @@ bool parseDecibels(const char* text, float& value) {
 
 int formatMilliseconds(float value, char* buffer, size_t size) {
     const double x = value;
-    if (x >= 1000.0) return std::snprintf(buffer, size, x / 1000.0 < 10.0 ? "%.2f s" : "%.1f s", x / 1000.0);
-    return std::snprintf(buffer, size, x < 10.0 ? "%.1f ms" : "%.0f ms", x);
+    if (x >= 1000.0) return qk::snPrintf(buffer, size, x / 1000.0 < 10.0 ? "%.2f s" : "%.1f s", x / 1000.0);
+    return qk::snPrintf(buffer, size, x < 10.0 ? "%.1f ms" : "%.0f ms", x);
 }
 
 bool parseMilliseconds(const char* text, float& value) {
     if (text == nullptr) return false;
     char* end = nullptr;
-    float v = std::strtof(text, &end);
+    float v = qk::textToFloat(text, &end);
     if (end == text) return false;
     const char* rest = end;
     while (*rest == ' ')
@@ -91,8 +91,8 @@ bool parseMilliseconds(const char* text, float& value) {
 }
 
 int formatPan(float value, char* buffer, size_t size) {
-    if (std::fabs(value) < 0.005f) return std::snprintf(buffer, size, "C");
-    return std::snprintf(buffer, size, "%c%.0f", value < 0.0f ? 'L' : 'R', std::fabs(double(value)) * 100.0);
+    if (std::fabs(value) < 0.005f) return qk::snPrintf(buffer, size, "C");
+    return qk::snPrintf(buffer, size, "%c%.0f", value < 0.0f ? 'L' : 'R', std::fabs(double(value)) * 100.0);
 }
 
 namespace {
@@ -115,7 +115,7 @@ bool parsePan(const char* text, float& value) {
     int side = sideOf(*s);
     if (side != 0) ++s;
     char* end = nullptr;
-    const double number = std::strtod(s, &end);
+    const double number = qk::textToDouble(s, &end);
     if (end == s) return false;
     if (side == 0) side = sideOf(*skipBlanks(end));
     if (side == 0) side = number < 0.0 ? -1 : 1;

@@ -4,7 +4,8 @@
 
 // Text functions that a parameter definition can place into its format and
 // parse slots. Parsers return false, leaving value untouched, when no number
-// can be read. Pure; any thread.
+// can be read. Numbers are written and read in the C form whatever the
+// process's locale. Pure; any thread.
 namespace zra {
 
 int formatFrequencyHz(float value, char* buffer, size_t size);

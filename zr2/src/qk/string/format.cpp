@@ -50,7 +50,7 @@ bool vsPrintf(ImmutableString& out, char const* format, va_list args) {
     char stackText[256];
     va_list measureArgs;
     va_copy(measureArgs, args);
-    const int length = vsnprintf(stackText, sizeof stackText, format, measureArgs);
+    const int length = vsnPrintf(stackText, sizeof stackText, format, measureArgs);
     va_end(measureArgs);
     if (length <= 0) {
         out = ImmutableString();
@@ -63,7 +63,7 @@ bool vsPrintf(ImmutableString& out, char const* format, va_list args) {
     } else {
         va_list writeArgs;
         va_copy(writeArgs, args);
-        const int written = vsnprintf(buffer->chars(), size + 1, format, writeArgs);
+        const int written = vsnPrintf(buffer->chars(), size + 1, format, writeArgs);
         va_end(writeArgs);
         // A second pass that disagrees with the first would leave bytes of
         // the buffer unwritten; treat it as the failure it is.
@@ -99,7 +99,7 @@ ImmutableString sPrintf(char const* format, ...) {
 int sPrintf(CharBufTarget target, char const* format, ...) {
     va_list args;
     va_start(args, format);
-    const int result = vsnprintf(target.buffer, target.capacity, format, args);
+    const int result = vsnPrintf(target.buffer, target.capacity, format, args);
     va_end(args);
     if (result < 0) return result;
     if (target.written) {
@@ -107,18 +107,6 @@ int sPrintf(CharBufTarget target, char const* format, ...) {
         *target.written = target.capacity == 0 ? 0 : (full < target.capacity - 1 ? full : target.capacity - 1);
     }
     return result;
-}
-
-int snPrintf(char* buffer, size_t size, char const* format, ...) {
-    va_list args;
-    va_start(args, format);
-    const int result = vsnprintf(buffer, size, format, args);
-    va_end(args);
-    return result;
-}
-
-int vsnPrintf(char* buffer, size_t size, char const* format, va_list args) {
-    return vsnprintf(buffer, size, format, args);
 }
 
 ImmutableString toString(int value) { return signedText(value); }

@@ -11,7 +11,8 @@
 #include "qk/string/format_spec.h"
 #include "qk/string/immutable_string.h"
 
-// Turning values into text: printf-style formatting through the C library,
+// Turning values into text: printf-style formatting that writes numbers as
+// the C locale does whatever the process's locale (see number_text.h),
 // type-safe brace formatting checked at compile time, plain joining and
 // number conversion. Every function that returns a string allocates at most
 // once, exactly sized. All are reentrant.
@@ -25,17 +26,19 @@ struct CharBufTarget {
     char* buffer = nullptr;
 };
 
-// printf-style into a string. On success returns true and sets `out`; when
-// vsnprintf reports an error returns false and clears `out`. Short results
+// printf-style into a string. On success returns true and sets `out`; on a
+// formatting error returns false and clears `out`. Short results
 // (below 256 bytes) need a single formatting pass.
 bool vsPrintf(ImmutableString& out, char const* format, va_list args) __attribute__((format(printf, 2, 0)));
 bool sPrintf(ImmutableString& out, char const* format, ...) __attribute__((format(printf, 2, 3)));
 // A new string; the empty string on a formatting error.
 ImmutableString sPrintf(char const* format, ...) __attribute__((format(printf, 1, 2)));
-// vsnprintf into the caller's buffer: returns its result, which exceeds
+// vsnPrintf into the caller's buffer: returns its result, which exceeds
 // `written` when the text was truncated; `written` stays untouched on error.
 int sPrintf(CharBufTarget target, char const* format, ...) __attribute__((format(printf, 2, 3)));
-// Exactly the C library's vsnprintf.
+// The C library's snprintf and vsnprintf, except that floating-point
+// conversions (f F e E g G a A) write as in the C locale, whatever the
+// process's locale; %n is refused (-1).
 int snPrintf(char* buffer, size_t size, char const* format, ...) __attribute__((format(printf, 3, 4)));
 int vsnPrintf(char* buffer, size_t size, char const* format, va_list args) __attribute__((format(printf, 3, 0)));
 

@@ -1,0 +1,241 @@
+#include "qk/string/number_text.h"
+
+#include <gtest/gtest.h>
+
+#include <clocale>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <limits>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "support/decimal_comma_locale.h"
+#include "qk/string/format.h"
+
+namespace {
+
+// Texts for the readers, each compared with strtod and strtof in the C
+// locale: the value and the characters used.
+const char* const kReadTexts[] = {
+    "0", "-0", "+0", "1", "-1", "+1.5", "0.5", ".5", "5.", "-.25", "1e3", "1E-3", "2.5e+2", "1e", "1e+", "1.5x",
+    "  \t\n 42", " -7.25 kHz", "100,320", "0,5", "1.000,5", "12abc", "abc", "", " ", "-", "+", "--1", "+-1", ".",
+    "-.", "e5", "inf", "-INF", "Infinity", "infinit", "nan", "-nan", "NaN(123)", "0x10", "0x1.8p3", "-0X.8", "0x",
+    "0xg", "0x.", "1e400", "-1e400", "1e-400", "-1e-400", "4.9e-324", "3.4028236e38", "1e-46",
+    "0.1000000000000000055511151231257827", "179769313486231570814527423731704356798070567525844996598917476803157260780"
+    "028538760589558632766878171540458953514382464234321326889464182768467546703537516986049910576551282076245490090389"
+    "328944075868508455133942304583236903222948165808559332123348274797826204144723168738177180919299881250404026184124"
+    "8583680", "00000000000000000000000000000000000001.5", "1" "000000000000000000000000000000", "123456789012345678901234567890e-20",
+};
+
+void expectReadsLikeStrtod(const char* text) {
+    SCOPED_TRACE(std::string("\"") + text + "\"");
+    char* end = nullptr;
+    const double theirs = std::strtod(text, &end);
+    const size_t theirLength = size_t(end - text);
+    double ours = -99;
+    EXPECT_EQ(qk::readNumber(std::string_view(text), ours), theirLength);
+    if (std::isnan(theirs)) {
+        EXPECT_TRUE(std::isnan(ours));
+        EXPECT_EQ(std::signbit(ours), std::signbit(theirs));
+    } else {
+        EXPECT_EQ(ours, theirs);
+        EXPECT_EQ(std::signbit(ours), std::signbit(theirs));
+    }
+    char* ourEnd = nullptr;
+    const double viaDropIn = qk::textToDouble(text, &ourEnd);
+    EXPECT_EQ(ourEnd, end);
+    if (!std::isnan(theirs)) {
+        EXPECT_EQ(viaDropIn, theirs);
+    }
+
+    const float theirFloat = std::strtof(text, &end);
+    float ourFloat = -99;
+    EXPECT_EQ(qk::readNumber(std::string_view(text), ourFloat), size_t(end - text));
+    if (!std::isnan(theirFloat)) {
+        EXPECT_EQ(ourFloat, theirFloat);
+    }
+    const float floatViaDropIn = qk::textToFloat(text, &ourEnd);
+    EXPECT_EQ(ourEnd, end);
+    if (std::isnan(theirFloat)) {
+        EXPECT_TRUE(std::isnan(ourFloat) && std::isnan(floatViaDropIn));
+    } else {
+        EXPECT_EQ(floatViaDropIn, theirFloat);
+    }
+}
+
+TEST(NumberText, ReadsEveryTextAsStrtodDoesInTheCLocale) {
+    std::setlocale(LC_ALL, "C");
+    for (const char* text : kReadTexts) expectReadsLikeStrtod(text);
+}
+
+TEST(NumberText, ReadsTheSameUnderADecimalCommaLocale) {
+    std::vector<double> inC;
+    std::vector<size_t> usedInC;
+    for (const char* text : kReadTexts) {
+        double v = 0;
+        usedInC.push_back(qk::readNumber(std::string_view(text), v));
+        inC.push_back(v);
+    }
+    ZR_ENTER_DECIMAL_COMMA_LOCALE(locale);
+    // The locale is really there: the C library reads the comma now.
+    EXPECT_EQ(std::strtod("0,5", nullptr), 0.5);
+    for (size_t i = 0; i < std::size(kReadTexts); ++i) {
+        SCOPED_TRACE(kReadTexts[i]);
+        double v = 0;
+        EXPECT_EQ(qk::readNumber(std::string_view(kReadTexts[i]), v), usedInC[i]);
+        if (!std::isnan(inC[i])) {
+        EXPECT_EQ(v, inC[i]);
+    }
+    }
+    double a = 0, b = 0;
+    const std::string_view travel = "100,320";
+    const size_t used = qk::readNumber(travel, a);
+    EXPECT_EQ(used, 3u);
+    EXPECT_EQ(qk::readNumber(travel.substr(used + 1), b), 3u);
+    EXPECT_EQ(a, 100.0);
+    EXPECT_EQ(b, 320.0);
+}
+
+TEST(NumberText, ReadsOnlyThePartOfTheViewItIsGiven) {
+    double v = 0;
+    EXPECT_EQ(qk::readNumber(std::string_view("12345", 2), v), 2u);
+    EXPECT_EQ(v, 12.0);
+    EXPECT_EQ(qk::readNumber(std::string_view("1.5e7", 4), v), 3u); // "1.5e" ends before its exponent
+    EXPECT_EQ(v, 1.5);
+    EXPECT_EQ(qk::readNumber(std::string_view(), v), 0u);
+}
+
+TEST(NumberText, ParsesAWholeTextOnly) {
+    struct Case {
+        const char* text;
+        bool whole;
+        double value;
+    };
+    const Case cases[] = {
+        {"0.5", true, 0.5}, {"  -2e3 \n", true, -2000}, {"0,5", false, 0}, {"1.5 dB", false, 0},
+        {"", false, 0},     {"   ", false, 0},          {"+7", true, 7},   {"inf", true, HUGE_VAL},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        double v = -1;
+        EXPECT_EQ(qk::parseNumber(c.text, v), c.whole);
+        if (c.whole) {
+        EXPECT_EQ(v, c.value);
+    }
+        float f = -1;
+        EXPECT_EQ(qk::parseNumber(c.text, f), c.whole);
+    }
+}
+
+// printf conversions of floating-point values, with their flags, compared
+// byte for byte with the C library's in the C locale.
+const char* const kFormats[] = {
+    "%f",     "%.0f",  "%.1f",  "%.2f",  "%.3f",   "%.10f",  "%+.1f",  "% .2f",  "%8.3f",   "%-8.3f|", "%08.3f",
+    "%+08.2f", "%#.0f", "%e",    "%.0e",  "%.3E",   "%#.0e",  "%g",     "%.0g",   "%.1g",    "%.4g",    "%.17g",
+    "%G",     "%#g",   "%#.3g", "%10g",  "%-10g|", "%010g",  "%+g",    "% g",    "%a",      "%A",      "%.3a",
+    "%12a",   "%-12a|", "%012a", "%+a",   "%F",     "%.1F",   "%+.1f dB", "%.2f Hz", "%.0f%%",
+};
+
+const double kValues[] = {
+    0.0, -0.0, 0.5, -0.5, 1.0, 0.2, 0.125, 2.5, 3.5, 0.05, 1.005, 1234.5678, -98765.4321, 1e-5, 1e-300, 4.9e-324,
+    1e21, 1.7976931348623157e308, 100.0, 320.0, 999.9999, 0.1 + 0.2, HUGE_VAL, -HUGE_VAL, std::nan(""), -std::nan(""),
+};
+
+std::string cLibrary(const char* format, double v) {
+    char text[512];
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wformat-nonliteral"
+    std::snprintf(text, sizeof text, format, v);
+#pragma GCC diagnostic pop
+    return text;
+}
+
+std::string ours(const char* format, double v) {
+    char text[512];
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wformat-nonliteral"
+    qk::snPrintf(text, sizeof text, format, v);
+#pragma GCC diagnostic pop
+    return text;
+}
+
+// glibc's one slip: the alternate general form of a value that rounds up
+// into the next decade loses the zeros it should keep ("1.e+03" for %#.3g of
+// 999.9999, where the C standard and the brace formatter give "1.00e+03").
+bool glibcSlip(const char* format, double v) { return std::string(format) == "%#.3g" && v == 999.9999; }
+
+TEST(NumberText, PrintfFloatsAreByteIdenticalToTheCLocale) {
+    std::setlocale(LC_ALL, "C");
+    for (const char* format : kFormats)
+        for (double v : kValues)
+            if (!glibcSlip(format, v)) {
+                EXPECT_EQ(ours(format, v), cLibrary(format, v)) << format << " of " << v;
+            }
+    EXPECT_EQ(ours("%#.3g", 999.9999), "1.00e+03");
+
+    // Many more values at the precisions value texts use.
+    std::mt19937_64 random(120);
+    std::uniform_real_distribution<double> exponent(-12, 12);
+    for (int i = 0; i < 4000; ++i) {
+        const double v = std::pow(10.0, exponent(random)) * (i % 2 ? -1 : 1);
+        for (const char* format : {"%.0f", "%.1f", "%.2f", "%.3f", "%g", "%.4g", "%e"})
+            EXPECT_EQ(ours(format, v), cLibrary(format, v)) << format << " of " << v;
+    }
+}
+
+TEST(NumberText, PrintfWritesTheCLocaleTextUnderADecimalCommaLocale) {
+    std::setlocale(LC_ALL, "C");
+    std::vector<std::string> inC;
+    for (const char* format : kFormats)
+        for (double v : kValues) inC.push_back(cLibrary(format, v));
+    ZR_ENTER_DECIMAL_COMMA_LOCALE(locale);
+    ASSERT_EQ(cLibrary("%.1f", 0.5), "0,5") << "the locale writes no decimal comma";
+    size_t i = 0;
+    for (const char* format : kFormats)
+        for (double v : kValues) {
+            const std::string expected = glibcSlip(format, v) ? "1.00e+03" : inC[i];
+            EXPECT_EQ(ours(format, v), expected) << format << " of " << v;
+            EXPECT_EQ(qk::sPrintf(format, v).toString(), expected) << format;
+            ++i;
+        }
+    // The writers on their own.
+    char text[64];
+    EXPECT_EQ(qk::writeNumber(text, sizeof text, 0.2, 'f', 2), 4);
+    EXPECT_STREQ(text, "0.20");
+    qk::NumberFormat format;
+    format.conversion = 'f';
+    format.precision = 1;
+    format.plusSign = true;
+    format.width = 7;
+    EXPECT_EQ(qk::writeNumber(text, sizeof text, -14.06, format), 7);
+    EXPECT_STREQ(text, "  -14.1");
+    EXPECT_EQ(qk::writeShortest(text, sizeof text, 0.1), 3u);
+    EXPECT_EQ(std::string(text, 3), "0.1");
+}
+
+TEST(NumberText, OtherConversionsPassThroughAsTheCLibraryWritesThem) {
+    const std::string ourText = qk::sPrintf("[%5d|%-4s|%c|%x|%lld|%zu|%05.1f|%*d|%.*f|%%]", 42, "ab", 'z', 255u,
+                                            -9000000000LL, size_t(7), 2.25, 4, 3, 2, 1.5)
+                                    .toString();
+    char theirs[128];
+    std::snprintf(theirs, sizeof theirs, "[%5d|%-4s|%c|%x|%lld|%zu|%05.1f|%*d|%.*f|%%]", 42, "ab", 'z', 255u,
+                  -9000000000LL, size_t(7), 2.25, 4, 3, 2, 1.5);
+    EXPECT_EQ(ourText, theirs);
+    // A negative '*' width aligns left; a negative '*' precision is none.
+    EXPECT_EQ(qk::sPrintf("[%*.*f]", -10, -1, 0.5).toString(), "[0.500000  ]");
+}
+
+TEST(NumberText, WritersReportTheFullLengthOfACutText) {
+    char text[5] = "zzzz";
+    EXPECT_EQ(qk::snPrintf(text, sizeof text, "%.3f", 123.4567), 7);
+    EXPECT_STREQ(text, "123.");
+    EXPECT_EQ(qk::snPrintf(nullptr, 0, "%g|%d", 0.5, 12), 6);
+    EXPECT_EQ(qk::writeNumber(text, 3, 0.25, 'g'), 4);
+    EXPECT_STREQ(text, "0.");
+    EXPECT_EQ(qk::writeNumber(text, sizeof text, 1.0, 'd'), -1);
+    EXPECT_EQ(qk::writeShortest(text, 2, 0.125), 0u);
+}
+
+} // namespace
