@@ -7,9 +7,11 @@
 #include <gtest/gtest.h>
 
 #include <charconv>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -82,8 +84,9 @@ protected:
             events = driver.send("EVENTS since=" + std::to_string(since));
             return events.find("\"type\":\"MouseUp\"," + hash) != std::string::npos;
         })) << "the release reached " << id << ": " << events.substr(0, 600);
-        // A press soon after this release is a click of its own.
-        driver.send("WAIT 30");
+        // Past the double-click time (0.4 s) since the program took the
+        // release: the next press is a new click.
+        std::this_thread::sleep_for(std::chrono::milliseconds(600));
         return valueOf(id);
     }
 
