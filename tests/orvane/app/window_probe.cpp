@@ -209,6 +209,13 @@ void WindowProbe::resize(const std::string& prefix, int width, int height) {
     XSync(display, False);
 }
 
+void WindowProbe::move(const std::string& prefix, int x, int y) {
+    const Window window = findWindow(prefix, nullptr);
+    if (window == 0) return;
+    XMoveWindow(display, window, x, y);
+    XSync(display, False);
+}
+
 void WindowProbe::windowSize(const std::string& prefix, int& width, int& height) {
     width = height = 0;
     const Window window = findWindow(prefix, nullptr);
@@ -327,6 +334,27 @@ void WindowProbe::pressAndMove(int fromX, int fromY, int toX, int toY) {
     for (int k = 1; k <= steps; ++k) {
         XTestFakeMotionEvent(display, -1, fromX + (toX - fromX) * k / steps, fromY + (toY - fromY) * k / steps,
                              CurrentTime);
+        XSync(display, False);
+        pause();
+    }
+}
+
+void WindowProbe::pressAndFollow(int x, int y, const std::vector<std::pair<int, int>>& path, Motion motion) {
+    if (display == nullptr) return;
+    auto pause = [] { std::this_thread::sleep_for(std::chrono::milliseconds(50)); };
+    XTestFakeMotionEvent(display, -1, x, y, CurrentTime);
+    XSync(display, False);
+    pause();
+    XTestFakeButtonEvent(display, 1, True, CurrentTime);
+    XSync(display, False);
+    pause();
+    for (const auto& [dx, dy] : path) {
+        x += dx;
+        y += dy;
+        if (motion == Motion::Steps)
+            XTestFakeRelativeMotionEvent(display, dx, dy, CurrentTime);
+        else
+            XTestFakeMotionEvent(display, -1, x, y, CurrentTime);
         XSync(display, False);
         pause();
     }

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <initializer_list>
 #include <string>
+#include <utility>
 #include <vector>
 
 struct _XDisplay;
@@ -61,6 +62,9 @@ public:
     // width and height now, 0 when there is none.
     void resize(const std::string& prefix, int width, int height);
     void windowSize(const std::string& prefix, int& width, int& height);
+    // Asks for that window to be moved to (x, y) on the screen, as another
+    // client may.
+    void move(const std::string& prefix, int x, int y);
     // Asks that window to close, as its title bar's close button does.
     void requestClose(const std::string& prefix);
     // Takes that window off the screen, as a window manager does when the
@@ -90,6 +94,14 @@ public:
     // XTest: press at one point on the screen and move to another in steps
     // of at most 10 pixels, the button held until release().
     void pressAndMove(int fromX, int fromY, int toX, int toY);
+    // How a device tells the server of a motion: by a step from wherever the
+    // pointer is (a mouse), or by the hand's position on the screen (a
+    // tablet, a VNC server or a remote desktop).
+    enum class Motion { Steps, Positions };
+    // XTest: press at (x, y) on the screen, then move by each step of
+    // `path` in turn, told the way `motion` says, a pause after each; the
+    // button held until release().
+    void pressAndFollow(int x, int y, const std::vector<std::pair<int, int>>& path, Motion motion);
     void release();
 
 private:

@@ -562,10 +562,33 @@ std::string lastMove(const Lines& lines) {
     return "";
 }
 
+// How a pointing device tells the server of a motion: a mouse by a step
+// from wherever the pointer is, a tablet or a remote desktop by the
+// position of the hand.
+enum class Device { Steps, Positions };
+
+const char* nameOf(Device device) {
+    return device == Device::Steps ? "a device of steps" : "a device of positions";
+}
+
 class MouseLockConcurrent : public WindowOpsConcurrent {
 protected:
-    void moveBy(int dx, int dy) {
-        XTestFakeRelativeMotionEvent(reader, dx, dy, CurrentTime);
+    void moveBy(int dx, int dy) { moveHand(Device::Steps, dx, dy); }
+    // The pointer and the hand to (x, y) on the screen.
+    void placeHand(int x, int y) {
+        handX = x;
+        handY = y;
+        XTestFakeMotionEvent(reader, 0, x, y, CurrentTime);
+        XSync(reader, False);
+    }
+    // The hand moves by (dx, dy), and the device says so its way.
+    void moveHand(Device device, int dx, int dy) {
+        handX += dx;
+        handY += dy;
+        if (device == Device::Steps)
+            XTestFakeRelativeMotionEvent(reader, dx, dy, CurrentTime);
+        else
+            XTestFakeMotionEvent(reader, 0, handX, handY, CurrentTime);
         XSync(reader, False);
     }
     // A window manager left running by earlier tests maps the window in its
@@ -588,6 +611,17 @@ protected:
         XQueryPointer(reader, DefaultRootWindow(reader), &root, &child, &x, &y, &windowX, &windowY, &mask);
         return {x, y};
     }
+    // Every "move" record of a batch.
+    static Lines movesOf(Lines lines) {
+        std::erase_if(lines, [](const std::string& line) { return line.rfind("move ", 0) != 0; });
+        return lines;
+    }
+    static std::string moveLine(WindowHandle handle, int x, int y) {
+        return "move " + std::to_string(handle) + " " + std::to_string(x) + "," + std::to_string(y) +
+               " wheel 0.0,0.0 m=0";
+    }
+
+    int handX = 0, handY = 0;
 };
 
 TEST_F(MouseLockConcurrent, LockedPositionMovesFreelyAndThePointerComesBack) {
@@ -597,21 +631,20 @@ TEST_F(MouseLockConcurrent, LockedPositionMovesFreelyAndThePointerComesBack) {
     // A window manager left by earlier tests may have placed it elsewhere.
     int ox = 0, oy = 0;
     ASSERT_TRUE(getWindowPos(handle, ox, oy));
-    XTestFakeMotionEvent(reader, 0, ox + 50, oy + 50, CurrentTime);
-    XSync(reader, False);
+    placeHand(ox + 20, oy + 30);
     drain();
 
     setMouseLock(handle, true);
     settle();
-    EXPECT_EQ(pointer(), std::make_pair(ox + 100, oy + 100));  // brought to the centre
+    EXPECT_EQ(pointer(), std::make_pair(ox + 100, oy + 100));  // far from the centre: brought there
     moveBy(7, -3);
-    EXPECT_EQ(lastMove(drain()), "move 0 57,47 wheel 0.0,0.0 m=0");
-    moveBy(60, 0);  // far from the centre: the pointer is brought back
-    EXPECT_EQ(lastMove(drain()), "move 0 117,47 wheel 0.0,0.0 m=0");
+    EXPECT_EQ(lastMove(drain()), "move 0 27,27 wheel 0.0,0.0 m=0");
+    moveBy(60, 0);  // far from the centre again: the pointer is brought back
+    EXPECT_EQ(lastMove(drain()), "move 0 87,27 wheel 0.0,0.0 m=0");
     EXPECT_EQ(pointer(), std::make_pair(ox + 100, oy + 100));
     setMouseLock(handle, true);  // already locked: nothing changes
     moveBy(1, 1);
-    EXPECT_EQ(lastMove(drain()), "move 0 118,48 wheel 0.0,0.0 m=0");
+    EXPECT_EQ(lastMove(drain()), "move 0 88,28 wheel 0.0,0.0 m=0");
 
     setMouseUnlockPos(handle, 10, 20);
     setMouseLock(handle, false);
@@ -634,60 +667,139 @@ TEST_F(MouseLockConcurrent, LockedPositionMovesFreelyAndThePointerComesBack) {
 // to the centre that the first far move asks for, and sent them on while
 // the main thread was busy. Each is still measured from where the pointer
 // was, so the locked position moves by all of them and by nothing else,
-// and goes on from there.
+// and goes on from there, whichever kind of device made them: moves made
+// before the warp never show what the device is.
 TEST_F(MouseLockConcurrent, MotionReadAfterALockOrAWarpBackKeepsEveryMove) {
     const struct {
         const char* what;
         bool lockedBefore;
+        std::pair<int, int> start;
         std::vector<std::pair<int, int>> unread;
         // Where the app thread hears the pointer, then after one more
         // move by (1, 1).
         Lines at;
         const char* next;
     } cases[] = {
-        {"moved before the lock", false, {{10, 0}, {10, 0}}, {"60,50", "70,50"}, "71,51"},
+        {"moved before the lock", false, {50, 50}, {{10, 0}, {10, 0}}, {"60,50", "70,50"}, "71,51"},
         {"moved on past the warp back",
          true,
+         {100, 100},
          {{30, 0}, {30, 0}, {10, 0}, {10, 0}},
-         {"80,50", "110,50", "120,50", "130,50"},
-         "131,51"},
+         {"130,100", "160,100", "170,100", "180,100"},
+         "181,101"},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.what);
-        WindowHandle handle = createWindow(100, 100, 200, 200, 96, kNoWindow, nullptr, 0, "lock");
-        ASSERT_TRUE(waitUntilViewable(handle));
-        int ox = 0, oy = 0;
-        ASSERT_TRUE(getWindowPos(handle, ox, oy));
-        XTestFakeMotionEvent(reader, 0, ox + 50, oy + 50, CurrentTime);
-        XSync(reader, False);
-        drain();
-        if (c.lockedBefore) {
-            setMouseLock(handle, true);
+    for (const Device device : {Device::Steps, Device::Positions})
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.what) + ", " + nameOf(device));
+            WindowHandle handle = createWindow(100, 100, 200, 200, 96, kNoWindow, nullptr, 0, "lock");
+            ASSERT_TRUE(waitUntilViewable(handle));
+            int ox = 0, oy = 0;
+            ASSERT_TRUE(getWindowPos(handle, ox, oy));
+            placeHand(ox + c.start.first, oy + c.start.second);
+            drain();
+            if (c.lockedBefore) {
+                setMouseLock(handle, true);
+                drain();
+            }
+            // On the main thread, which reads none of it until the task ends;
+            // the lock queued there runs before it reads.
+            Context::current()->mainQueue.sync([&] {
+                for (auto [dx, dy] : c.unread)
+                    moveHand(device, dx, dy);
+                if (!c.lockedBefore)
+                    setMouseLock(handle, true);
+            });
+            const auto move = [&](const std::string& at) {
+                return "move " + std::to_string(handle) + " " + at + " wheel 0.0,0.0 m=0";
+            };
+            Lines expected;
+            for (const std::string& at : c.at)
+                expected.push_back(move(at));
+            EXPECT_EQ(movesOf(drain()), expected);
+            moveHand(device, 1, 1);
+            EXPECT_EQ(lastMove(drain()), move(c.next));
+            setMouseLock(handle, false);
+            destroyWindow(handle);
             drain();
         }
-        // On the main thread, which reads none of it until the task ends;
-        // the lock queued there runs before it reads.
-        Context::current()->mainQueue.sync([&] {
-            for (auto [dx, dy] : c.unread)
-                moveBy(dx, dy);
-            if (!c.lockedBefore)
-                setMouseLock(handle, true);
-        });
-        const auto move = [&](const std::string& at) {
-            return "move " + std::to_string(handle) + " " + at + " wheel 0.0,0.0 m=0";
-        };
-        Lines expected;
-        for (const std::string& at : c.at)
-            expected.push_back(move(at));
-        Lines moves = drain();
-        std::erase_if(moves, [](const std::string& line) { return line.rfind("move ", 0) != 0; });
-        EXPECT_EQ(moves, expected);
-        moveBy(1, 1);
-        EXPECT_EQ(lastMove(drain()), move(c.next));
-        setMouseLock(handle, false);
-        destroyWindow(handle);
-        drain();
+}
+
+// The same path of the hand, told by steps or by positions, moves the
+// locked position alike: a lock near the centre leaves the pointer where it
+// is, one far from it brings it to the centre, and a move that strays far
+// brings it back; after such a warp a device of positions puts the pointer
+// where the hand is, and the lock then leaves it there.
+TEST_F(MouseLockConcurrent, ADeviceOfPositionsMovesTheLockAsADeviceOfStepsDoes) {
+    const struct {
+        const char* what;
+        std::pair<int, int> start;
+        bool warpedAtLock;
+        std::vector<std::pair<int, int>> path;
+    } cases[] = {
+        {"locked near the centre", {60, 70}, false, {{0, -10}, {0, -10}, {0, -10}, {0, -10}, {0, -10}, {7, 3}}},
+        {"locked far from the centre", {20, 30}, true, {{4, 4}, {4, 4}, {3, -2}, {-5, 1}}},
+        {"strays far, then back", {100, 100}, false, {{20, 0}, {20, 0}, {20, 0}, {-6, 0}, {-6, 0}, {-6, 0}}},
+        {"strays far at a pace",
+         {100, 100},
+         false,
+         {{0, 12}, {0, 12}, {0, 12}, {0, 12}, {0, 12}, {0, 12}, {0, 12}, {0, 12}}},
+    };
+    for (const Device device : {Device::Steps, Device::Positions})
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.what) + ", " + nameOf(device));
+            WindowHandle handle = createWindow(100, 100, 200, 200, 96, kNoWindow, nullptr, 0, "lock");
+            ASSERT_TRUE(waitUntilViewable(handle));
+            int ox = 0, oy = 0;
+            ASSERT_TRUE(getWindowPos(handle, ox, oy));
+            placeHand(ox + c.start.first, oy + c.start.second);
+            drain();
+            setMouseLock(handle, true);
+            settle();
+            EXPECT_EQ(pointer(), c.warpedAtLock ? std::make_pair(ox + 100, oy + 100) : std::make_pair(handX, handY));
+            Lines heard, expected;
+            int x = c.start.first, y = c.start.second;
+            for (auto [dx, dy] : c.path) {
+                moveHand(device, dx, dy);
+                const Lines moves = movesOf(drain());
+                heard.insert(heard.end(), moves.begin(), moves.end());
+                expected.push_back(moveLine(handle, x += dx, y += dy));
+            }
+            EXPECT_EQ(heard, expected);
+            if (device == Device::Positions) {
+                EXPECT_EQ(pointer(), std::make_pair(handX, handY)) << "where the hand put it";
+            }
+            setMouseLock(handle, false);
+            destroyWindow(handle);
+            drain();
+        }
+}
+
+// A mouse's drag goes on past the edge of the screen: the window in the
+// screen's corner, and moves up and to the left by far more than lies
+// between the pointer and the screen's edges.
+TEST_F(MouseLockConcurrent, MotionByStepsGoesOnPastTheScreensEdge) {
+    WindowHandle handle = createWindow(0, 0, 200, 200, 96, kNoWindow, nullptr, 0, "lock");
+    ASSERT_TRUE(waitUntilViewable(handle));
+    int ox = 0, oy = 0;
+    ASSERT_TRUE(getWindowPos(handle, ox, oy));
+    placeHand(ox + 100, oy + 100);
+    drain();
+    setMouseLock(handle, true);
+    settle();
+    const int steps = 40 + (ox + oy) / 10;
+    Lines heard;
+    for (int i = 0; i < steps; ++i) {
+        moveBy(-10, -10);
+        const Lines moves = movesOf(drain());
+        heard.insert(heard.end(), moves.begin(), moves.end());
     }
+    ASSERT_FALSE(heard.empty());
+    EXPECT_EQ(heard.back(), moveLine(handle, 100 - 10 * steps, 100 - 10 * steps));
+    EXPECT_LT(ox + 100 - 10 * steps, -200) << "well past the screen's left edge";
+    EXPECT_EQ(heard.size(), size_t(steps)) << "every move heard";
+    setMouseLock(handle, false);
+    settle();
+    EXPECT_EQ(pointer(), std::make_pair(ox + 100, oy + 100));
 }
 
 TEST_F(MouseLockConcurrent, DestroyingTheLockedWindowLetsThePointerGo) {

@@ -337,24 +337,38 @@ qk::Vec2T<int> pointerInWindow(void* display, unsigned long window) {
     return {x, y};
 }
 
+// Upwards in small steps while the pointer is locked, told as a tablet or a
+// remote desktop tells of motion (the pointer's positions) and as a mouse
+// does (steps from wherever it is): the knob rises alike.
 TEST_F(InstrumentWindowConcurrent, KnobDragRaisesTheValueAndPutsThePointerBackAtTheCentre) {
     const qk::RectT<int> r = windowRect("knob");
     const qk::Vec2T<int> centre{r.x + r.w / 2, r.y + r.h / 2};
-    knob->setValueDouble(0.5);
-    pointerTo(centre.x, centre.y);
-    settle(2);
-    button(1, true);
-    settle(2);
-    EXPECT_TRUE(knob->isDragging());
-    // Upwards in small steps while the pointer is locked.
-    for (int i = 1; i <= 5; ++i) {
-        pointerTo(centre.x, centre.y - 10 * i);
-        settle(1);
-    }
-    button(1, false);
-    settle(3);
-    EXPECT_GT(knob->getValueDouble(), 0.5);
-    EXPECT_EQ(pointerInWindow(xDisplay, viewport->platformHandle), centre);
+    const auto drag = [&](bool positions) {
+        knob->setValueDouble(0.5);
+        pointerTo(centre.x, centre.y);
+        settle(2);
+        button(1, true);
+        settle(2);
+        EXPECT_TRUE(knob->isDragging());
+        for (int i = 1; i <= 5; ++i) {
+            if (positions) {
+                pointerTo(centre.x, centre.y - 10 * i);
+            } else {
+                XTestFakeRelativeMotionEvent(static_cast<Display*>(xDisplay), 0, -10, CurrentTime);
+                XSync(static_cast<Display*>(xDisplay), False);
+            }
+            settle(1);
+        }
+        button(1, false);
+        settle(3);
+        EXPECT_EQ(pointerInWindow(xDisplay, viewport->platformHandle), centre);
+        // Past the double-click time, so the next press is a new click.
+        step(1.0);
+        return knob->getValueDouble();
+    };
+    const double byPositions = drag(true), bySteps = drag(false);
+    EXPECT_GT(bySteps, 0.5);
+    EXPECT_NEAR(byPositions, bySteps, 1e-9);
 }
 
 TEST_F(InstrumentWindowConcurrent, ShiftDragsFinerAndADoubleClickResets) {

@@ -38,6 +38,8 @@ void MouseLock::lock(WindowHandle lockHandle, unsigned long lockWindow, unsigned
     centreY = attributes.height / 2;
     lockedX = lastX = savedX;
     lockedY = lastY = savedY;
+    paceX = paceY = 0;
+    warpPending = judging = givesPositions = false;
     // A window that is not on screen yet cannot hold the pointer.
     const int grab = XGrabPointer(display, window, True, PointerMotionMask | ButtonPressMask | ButtonReleaseMask,
                                   GrabModeAsync, GrabModeAsync, window, blankCursor, CurrentTime);
@@ -55,7 +57,14 @@ void MouseLock::lock(WindowHandle lockHandle, unsigned long lockWindow, unsigned
         lastX = std::clamp(lastX, 0, std::max(attributes.width - 1, 0));
         lastY = std::clamp(lastY, 0, std::max(attributes.height - 1, 0));
     }
-    recentre();
+    // Near the centre the pointer has room enough: a warp there would
+    // only leave the first motion after it for the device to explain.
+    if (farFromCentre())
+        recentre();
+}
+
+bool MouseLock::farFromCentre() const {
+    return std::abs(lastX - centreX) > centreX / 2 || std::abs(lastY - centreY) > centreY / 2;
 }
 
 void MouseLock::recentre() {
@@ -75,8 +84,31 @@ void MouseLock::catchUpWithWarp(unsigned long serial) {
     if (!warpPending || serialBefore(serial, warpSerial))
         return;
     warpPending = false;
+    judging = true;
+    beforeWarpX = lastX;
+    beforeWarpY = lastY;
     lastX = centreX;
     lastY = centreY;
+}
+
+void MouseLock::judgeDevice(int x, int y) {
+    if (!judging || (x == centreX && y == centreY))
+        return;
+    judging = false;
+    // A device that moves the pointer by steps goes on from the centre, one
+    // that gives its position from where the hand is; at the pace of the
+    // motion before the warp, whichever lies nearer tells them apart.
+    const auto squaredDistance = [](long ax, long ay, long bx, long by) {
+        return (ax - bx) * (ax - bx) + (ay - by) * (ay - by);
+    };
+    const long fromCentre = squaredDistance(x, y, centreX + paceX, centreY + paceY);
+    const long fromHand = squaredDistance(x, y, beforeWarpX + paceX, beforeWarpY + paceY);
+    if (fromHand >= fromCentre)
+        return;
+    // The pointer stays where the device puts it: no more warps this lock.
+    givesPositions = true;
+    lastX = beforeWarpX;
+    lastY = beforeWarpY;
 }
 
 void MouseLock::unlock() {
@@ -125,18 +157,21 @@ bool MouseLock::adjust(XEvent& event) {
     if (event.type != MotionNotify)
         return true;
     catchUpWithWarp(event.xmotion.serial);
+    judgeDevice(event.xmotion.x, event.xmotion.y);
     int dx = event.xmotion.x - lastX;
     int dy = event.xmotion.y - lastY;
     lastX = event.xmotion.x;
     lastY = event.xmotion.y;
     if (dx == 0 && dy == 0)
         return false;
+    paceX = dx;
+    paceY = dy;
     lockedX += dx;
     lockedY += dy;
     event.xmotion.x = lockedX;
     event.xmotion.y = lockedY;
     // Far from the centre the next motion could hit the window's edge.
-    if (!warpPending && (std::abs(lastX - centreX) > centreX / 2 || std::abs(lastY - centreY) > centreY / 2))
+    if (!warpPending && !givesPositions && farFromCentre())
         recentre();
     return true;
 }
