@@ -23,7 +23,8 @@ constexpr int kRenamed = 1000;
 constexpr int kRounds = 3;
 
 const char* const kTags[] = {"Bass", "Brass", "Keys", "Lead", "Organ", "Pad", "Strings", "Winds", "FX"};
-constexpr const char* kHead = "# preset metadata: tags and fields, by the preset's path under the preset folder\n";
+constexpr const char* kHead =
+    "# preset metadata: tags and fields, by the preset's path under the preset folder\n";
 
 void configure(zra::PresetLibrary& lib, zra::PluginInstance& instance, const std::string& folder) {
     zra::PresetLibrary::Config config;
@@ -165,7 +166,8 @@ void runManyTags(zra::PluginInstance& instance, const std::string& folder, int t
         if (tagCount(lib, key) != size_t(tags)) std::abort();
     }
     report(("toggle after another process gave one preset " + std::to_string(tags) + " tags").c_str(), first);
-    report(("toggle after another process changed that preset again (" + std::to_string(tags) + " tags on both sides)")
+    report(("toggle after another process changed that preset again (" + std::to_string(tags) +
+            " tags on both sides)")
                .c_str(),
            again);
 }
@@ -185,7 +187,8 @@ void runManyMoves(zra::PluginInstance& instance, const std::string& folder) {
         back.emplace_back(to, from);
         sections += "[" + to + "]\ntags=Lead,FX\n";
         char stamp[40];
-        std::snprintf(stamp, sizeof stamp, "%016llx-%08x", static_cast<unsigned long long>(now + k), unsigned(k));
+        std::snprintf(stamp, sizeof stamp, "%016llx-%08x", static_cast<unsigned long long>(now + k),
+                      unsigned(k));
         moves += std::string(stamp) + ".from=" + from + "\n" + stamp + ".to=" + to + "\n";
     }
     const std::string renamed = metaText(0, sections) + moves;
@@ -225,8 +228,8 @@ void runWideTable(zra::PluginInstance& instance, const std::string& folder, int 
             lib.rescan();
             times.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
         }
-        report(("first scan, table of " + std::to_string(tags) + " tags, each preset tagged with one of its " +
-                (last ? "last" : "first") + " 100")
+        report(("first scan, table of " + std::to_string(tags) +
+                " tags, each preset tagged with one of its " + (last ? "last" : "first") + " 100")
                    .c_str(),
                times);
     }

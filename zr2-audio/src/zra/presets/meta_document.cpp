@@ -226,9 +226,11 @@ void forEachKey(const std::map<std::string, MetaSection>& a, const std::map<std:
 // What `doc` changed of `base` (as the program that wrote it knew the base:
 // with its own new moves `ownMoves` done), done to `out` under the keys
 // where every new move of both sides (`all`) takes them.
+// `fileOf` (when given) names the file each key's edits were made on.
 void addChanges(MetaDocument& out, const MetaDocument& base, const std::vector<MetaMove>& ownMoves,
                 const MetaDocument& doc, const std::vector<MetaMove>& all,
-                const std::function<const std::vector<std::string>&(const std::string&)>& ownTags) {
+                const std::function<const std::vector<std::string>&(const std::string&)>& ownTags,
+                const std::function<uint64_t(const std::string&)>& fileOf) {
     std::map<std::string, MetaSection> moved;
     const std::map<std::string, MetaSection>* seen = &base.sections;
     if (!ownMoves.empty()) {
@@ -244,7 +246,9 @@ void addChanges(MetaDocument& out, const MetaDocument& base, const std::vector<M
         if (sameSection(before, after)) return;
         const SectionChange change = changeOf(before, after, ownTags(key));
         if (change.empty()) return;
-        const std::optional<std::string> at = all.empty() ? std::optional<std::string>(key) : followMetaKey(key, all, known);
+        uint64_t file = fileOf ? fileOf(key) : 0;
+        const std::optional<std::string> at =
+            all.empty() ? std::optional<std::string>(key) : followMetaKey(key, all, known, &file);
         if (at) applyChange(out, *at, change, ownTags(*at));
     });
 }
@@ -314,8 +318,8 @@ MetaDocument mergeMeta(const MetaDocument& base, const MetaDocument& mine, const
     settleMetaMoves(out.moves);
     out.sections = base.sections;
     applyMoves(out.sections, all);
-    addChanges(out, base, theirMoves, theirs, all, ownTags);
-    addChanges(out, base, myMoves, mine, all, ownTags);
+    addChanges(out, base, theirMoves, theirs, all, ownTags, nullptr);
+    addChanges(out, base, myMoves, mine, all, ownTags, hints.fileOf);
     return out;
 }
 
