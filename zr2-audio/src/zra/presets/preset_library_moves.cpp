@@ -42,6 +42,18 @@ void PresetLibrary::followOwnMove(const MetaMove& move) {
         it = index.pending.erase(it);
     }
     for (auto& [key, meta] : carried) index.pending.try_emplace(key, std::move(meta));
+    // So do the numbers of files this program saved over (a delete ends
+    // them: a later file of the name is another).
+    std::vector<std::pair<std::string, uint64_t>> saved;
+    for (auto it = savedOver_.begin(); it != savedOver_.end();) {
+        if (!move.reaches(it->first)) {
+            ++it;
+            continue;
+        }
+        if (!move.deleted()) saved.emplace_back(move.after(it->first), it->second);
+        it = savedOver_.erase(it);
+    }
+    for (const auto& [key, number] : saved) savedOver_[key] = number;
 }
 
 void PresetLibrary::followTheirMoves(const MetaDocument& base, const MetaDocument& theirs) {

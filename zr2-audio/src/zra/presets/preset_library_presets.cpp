@@ -76,8 +76,10 @@ int PresetLibrary::saveInstance(int bank, int slot, const std::string& name, boo
         return -1;
     }
     if (existing >= 0 && replacedPath == path && index.presets[size_t(existing)].key == relKey(path)) {
-        // Another program knows the preset by the file it replaced.
+        // Another program knows the preset by the file it replaced; this one
+        // by the new.
         if (replacedFile != 0) savedOver_.try_emplace(relKey(path), replacedFile);
+        index.presets[size_t(existing)].file = entryNumberOf(path);
         return finishReplace(existing, target.dir, folderBefore);
     }
     if (existing < 0) return finishNew(bank, path, folderBefore);
