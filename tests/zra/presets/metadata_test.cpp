@@ -409,10 +409,10 @@ TEST(PresetMetaMoves, TheirLinesReadBackAndOthersAreLeftOut) {
     EXPECT_EQ(index.moves, moves);
 }
 
-// The moves a rename and a delete leave in the metadata file, as a version
-// from before the moves reads and writes them: every line reads (so the
-// file is not set aside as another program's), the moves are one section
-// under a key no preset has, which that version keeps as metadata waiting
+// The moves a rename and a delete leave in the metadata file (with the
+// renamed file's number), as a version from before the moves reads and
+// writes them: every line reads (so the file is not set aside as another
+// program's), the moves are one section under a key no preset has, which that version keeps as metadata waiting
 // for a file and writes back in its own order; this version then reads the
 // same moves from it.
 TEST_F(LibraryTest, AnEarlierVersionReadsTheMovesAsMetadataOfNoPresetAndKeepsThem) {
@@ -424,6 +424,9 @@ TEST_F(LibraryTest, AnEarlierVersionReadsTheMovesAsMetadataOfNoPresetAndKeepsThe
     ASSERT_EQ(library.remove({preset("Pads", "Two")}), 1);
     const std::string text = read(".library");
     ASSERT_EQ(library.index.moves.size(), 2u) << text;
+    // The rename's move names its file, which that version keeps as a field too.
+    EXPECT_NE(library.index.moves.front().file, 0u) << text;
+    EXPECT_NE(text.find(".file="), std::string::npos) << text;
 
     // What the earlier version's reader does with each line.
     class EarlierIndex : public MetaTextSink {
