@@ -412,9 +412,9 @@ TEST(PresetMetaMoves, TheirLinesReadBackAndOthersAreLeftOut) {
 // The moves a rename and a delete leave in the metadata file (with the
 // renamed file's number), as a version from before the moves reads and
 // writes them: every line reads (so the file is not set aside as another
-// program's), the moves are one section under a key no preset has, which that version keeps as metadata waiting
-// for a file and writes back in its own order; this version then reads the
-// same moves from it.
+// program's), the moves are one section under a key no preset has, which
+// that version keeps as metadata waiting for a file and writes back in its
+// own order; this version then reads the same moves from it.
 TEST_F(LibraryTest, AnEarlierVersionReadsTheMovesAsMetadataOfNoPresetAndKeepsThem) {
     for (const char* name : {"One", "Two", "Three"}) put("Pads/" + std::string(name) + ".orvanepreset", "x");
     configureInstrument(library);
