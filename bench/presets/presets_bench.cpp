@@ -7,9 +7,12 @@
 // Prints one "ratio NAME = X.XX" line per comparison (our throughput over the peer's),
 // then the preset browser panel's reload and keystroke times over the same library
 // (built beside the render tests' support, also with the frames rasterised).
+// Last, the tag toggle after another process rewrote the metadata file
+// (meta_merge_bench.cpp).
 
 #include "common/paired_ratio.h"
 #include "common/ratio.h"
+#include "meta_merge_bench.h"
 #include "panel_bench.h"
 #include "engine/orvane_dsp.h"
 #include "zr/file/platform_file_system.h"
@@ -22,6 +25,7 @@
 #include "zra/presets/preset_library.h"
 #include "zra/presets/preset_save_dialog.h"
 
+#include <cstdlib>
 #include <dirent.h>
 #include <filesystem>
 #include <fstream>
@@ -36,6 +40,8 @@ namespace {
 constexpr int kBanks = 100;
 constexpr int kPerBank = 50;
 constexpr int kQueries = 1000;
+// Tags on one preset in the toggle after another process's write.
+constexpr int kManyTags = 50000;
 
 const char* const kWords[] = {"warm", "bright", "glass", "deep", "soft", "hollow", "brass", "air",
                               "dark", "wide", "sub", "pluck", "drone", "shimmer", "grit", "velvet"};
@@ -315,7 +321,9 @@ void runNewSaveScaling(zra::PluginInstance& instance, const std::string& root) {
 
 int main(int argc, char** argv) {
     // "rescan" runs the first comparison only, "save" the saves and rescans
-    // by size only, "newsave" the new saves by size only (for profiling).
+    // by size only, "newsave" the new saves by size only (for profiling),
+    // "tags [N]" the toggles after another process's write only, with N
+    // tags on one preset (50,000 unless given).
     const bool rescanOnly = argc > 1 && std::string(argv[1]) == "rescan";
     const bool saveOnly = argc > 1 && std::string(argv[1]) == "save";
     char pattern[] = "/tmp/orvane-bench-presets-XXXXXX";
@@ -331,6 +339,11 @@ int main(int argc, char** argv) {
     zra::PluginInstance instance;
     if (!instance.init(entry)) return 1;
 
+    if (argc > 1 && std::string(argv[1]) == "tags") {
+        runMetaMergeBench(instance, root, argc > 2 ? std::atoi(argv[2]) : kManyTags);
+        std::filesystem::remove_all(root);
+        return 0;
+    }
     if (argc > 1 && std::string(argv[1]) == "newsave") {
         runNewSaveScaling(instance, root);
         std::filesystem::remove_all(root);
@@ -400,6 +413,7 @@ int main(int argc, char** argv) {
     sqlite3_finalize(byMatchFav);
     sqlite3_close(db);
     runSaveScaling(instance, root);
+    runMetaMergeBench(instance, root, kManyTags);
     runPanelBench(lib);
 #ifdef PRESETS_BENCH_RASTER
     if (!runPanelRasterBench(lib)) std::printf("rasterised keystroke: no EGL device\n");

@@ -233,6 +233,36 @@ TEST(PlatformFileSystem, AListingsEntryTypeIsTheTypeItsInfoGives) {
     EXPECT_EQ(listed, expected);
 }
 
+// The number a listing gives of each entry is the entry's own inode
+// number (a link's, not its target's), and a file put in place of another
+// under its name lists with another number.
+TEST(PlatformFileSystem, AListingsEntryNumberIsTheEntrysOwnInode) {
+    TempDir dir;
+    dir.write("file", "x");
+    std::filesystem::create_symlink(dir / "file", dir / "link");
+    PlatformFileSystem fs("./");
+    const auto numbers = [&] {
+        std::map<std::string, uint64_t> listed;
+        void* handle = nullptr;
+        FilePath entry;
+        FilePath const d(dir.path());
+        for (bool ok = fs.iteratorOpenHandle(&handle, d, entry); ok; ok = fs.iteratorNext(&handle, d, entry)) {
+            const std::string path(entry.view());
+            struct stat st {};
+            EXPECT_EQ(::lstat(path.c_str(), &st), 0) << path;
+            EXPECT_EQ(fs.iteratorGetFileNumber(handle), uint64_t(st.st_ino)) << path;
+            listed[std::string(entry.getFileNameView())] = fs.iteratorGetFileNumber(handle);
+        }
+        return listed;
+    };
+    const std::map<std::string, uint64_t> before = numbers();
+    ASSERT_EQ(before.size(), 2u);
+    EXPECT_NE(before.at("file"), before.at("link"));
+    dir.write("new", "x");
+    std::filesystem::rename(dir / "new", dir / "file");
+    EXPECT_NE(numbers().at("file"), before.at("file"));
+}
+
 TEST(PlatformFileSystem, SpecialDirectoriesFollowEnvironmentAndXdgRules) {
     TempDir dir;
     dir.write("config/user-dirs.dirs",

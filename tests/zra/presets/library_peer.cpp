@@ -90,9 +90,9 @@ public:
             return written();
         }
         std::string err;
-        if (command == "save") {
+        if (command == "save" || command == "saveover") {
             const int bank = bankOf(word(words));
-            const int made = lib_.saveInstance(bank, -1, rest(words), false, err);
+            const int made = lib_.saveInstance(bank, -1, rest(words), command == "saveover", err);
             return made >= 0 ? "saved " + lib_.index.presets[size_t(made)].key : "refused " + err;
         }
         if (command == "remove") {
@@ -100,6 +100,11 @@ public:
             if (n < 0) return "no preset";
             const int count = lib_.remove({n}, &err);
             return std::to_string(count) + (err.empty() ? "" : " " + err);
+        }
+        if (command == "replace") {
+            const int n = presetOf(word(words));
+            if (n < 0) return "no preset";
+            return replaced(lib_.index.presets[size_t(n)].path);
         }
         if (command == "takein") {
             lib_.rescan();
@@ -144,6 +149,16 @@ private:
         return text;
     }
     static bool make(const std::string& path) { return std::ofstream(path).good(); }
+    // The file written anew beside and put in its place, as another tool
+    // does: another file (the new one is made while the old one is still
+    // there, so the two never share a number), the same bytes.
+    static std::string replaced(const std::string& path) {
+        std::error_code error;
+        const std::string beside = path + ".new";
+        std::filesystem::copy_file(path, beside, std::filesystem::copy_options::overwrite_existing, error);
+        if (!error) std::filesystem::rename(beside, path, error);
+        return error ? error.message() : "ok";
+    }
     // As a save holds its own file while it writes; kept until the end.
     std::string hold(const std::string& path) {
         const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);

@@ -26,8 +26,11 @@ namespace zra::test {
 //   field <key> <field> <value>  sets a field (the value runs to the end of the line)
 //   write                        writes the metadata file
 //   save <bank> <name>           "saved <key>" or "refused <message>"
+//   saveover <bank> <name>       the same, over a preset of that name where there is one
 //   rename <key> <name>          "ok" or the message
 //   remove <key>                 how many were deleted, then the reason for the rest, if any
+//   replace <key>                puts another file with the same bytes in place of the preset's, as a tool
+//                                other than the library does; "ok" or the reason
 //   takein                       scans the folder again, as after a change the watcher reported; "ok"
 //   renamebank <bank> <name>     "ok" or the message
 //   move|drag <key> <bank>       moves the preset into the bank, as a paste or a drop onto the bank does (move)

@@ -341,13 +341,66 @@ TEST(PresetMetaMoves, AKeyFollowsTheMovesItsTextHadNotSeen) {
     for (const Case& c : cases) EXPECT_EQ(followMetaKey(c.key, moves, c.known), c.at) << c.key;
 }
 
+// A key meant for one file (by its number) does not follow a move of
+// another file from its name: that file had gone before. A move of a file
+// written anew before it moved (a save over it) names both numbers. Moves
+// without a number (written by an earlier version, or of a file that could
+// not be asked) and keys without one follow by name.
+TEST(PresetMetaMoves, AKeyMeantForAnotherFileThanTheOneThatMovedGoesNowhere) {
+    std::vector<MetaMove> moves = {{"01", "Pads/a.p", "Pads/b.p"}, {"02", "Pads/a.p", "Pads/c.p"},
+                                   {"03", "Pads/c.p", "Pads/d.p"}, {"04", "Pads/", "Soft/"}};
+    moves[0].file = 7;
+    moves[1].file = 8;  // saved over, then moved: 9 before
+    moves[1].was = 9;
+    moves[2].file = 8;
+    struct Case {
+        const char* key;
+        uint64_t file;
+        std::optional<std::string> at;
+        uint64_t after;
+    };
+    const Case cases[] = {
+        {"Pads/a.p", 7, "Soft/b.p", 7},     // the file that moved first; the later moves are of another
+        {"Pads/a.p", 5, std::nullopt, 5},   // a file older than all of them
+        {"Pads/a.p", 0, "Soft/b.p", 0},     // not known: by name
+        {"Pads/x.p", 5, "Soft/x.p", 5},     // a folder's move takes every file
+    };
+    for (const Case& c : cases) {
+        uint64_t file = c.file;
+        EXPECT_EQ(followMetaKey(c.key, moves, {}, &file), c.at) << c.key << " " << c.file;
+        EXPECT_EQ(file, c.after) << c.key << " " << c.file;
+    }
+    // Made after 7 left (its move seen) on 9, which was saved over and moved.
+    uint64_t seen = 9;
+    EXPECT_EQ(followMetaKey("Pads/a.p", moves, {"01"}, &seen), "Soft/d.p");
+    EXPECT_EQ(seen, 8u);
+    uint64_t older = 5;
+    EXPECT_EQ(followMetaKey("Pads/a.p", moves, {"01"}, &older), std::nullopt);
+    for (MetaMove& move : moves) move.file = move.was = 0;
+    uint64_t unnumbered = 9;
+    EXPECT_EQ(followMetaKey("Pads/a.p", moves, {}, &unnumbered), "Soft/b.p");
+}
+
 // The moves' lines read back as the same moves; a line of another shape, a
 // move missing its target, or one of a folder to a file is left out.
 TEST(PresetMetaMoves, TheirLinesReadBackAndOthersAreLeftOut) {
-    const std::vector<MetaMove> moves = {{"0a-1", "Pads/a\\b.p", "Pads/c=d.p"}, {"0b-2", "Pads/", ""}};
+    std::vector<MetaMove> moves = {
+        {"0a-1", "Pads/a\\b.p", "Pads/c=d.p"}, {"0b-2", "Pads/", ""}, {"0f-5", "Pads/g.p", "Pads/h.p"}};
+    moves[2].file = 0xfedcba9876543210;
+    moves[2].was = 0x2a;
     std::string text;
     appendMetaMoves(text, moves);
+    EXPECT_NE(text.find("0f-5.file=fedcba9876543210\n0f-5.was=2a\n"), std::string::npos) << text;
+    // A number that is not one reads as none; a folder's move has none.
     text += "0c-3.from=Pads/e.p\n0d-4.from=Pads/\n0d-4.to=Soft/f.p\nnot-a-stamp!.gone=x\n0e.size=3\n";
+    text += "10-6.from=Pads/i.p\n10-6.to=Pads/j.p\n10-6.file=12x\n";
+    text += "11-7.from=Keys/\n11-7.to=Soft/\n11-7.file=5\n";
+    // A part a reader does not know leaves the move as it is: so an earlier
+    // version, which knows no number, reads a move of this one's.
+    text += "12-8.from=Pads/k.p\n12-8.to=Pads/l.p\n12-8.size=3\n";
+    moves.push_back({"10-6", "Pads/i.p", "Pads/j.p"});
+    moves.push_back({"11-7", "Keys/", "Soft/"});
+    moves.push_back({"12-8", "Pads/k.p", "Pads/l.p"});
     const MetaDocument doc = MetaDocument::read(std::string(kHeader) + text);
     EXPECT_EQ(doc.moves, moves);
     EXPECT_TRUE(doc.sections.empty());
@@ -356,12 +409,12 @@ TEST(PresetMetaMoves, TheirLinesReadBackAndOthersAreLeftOut) {
     EXPECT_EQ(index.moves, moves);
 }
 
-// The moves a rename and a delete leave in the metadata file, as a version
-// from before the moves reads and writes them: every line reads (so the
-// file is not set aside as another program's), the moves are one section
-// under a key no preset has, which that version keeps as metadata waiting
-// for a file and writes back in its own order; this version then reads the
-// same moves from it.
+// The moves a rename and a delete leave in the metadata file (with the
+// renamed file's number), as a version from before the moves reads and
+// writes them: every line reads (so the file is not set aside as another
+// program's), the moves are one section under a key no preset has, which
+// that version keeps as metadata waiting for a file and writes back in its
+// own order; this version then reads the same moves from it.
 TEST_F(LibraryTest, AnEarlierVersionReadsTheMovesAsMetadataOfNoPresetAndKeepsThem) {
     for (const char* name : {"One", "Two", "Three"}) put("Pads/" + std::string(name) + ".orvanepreset", "x");
     configureInstrument(library);
@@ -371,6 +424,9 @@ TEST_F(LibraryTest, AnEarlierVersionReadsTheMovesAsMetadataOfNoPresetAndKeepsThe
     ASSERT_EQ(library.remove({preset("Pads", "Two")}), 1);
     const std::string text = read(".library");
     ASSERT_EQ(library.index.moves.size(), 2u) << text;
+    // The rename's move names its file, which that version keeps as a field too.
+    EXPECT_NE(library.index.moves.front().file, 0u) << text;
+    EXPECT_NE(text.find(".file="), std::string::npos) << text;
 
     // What the earlier version's reader does with each line.
     class EarlierIndex : public MetaTextSink {

@@ -53,7 +53,10 @@ std::string scripted(const std::string& preset) {
 struct Step {
     // Move: a paste or a drop onto a bank in the tree; Drag: a drop onto
     // the top row of a bank's list.
-    enum Kind { Tag, Untag, Fav, Unfav, Rename, Remove, Save, RenameBank, TakeIn, Move, Drag };
+    // Replace: the preset's file deleted and written anew under its name
+    // by another tool (a file manager, a copy), which records nothing;
+    // SaveOver: a save over the preset of that name (the same preset).
+    enum Kind { Tag, Untag, Fav, Unfav, Rename, Remove, Save, RenameBank, TakeIn, Move, Drag, Replace, SaveOver };
     int program = 0;
     Kind kind = TakeIn;
     std::string preset;  // "Pads/p1" as the program's list shows it; a bank for RenameBank
@@ -73,6 +76,8 @@ struct Step {
         case TakeIn: return "takein";
         case Move: return "move " + scripted(preset) + " " + arg;
         case Drag: return "drag " + scripted(preset) + " " + arg;
+        case Replace: return "replace " + scripted(preset);
+        case SaveOver: return "saveover " + preset + " " + arg;
         }
         return {};
     }
@@ -115,7 +120,7 @@ public:
     bool meaningful(const Step& s) const {
         const View& view = shown[size_t(s.program)];
         if (s.kind == Step::TakeIn) return true;
-        if (s.kind == Step::Save || s.kind == Step::RenameBank)
+        if (s.kind == Step::Save || s.kind == Step::RenameBank || s.kind == Step::SaveOver)
             return view.banks.contains(s.preset);
         const auto shownAs = view.presets.find(s.preset);
         if (shownAs == view.presets.end()) return false;
@@ -198,7 +203,7 @@ private:
         }
         // What the step is made on, as the list shows it; then every step
         // takes in what the other wrote.
-        const bool onBank = s.kind == Step::Save || s.kind == Step::RenameBank;
+        const bool onBank = s.kind == Step::Save || s.kind == Step::RenameBank || s.kind == Step::SaveOver;
         const bool intoBank = s.kind == Step::Move || s.kind == Step::Drag;
         const int bank = onBank ? view.banks.at(s.preset) : intoBank ? view.banks.at(s.arg) : -1;
         const int id = onBank ? -1 : view.presets.at(s.preset);
@@ -209,6 +214,12 @@ private:
             const std::string key = banks.at(bank) + "/" + s.arg;
             if (onDisk().contains(key)) return "refused occupied";
             view.presets[key] = made(bank, s.arg);
+            return "saved " + keyOf(key);
+        }
+        case Step::SaveOver: {
+            const std::string key = banks.at(bank) + "/" + s.arg;
+            const auto there = onDisk().find(key);
+            view.presets[key] = there != onDisk().end() ? there->second : made(bank, s.arg);
             return "saved " + keyOf(key);
         }
         case Step::RenameBank:
@@ -240,6 +251,19 @@ private:
             if (alive == presets.end()) return "0 " + nameOfKey(s.preset) + " is no longer there";
             presets.erase(alive);
             return "1";
+        case Step::Replace: {
+            // Another file under the name, with the metadata the name had
+            // (nothing tells the programs otherwise); the other program's
+            // list still shows the old one.
+            if (alive == presets.end()) return "no file";
+            const Preset was = alive->second;
+            presets.erase(alive);
+            std::erase_if(view.presets, [&](const auto& entry) { return entry.second == id; });
+            const int fresh = made(was.bank, was.name);
+            presets[fresh] = was;
+            view.presets[keyOfPreset(fresh)] = fresh;
+            return "ok";
+        }
         case Step::Move:
         case Step::Drag: {
             if (alive == presets.end()) return "0 " + nameOfKey(s.preset) + " is no longer there";
@@ -349,6 +373,27 @@ std::vector<History> foundHistories() {
          {step(0, S::Tag, "Keys/p1", "Bass"), step(1, S::TakeIn), step(0, S::Move, "Keys/p1", "Pads"),
           step(1, S::Tag, "Keys/p1", "FX"), step(1, S::TakeIn), step(1, S::Rename, "Pads/p1 (2)", "p4"),
           step(0, S::Fav, "Pads/p1 (2)"), step(0, S::Move, "Pads/p1", "Keys")}},
+        {"a tag for a preset deleted and saved again several times, the newest then renamed",
+         {"Pads/p1", "Pads/p2"},
+         {step(0, S::Remove, "Pads/p1"), step(0, S::Save, "Pads", "p1"), step(1, S::TakeIn),
+          step(0, S::Remove, "Pads/p1"), step(0, S::Save, "Pads", "p1"), step(0, S::Remove, "Pads/p1"),
+          step(0, S::Save, "Pads", "p1"), step(0, S::Rename, "Pads/p1", "p3"), step(1, S::Tag, "Pads/p1", "FX")}},
+        {"a tag for a file replaced several times by another tool, the newest then renamed",
+         {"Pads/p1", "Pads/p2"},
+         {step(0, S::Tag, "Pads/p1", "Bass"), step(1, S::TakeIn), step(0, S::Replace, "Pads/p1"),
+          step(0, S::Replace, "Pads/p1"), step(0, S::Replace, "Pads/p1"), step(0, S::Rename, "Pads/p1", "p3"),
+          step(1, S::Tag, "Pads/p1", "FX")}},
+        {"a tag for a preset the other program saved over and renamed",
+         {"Pads/p1", "Pads/p2"},
+         {step(0, S::SaveOver, "Pads", "p1"), step(0, S::TakeIn), step(0, S::Rename, "Pads/p1", "p3"),
+          step(1, S::Tag, "Pads/p1", "FX")}},
+        {"a tag of the program that saved over a preset the other then renamed",
+         {"Pads/p1", "Pads/p2"},
+         {step(1, S::SaveOver, "Pads", "p1"), step(0, S::Rename, "Pads/p1", "p3"), step(1, S::Tag, "Pads/p1", "FX")}},
+        {"a tag for a preset renamed before a new one took its name, that one renamed too",
+         {"Pads/p1", "Pads/p2"},
+         {step(0, S::Rename, "Pads/p1", "p5"), step(0, S::Save, "Pads", "p1"),
+          step(0, S::Rename, "Pads/p1", "p3"), step(1, S::Tag, "Pads/p1", "FX")}},
         {"a move into a bank the other renamed",
          {"Pads/p1", "Keys/p1"},
          {step(0, S::Tag, "Pads/p1", "Pad"), step(0, S::RenameBank, "Keys", "Soft"), step(1, S::Move, "Pads/p1", "Keys"),
@@ -550,3 +595,8 @@ TEST_F(TwoProgramsModelTest, RandomHistoriesOfTwoProgramsWithMovesBetweenBanksKe
 
 } // namespace
 } // namespace zra::test
+namespace zra::test {
+namespace {
+class TmpSearch : public TwoProgramsModelTest {};
+}
+}

@@ -3,11 +3,10 @@
 #include "zra/presets/meta_text.h"
 #include "zra/presets/preset_index.h"
 
-#include <algorithm>
 #include <optional>
 #include <set>
 #include <string_view>
-#include <unordered_map>
+#include <unordered_set>
 
 namespace zra {
 
@@ -16,7 +15,8 @@ namespace {
 // Cleaned names, each once (tags compare with ASCII letters folded).
 std::vector<std::string> cleanNames(const std::vector<std::string>& pieces) {
     std::vector<std::string> names;
-    std::set<std::string> seen;
+    std::unordered_set<std::string> seen;
+    seen.reserve(pieces.size());
     for (const std::string& piece : pieces) {
         std::string name = PresetIndex::cleanTag(piece);
         if (!name.empty() && seen.insert(foldedAscii(name)).second) names.push_back(std::move(name));
@@ -75,10 +75,22 @@ bool sameNames(const std::vector<std::string>& a, const std::vector<std::string>
     return true;
 }
 
-bool holdsName(const std::vector<std::string>& names, const std::string& name) {
-    const std::string folded = foldedAscii(name);
-    return std::any_of(names.begin(), names.end(), [&](const std::string& n) { return foldedAscii(n) == folded; });
-}
+// A list's names folded once, so that a merge looks each name up in
+// constant time: another program may give one preset tens of thousands.
+class FoldedNames {
+public:
+    FoldedNames() = default;
+    explicit FoldedNames(const std::vector<std::string>& names) {
+        folded_.reserve(names.size());
+        for (const std::string& name : names) add(name);
+    }
+    bool holds(const std::string& name) const { return folded_.contains(foldedAscii(name)); }
+    // False when the name was there already.
+    bool add(const std::string& name) { return folded_.insert(foldedAscii(name)).second; }
+
+private:
+    std::unordered_set<std::string> folded_;
+};
 
 const std::string* fieldOf(const MetaSection* section, const std::string& key) {
     if (section == nullptr) return nullptr;
@@ -123,10 +135,12 @@ SectionChange changeOf(const MetaSection* was, const MetaSection* now, const std
     SectionChange change;
     const std::vector<std::string>& before = tagsOf(b, own);
     const std::vector<std::string>& after = tagsOf(n, own);
+    const FoldedNames had(before);
+    const FoldedNames has(after);
     for (const std::string& tag : after)
-        if (!holdsName(before, tag)) change.added.push_back(tag);
+        if (!had.holds(tag)) change.added.push_back(tag);
     for (const std::string& tag : before)
-        if (!holdsName(after, tag)) change.removed.push_back(tag);
+        if (!has.holds(tag)) change.removed.push_back(tag);
     std::set<std::string> keys;
     for (const MetaSection* s : {&b, &n})
         for (const auto& field : s->fields) keys.insert(field.first);
@@ -148,11 +162,16 @@ void applyChange(MetaDocument& doc, const std::string& key, const SectionChange&
     const MetaSection* was = sectionOf(doc, key);
     MetaSection section = was != nullptr ? *was : MetaSection();
     if (!change.added.empty() || !change.removed.empty()) {
+        const FoldedNames removed(change.removed);
+        FoldedNames kept;
         std::vector<std::string> tags;
-        for (const std::string& tag : tagsOf(section, own))
-            if (!holdsName(change.removed, tag)) tags.push_back(tag);
+        for (const std::string& tag : tagsOf(section, own)) {
+            if (removed.holds(tag)) continue;
+            tags.push_back(tag);
+            kept.add(tag);
+        }
         for (const std::string& tag : change.added)
-            if (!holdsName(tags, tag)) tags.push_back(tag);
+            if (kept.add(tag)) tags.push_back(tag);
         // No tag line where the preset's own tags are what it shows.
         section.hasTags = section.hasTags || !sameNames(tags, own);
         section.tags = section.hasTags ? std::move(tags) : std::vector<std::string>();
@@ -207,9 +226,11 @@ void forEachKey(const std::map<std::string, MetaSection>& a, const std::map<std:
 // What `doc` changed of `base` (as the program that wrote it knew the base:
 // with its own new moves `ownMoves` done), done to `out` under the keys
 // where every new move of both sides (`all`) takes them.
+// `fileOf` (when given) names the file each key's edits were made on.
 void addChanges(MetaDocument& out, const MetaDocument& base, const std::vector<MetaMove>& ownMoves,
                 const MetaDocument& doc, const std::vector<MetaMove>& all,
-                const std::function<const std::vector<std::string>&(const std::string&)>& ownTags) {
+                const std::function<const std::vector<std::string>&(const std::string&)>& ownTags,
+                const std::function<uint64_t(const std::string&)>& fileOf) {
     std::map<std::string, MetaSection> moved;
     const std::map<std::string, MetaSection>* seen = &base.sections;
     if (!ownMoves.empty()) {
@@ -225,7 +246,9 @@ void addChanges(MetaDocument& out, const MetaDocument& base, const std::vector<M
         if (sameSection(before, after)) return;
         const SectionChange change = changeOf(before, after, ownTags(key));
         if (change.empty()) return;
-        const std::optional<std::string> at = all.empty() ? std::optional<std::string>(key) : followMetaKey(key, all, known);
+        uint64_t file = fileOf ? fileOf(key) : 0;
+        const std::optional<std::string> at =
+            all.empty() ? std::optional<std::string>(key) : followMetaKey(key, all, known, &file);
         if (at) applyChange(out, *at, change, ownTags(*at));
     });
 }
@@ -295,8 +318,8 @@ MetaDocument mergeMeta(const MetaDocument& base, const MetaDocument& mine, const
     settleMetaMoves(out.moves);
     out.sections = base.sections;
     applyMoves(out.sections, all);
-    addChanges(out, base, theirMoves, theirs, all, ownTags);
-    addChanges(out, base, myMoves, mine, all, ownTags);
+    addChanges(out, base, theirMoves, theirs, all, ownTags, nullptr);
+    addChanges(out, base, myMoves, mine, all, ownTags, hints.fileOf);
     return out;
 }
 

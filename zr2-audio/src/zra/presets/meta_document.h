@@ -37,14 +37,18 @@ struct MetaMergeHints {
     // program's), which a section without a tag line stands for; null for
     // none.
     std::function<const std::vector<std::string>*(const std::string& key)> baseTags;
+    // The number of the file that this program's edits under a key were
+    // made on (0 for unknown); null for none.
+    std::function<uint64_t(const std::string& key)> fileOf;
 };
 
 // What `theirs` and then `mine` changed of `base` (each tag added or taken
 // away, and each field of each key on its own), done to `base`: where the
 // two touch the same field, `mine` wins. A change made under a key that a
 // move of the other side's took elsewhere goes with it, through any chain
-// of moves, and a change of a deleted key goes with the key; the moves of
-// both are kept. The tag table lists the names of both.
+// of moves, and a change of a deleted key goes with the key, as does one of
+// `mine` made on a file other than the one a move took; the moves of both
+// are kept. The tag table lists the names of both.
 MetaDocument mergeMeta(const MetaDocument& base, const MetaDocument& mine, const MetaDocument& theirs,
                        const MetaMergeHints& hints = {});
 

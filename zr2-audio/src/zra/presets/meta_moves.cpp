@@ -39,6 +39,19 @@ bool isStamp(std::string_view text) {
                        [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || c == '-'; });
 }
 
+// A file's number as written: up to 16 hex digits; 0 (unknown) for
+// anything else.
+uint64_t fileNumberOf(std::string_view text) {
+    if (text.empty() || text.size() > 16) return 0;
+    uint64_t number = 0;
+    for (char c : text) {
+        const int digit = c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
+        if (digit < 0) return 0;
+        number = number * 16 + uint64_t(digit);
+    }
+    return number;
+}
+
 bool byStamp(const MetaMove& a, const MetaMove& b) {
     return a.stamp < b.stamp;
 }
@@ -54,12 +67,14 @@ std::string MetaMove::after(std::string_view key) const {
     return to + std::string(key.substr(from.size()));
 }
 
-MetaMove newMetaMove(std::string from, std::string to) {
-    return {newStamp(), std::move(from), std::move(to)};
+MetaMove newMetaMove(std::string from, std::string to, uint64_t file, uint64_t was) {
+    const bool folder = isFolderKey(from);
+    const uint64_t before = folder || was == file ? 0 : was;
+    return {newStamp(), std::move(from), std::move(to), folder ? 0 : file, before};
 }
 
 MetaMove newMetaDelete(std::string key) {
-    return {newStamp(), std::move(key), {}};
+    return {newStamp(), std::move(key), {}, 0, 0};
 }
 
 void MetaMovesReader::field(std::string_view key, std::string value) {
@@ -70,6 +85,8 @@ void MetaMovesReader::field(std::string_view key, std::string value) {
     if (part == "from") entry.from = std::move(value);
     else if (part == "to") entry.to = std::move(value);
     else if (part == "gone") entry.gone = std::move(value);
+    else if (part == "file") entry.file = std::move(value);
+    else if (part == "was") entry.was = std::move(value);
 }
 
 std::vector<MetaMove> MetaMovesReader::take() {
@@ -78,8 +95,12 @@ std::vector<MetaMove> MetaMovesReader::take() {
         const bool isDelete = !parts.gone.empty() && parts.from.empty() && parts.to.empty();
         const bool isMove = parts.gone.empty() && !parts.from.empty() && !parts.to.empty() &&
                             isFolderKey(parts.from) == isFolderKey(parts.to);
-        if (isDelete) moves.push_back({stamp, std::move(parts.gone), {}});
-        else if (isMove) moves.push_back({stamp, std::move(parts.from), std::move(parts.to)});
+        if (isDelete) moves.push_back({stamp, std::move(parts.gone), {}, 0, 0});
+        if (!isMove) continue;
+        const bool folder = isFolderKey(parts.from);
+        const uint64_t file = folder ? 0 : fileNumberOf(parts.file);
+        const uint64_t was = folder ? 0 : fileNumberOf(parts.was);
+        moves.push_back({stamp, std::move(parts.from), std::move(parts.to), file, was == file ? 0 : was});
     }
     parts_.clear();
     settleMetaMoves(moves);
@@ -106,6 +127,14 @@ void appendMetaMoves(std::string& out, const std::vector<MetaMove>& moves) {
         }
         line("from", move.from);
         line("to", move.to);
+        const auto number = [&](const char* part, uint64_t value) {
+            if (value == 0) return;
+            char digits[24];
+            std::snprintf(digits, sizeof digits, "%llx", static_cast<unsigned long long>(value));
+            line(part, digits);
+        };
+        number("file", move.file);
+        number("was", move.was);
     }
 }
 
@@ -118,16 +147,23 @@ void settleMetaMoves(std::vector<MetaMove>& moves) {
 }
 
 std::optional<std::string> followMetaKey(std::string_view key, const std::vector<MetaMove>& moves,
-                                         const std::set<std::string, std::less<>>& known) {
+                                         const std::set<std::string, std::less<>>& known, uint64_t* file) {
     std::string at(key);
     bool moved = false;
+    uint64_t number = file != nullptr ? *file : 0;
     for (const MetaMove& move : moves) {
         if (!moved && known.contains(move.stamp)) continue;
         if (!move.reaches(at)) continue;
         if (move.deleted()) return std::nullopt;
+        const bool numbered = number != 0 && move.file != 0;
+        // Another file of that name moved: the one meant was gone already
+        // (deleted or replaced where no move was recorded).
+        if (numbered && move.fileBefore() != number) return std::nullopt;
+        if (numbered) number = move.file;
         at = move.after(at);
         moved = true;
     }
+    if (file != nullptr) *file = number;
     return at;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <map>
 #include <optional>
 #include <set>
@@ -23,8 +24,17 @@ struct MetaMove {
     std::string stamp;
     std::string from;
     std::string to;  // empty for a delete
+    // The inode number of the preset file where it went (0 where it is not
+    // known, and for a folder or a delete), and the one it had before where
+    // that differs (a save wrote it anew before it moved; 0 for the same): a
+    // change made under the old name for another file, one that had that
+    // name before, does not go along.
+    uint64_t file = 0;
+    uint64_t was = 0;
 
     bool deleted() const { return to.empty(); }
+    // The number of the file at `from` before the move.
+    uint64_t fileBefore() const { return was != 0 ? was : file; }
     // Whether the move takes `key` along (the key itself, or one under the folder).
     bool reaches(std::string_view key) const;
     // Where it takes a key it reaches.
@@ -41,12 +51,15 @@ extern const std::string_view kMetaMovesKey;
 constexpr size_t kKeptMetaMoves = 1000;
 
 // A move done now.
-MetaMove newMetaMove(std::string from, std::string to);
+MetaMove newMetaMove(std::string from, std::string to, uint64_t file = 0, uint64_t was = 0);
 MetaMove newMetaDelete(std::string key);
 
 // Builds the moves from the fields of their section: "<stamp>.from=" and
-// "<stamp>.to=" for a move, "<stamp>.gone=" for a delete. A field of
-// another shape, or a move missing a part, is left out.
+// "<stamp>.to=" for a move, with "<stamp>.file=" and "<stamp>.was=" (hex)
+// for the file's numbers where they are known, "<stamp>.gone=" for a
+// delete. A field of another shape, or a move missing a part, is left out.
+// Earlier versions read a move without its numbers and write it back
+// without them.
 class MetaMovesReader {
 public:
     void field(std::string_view key, std::string value);
@@ -55,7 +68,7 @@ public:
 
 private:
     struct Parts {
-        std::string from, to, gone;
+        std::string from, to, gone, file, was;
     };
     std::map<std::string, Parts, std::less<>> parts_;
 };
@@ -68,9 +81,13 @@ void settleMetaMoves(std::vector<MetaMove>& moves);
 // Where the moves (in stamp order) take a key of a text that had already
 // seen those whose stamps are `known`: those are skipped until the key has
 // been moved by another (after which it stands where that one left it, and
-// every later move counts). Nullopt when a delete ended it.
+// every later move counts). Nullopt when a delete ended it, or when the
+// number of the file the key was meant for (`*file`, when given and not 0)
+// differs from that of a file that moved from under the key: that file had
+// already gone. `*file` becomes the number the moves left the file with.
 std::optional<std::string> followMetaKey(std::string_view key, const std::vector<MetaMove>& moves,
-                                         const std::set<std::string, std::less<>>& known);
+                                         const std::set<std::string, std::less<>>& known,
+                                         uint64_t* file = nullptr);
 
 // The stamps of the moves.
 std::set<std::string, std::less<>> stampsOf(const std::vector<MetaMove>& moves);

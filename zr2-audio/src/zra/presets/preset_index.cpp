@@ -65,22 +65,21 @@ std::string PresetIndex::cleanTag(std::string_view name) {
 void PresetIndex::syncTagLookup() {
     // A table replaced behind our back (cleared, or assigned anew) is
     // entered again from the start.
-    bool replaced = tagLookupCount > tags.size();
-    if (!replaced && tagLookupCount > 0) {
-        std::string last = tags[tagLookupCount - 1];
-        foldAsciiInPlace(last);
-        const auto it = tagLookup.find(last);
-        replaced = it == tagLookup.end() || it->second != int(tagLookupCount - 1);
-    }
+    // (Compared as entered: a lookup for every name read would double the
+    // cost of reading a long tag line.)
+    const bool replaced =
+        tagLookupCount > tags.size() || (tagLookupCount > 0 && tags[tagLookupCount - 1] != tagLookupLast);
     if (replaced) {
         tagLookup.clear();
         tagLookupCount = 0;
     }
+    if (tagLookupCount == tags.size()) return;
     for (; tagLookupCount < tags.size(); ++tagLookupCount) {
         std::string folded = tags[tagLookupCount];
         foldAsciiInPlace(folded);
         tagLookup.emplace(std::move(folded), int(tagLookupCount));
     }
+    tagLookupLast = tags.back();
 }
 
 int PresetIndex::tagId(const std::string& name, bool add) {
@@ -94,6 +93,7 @@ int PresetIndex::tagId(const std::string& name, bool add) {
     tags.push_back(std::move(clean));
     tagLookup.emplace(std::move(folded), int(tags.size() - 1));
     tagLookupCount = tags.size();
+    tagLookupLast = tags.back();
     return int(tags.size() - 1);
 }
 

@@ -81,6 +81,7 @@ private:
 
     std::unordered_map<std::string, int> tagLookup; // folded name to the first id
     size_t tagLookupCount = 0;                       // tags entered in it
+    std::string tagLookupLast;                       // the last of them, as entered
 };
 
 // Folds A to Z to a to z, leaving every other byte.

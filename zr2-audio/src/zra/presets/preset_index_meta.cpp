@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <unordered_map>
+#include <unordered_set>
 
 namespace zra {
 
@@ -197,14 +198,13 @@ public:
     void tags(std::vector<std::string> pieces) override {
         if (inMoves_) return;
         std::vector<uint16_t> ids;
-        std::vector<bool> seen;
+        // As large as the line, not as the table: a table of many names
+        // costs each section's line nothing.
+        std::unordered_set<uint16_t> seen;
+        seen.reserve(pieces.size());
         for (const std::string& piece : pieces) {
             const int id = index_.tagId(piece, true);
-            if (id < 0) continue;
-            if (size_t(id) >= seen.size()) seen.resize(size_t(id) + 1);
-            if (seen[size_t(id)]) continue;
-            seen[size_t(id)] = true;
-            ids.push_back(uint16_t(id));
+            if (id >= 0 && seen.insert(uint16_t(id)).second) ids.push_back(uint16_t(id));
         }
         if (current_) current_->tags = std::move(ids);
     }

@@ -95,7 +95,7 @@ void PresetLibrary::subdirs(const std::string& dir, std::vector<std::string>& ou
 }
 
 void PresetLibrary::listFolder(const std::string& dir, std::vector<std::string>* subs,
-                               std::vector<std::string>& files) const {
+                               std::vector<ListedFile>& files) const {
     if (subs != nullptr) subs->clear();
     files.clear();
     const std::string_view ext = config.presetExt;
@@ -107,11 +107,18 @@ void PresetLibrary::listFolder(const std::string& dir, std::vector<std::string>*
         // Only a regular file (also through a link) is a preset: a folder, a
         // pipe or a device under such a name would only stop its loading.
         const uint32_t type = it.getFileType();
-        if (preset && type == zr::FileInfo::File) files.emplace_back(it->view());
+        if (preset && type == zr::FileInfo::File)
+            files.push_back({std::string(it->view()), it.getFileNumber()});
         if (bank && type == zr::FileInfo::Directory) subs->emplace_back(it->view());
     }
     if (subs != nullptr) std::sort(subs->begin(), subs->end());
-    std::sort(files.begin(), files.end());
+    std::sort(files.begin(), files.end(),
+              [](const ListedFile& a, const ListedFile& b) { return a.path < b.path; });
+    // The numbers stand for the files only where the listing's agree with
+    // what a move is noted with (a network file system may make up either);
+    // one file a folder tells.
+    if (!files.empty() && files.front().number != entryNumberOf(files.front().path))
+        for (ListedFile& file : files) file.number = 0;
 }
 
 bool PresetLibrary::firstVisit(const std::string& dir) {
@@ -129,7 +136,7 @@ void PresetLibrary::scanFolder(const std::string& dir, const std::string& path, 
     index.banks[b].dir = dir;
     // One listing gives both the sub-folders and the preset files.
     std::vector<std::string> subs;
-    std::vector<std::string> files;
+    std::vector<ListedFile> files;
     listFolder(dir, depth < config.maxDepth ? &subs : nullptr, files);
     for (const std::string& sub : subs)
         scanFolder(sub, path + "/" + leafOf(sub), depth + 1);
@@ -138,18 +145,19 @@ void PresetLibrary::scanFolder(const std::string& dir, const std::string& path, 
 }
 
 void PresetLibrary::addFiles(int32_t bank, const std::string& dir) {
-    std::vector<std::string> files;
+    std::vector<ListedFile> files;
     listFolder(dir, nullptr, files);
     addPaths(bank, files);
 }
 
-void PresetLibrary::addPaths(int32_t bank, std::vector<std::string>& paths) {
-    for (std::string& path : paths) {
+void PresetLibrary::addPaths(int32_t bank, std::vector<ListedFile>& files) {
+    for (ListedFile& file : files) {
         PresetRec rec;
         rec.bank = bank;
-        rec.slot = slotOf(bank, baseNameOf(leafOf(path)), rec.name);
-        rec.key = relKey(path);
-        rec.path = std::move(path);
+        rec.slot = slotOf(bank, baseNameOf(leafOf(file.path)), rec.name);
+        rec.key = relKey(file.path);
+        rec.file = file.number;
+        rec.path = std::move(file.path);
         index.banks[bank].presets.push_back(int(index.presets.size()));
         index.presets.push_back(std::move(rec));
     }

@@ -225,8 +225,13 @@ private:
 
     // Full paths of the folder's preset files and, when `subs` is given, of
     // its bank folders, each sorted by bytes.
-    void listFolder(const std::string& dir, std::vector<std::string>* subs, std::vector<std::string>& files) const;
-    void addPaths(int32_t bank, std::vector<std::string>& paths);
+    struct ListedFile {
+        std::string path;
+        uint64_t number = 0;  // the listing's inode number
+    };
+    void listFolder(const std::string& dir, std::vector<std::string>* subs,
+                    std::vector<ListedFile>& files) const;
+    void addPaths(int32_t bank, std::vector<ListedFile>& files);
     bool checkTargetBank(int bank, std::string& err) const;
     // Whether the preset's own bank refuses to let its file move out (the
     // reason in `err`); never for a factory program, which is copied.
@@ -301,7 +306,13 @@ private:
     // folder key, ending with "/") `from` moved to `to`, or went with a
     // deleted preset or bank: the next write keeps it in the file for the
     // programs whose edits were made before they saw it.
-    void noteMove(const std::string& from, const std::string& to);
+    // The inode number of the entry at the path itself, as its folder's
+    // listing gives it; 0 when there is none.
+    static uint64_t entryNumberOf(const std::string& path);
+    // `was` is the number the file had at `from` where it is not the one
+    // it has at `to` (a file written anew); 0 for the same file, or the one
+    // a save of this program's replaced there.
+    void noteMove(const std::string& from, const std::string& to, uint64_t was = 0);
     void noteGone(const std::string& key);
     // What this index holds under keys its own move took elsewhere.
     void followOwnMove(const MetaMove& move);
@@ -371,6 +382,9 @@ private:
     bool metaFileHolds(const std::string& text) const;
     // Every folder the latest scan listed, with its stamp then.
     std::vector<std::pair<std::string, FileStamp>> folderStamps_;
+    // Keys whose files this program saved over, with the number of the file
+    // that another program's list may still know: the next move names it.
+    std::map<std::string, uint64_t> savedOver_;
     struct Watch;
     std::unique_ptr<Watch> watch_;
     // Found by a path's view, without a copy of it.

@@ -150,6 +150,10 @@ MetaMergeHints PresetLibrary::mergeHints() const {
                 if (t < index.tags.size()) at->second.push_back(index.tags[t]);
         return &at->second;
     };
+    hints.fileOf = [byKey](const std::string& key) -> uint64_t {
+        const auto found = byKey->find(key);
+        return found == byKey->end() ? 0 : found->second->file;
+    };
     return hints;
 }
 

@@ -2,11 +2,24 @@
 
 #include <algorithm>
 #include <optional>
+#include <sys/stat.h>
 
 namespace zra {
 
-void PresetLibrary::noteMove(const std::string& from, const std::string& to) {
-    index.moves.push_back(newMetaMove(from, to));
+uint64_t PresetLibrary::entryNumberOf(const std::string& path) {
+    // The entry itself, as a listing numbers it: a link is not what it names.
+    struct stat st {};
+    return ::lstat(path.c_str(), &st) == 0 ? uint64_t(st.st_ino) : 0;
+}
+
+void PresetLibrary::noteMove(const std::string& from, const std::string& to, uint64_t was) {
+    // The file that moved, as it is now where it went.
+    const uint64_t file = to.ends_with('/') ? 0 : entryNumberOf(presetDir() + "/" + to);
+    if (const auto saved = savedOver_.find(from); saved != savedOver_.end()) {
+        if (was == 0) was = saved->second;
+        savedOver_.erase(saved);
+    }
+    index.moves.push_back(newMetaMove(from, to, file, was));
     followOwnMove(index.moves.back());
 }
 
@@ -29,6 +42,18 @@ void PresetLibrary::followOwnMove(const MetaMove& move) {
         it = index.pending.erase(it);
     }
     for (auto& [key, meta] : carried) index.pending.try_emplace(key, std::move(meta));
+    // So do the numbers of files this program saved over (a delete ends
+    // them: a later file of the name is another).
+    std::vector<std::pair<std::string, uint64_t>> saved;
+    for (auto it = savedOver_.begin(); it != savedOver_.end();) {
+        if (!move.reaches(it->first)) {
+            ++it;
+            continue;
+        }
+        if (!move.deleted()) saved.emplace_back(move.after(it->first), it->second);
+        it = savedOver_.erase(it);
+    }
+    for (const auto& [key, number] : saved) savedOver_[key] = number;
 }
 
 void PresetLibrary::followTheirMoves(const MetaDocument& base, const MetaDocument& theirs) {
@@ -54,7 +79,7 @@ void PresetLibrary::followTheirMoves(const MetaDocument& base, const MetaDocumen
     bool presetsMoved = false;
     for (PresetRec& p : index.presets) {
         if (!p.isFile() || p.key.empty()) continue;
-        const std::optional<std::string> at = followMetaKey(p.key, all, known);
+        const std::optional<std::string> at = followMetaKey(p.key, all, known, &p.file);
         if (at && *at == p.key) continue;
         // A deleted one keeps no key; a moved one shows under its new name.
         p.key = at ? *at : std::string();

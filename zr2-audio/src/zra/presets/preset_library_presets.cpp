@@ -63,6 +63,8 @@ int PresetLibrary::saveInstance(int bank, int slot, const std::string& name, boo
         replacedPath = index.presets[existing].path;
     }
     const FileStamp folderBefore = stampOf(target.dir);
+    // The file a save over a preset replaces, for the edits made on it.
+    const uint64_t replacedFile = replacedPath.empty() ? 0 : entryNumberOf(replacedPath);
     // The new file is written first: a failed write keeps the slot's old
     // preset. Without leave to replace, the name is taken only while it is
     // free, so that of two saves of one new name the second is told.
@@ -73,12 +75,17 @@ int PresetLibrary::saveInstance(int bank, int slot, const std::string& name, boo
         err = saved.error == EEXIST && !overwrite ? "occupied" : "could not write " + path + ": " + reasonOf(saved);
         return -1;
     }
-    if (existing >= 0 && replacedPath == path && index.presets[size_t(existing)].key == relKey(path))
+    if (existing >= 0 && replacedPath == path && index.presets[size_t(existing)].key == relKey(path)) {
+        // Another program knows the preset by the file it replaced; this one
+        // by the new.
+        if (replacedFile != 0) savedOver_.try_emplace(relKey(path), replacedFile);
+        index.presets[size_t(existing)].file = entryNumberOf(path);
         return finishReplace(existing, target.dir, folderBefore);
+    }
     if (existing < 0) return finishNew(bank, path, folderBefore);
     // A slot's preset saved under another name is the same preset moved.
     if (!replacedPath.empty() && replacedPath != path && deleteInside(replacedPath))
-        noteMove(relKey(replacedPath), relKey(path));
+        noteMove(relKey(replacedPath), relKey(path), replacedFile);
     return finishWrite(path, existing >= 0 ? &carried : nullptr);
 }
 
@@ -138,6 +145,7 @@ int PresetLibrary::finishNew(int bank, const std::string& path, const FileStamp&
     rec.slot = slotOf(bank, stem, rec.name);
     rec.key = relKey(path);
     rec.path = path;
+    rec.file = entryNumberOf(path);
     // A record of a file that was at the path before (another program
     // deleted it) gives its place to the new one.
     int n = fileIndexOf(path);
@@ -245,6 +253,7 @@ bool PresetLibrary::rename(int n, const std::string& name, std::string& err, int
     index.presets[n].key = key;
     index.presets[n].path = path;
     noteMove(p.key, key);
+    index.presets[n].file = index.moves.back().file;
     if (onMoved) onMoved(p.path, path);
     changed();
     if (newIndex != nullptr) *newIndex = fileIndexOf(path);

@@ -122,6 +122,11 @@ uint32_t DirectoryIterator::getFileType() const {
     return getFileInfo().type;
 }
 
+uint64_t DirectoryIterator::getFileNumber() const {
+    FileSystemFileSystemI* fs = getFS();
+    return fs != nullptr && handle_ != nullptr ? fs->iteratorGetFileNumber(handle_) : 0;
+}
+
 bool DirectoryIterator::getDisplayName(qk::ImmutableString& name) const {
     FileSystemFileSystemI* fs = getFS();
     if (fs == nullptr || handle_ == nullptr) {

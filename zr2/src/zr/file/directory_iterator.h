@@ -38,6 +38,9 @@ public:
     // keeps it there: what a scan needs of every entry, without a stat of
     // each.
     uint32_t getFileType() const;
+    // The entry's inode number from the listing itself (0 where its file
+    // system has none): what tells a file from a later one of its name.
+    uint64_t getFileNumber() const;
     bool getDisplayName(qk::ImmutableString& name) const;
     FileSystemFileSystemI* getFS() const;
 

@@ -71,6 +71,10 @@ bool FileSystemFileSystemI::setTimes(std::string_view, int64_t, int64_t) {
     return false;
 }
 
+uint64_t FileSystemFileSystemI::iteratorGetFileNumber(void*) const {
+    return 0;
+}
+
 uint32_t FileSystemFileSystemI::iteratorGetFileType(void* handle, FilePath const& entry) const {
     FileInfo info;
     return iteratorGetFileInfo(info, handle, entry) ? info.type : uint32_t(FileInfo::None);

@@ -75,6 +75,9 @@ public:
     // The entry's FileInfo type alone, links followed, as cheaply as the
     // listing allows; the default asks iteratorGetFileInfo.
     virtual uint32_t iteratorGetFileType(void* handle, FilePath const& entry) const;
+    // The entry's inode number as the listing gives it, without asking the
+    // entry; 0 where the file system has none. The default has none.
+    virtual uint64_t iteratorGetFileNumber(void* handle) const;
     // False tells the caller to show the entry's file name.
     virtual bool iteratorGetDisplayName(qk::ImmutableString& name, void* handle) const = 0;
 };

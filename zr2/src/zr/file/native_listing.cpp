@@ -10,6 +10,7 @@ namespace {
 struct NativeListing {
     DIR* stream = nullptr;
     unsigned char kind = DT_UNKNOWN;
+    uint64_t number = 0;
 };
 
 bool isDotOrDotDot(char const* name) {
@@ -32,6 +33,7 @@ bool nextNativeListingEntry(void** handle, FilePath const& dir, FilePath& entry)
     while (dirent* next = readdir(listing->stream)) {
         if (isDotOrDotDot(next->d_name)) continue;
         listing->kind = next->d_type;
+        listing->number = uint64_t(next->d_ino);
         entry = dir;
         entry.append(next->d_name);
         return true;
@@ -51,6 +53,10 @@ uint32_t nativeListingEntryType(void* handle) {
     case DT_BLK: return FileInfo::Other;
     default: return FileInfo::None;  // a link, or a file system that does not say
     }
+}
+
+uint64_t nativeListingEntryNumber(void* handle) {
+    return handle != nullptr ? static_cast<NativeListing*>(handle)->number : 0;
 }
 
 bool closeNativeListing(void** handle) {

@@ -22,6 +22,10 @@ bool nextNativeListingEntry(void** handle, FilePath const& dir, FilePath& entry)
 // lead anywhere, and where the file system does not say.
 uint32_t nativeListingEntryType(void* handle);
 
+// The latest entry's inode number as the listing gives it (that of a link
+// itself, not of what it leads to).
+uint64_t nativeListingEntryNumber(void* handle);
+
 // False when the handle was already closed.
 bool closeNativeListing(void** handle);
 

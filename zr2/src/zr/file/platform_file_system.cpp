@@ -351,6 +351,10 @@ uint32_t PlatformFileSystem::iteratorGetFileType(void* handle, FilePath const& e
     return listed != FileInfo::None ? listed : getFileInfo(entry.view()).type;
 }
 
+uint64_t PlatformFileSystem::iteratorGetFileNumber(void* handle) const {
+    return nativeListingEntryNumber(handle);
+}
+
 bool PlatformFileSystem::iteratorGetDisplayName(qk::ImmutableString&, void*) const {
     return false;
 }

@@ -99,6 +99,7 @@ public:
     bool iteratorGetFileInfo(FileInfo& info, void* handle, FilePath const& entry) const override;
     // From the listing where it says (no stat), else from getFileInfo.
     uint32_t iteratorGetFileType(void* handle, FilePath const& entry) const override;
+    uint64_t iteratorGetFileNumber(void* handle) const override;
     bool iteratorGetDisplayName(qk::ImmutableString& name, void* handle) const override;
 
 private:
