@@ -152,6 +152,45 @@ size_t writeHex(char* buffer, size_t size, double value, const NumberFormat& f) 
     return count;
 }
 
+// The common forms (no '#', a precision a stack buffer holds) straight from
+// to_chars, which writes as printf does in the C locale; the rest goes
+// through the brace formatter. Returns size_t(-1) when it does not apply.
+constexpr int kDirectPrecision = 400;
+
+size_t writeDirect(char* buffer, size_t size, double value, const NumberFormat& f) {
+    const char c = f.conversion;
+    const bool upper = c == 'F' || c == 'E' || c == 'G';
+    // 309 integer digits, the point and the decimals, or an exponent.
+    char body[kDirectPrecision + 328];
+    size_t length = 0;
+    const bool finite = std::isfinite(value);
+    if (!finite) {
+        std::memcpy(body, std::isinf(value) ? (upper ? "INF" : "inf") : (upper ? "NAN" : "nan"), 3);
+        length = 3;
+    } else {
+        const std::chars_format format = c == 'f' || c == 'F'   ? std::chars_format::fixed
+                                         : c == 'e' || c == 'E' ? std::chars_format::scientific
+                                                                : std::chars_format::general;
+        const std::to_chars_result r =
+            std::to_chars(body, body + sizeof body, std::fabs(value), format, f.precision < 0 ? 6 : f.precision);
+        if (r.ec != std::errc()) return size_t(-1);
+        length = size_t(r.ptr - body);
+        if (upper)
+            for (size_t i = 0; i < length; ++i)
+                if (body[i] == 'e') body[i] = 'E';
+    }
+    const char sign = std::signbit(value) ? '-' : f.plusSign ? '+' : f.spaceSign ? ' ' : 0;
+    const size_t total = length + (sign ? 1 : 0);
+    const size_t padding = f.width > 0 && size_t(f.width) > total ? size_t(f.width) - total : 0;
+    size_t count = 0;
+    if (padding && !f.leftAlign && !(f.zeroPad && finite)) fill(buffer, size, count, ' ', padding);
+    if (sign) put(buffer, size, count, &sign, 1);
+    if (padding && !f.leftAlign && f.zeroPad && finite) fill(buffer, size, count, '0', padding);
+    put(buffer, size, count, body, length);
+    if (padding && f.leftAlign) fill(buffer, size, count, ' ', padding);
+    return count;
+}
+
 template <class Float>
 size_t shortest(char* buffer, size_t size, Float value) {
     const std::to_chars_result result = std::to_chars(buffer, buffer + size, value);
@@ -172,6 +211,8 @@ int writeNumber(char* buffer, size_t size, double value, const NumberFormat& for
     size_t length = 0;
     if (format.conversion == 'a' || format.conversion == 'A') {
         length = writeHex(buffer, size, value, format);
+    } else if (!format.alternate && format.precision <= kDirectPrecision) {
+        length = writeDirect(buffer, size, value, format);
     } else {
         FormatSink sink(buffer, size);
         length = formatInto(sink, value, format, true) ? sink.count() : size_t(-1);
