@@ -24,14 +24,44 @@ bool startsHex(const char* at, const char* end) {
     return at[2] == '.' && end - at >= 4 && isHexDigit(at[3]);
 }
 
+int digitValue(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
 // A magnitude out of the type's range: from_chars leaves the value alone and
-// says only that it was out of range; the wider type tells overflow from
-// underflow.
+// says only that it was out of range. Whether the number is above or below 1
+// tells overflow from underflow: the place of its first nonzero digit plus
+// its exponent, in the base's own steps.
 template <class Float>
-Float outOfRange(const char* begin, const char* end, std::chars_format format) {
-    long double wide = 0;
-    std::from_chars(begin, end, wide, format);
-    return std::fabs(wide) > 1 ? std::numeric_limits<Float>::infinity() : Float(0);
+Float outOfRange(const char* at, const char* end, std::chars_format format) {
+    const bool hex = format == std::chars_format::hex;
+    const int base = hex ? 16 : 10;
+    long order = 0; // digits before the point, or minus the zeros after it
+    bool seenPoint = false, seenDigit = false;
+    for (; at != end && ((digitValue(*at) >= 0 && digitValue(*at) < base) || *at == '.'); ++at) {
+        if (*at == '.') {
+            seenPoint = true;
+        } else if (seenDigit || *at != '0') {
+            seenDigit = true;
+            if (!seenPoint && order < 100000) ++order;
+        } else if (seenPoint && order > -100000) {
+            --order;
+        }
+    }
+    long exponent = 0;
+    if (at != end && (*at == (hex ? 'p' : 'e') || *at == (hex ? 'P' : 'E'))) {
+        const bool negative = ++at != end && *at == '-';
+        if (at != end && (*at == '-' || *at == '+')) ++at;
+        for (; at != end && *at >= '0' && *at <= '9'; ++at)
+            if (exponent < 100000) exponent = exponent * 10 + (*at - '0');
+        if (negative) exponent = -exponent;
+    }
+    // A hexadecimal digit is four binary places; its exponent counts binary ones.
+    const long above = hex ? order * 4 + exponent : order + exponent;
+    return above > 0 ? std::numeric_limits<Float>::infinity() : Float(0);
 }
 
 template <class Float>
