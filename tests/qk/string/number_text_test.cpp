@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <climits>
 #include <clocale>
 #include <cmath>
@@ -275,6 +276,8 @@ TEST(NumberText, IntegersTextsAndCharactersAreWrittenAsTheCLibraryWritesThem) {
     expectLikeSnprintf("%s", static_cast<const char*>(nullptr));
     for (const char* format : {"%c", "%3c", "%-3c|", "%c%c"}) expectLikeSnprintf(format, 'x', 'y');
     expectLikeSnprintf("%p %5.1f%% %s", static_cast<void*>(nullptr), 99.44, "done");
+    errno = ENOENT;
+    expectLikeSnprintf("%m|%5%|%d", 7);
 }
 
 TEST(NumberText, WritersReportTheFullLengthOfACutText) {

@@ -155,7 +155,18 @@ int forwardUnsigned(Output& out, const char* spec, Length length, va_list& args)
 // its one argument is.
 int forwardRegistered(Output& out, const char* spec, va_list& args) {
     int types[2] = {};
-    if (parse_printf_format(spec, 2, types) != 1) return -1;
+    const size_t count = parse_printf_format(spec, 2, types);
+    if (count == 0) {
+        // %m and conversions like it take no argument.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wformat-nonliteral"
+#pragma GCC diagnostic ignored "-Wformat-security"
+        const int n = std::snprintf(out.at(), out.room(), spec);
+#pragma GCC diagnostic pop
+        if (n >= 0) out.count += size_t(n);
+        return n;
+    }
+    if (count != 1) return -1;
     if (types[0] & PA_FLAG_PTR) return forward(out, spec, va_arg(args, void*));
     switch (types[0] & ~PA_FLAG_MASK) {
     case PA_INT:
@@ -303,6 +314,7 @@ int convert(Output& out, const Conversion& c, va_list& args) {
                                         : forward(out, spec, va_arg(args, const char*));
     case 'p': return forward(out, spec, va_arg(args, void*));
     case 'n': return -1;
+    case '%': out.write("%", 1); return 0; // "%5%", as glibc reads it
     default: return forwardRegistered(out, spec, args);
     }
 }
