@@ -150,7 +150,7 @@ void OrvSlider::showReadout() {
     if (param->format != nullptr)
         param->format(float(value), text, sizeof(text));
     else
-        std::snprintf(text, sizeof(text), "%.2f", value);
+        qk::snPrintf(text, sizeof(text), "%.2f", value);
     text[sizeof(text) - 1] = 0;
     zr::TooltipManager* manager = zr::TooltipManager::current();
     if (manager == nullptr) return;

@@ -5,10 +5,10 @@
 #include "editor/orv_slider.h"
 #include "engine/orvane_dsp.h"
 #include "engine/param_table.h"
+#include "qk/string/number_text.h"
 #include "zr/file/zr_id.h"
 #include "zra/core/plugin_instance.h"
 
-#include <cstdio>
 #include <string>
 
 namespace orvane {
@@ -23,6 +23,14 @@ int leadingInt(std::string_view s) {
         if (v > 100000) break;
     }
     return v;
+}
+
+// "a,b": two numbers with a comma between them, as the panel's travel
+// attribute holds its two ends.
+bool readPair(std::string_view text, double& a, double& b) {
+    const size_t first = qk::readNumber(text, a);
+    if (first == 0 || first >= text.size() || text[first] != ',') return false;
+    return qk::readNumber(text.substr(first + 1), b) > 0;
 }
 
 zr::ZRWidget* makeKeys(const SlotFactoryUser& u, const zra::SvgSlot& slot) {
@@ -41,7 +49,7 @@ zr::ZRWidget* makeSlider(const SlotFactoryUser& u, const zra::SvgSlot& slot, int
     const std::string travel = zra::slotAttr(u.svgText, id, "travel");
     double a = 0, b = 0;
     const double extent = horizontal ? slot.w : slot.h;
-    if (std::sscanf(travel.c_str(), "%lf,%lf", &a, &b) != 2 || !(extent > 0)) return nullptr;
+    if (!readPair(travel, a, b) || !(extent > 0)) return nullptr;
     const double origin = horizontal ? slot.x : slot.y;
     auto* slider = new OrvSlider();
     slider->horizontal = horizontal;

@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <climits>
 #include <clocale>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <limits>
@@ -22,7 +25,7 @@ const char* const kReadTexts[] = {
     "0", "-0", "+0", "1", "-1", "+1.5", "0.5", ".5", "5.", "-.25", "1e3", "1E-3", "2.5e+2", "1e", "1e+", "1.5x",
     "  \t\n 42", " -7.25 kHz", "100,320", "0,5", "1.000,5", "12abc", "abc", "", " ", "-", "+", "--1", "+-1", ".",
     "-.", "e5", "inf", "-INF", "Infinity", "infinit", "nan", "-nan", "NaN(123)", "0x10", "0x1.8p3", "-0X.8", "0x",
-    "0xg", "0x.", "1e400", "-1e400", "1e-400", "-1e-400", "4.9e-324", "3.4028236e38", "1e-46",
+    "0xg", "0x.", "1e400", "-1e400", "1e-400", "-1e-400", "0.0001e400", "123e-400", "-0.5e39", "1e39", "0x1p5000", "-0x1p-5000", "4.9e-324", "3.4028236e38", "1e-46",
     "0.1000000000000000055511151231257827", "179769313486231570814527423731704356798070567525844996598917476803157260780"
     "028538760589558632766878171540458953514382464234321326889464182768467546703537516986049910576551282076245490090389"
     "328944075868508455133942304583236903222948165808559332123348274797826204144723168738177180919299881250404026184124"
@@ -225,6 +228,56 @@ TEST(NumberText, OtherConversionsPassThroughAsTheCLibraryWritesThem) {
     EXPECT_EQ(ourText, theirs);
     // A negative '*' width aligns left; a negative '*' precision is none.
     EXPECT_EQ(qk::sPrintf("[%*.*f]", -10, -1, 0.5).toString(), "[0.500000  ]");
+}
+
+// The conversions qk writes without vsnprintf, and some it hands on, against
+// the C library's own.
+template <class... Args>
+void expectLikeSnprintf(const char* format, Args... args) {
+    char ours[256], theirs[256];
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wformat-nonliteral"
+    const int ourLength = qk::snPrintf(ours, sizeof ours, format, args...);
+    const int theirLength = std::snprintf(theirs, sizeof theirs, format, args...);
+#pragma GCC diagnostic pop
+    EXPECT_EQ(ourLength, theirLength) << format;
+    EXPECT_STREQ(ours, theirs) << format;
+}
+
+TEST(NumberText, IntegersTextsAndCharactersAreWrittenAsTheCLibraryWritesThem) {
+    const char* const intFormats[] = {"%d",   "%i",  "%5d",   "%-5d|", "%05d", "%+d",  "% d",   "%.3d", "%8.3d",
+                                      "%08.3d", "%-+6d|", "%.0d", "%+05d", "% 05d", "%hhd", "%hd", "[%*d]"};
+    const char* const unsignedFormats[] = {"%u", "%x", "%X", "%08x", "%-8X|", "%.4x", "%.0u", "%+u", "%hhu", "%#x",
+                                           "%#o", "%o", "%#.0o"};
+    const int ints[] = {0, 1, -1, 42, -42, 300, INT_MAX, INT_MIN};
+    for (int v : ints) {
+        for (const char* format : intFormats) {
+            if (std::string(format) == "[%*d]") {
+                expectLikeSnprintf(format, -6, v);
+                expectLikeSnprintf(format, 6, v);
+            } else {
+                expectLikeSnprintf(format, v);
+            }
+        }
+        for (const char* format : unsignedFormats) expectLikeSnprintf(format, unsigned(v));
+    }
+    for (long long v : {LLONG_MIN, LLONG_MAX, 0LL, -7LL}) {
+        expectLikeSnprintf("%lld|%20lld|%-+20lld|", v, v, v);
+        expectLikeSnprintf("%ld|%jd", long(v), intmax_t(v));
+    }
+    expectLikeSnprintf("%llu %llx %zu %zd %lu %tx", ULLONG_MAX, ULLONG_MAX, size_t(12), ssize_t(-3), 9UL,
+                       ptrdiff_t(255));
+    for (const char* text : {"", "abc", "h\xC3\xA9llo w\xC3\xB6rld"}) {
+        for (const char* format : {"%s", "%10s", "%-10s|", "%.2s", "%10.2s", "%-10.0s|", "[%s]"})
+            expectLikeSnprintf(format, text);
+    }
+    const char unterminated[3] = {'a', 'b', 'c'};
+    expectLikeSnprintf("%.3s|%.*s", unterminated, 2, unterminated);
+    expectLikeSnprintf("%s", static_cast<const char*>(nullptr));
+    for (const char* format : {"%c", "%3c", "%-3c|", "%c%c"}) expectLikeSnprintf(format, 'x', 'y');
+    expectLikeSnprintf("%p %5.1f%% %s", static_cast<void*>(nullptr), 99.44, "done");
+    errno = ENOENT;
+    expectLikeSnprintf("%m|%5%|%d", 7);
 }
 
 TEST(NumberText, WritersReportTheFullLengthOfACutText) {

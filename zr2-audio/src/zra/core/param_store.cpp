@@ -1,4 +1,6 @@
 #include "zra/core/param_store.h"
+#include "qk/string/format.h"
+#include "qk/string/number_text.h"
 
 #include "qk/string/cstring.h"
 #include "zra/core/plugin_descriptor.h"
@@ -225,8 +227,8 @@ int ParamStore::formatValue(unsigned index, float x, char* buffer, unsigned long
     if (p.format) return p.format(x, buffer, size);
     if (isToggle(p))
         return std::snprintf(buffer, size, "%s", x >= (p.minValue + p.maxValue) * 0.5f ? "On" : "Off");
-    if (p.unit && p.unit[0]) return std::snprintf(buffer, size, "%.2f %s", double(x), p.unit);
-    return std::snprintf(buffer, size, "%.2f", double(x));
+    if (p.unit && p.unit[0]) return qk::snPrintf(buffer, size, "%.2f %s", double(x), p.unit);
+    return qk::snPrintf(buffer, size, "%.2f", double(x));
 }
 
 bool ParamStore::parseChoice(unsigned index, const char* text, float& out) const {
@@ -268,7 +270,7 @@ bool ParamStore::parseValue(unsigned index, const char* text, float& out) const 
         }
     }
     char* end = nullptr;
-    const float v = std::strtof(text, &end);
+    const float v = qk::textToFloat(text, &end);
     if (end == text) return false;
     out = std::isnan(v) ? p.defaultValue : clamp(index, v);
     return true;

@@ -1,4 +1,5 @@
 #include "zraudio/widgets/analyzer_controls.h"
+#include "qk/string/format.h"
 
 #include "zraudio/widgets/plot_layer_graticule.h"
 #include "zraudio/widgets/spectrogram_colormaps.h"
@@ -103,7 +104,7 @@ const Control kControls[kControlCount] = {
 
 #undef ZR_CHOICES
 
-void print(char* out, size_t size, const char* format, double v) { std::snprintf(out, size, format, v); }
+void print(char* out, size_t size, const char* format, double v) { qk::snPrintf(out, size, format, v); }
 
 } // namespace
 

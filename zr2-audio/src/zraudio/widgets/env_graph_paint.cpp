@@ -1,4 +1,5 @@
 #include "zraudio/widgets/zr_env_graph.h"
+#include "qk/string/format.h"
 
 #include "zr/graphics/font/font_stash.h"
 #include "zr/graphics/render/draw_list.h"
@@ -54,9 +55,9 @@ void ZREnvGraph::paintRuler(DrawList* list, const qk::RectT<float>& plot, float 
         list->fillQuad(x, plot.y, 1, plot.h, gridColor);
         if (!font) continue;
         char label[24];
-        if (tempoGrid) std::snprintf(label, sizeof(label), "%g", double(t / beat));
-        else if (t < 1000) std::snprintf(label, sizeof(label), "%g ms", double(t));
-        else std::snprintf(label, sizeof(label), "%g s", double(t / 1000));
+        if (tempoGrid) qk::snPrintf(label, sizeof(label), "%g", double(t / beat));
+        else if (t < 1000) qk::snPrintf(label, sizeof(label), "%g ms", double(t));
+        else qk::snPrintf(label, sizeof(label), "%g s", double(t / 1000));
         const float w = FontStash::textWidth(config, label);
         // A label that would crowd its left neighbour is left out.
         if (!first && x - w / 2 < lastRight + unit(4)) continue;

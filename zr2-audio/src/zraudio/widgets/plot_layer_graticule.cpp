@@ -1,4 +1,5 @@
 #include "zraudio/widgets/plot_layer_graticule.h"
+#include "qk/string/format.h"
 
 #include "zr/graphics/font/font_stash.h"
 #include "zr/graphics/render/draw_list.h"
@@ -33,13 +34,13 @@ PlotLayerGraticule::~PlotLayerGraticule() {
 }
 
 void PlotLayerGraticule::formatTimeDivision(double seconds, char* buf, size_t size) {
-    if (seconds >= 1.0) std::snprintf(buf, size, "%.3g s/div", seconds);
-    else if (seconds * 1000.0 >= 1.0) std::snprintf(buf, size, "%.3g ms/div", seconds * 1000.0);
-    else std::snprintf(buf, size, "%.3g \xC2\xB5s/div", seconds * 1'000'000.0);
+    if (seconds >= 1.0) qk::snPrintf(buf, size, "%.3g s/div", seconds);
+    else if (seconds * 1000.0 >= 1.0) qk::snPrintf(buf, size, "%.3g ms/div", seconds * 1000.0);
+    else qk::snPrintf(buf, size, "%.3g \xC2\xB5s/div", seconds * 1'000'000.0);
 }
 
 void PlotLayerGraticule::formatValueDivision(double value, char* buf, size_t size) {
-    std::snprintf(buf, size, "%.3g FS/div", value);
+    qk::snPrintf(buf, size, "%.3g FS/div", value);
 }
 
 void PlotLayerGraticule::setIllumination(qk::Color colour) {

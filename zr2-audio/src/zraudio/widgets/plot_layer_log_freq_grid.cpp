@@ -1,4 +1,5 @@
 #include "zraudio/widgets/plot_layer_log_freq_grid.h"
+#include "qk/string/format.h"
 
 #include "zr/graphics/font/font_stash.h"
 #include "zr/graphics/render/draw_list.h"
@@ -47,12 +48,12 @@ double PlotLayerLogFreqGrid::roundToDigits(double value, int digits) {
 
 void PlotLayerLogFreqGrid::formatCrosshairFreqLabel(double freq, char* out, size_t size) {
     if (!(freq > 0.0)) {
-        std::snprintf(out, size, "%.1f Hz", freq);
+        qk::snPrintf(out, size, "%.1f Hz", freq);
         return;
     }
     char note[32] = {};
     dsp::printMidiNote({sizeof note, nullptr, note}, float(12.0 * std::log2(freq / 440.0) + 69.0));
-    std::snprintf(out, size, "%.1f Hz / %s", freq, note);
+    qk::snPrintf(out, size, "%.1f Hz / %s", freq, note);
 }
 
 void PlotLayerLogFreqGrid::resolveGridColors() {
@@ -151,7 +152,7 @@ void PlotLayerLogFreqGrid::paintForeground(DrawList* list, const qk::RectT<int>&
         char text[64];
         formatCrosshairFreqLabel(root->pixelToFreq(mouse.x), text, sizeof text);
         box.draw({float(mouse.x + conv.scaleInt(9)), float(rect.y + conv.scaleInt(5))}, text);
-        std::snprintf(text, sizeof text, "%.1f dB", root->pixelToValue(mouse.y));
+        qk::snPrintf(text, sizeof text, "%.1f dB", root->pixelToValue(mouse.y));
         box.draw({float(rect.x + conv.scaleInt(9)), float(mouse.y + conv.scaleInt(5))}, text);
     }
     list->fillQuad(qk::RectT<int>(rect.x, mouse.y, rect.w, lineWidth), crosshairColor);

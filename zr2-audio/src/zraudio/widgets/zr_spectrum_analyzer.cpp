@@ -1,4 +1,5 @@
 #include "zraudio/widgets/zr_spectrum_analyzer.h"
+#include "qk/string/format.h"
 
 #include "zr/graphics/font/font_manager.h"
 #include "zr/runtime/zr_system.h"
@@ -213,7 +214,7 @@ double ZRSpectrumAnalyzer::refinePeakFreq(const float* y, int count, int lo, int
 
 void ZRSpectrumAnalyzer::formatPeakLabel(double freq, char* freqOut, size_t freqSize, char* noteOut,
                                          size_t noteSize) {
-    std::snprintf(freqOut, freqSize, "%.0f Hz", freq);
+    qk::snPrintf(freqOut, freqSize, "%.0f Hz", freq);
     if (!(freq > 0.0)) {
         std::snprintf(noteOut, noteSize, "-");
         return;

@@ -1,4 +1,5 @@
 #include "zraudio/widgets/zr_value_chip.h"
+#include "qk/string/format.h"
 
 #include "zr/controls/menu/zr_menu_window.h"
 #include "zr/list/list_select_reason.h"
@@ -95,7 +96,7 @@ void ZRValueChip::format(double v, char* buffer, size_t size) const {
         formatter(formatterUser, v, buffer, size);
         buffer[size - 1] = 0;
     } else {
-        std::snprintf(buffer, size, "%g", v);
+        qk::snPrintf(buffer, size, "%g", v);
     }
 }
 

@@ -6,6 +6,7 @@
 #include <mutex>
 
 #include "detached/linux/window_ops.h"
+#include "qk/string/number_text.h"
 
 // After the key names, which X.h's None would clash with.
 #include <X11/Xatom.h>
@@ -51,7 +52,7 @@ int xftDpiFromResources(const std::string& resources) {
     if (XrmGetResource(database, "Xft.dpi", "Xft.Dpi", &type, &value) && value.addr) {
         std::string text(value.addr, value.size);
         char* end = nullptr;
-        double setting = std::strtod(text.c_str(), &end);
+        double setting = qk::textToDouble(text.c_str(), &end);
         if (end != text.c_str() && setting >= kLowestSetting && setting <= kHighestSetting)
             dpi = int(std::lround(setting));
     }

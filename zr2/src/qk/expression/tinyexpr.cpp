@@ -8,6 +8,9 @@
 #include <limits>
 #include <numbers>
 
+#include "qk/string/format.h"
+#include "qk/string/number_text.h"
+
 namespace tinyexpr {
 
 namespace {
@@ -330,7 +333,7 @@ bool isDigit(char c) {
 
 void scanNumber(State& s) {
     char* end = nullptr;
-    s.value = std::strtod(s.next, &end);
+    s.value = qk::textToDouble(s.next, &end);
     if (end == s.next) {
         // A lone "." reads as nothing; consume it so the error has a place.
         ++s.next;
@@ -586,7 +589,12 @@ te_expr* parseList(State& s) {
 void printNode(const te_expr* node, int depth) {
     std::printf("%*s", depth * 2, "");
     switch (kindOf(node->type)) {
-    case TE_CONSTANT: std::printf("%f\n", node->value); return;
+    case TE_CONSTANT: {
+        char text[400];
+        qk::snPrintf(text, sizeof text, "%f\n", node->value);
+        std::fputs(text, stdout);
+        return;
+    }
     case TE_VARIABLE: std::printf("bound %p\n", static_cast<const void*>(node->bound)); return;
     default: break;
     }

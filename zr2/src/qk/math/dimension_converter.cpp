@@ -136,7 +136,9 @@ float DimensionConverter::getPxFromStringF(std::string_view text, float defaultV
     if (!is_start_of_number(text)) {
         return defaultValue;
     }
-    auto v = float(std::atof(NumberPrefix(text).text));
+    double read = 0;
+    readNumber(text, read);
+    auto v = float(read);
     return endsInPx(text) ? v : scaleFloat(v);
 }
 
@@ -144,7 +146,8 @@ double DimensionConverter::getPxFromStringD(std::string_view text, double defaul
     if (!is_start_of_number(text)) {
         return defaultValue;
     }
-    double v = std::atof(NumberPrefix(text).text);
+    double v = 0;
+    readNumber(text, v);
     return endsInPx(text) ? v : scaleDouble(v);
 }
 

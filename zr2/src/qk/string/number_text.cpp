@@ -24,14 +24,44 @@ bool startsHex(const char* at, const char* end) {
     return at[2] == '.' && end - at >= 4 && isHexDigit(at[3]);
 }
 
+int digitValue(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
 // A magnitude out of the type's range: from_chars leaves the value alone and
-// says only that it was out of range; the wider type tells overflow from
-// underflow.
+// says only that it was out of range. Whether the number is above or below 1
+// tells overflow from underflow: the place of its first nonzero digit plus
+// its exponent, in the base's own steps.
 template <class Float>
-Float outOfRange(const char* begin, const char* end, std::chars_format format) {
-    long double wide = 0;
-    std::from_chars(begin, end, wide, format);
-    return std::fabs(wide) > 1 ? std::numeric_limits<Float>::infinity() : Float(0);
+Float outOfRange(const char* at, const char* end, std::chars_format format) {
+    const bool hex = format == std::chars_format::hex;
+    const int base = hex ? 16 : 10;
+    long order = 0; // digits before the point, or minus the zeros after it
+    bool seenPoint = false, seenDigit = false;
+    for (; at != end && ((digitValue(*at) >= 0 && digitValue(*at) < base) || *at == '.'); ++at) {
+        if (*at == '.') {
+            seenPoint = true;
+        } else if (seenDigit || *at != '0') {
+            seenDigit = true;
+            if (!seenPoint && order < 100000) ++order;
+        } else if (seenPoint && order > -100000) {
+            --order;
+        }
+    }
+    long exponent = 0;
+    if (at != end && (*at == (hex ? 'p' : 'e') || *at == (hex ? 'P' : 'E'))) {
+        const bool negative = ++at != end && *at == '-';
+        if (at != end && (*at == '-' || *at == '+')) ++at;
+        for (; at != end && *at >= '0' && *at <= '9'; ++at)
+            if (exponent < 100000) exponent = exponent * 10 + (*at - '0');
+        if (negative) exponent = -exponent;
+    }
+    // A hexadecimal digit is four binary places; its exponent counts binary ones.
+    const long above = hex ? order * 4 + exponent : order + exponent;
+    return above > 0 ? std::numeric_limits<Float>::infinity() : Float(0);
 }
 
 template <class Float>
@@ -152,6 +182,45 @@ size_t writeHex(char* buffer, size_t size, double value, const NumberFormat& f) 
     return count;
 }
 
+// The common forms (no '#', a precision a stack buffer holds) straight from
+// to_chars, which writes as printf does in the C locale; the rest goes
+// through the brace formatter. Returns size_t(-1) when it does not apply.
+constexpr int kDirectPrecision = 400;
+
+size_t writeDirect(char* buffer, size_t size, double value, const NumberFormat& f) {
+    const char c = f.conversion;
+    const bool upper = c == 'F' || c == 'E' || c == 'G';
+    // 309 integer digits, the point and the decimals, or an exponent.
+    char body[kDirectPrecision + 328];
+    size_t length = 0;
+    const bool finite = std::isfinite(value);
+    if (!finite) {
+        std::memcpy(body, std::isinf(value) ? (upper ? "INF" : "inf") : (upper ? "NAN" : "nan"), 3);
+        length = 3;
+    } else {
+        const std::chars_format format = c == 'f' || c == 'F'   ? std::chars_format::fixed
+                                         : c == 'e' || c == 'E' ? std::chars_format::scientific
+                                                                : std::chars_format::general;
+        const std::to_chars_result r =
+            std::to_chars(body, body + sizeof body, std::fabs(value), format, f.precision < 0 ? 6 : f.precision);
+        if (r.ec != std::errc()) return size_t(-1);
+        length = size_t(r.ptr - body);
+        if (upper)
+            for (size_t i = 0; i < length; ++i)
+                if (body[i] == 'e') body[i] = 'E';
+    }
+    const char sign = std::signbit(value) ? '-' : f.plusSign ? '+' : f.spaceSign ? ' ' : 0;
+    const size_t total = length + (sign ? 1 : 0);
+    const size_t padding = f.width > 0 && size_t(f.width) > total ? size_t(f.width) - total : 0;
+    size_t count = 0;
+    if (padding && !f.leftAlign && !(f.zeroPad && finite)) fill(buffer, size, count, ' ', padding);
+    if (sign) put(buffer, size, count, &sign, 1);
+    if (padding && !f.leftAlign && f.zeroPad && finite) fill(buffer, size, count, '0', padding);
+    put(buffer, size, count, body, length);
+    if (padding && f.leftAlign) fill(buffer, size, count, ' ', padding);
+    return count;
+}
+
 template <class Float>
 size_t shortest(char* buffer, size_t size, Float value) {
     const std::to_chars_result result = std::to_chars(buffer, buffer + size, value);
@@ -172,6 +241,8 @@ int writeNumber(char* buffer, size_t size, double value, const NumberFormat& for
     size_t length = 0;
     if (format.conversion == 'a' || format.conversion == 'A') {
         length = writeHex(buffer, size, value, format);
+    } else if (!format.alternate && format.precision <= kDirectPrecision) {
+        length = writeDirect(buffer, size, value, format);
     } else {
         FormatSink sink(buffer, size);
         length = formatInto(sink, value, format, true) ? sink.count() : size_t(-1);

@@ -1,3 +1,4 @@
+#include <charconv>
 #include <cstdarg>
 #include <cstdint>
 #include <cstdio>
@@ -8,9 +9,9 @@
 #include "qk/string/format.h"
 #include "qk/string/number_text.h"
 
-// qk's printf family: the C library's vsnprintf for everything but the
-// floating-point conversions, which go through writeNumber so that a host's
-// decimal comma never reaches a text. Each other conversion is handed to
+// qk's printf family: the floating-point conversions go through writeNumber
+// so that a host's decimal comma never reaches a text; plain integers, texts
+// and characters are written here, and each other conversion is handed to
 // vsnprintf on its own, its argument taken here by its length modifier (or,
 // for a conversion registered with glibc, by what glibc says it takes).
 
@@ -154,7 +155,18 @@ int forwardUnsigned(Output& out, const char* spec, Length length, va_list& args)
 // its one argument is.
 int forwardRegistered(Output& out, const char* spec, va_list& args) {
     int types[2] = {};
-    if (parse_printf_format(spec, 2, types) != 1) return -1;
+    const size_t count = parse_printf_format(spec, 2, types);
+    if (count == 0) {
+        // %m and conversions like it take no argument.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wformat-nonliteral"
+#pragma GCC diagnostic ignored "-Wformat-security"
+        const int n = std::snprintf(out.at(), out.room(), spec);
+#pragma GCC diagnostic pop
+        if (n >= 0) out.count += size_t(n);
+        return n;
+    }
+    if (count != 1) return -1;
     if (types[0] & PA_FLAG_PTR) return forward(out, spec, va_arg(args, void*));
     switch (types[0] & ~PA_FLAG_MASK) {
     case PA_INT:
@@ -175,7 +187,112 @@ int writeNumberTo(Output& out, const NumberFormat& format, double value) {
     return n;
 }
 
+void pad(Output& out, char c, size_t n) {
+    static constexpr size_t kChunk = 32;
+    char chunk[kChunk];
+    std::memset(chunk, c, std::min(n, kChunk));
+    for (; n > 0; n -= std::min(n, kChunk)) out.write(chunk, std::min(n, kChunk));
+}
+
+// Text padded to the width, as %s and %c write it.
+void writePadded(Output& out, const NumberFormat& n, const char* text, size_t length) {
+    const size_t padding = n.width > 0 && size_t(n.width) > length ? size_t(n.width) - length : 0;
+    if (!n.leftAlign) pad(out, ' ', padding);
+    out.write(text, length);
+    if (n.leftAlign) pad(out, ' ', padding);
+}
+
+// %d, %u, %x and %X without '#': a sign, zeros up to the precision, the
+// digits, padded as printf pads them.
+void writeInteger(Output& out, const NumberFormat& n, uint64_t magnitude, bool negative, char type) {
+    char digits[24];
+    const int base = type == 'x' || type == 'X' ? 16 : 10;
+    size_t length = 0;
+    if (!(magnitude == 0 && n.precision == 0)) {
+        length = size_t(std::to_chars(digits, digits + sizeof digits, magnitude, base).ptr - digits);
+        if (type == 'X')
+            for (size_t i = 0; i < length; ++i)
+                if (digits[i] >= 'a') digits[i] = char(digits[i] - 'a' + 'A');
+    }
+    const bool isSigned = type == 'd' || type == 'i';
+    const char sign = negative ? '-' : isSigned && n.plusSign ? '+' : isSigned && n.spaceSign ? ' ' : 0;
+    const size_t zeros = n.precision > 0 && size_t(n.precision) > length ? size_t(n.precision) - length : 0;
+    const size_t total = length + zeros + (sign ? 1 : 0);
+    const size_t padding = n.width > 0 && size_t(n.width) > total ? size_t(n.width) - total : 0;
+    const bool zeroPad = n.zeroPad && !n.leftAlign && n.precision < 0;
+    if (!n.leftAlign && !zeroPad) pad(out, ' ', padding);
+    if (sign) out.write(&sign, 1);
+    if (zeroPad) pad(out, '0', padding);
+    pad(out, '0', zeros);
+    out.write(digits, length);
+    if (n.leftAlign) pad(out, ' ', padding);
+}
+
+int64_t signedArgument(Length length, va_list& args) {
+    switch (length) {
+    case Length::Char: return int64_t(static_cast<signed char>(va_arg(args, int)));
+    case Length::Short: return int64_t(static_cast<short>(va_arg(args, int)));
+    case Length::Long: return int64_t(va_arg(args, long));
+    case Length::LongLong: return int64_t(va_arg(args, long long));
+    case Length::Max: return int64_t(va_arg(args, intmax_t));
+    case Length::Size: return int64_t(va_arg(args, ssize_t));
+    case Length::Diff: return int64_t(va_arg(args, ptrdiff_t));
+    default: return int64_t(va_arg(args, int));
+    }
+}
+
+uint64_t unsignedArgument(Length length, va_list& args) {
+    switch (length) {
+    case Length::Char: return uint64_t(static_cast<unsigned char>(va_arg(args, unsigned)));
+    case Length::Short: return uint64_t(static_cast<unsigned short>(va_arg(args, unsigned)));
+    case Length::Long: return uint64_t(va_arg(args, unsigned long));
+    case Length::LongLong: return uint64_t(va_arg(args, unsigned long long));
+    case Length::Max: return uint64_t(va_arg(args, uintmax_t));
+    case Length::Size: return uint64_t(va_arg(args, size_t));
+    case Length::Diff: return uint64_t(va_arg(args, ptrdiff_t));
+    default: return uint64_t(va_arg(args, unsigned));
+    }
+}
+
+// The conversions written here without vsnprintf, whose setup costs more
+// than the writing of a short piece: plain integers, narrow texts and
+// characters. Returns false, having taken no argument, for any other.
+bool convertDirect(Output& out, const Conversion& c, va_list& args) {
+    const NumberFormat& n = c.number;
+    if (n.alternate || c.length == Length::LongDouble) return false;
+    switch (c.type) {
+    case 'd':
+    case 'i': {
+        const int64_t v = signedArgument(c.length, args);
+        writeInteger(out, n, v < 0 ? 0 - uint64_t(v) : uint64_t(v), v < 0, c.type);
+        return true;
+    }
+    case 'u':
+    case 'x':
+    case 'X': writeInteger(out, n, unsignedArgument(c.length, args), false, c.type); return true;
+    case 's': {
+        if (c.length != Length::None || n.zeroPad) return false;
+        va_list peek;
+        va_copy(peek, args);
+        const char* text = va_arg(peek, const char*);
+        va_end(peek);
+        if (text == nullptr) return false; // "(null)", as glibc writes it
+        va_arg(args, const char*);
+        writePadded(out, n, text, n.precision >= 0 ? strnlen(text, size_t(n.precision)) : std::strlen(text));
+        return true;
+    }
+    case 'c': {
+        if (c.length != Length::None || n.zeroPad) return false;
+        const char ch = char(va_arg(args, int));
+        writePadded(out, n, &ch, 1);
+        return true;
+    }
+    default: return false;
+    }
+}
+
 int convert(Output& out, const Conversion& c, va_list& args) {
+    if (convertDirect(out, c, args)) return 0;
     switch (c.type) {
     case 'f': case 'F': case 'e': case 'E': case 'g': case 'G': case 'a': case 'A': {
         NumberFormat format = c.number;
@@ -197,6 +314,7 @@ int convert(Output& out, const Conversion& c, va_list& args) {
                                         : forward(out, spec, va_arg(args, const char*));
     case 'p': return forward(out, spec, va_arg(args, void*));
     case 'n': return -1;
+    case '%': out.write("%", 1); return 0; // "%5%", as glibc reads it
     default: return forwardRegistered(out, spec, args);
     }
 }

@@ -1,5 +1,7 @@
 #include "zr/layout/grid_track.h"
 
+#include "qk/string/number_text.h"
+
 #include <cstdlib>
 #include <cstring>
 #include <utility>
@@ -37,7 +39,7 @@ bool takeChar(const char*& c, char want) {
 
 bool readNumber(const char*& c, float& out) {
     char* end = nullptr;
-    out = std::strtof(c, &end);
+    out = qk::textToFloat(c, &end);
     if (end == c)
         return false;
     c = end;

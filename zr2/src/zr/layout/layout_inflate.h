@@ -1,6 +1,7 @@
 #pragma once
 
 #include "qk/string/immutable_string.h"
+#include "qk/string/number_text.h"
 #include "zr/resource/parser/zr_node.h"
 #include "zr/resource/property/enum_info.h"
 #include "zr/runtime/logger.h"
@@ -25,7 +26,9 @@ template <class E> E inflateEnum(ZRNode* node, const char* key, E current, Logge
 
 // A gap as written, in design units; text that is no number gives 0.
 inline int inflateGap(const qk::ImmutableString& text) {
-    return int(std::strtof(text.toString().c_str(), nullptr));
+    float gap = 0;
+    qk::readNumber(text.view(), gap);
+    return int(gap);
 }
 
 } // namespace zr

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "qk/container/list_backend.h"
+#include "qk/string/number_text.h"
 #include "zr/model/item_source_array_list.h"
 
 #include <array>
@@ -30,7 +31,7 @@ namespace tuple_cell {
 inline qk::ImmutableString text(const qk::ImmutableString& v) { return v; }
 inline qk::ImmutableString text(float v) {
     char buffer[32];
-    std::snprintf(buffer, sizeof(buffer), "%g", double(v));
+    qk::writeNumber(buffer, sizeof(buffer), double(v), 'g');
     return qk::ImmutableString(std::string_view(buffer));
 }
 inline qk::ImmutableString text(int v) {

@@ -10,6 +10,7 @@
 
 #include "qk/math/saturate.h"
 #include "qk/string/format.h"
+#include "qk/string/number_text.h"
 #include "zr/object/typed_object.h"
 
 namespace zr {
@@ -45,8 +46,9 @@ int textToInt(std::string_view text) {
 }
 
 double textToDouble(std::string_view text) {
-    TerminatedText t(text);
-    return std::atof(t.c_str());
+    double v = 0;
+    qk::readNumber(text, v);
+    return v;
 }
 
 uint64_t textToUint64(std::string_view text) {

@@ -1,5 +1,7 @@
 #include "zr/runtime/menu_trace.h"
 
+#include "qk/string/format.h"
+
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -15,10 +17,10 @@ void menuTrace(const char* format, ...) {
     if (!menuTraceEnabled()) return;
     std::va_list args;
     va_start(args, format);
-    std::fputs("[menu-trace] ", stderr);
-    std::vfprintf(stderr, format, args);
-    std::fputc('\n', stderr);
+    char line[1024];
+    qk::vsnPrintf(line, sizeof line, format, args);
     va_end(args);
+    std::fprintf(stderr, "[menu-trace] %s\n", line);
 }
 
 } // namespace zr

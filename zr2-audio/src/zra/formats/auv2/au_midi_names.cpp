@@ -1,4 +1,5 @@
 #include "zra/formats/auv2/au_midi_names.h"
+#include "qk/string/format.h"
 
 #include "qk/string/utf8.h"
 #include "zra/core/plugin_descriptor.h"
@@ -92,7 +93,7 @@ void element(std::string& out, int indent, const char* open, const char* text, c
 void channelLines(std::string& out, const char* format) {
     char text[96];
     for (int ch = 1; ch <= 16; ++ch) {
-        std::snprintf(text, sizeof(text), format, ch);
+        qk::snPrintf(text, sizeof(text), format, ch);
         line(out, 8, text);
     }
 }

@@ -1,4 +1,6 @@
 #include "zra/formats/vst3/vst3_note_expression.h"
+#include "qk/string/format.h"
+#include "qk/string/number_text.h"
 
 #include <cmath>
 #include <cstdio>
@@ -49,16 +51,16 @@ void typeInfo(int index, NoteExpressionTypeInfo& info) {
 bool valueText(NoteExpressionTypeID type, double v, char* out, unsigned long size) {
     switch (type) {
     case noteexpr::kTuning:
-        std::snprintf(out, size, "%+.2f", (v - 0.5) * 240.0);
+        qk::snPrintf(out, size, "%+.2f", (v - 0.5) * 240.0);
         return true;
     case noteexpr::kBrightness:
-        std::snprintf(out, size, "%.2f", v);
+        qk::snPrintf(out, size, "%.2f", v);
         return true;
     case noteexpr::kVolume:
-        std::snprintf(out, size, "%.1f", 4.0 * v > 0.0 ? 20.0 * std::log10(4.0 * v) : -144.0);
+        qk::snPrintf(out, size, "%.1f", 4.0 * v > 0.0 ? 20.0 * std::log10(4.0 * v) : -144.0);
         return true;
     case noteexpr::kPan:
-        std::snprintf(out, size, "%.2f", 2.0 * v - 1.0);
+        qk::snPrintf(out, size, "%.2f", 2.0 * v - 1.0);
         return true;
     default:
         return false;
@@ -67,7 +69,7 @@ bool valueText(NoteExpressionTypeID type, double v, char* out, unsigned long siz
 
 bool valueFromText(NoteExpressionTypeID type, const char* text, double& v) {
     char* end = nullptr;
-    const double x = std::strtod(text, &end);
+    const double x = qk::textToDouble(text, &end);
     if (end == text) return false;
     switch (type) {
     case noteexpr::kTuning:

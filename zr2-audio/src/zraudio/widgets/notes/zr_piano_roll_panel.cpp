@@ -1,4 +1,5 @@
 #include "zraudio/widgets/notes/zr_piano_roll_panel.h"
+#include "qk/string/format.h"
 
 #include "zraudio/seq/roll_scales.h"
 #include "zraudio/widgets/notes/zr_piano_roll.h"
@@ -285,7 +286,7 @@ void ZRPianoRollPanel::formatValue(int index, char* buffer, int size) const {
     switch (f.type) {
     case Slider:
         if (f.max - f.min < 40)
-            std::snprintf(buffer, n, "%.2f%s", double(v), f.unit);
+            qk::snPrintf(buffer, n, "%.2f%s", double(v), f.unit);
         else
             std::snprintf(buffer, n, "%d%s", int(std::lround(v)), f.unit);
         break;

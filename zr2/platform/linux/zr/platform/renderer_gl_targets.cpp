@@ -1,4 +1,5 @@
 #include "vg/command_list_replay.h"
+#include "qk/string/format.h"
 #include "zr/graphics/render/draw_list.h"
 #include "zr/platform/gl_device.h"
 #include "zr/platform/renderer_gl.h"
@@ -588,7 +589,7 @@ std::string RendererGL::diagnosticsLine() const {
     for (uint64_t bytes : frameBufferBytes)
         pooled += bytes > 0 ? 1u : 0u;
     char line[160];
-    std::snprintf(line, sizeof(line),
+    qk::snPrintf(line, sizeof(line),
                   "[metal-diag] rts=%zu/%zu shaders=%zu/%zu pool=%zu (%.1f MB) usedBufs=%zu\n",
                   size_t(c.targets), targets.size(), size_t(c.postShaders), postShaders.size(), pooled,
                   double(c.frameBufferBytes) / 1048576.0, size_t(0));

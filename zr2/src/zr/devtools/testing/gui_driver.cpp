@@ -1,6 +1,7 @@
 #include "zr/devtools/testing/gui_driver.h"
 
 #include "qk/string/format.h"
+#include "qk/string/number_text.h"
 #include "zr/controls/menu/native_menu.h"
 #include "zr/devtools/testing/gui_driver_file_ops.h"
 #include "zr/graphics/render/draw_list.h"
@@ -325,8 +326,9 @@ int32_t GUIDriver::parseInt(std::string_view token) {
 
 float GUIDriver::parseFloat(std::string_view token) {
     if (token.empty()) return 0.0f;
-    char buffer[32];
-    return float(std::atof(tokenText(token, buffer)));
+    float value = 0;
+    qk::readNumber(token, value);
+    return value;
 }
 
 void GUIDriver::jsonString(std::string& out, std::string_view text) {

@@ -362,7 +362,7 @@ void GUIDriver::cmdFrames(std::string_view args) {
     using ull = unsigned long long;
     const double mean = c.frames > 0 ? double(c.cpuNsTotal) / double(c.frames) : 0.0;
     char text[1024];
-    std::snprintf(
+    qk::snPrintf(
         text, sizeof(text),
         "OK "
         "{\"frames\":%lld,\"cpu_ms_total\":%.3f,\"cpu_ms_mean\":%.3f,\"cpu_ms_max\":%.3f,\"over_2ms\":%lld,"

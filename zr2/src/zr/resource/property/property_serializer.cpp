@@ -1,6 +1,7 @@
 #include "zr/resource/property/property_serializer.h"
 
 #include "qk/string/format.h"
+#include "qk/string/number_text.h"
 #include "zr/resource/parser/zr_node.h"
 #include "zr/resource/property/multi_property_base.h"
 
@@ -65,7 +66,7 @@ void appendDecimal(double v, qk::TempBuffer& out) {
     const int exponent = int(std::floor(std::log10(std::fabs(v))));
     const int decimals = std::clamp(5 - exponent, 1, 330);
     char digits[400];
-    int n = std::snprintf(digits, sizeof digits, "%.*f", decimals, v);
+    int n = qk::writeNumber(digits, sizeof digits, v, 'f', decimals);
     n = std::clamp(n, 0, int(sizeof digits) - 1);
     while (n > 2 && digits[n - 1] == '0' && digits[n - 2] != '.')
         --n;

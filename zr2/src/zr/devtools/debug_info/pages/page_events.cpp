@@ -1,4 +1,5 @@
 #include "zr/devtools/debug_info/pages/page_events.h"
+#include "qk/string/format.h"
 
 #include "zr/devtools/debug_info/devtools_widget_registrations.h"
 #include "zr/devtools/debug_info/zr_debug_window.h"
@@ -114,7 +115,7 @@ void PageEventViewer::onWidgetInvokeEvent(ZRWidget* widget, const WidgetEvent& e
         const qk::ImmutableString text = event.target->getText();
         const std::string_view shown = text.view().substr(0, kTextShown);
         char value[128];
-        std::snprintf(value, sizeof(value), ", value: %.2f ('%.*s%s')", event.target->getValueDouble(),
+        qk::snPrintf(value, sizeof(value), ", value: %.2f ('%.*s%s')", event.target->getValueDouble(),
                       int(shown.size()), shown.data(), text.view().size() > kTextShown ? "..." : "");
         line += value;
     }

@@ -1,4 +1,5 @@
 #include "zr/devtools/debug_info/pages/page_keyboard_input.h"
+#include "qk/string/format.h"
 
 #include "qk/string/utf8.h"
 #include "zr/controls/zr_button.h"
@@ -149,7 +150,7 @@ void PageKeyInput::logLine(const char* format, ...) {
     char line[256];
     va_list args;
     va_start(args, format);
-    const int length = std::vsnprintf(line, sizeof(line), format, args);
+    const int length = qk::vsnPrintf(line, sizeof(line), format, args);
     va_end(args);
     if (length < 0) return;
     feed.log(LogLevel::Info, std::string_view(line, std::min(size_t(length), sizeof(line) - 1)));
