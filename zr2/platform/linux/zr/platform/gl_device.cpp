@@ -55,11 +55,11 @@ bool isDriDriver(std::string_view fileName) {
 }
 
 // Mesa unloads its driver with the last display terminated, and loads it
-// again with the next one; each load leaves some 20 kB of blocks the driver
-// never frees (a window closed and opened again and again, a plug-in loaded
-// again and again in a host without GL of its own), and a leak check at
-// exit finds them in a library that has no name any more. Once loaded, the
-// driver stays for the process, as in a program that keeps a display.
+// again with the next one; each load keeps memory its unload does not give
+// back (about 22 kB a reload of a plug-in in a host without GL of its own),
+// and a leak check at exit finds the driver's blocks in a library that has
+// no name any more. Once loaded, the driver stays for the process, as in a
+// program that keeps a display.
 void keepDriverLoaded() {
     qk::keepLoadedWhere(&isDriDriver);
 }
