@@ -1,8 +1,7 @@
 #include "editor_window.h"
 
-#include <gtest/gtest.h>
-
 #include <cstdlib>
+#include <gtest/gtest.h>
 #include <string>
 
 // The program ends with status 0 at SIGTERM and at its window's close with
