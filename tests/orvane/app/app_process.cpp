@@ -93,9 +93,10 @@ AppProcess::AppProcess(const std::string& home, const char* display, const std::
     // Mesa's software rasteriser starts a thread per core by default; on a
     // shared machine they crowd out the audio threads, which run without
     // real-time priority here.
-    // Under the sanitizers the program's own leak check would fail its exit
-    // over the GL driver's allocations, whose module is gone by then; every
-    // other check stays.
+    // Under the sanitizers the program's own leak check is off here, every
+    // other check on: exit_leak_check_test.cpp turns it on for the program's
+    // own ends. Still found with it on everywhere: a tooltip's window record
+    // left at exit, and PipeWire's JACK library's ports under pw-jack.
     std::vector<std::string> all = env;
     for (const char* fallback : {"LP_NUM_THREADS=2", "ASAN_OPTIONS=detect_leaks=0:abort_on_error=1"}) {
         const std::string key(fallback, std::strchr(fallback, '=') + 1);

@@ -11,19 +11,36 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <cstdio>
+#include <dlfcn.h>
 
 namespace zra::test {
 
 using namespace vst3;
 
-bool CycleWindow::open() {
+namespace {
+
+// An EGL display of the host's own on its connection, initialised and never
+// terminated. EGL is opened at run time and never closed, so that the host
+// links it only when it uses it.
+bool keepOwnGlDisplay(Display* display) {
+    void* egl = dlopen("libEGL.so.1", RTLD_NOW | RTLD_LOCAL);
+    if (egl == nullptr) return false;
+    auto getDisplay = reinterpret_cast<decltype(&eglGetDisplay)>(dlsym(egl, "eglGetDisplay"));
+    auto initialize = reinterpret_cast<decltype(&eglInitialize)>(dlsym(egl, "eglInitialize"));
+    if (getDisplay == nullptr || initialize == nullptr) return false;
+    const EGLDisplay gl = getDisplay(reinterpret_cast<EGLNativeDisplayType>(display));
+    return gl != EGL_NO_DISPLAY && initialize(gl, nullptr, nullptr) == EGL_TRUE;
+}
+
+} // namespace
+
+bool CycleWindow::open(bool withGl) {
     display = XOpenDisplay(nullptr);
     if (!display) {
         std::printf("error: no X display\n");
         return false;
     }
-    const EGLDisplay gl = eglGetDisplay(reinterpret_cast<EGLNativeDisplayType>(display));
-    if (gl == EGL_NO_DISPLAY || !eglInitialize(gl, nullptr, nullptr)) {
+    if (withGl && !keepOwnGlDisplay(display)) {
         std::printf("error: no EGL\n");
         return false;
     }

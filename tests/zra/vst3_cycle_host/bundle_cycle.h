@@ -8,8 +8,8 @@ namespace zra::test {
 
 // The host's side of the cycles: its X connection, the GL driver it keeps
 // loaded as a host that draws with GL does (so Mesa's own leaks keep the
-// names the leak checker's suppressions know) and the window editors open
-// in. DISPLAY names the X server.
+// names the leak checker's suppressions know) unless it is a host without
+// GL, and the window editors open in. DISPLAY names the X server.
 struct CycleWindow {
     static constexpr int kWidth = 1400, kHeight = 449;
 
@@ -18,7 +18,9 @@ struct CycleWindow {
     CycleWindow(const CycleWindow&) = delete;
     CycleWindow& operator=(const CycleWindow&) = delete;
     // False, with a line "error: ..." on standard output, when a step fails.
-    bool open();
+    // A host without GL links no GL library and opens none: the bundle
+    // brings the driver with its editor.
+    bool open(bool withGl = true);
 
     _XDisplay* display = nullptr;
     unsigned long window = 0;

@@ -1,15 +1,16 @@
 // A host program that loads and unloads the bundle again and again
 // (bundle_cycle.h has what a cycle does). It links nothing of the bundle's
 // own libraries, so what the bundle loads comes and goes with it; only the
-// GL driver stays, as a host that draws with GL itself keeps it. After each
+// GL driver stays, as a host that draws with GL itself keeps it (none with
+// --no-gl, as in a host that does not draw with GL). After each
 // cycle it prints one line: the cycle, the process's memory mappings, those
 // of fontconfig's caches, those of the bundle itself, the resident set in kB
 // and the bytes in use in the malloc heap (without the blocks the host
 // keeps for itself, below). What went wrong comes as a line "error: ..." on
 // standard output too.
-// Usage: zra_vst3_cycle_host CYCLES [--no-exit] (DISPLAY names the X
-// server); --no-exit opens and closes the bundle without calling its entry
-// and exit, as some hosts do.
+// Usage: zra_vst3_cycle_host CYCLES [--no-exit] [--no-gl] (DISPLAY names
+// the X server); --no-exit opens and closes the bundle without calling its
+// entry and exit, as some hosts do.
 #include "bundle_cycle.h"
 
 #include <cstdio>
@@ -76,9 +77,13 @@ Reading read() {
 
 int main(int argc, char** argv) {
     const int cycles = argc > 1 ? std::atoi(argv[1]) : 1;
-    const bool callExit = !(argc > 2 && std::string(argv[2]) == "--no-exit");
+    bool callExit = true, withGl = true;
+    for (int i = 2; i < argc; ++i) {
+        callExit = callExit && std::string(argv[i]) != "--no-exit";
+        withGl = withGl && std::string(argv[i]) != "--no-gl";
+    }
     CycleWindow host;
-    if (!host.open()) return 2;
+    if (!host.open(withGl)) return 2;
     int status = 0;
     HostBlocks blocks(cycles);
     for (int c = 0; c < cycles; ++c) {

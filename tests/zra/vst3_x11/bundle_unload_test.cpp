@@ -7,7 +7,10 @@
 // process's mappings stay flat, the bundle is unmapped each time, the bytes
 // in use in the heap stay flat, and in the AddressSanitizer build
 // LeakSanitizer finds nothing when the host ends (the framework's process
-// queues, once left behind, were 176 bytes in 2 blocks a reload).
+// queues, once left behind, were 176 bytes in 2 blocks a reload). In a host
+// without GL of its own the bundle brings Mesa's driver, which must stay
+// once it came (loaded again with every reload, it kept about 180 bytes of
+// heap each time).
 #include "added_options.h"
 #include "child_process.h"
 #include "x_server.h"
@@ -105,11 +108,15 @@ TEST(Vst3BundleUnload, RepeatedLoadsLeaveNoMappingAndNoLeakBehind) {
         int cycles;
         std::vector<std::string> args;
     };
-    // A host that calls the bundle's entry and exit, and one that only opens
-    // and closes the library. A cycle takes five times as long under the
-    // sanitizer, whose report shows a single cycle's leak.
+    // A host that calls the bundle's entry and exit, one that only opens
+    // and closes the library, and one that draws nothing with GL itself, so
+    // that the bundle brings the GL driver each time. A cycle takes five
+    // times as long under the sanitizer, whose report shows a single
+    // cycle's leak.
     const int cycles = kLeakChecked ? 12 : 50;
-    const Case cases[] = {{"entry and exit called", cycles, {}}, {"library closed alone", 10, {"--no-exit"}}};
+    const Case cases[] = {{"entry and exit called", cycles, {}},
+                          {"library closed alone", 10, {"--no-exit"}},
+                          {"a host without GL", cycles, {"--no-gl"}}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.how);
         const HostRun run = runHost(c.cycles, c.args);

@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <dlfcn.h>
 #include <link.h>
+#include <string>
+#include <vector>
 
 namespace qk {
 
@@ -42,6 +44,18 @@ int visit(dl_phdr_info* info, size_t, void* data) {
     return 0;
 }
 
+struct Matching {
+    bool (*matches)(std::string_view fileName);
+    std::vector<std::string> paths;
+};
+
+int collect(dl_phdr_info* info, size_t, void* data) {
+    auto* found = static_cast<Matching*>(data);
+    if (info->dlpi_name != nullptr && *info->dlpi_name != '\0' && found->matches(baseName(info->dlpi_name)))
+        found->paths.emplace_back(info->dlpi_name);
+    return 0;
+}
+
 } // namespace
 
 bool loadedAfterModule(const void* address, std::string_view fileName) {
@@ -54,6 +68,14 @@ void keepLoaded(const char* fileName) {
     // The handle is never closed, and the flag keeps the library whatever
     // closes it later.
     dlopen(fileName, RTLD_LAZY | RTLD_NOLOAD | RTLD_NODELETE);
+}
+
+void keepLoadedWhere(bool (*matches)(std::string_view fileName)) {
+    // Opened once the walk is over: the walk holds the linker's list.
+    Matching found{matches, {}};
+    dl_iterate_phdr(&collect, &found);
+    for (const std::string& path : found.paths)
+        keepLoaded(path.c_str());
 }
 
 } // namespace qk

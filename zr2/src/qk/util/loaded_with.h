@@ -17,4 +17,9 @@ bool loadedAfterModule(const void* address, std::string_view fileName);
 // closed. Nothing when it is not loaded.
 void keepLoaded(const char* fileName);
 
+// The same for every loaded shared library whose file name (without its
+// folder) `matches` answers true for: libraries a module opened by their
+// path, which their file name alone does not find.
+void keepLoadedWhere(bool (*matches)(std::string_view fileName));
+
 } // namespace qk

@@ -1,5 +1,7 @@
 #include "zr/platform/gl_device.h"
 
+#include "qk/util/loaded_with.h"
+
 #include <X11/Xlib.h>
 #include <cstdlib>
 #include <cstring>
@@ -7,6 +9,7 @@
 #include <epoxy/gl.h>
 #include <map>
 #include <mutex>
+#include <string_view>
 
 namespace zr {
 
@@ -43,6 +46,22 @@ bool hasExtension(EGLDisplay display, const char* name) {
 
 bool hasClientExtension(const char* name) {
     return hasExtension(EGL_NO_DISPLAY, name);
+}
+
+// Mesa's DRI driver (the megadriver, whatever name it was opened by, or
+// the gallium library newer releases move its code to).
+bool isDriDriver(std::string_view fileName) {
+    return fileName.ends_with("_dri.so") || fileName.starts_with("libgallium");
+}
+
+// Mesa unloads its driver with the last display terminated, and loads it
+// again with the next one; each load keeps memory its unload does not give
+// back (about 22 kB a reload of a plug-in in a host without GL of its own),
+// and a leak check at exit finds the driver's blocks in a library that has
+// no name any more. Once loaded, the driver stays for the process, as in a
+// program that keeps a display.
+void keepDriverLoaded() {
+    qk::keepLoadedWhere(&isDriDriver);
 }
 
 EGLDisplay surfacelessDisplay() {
@@ -98,6 +117,7 @@ std::unique_ptr<GLDevice> GLDevice::openDisplay(void* display, bool windows, std
     if (display == EGL_NO_DISPLAY) return fail("no EGL display for the platform");
     EGLint major = 0, minor = 0;
     if (eglInitialize(display, &major, &minor) == EGL_FALSE) return fail("eglInitialize failed");
+    keepDriverLoaded();
     std::unique_ptr<GLDevice> device(new GLDevice());
     device->display = display;
     if (windows) {
