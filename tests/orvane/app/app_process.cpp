@@ -95,8 +95,8 @@ AppProcess::AppProcess(const std::string& home, const char* display, const std::
     // real-time priority here.
     // Under the sanitizers the program's own leak check is off here, every
     // other check on: exit_leak_check_test.cpp turns it on for the program's
-    // own ends. Still found with it on everywhere: a tooltip's window record
-    // left at exit, and PipeWire's JACK library's ports under pw-jack.
+    // own ends. Still found with it on everywhere: PipeWire's JACK library's
+    // ports under pw-jack.
     std::vector<std::string> all = env;
     for (const char* fallback : {"LP_NUM_THREADS=2", "ASAN_OPTIONS=detect_leaks=0:abort_on_error=1"}) {
         const std::string key(fallback, std::strchr(fallback, '=') + 1);

@@ -8,6 +8,7 @@
 #include <map>
 #include <string>
 #include <thread>
+#include <vector>
 
 // A control's tooltip, in its own popup window, shows its text: glyph
 // pixels stand out against the box's background, and at scale 1 and 2 the
@@ -257,9 +258,17 @@ TEST(OrvaneAppTooltip, FollowingThePointerTheTooltipTakesItsTextAlongAndThePanel
     EXPECT_EQ(editor.session.app->stop(), 0) << editor.session.app->log();
 }
 
+// The rows of the capture above the status strip: the panel.
+std::vector<uint32_t> panelPixels(const WindowProbe::Shot& shot, const StripGeometry& strip) {
+    const size_t end = std::min(size_t(strip.top) * size_t(shot.width), shot.pixels.size());
+    return std::vector<uint32_t>(shot.pixels.begin(), shot.pixels.begin() + long(end));
+}
+
 // The pointer across the row of caps, over caps and the panel between them,
-// and away: once the tooltip has gone the editor shows the very pixels it
-// showed before, no cap left looking hovered and none left undrawn.
+// and away: once the tooltip has gone the panel shows the very pixels it
+// showed before, no cap left looking hovered and none left undrawn. The
+// strip below, which the sweep does not pass, is left out: its status text
+// changes on its own (the missing server is said a while after the start).
 TEST(OrvaneAppTooltip, AcrossTheCapsAndAwayThePanelIsAsItWas) {
     EditorWindow editor("hover-sweep");
     ASSERT_TRUE(editor.start(96));
@@ -267,6 +276,9 @@ TEST(OrvaneAppTooltip, AcrossTheCapsAndAwayThePanelIsAsItWas) {
     constexpr int kScreenWidth = 1600, kScreenHeight = 1000;
     const WindowProbe::Shot before = settledWindow(editor, kScreenWidth, kScreenHeight);
     ASSERT_FALSE(before.pixels.empty());
+    const StripGeometry strip = findStrip(before);
+    ASSERT_TRUE(strip.found());
+    ASSERT_GT(strip.y(0), editor.capY) << "the caps' row is not above the strip";
     const int y = before.y + editor.capY;
     // A user's pace, a move each 10 ms; the help tooltip comes on the way.
     bool tipSeen = false;
@@ -282,7 +294,8 @@ TEST(OrvaneAppTooltip, AcrossTheCapsAndAwayThePanelIsAsItWas) {
     WindowProbe::Shot after;
     const bool same = zrtest::eventually([&] {
         after = probe.capture(editor.name);
-        return after.width == before.width && after.height == before.height && after.pixels == before.pixels;
+        return after.width == before.width && after.height == before.height &&
+               panelPixels(after, strip) == panelPixels(before, strip);
     });
     EXPECT_TRUE(same) << "the panel differs from before the sweep";
     if (!same) {

@@ -135,8 +135,7 @@ public:
         if (context != nullptr) {
             if (context->initialized) context->finalize();
             WidgetContextState::forget(context);
-            if (Viewport* main = context->getMainViewport(); main != nullptr && host != nullptr)
-                host->releaseWindow(main);
+            if (host != nullptr) host->releaseWindows(context);
             ZRSystem::destroyContext(context);
             ZRSystem::setCurrentContext(nullptr);
         }

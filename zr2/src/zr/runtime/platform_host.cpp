@@ -226,6 +226,11 @@ void PlatformHost::releaseWindow(Viewport* vp) {
     if (cursorViewport == vp) cursorViewport = nullptr;
 }
 
+void PlatformHost::releaseWindows(Context* ctx) {
+    if (ViewportMgr* viewports = ViewportMgr::instance(ctx))
+        viewports->forEachViewport([this](Viewport& v) { releaseWindow(&v); });
+}
+
 void PlatformHost::platformWindowDestroyed(Viewport* vp) {
     if (!PlatformIO::isViewportLive(vp)) return;
     releaseWindow(vp);
@@ -271,7 +276,7 @@ void PlatformHost::destroyWindowContext(Context* ctx) {
     ZRSystem::setCurrentContext(ctx);
     if (ctx->initialized) ctx->finalize();
     WidgetContextState::forget(ctx);
-    if (Viewport* main = ctx->getMainViewport()) releaseWindow(main);
+    releaseWindows(ctx);
     ZRSystem::destroyContext(ctx);
     ZRSystem::setCurrentContext(previous != ctx ? previous : nullptr);
 }

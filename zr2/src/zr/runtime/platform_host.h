@@ -52,6 +52,9 @@ public:
     // Lets go of a viewport's window in the renderer before the native
     // window goes.
     void releaseWindow(Viewport* vp);
+    // The same for every viewport of a context about to go: besides its
+    // main window, a tooltip, menu or dialog may still be open.
+    void releaseWindows(Context* ctx);
     // Windows drawn since construction.
     uint64_t getWindowsDrawn() const { return windowsDrawn; }
 
