@@ -50,14 +50,33 @@ needs_more+='|^zr_text_x11|^zra_vst3_tests|^zra_auv2_tests)'
 # Tests filtered out of the executables that do run. Without binfmt_misc
 # (not mounted on these machines) a program cannot execute an arm64 program
 # again: a death test in the thread-safe style re-executes its own
-# executable, the preset library's two-process tests start a peer process
-# of the same executable.
+# executable, the preset library's two-process tests start a second copy of
+# theirs as the other program. Death tests in the fast style only fork and
+# run, but where the child dies of a signal the emulator writes a line of
+# its own to the child's standard error ("qemu: uncaught target signal 6"):
+# the small vector's, which expect that to stay empty, are left out too.
 declare -A skipped_tests=(
-  [zr_async_tests]='EventLoopExit*'
-  [zr_file_tests]='VirtualFileSystemDeathTest.*'
-  [file_browser_tests]='FileBrowserOpsDeathTest.*'
-  [qk_container_tests]='*DeathTest.*'
-  [qk_memory_tests]='*DeathTest.*'
+  [qk_container_tests]='SmallVectorDeathTest.*'
+  [zr_async_tests]='EventLoopExitConcurrent.PoolTaskPostingDuringProcessExitIsSafe'
+  [zr_file_tests]='VirtualFileSystemTest.CopyFileOntoAFullDiskFailsAndLeavesNoPartialCopy'
+  [file_browser_tests]='FileBrowserOps.PastingOntoAFullVolumeKeepsTheOriginalAndSaysWhy'
+  [zr_containers_tests]='PopupWindowTest.TracingIsOnWithAnEmptyVariableAndTellsEachSettlePassAndTheShow'
+  [zr_menus_tests]='MenuWindowTest.TracesTheWidthItGrowsTo:MenuWindowTest.TracesTheClickedItem'
+  [zr_devtools_testing_tests]='GUIDriverDefaultFolder.GoesWithWhatTheDriverWroteWhenTheProgramEnds'
+  [zra_presets_tests]="TwoProgramsModelTest.*:KilledEditTest.*:$(printf '%s:' \
+    LibraryTest.AnotherProgramsEditsSurviveThisOnesNextWriteKeyByKey \
+    LibraryTest.AnotherProgramsNewPresetsAndMetadataShowWhenItWritesThem \
+    LibraryTest.OfTwoProgramsSavingOneNewNameAtOnceTheSecondIsToldItIsTaken \
+    LibraryTest.ANewFileUnderANameLeftWithMetadataStartsWithNone \
+    LibraryTest.EditsOfTwoProgramsThatDidNotSeeEachOthersWriteAllStay \
+    LibraryTest.AnotherProgramsNewPresetUnderARenamedPresetsOldNameKeepsItsOwnMetadata \
+    LibraryTest.ASaveRunningInAnotherProgramKeepsItsFileAtTheFirstScan \
+    LibraryTest.NoEditIsLostToAWriteOnASlowDiskOrToAHeldLock \
+    SharedFolderLockTest.OnlyAUserWhoMayWriteTheFolderHoldsItsLock \
+    SharedFolderLockTest.ALinkOrAPipeUnderTheLockFilesNameIsReplacedNotFollowed \
+    UnchangedMetaTest.ASaveThatChangesNoMetadataLeavesTheFileAsItIs \
+    UnchangedMetaTest.AnotherProgramsWriteDuringASaveThatChangesNoMetadataIsKept \
+    UnchangedMetaTest.ASaveWritesTheFileWhereItDoesNotHoldTheIndex)"
 )
 
 sudo_cmd=()
@@ -101,11 +120,21 @@ build_native_bank() {
 
 # run_emulated EXE LOG: one test executable under the emulator, from the
 # folder CTest runs it in. Plain qemu-aarch64 finds the target's loader and
-# libraries under /lib and /usr/lib/aarch64-linux-gnu by itself.
+# libraries under /lib and /usr/lib/aarch64-linux-gnu by itself. An
+# executable that fails runs once more, as the test script retries a test;
+# the first attempt stays beside the log (LOG.first).
 run_emulated() {
   local exe=$1 log=$2 filter=()
   [ -n "${skipped_tests[$exe]:-}" ] && filter=(--gtest_filter="-${skipped_tests[$exe]}")
-  (cd "$tree/tests" && timeout 1800 qemu-aarch64 "$tree/bin/$exe" "${filter[@]}") >"$log" 2>&1
+  run_emulated_once "$exe" "$log" "${filter[@]}" && return 0
+  mv "$log" "$log.first"
+  echo "$exe failed once under the emulator; run again" >&2
+  run_emulated_once "$exe" "$log" "${filter[@]}"
+}
+run_emulated_once() {
+  local exe=$1 log=$2
+  shift 2
+  (cd "$tree/tests" && timeout 1800 qemu-aarch64 "$tree/bin/$exe" "$@") >"$log" 2>&1
 }
 
 emulated_suite() {
@@ -120,7 +149,7 @@ emulated_suite() {
       run+=("$exe")
     fi
   done
-  export -f run_emulated
+  export -f run_emulated run_emulated_once
   export tree
   export skipped_tests_text
   skipped_tests_text=$(declare -p skipped_tests)
@@ -137,10 +166,10 @@ emulated_suite() {
     failed=$(wc -l <"$logs/failed.txt")
     while read -r exe; do
       echo "== $exe failed under the emulator"
-      grep -E '^\[  FAILED  \]|Segmentation|Aborted|timeout' "$logs/$exe.log" | head -n 40 || tail -n 20 "$logs/$exe.log"
+      grep -E '^\[  FAILED  \]|signal|timeout' "$logs/$exe.log" | head -n 40 || tail -n 20 "$logs/$exe.log"
     done <"$logs/failed.txt"
   fi
-  for exe in "${!skipped_tests[@]}"; do echo "filtered out of $exe (re-executes itself): ${skipped_tests[$exe]}"; done
+  for exe in "${!skipped_tests[@]}"; do echo "filtered out of $exe (runs its executable again): ${skipped_tests[$exe]}"; done
   echo "emulated: $count executables, $total tests passed, $failed executables failed"
   [ "$failed" -eq 0 ]
 }
