@@ -79,6 +79,10 @@ declare -A skipped_tests=(
     UnchangedMetaTest.ASaveWritesTheFileWhereItDoesNotHoldTheIndex)"
 )
 
+# Executables that take longer under the emulator than the rest together
+# (the engine's tests render every program) run in shards side by side.
+declare -A shard_counts=([orvane_engine_tests]=8)
+
 sudo_cmd=()
 [ "$(id -u)" -ne 0 ] && sudo_cmd=(sudo)
 
@@ -118,23 +122,24 @@ build_native_bank() {
   phase "native bank build" cmake --build "$native" --target bench_bank_render bench_bank_compare "${build_args[@]}"
 }
 
-# run_emulated EXE LOG: one test executable under the emulator, from the
-# folder CTest runs it in. Plain qemu-aarch64 finds the target's loader and
-# libraries under /lib and /usr/lib/aarch64-linux-gnu by itself. An
-# executable that fails runs once more, as the test script retries a test;
-# the first attempt stays beside the log (LOG.first).
+# run_emulated EXE SHARD SHARDS LOG: one shard of a test executable under
+# the emulator, from the folder CTest runs it in. Plain qemu-aarch64 finds
+# the target's loader and libraries under /lib and /usr/lib/aarch64-linux-gnu
+# by itself. A shard that fails runs once more, as the test script retries a
+# test; the first attempt stays beside the log (LOG.first).
 run_emulated() {
-  local exe=$1 log=$2 filter=()
+  local exe=$1 shard=$2 shards=$3 log=$4 filter=()
   [ -n "${skipped_tests[$exe]:-}" ] && filter=(--gtest_filter="-${skipped_tests[$exe]}")
-  run_emulated_once "$exe" "$log" "${filter[@]}" && return 0
+  run_emulated_once "$exe" "$shard" "$shards" "$log" "${filter[@]}" && return 0
   mv "$log" "$log.first"
-  echo "$exe failed once under the emulator; run again" >&2
-  run_emulated_once "$exe" "$log" "${filter[@]}"
+  echo "$exe (shard $shard of $shards) failed once under the emulator; run again" >&2
+  run_emulated_once "$exe" "$shard" "$shards" "$log" "${filter[@]}"
 }
 run_emulated_once() {
-  local exe=$1 log=$2
-  shift 2
-  (cd "$tree/tests" && timeout 1800 qemu-aarch64 "$tree/bin/$exe" "$@") >"$log" 2>&1
+  local exe=$1 shard=$2 shards=$3 log=$4
+  shift 4
+  (cd "$tree/tests" && GTEST_TOTAL_SHARDS=$shards GTEST_SHARD_INDEX=$shard \
+    timeout 1800 qemu-aarch64 "$tree/bin/$exe" "$@") >"$log" 2>&1
 }
 
 emulated_suite() {
@@ -150,27 +155,31 @@ emulated_suite() {
     fi
   done
   export -f run_emulated run_emulated_once
-  export tree
-  export skipped_tests_text
+  export tree skipped_tests_text
   skipped_tests_text=$(declare -p skipped_tests)
-  # Each emulated executable runs on one core (a few start threads).
-  printf '%s\n' "${run[@]}" | xargs -P "$jobs" -I{} bash -c \
-    'eval "$skipped_tests_text"; run_emulated {} "$0/{}.log" || echo "{}" >>"$0/failed.txt"' "$logs"
+  local items=() item shard shards passed
   for exe in "${run[@]}"; do
-    local passed
-    passed=$(sed -n 's/^\[  PASSED  \] \([0-9]*\) tests\?\..*/\1/p' "$logs/$exe.log" | tail -n 1)
-    total=$((total + ${passed:-0}))
-    count=$((count + 1))
+    shards=${shard_counts[$exe]:-1}
+    for ((shard = 0; shard < shards; shard++)); do items+=("$exe $shard $shards"); done
   done
+  # Each emulated shard runs on about one core (a few start threads).
+  printf '%s\n' "${items[@]}" | xargs -P "$jobs" -L 1 bash -c \
+    'eval "$skipped_tests_text"; run_emulated "$1" "$2" "$3" "$0/$1.$2.log" || echo "$1 $2" >>"$0/failed.txt"' "$logs"
+  for item in "${items[@]}"; do
+    read -r exe shard shards <<<"$item"
+    passed=$(sed -n 's/^\[  PASSED  \] \([0-9]*\) tests\?\..*/\1/p' "$logs/$exe.$shard.log" | tail -n 1)
+    total=$((total + ${passed:-0}))
+  done
+  count=${#run[@]}
   if [ -f "$logs/failed.txt" ]; then
     failed=$(wc -l <"$logs/failed.txt")
-    while read -r exe; do
-      echo "== $exe failed under the emulator"
-      grep -E '^\[  FAILED  \]|signal|timeout' "$logs/$exe.log" | head -n 40 || tail -n 20 "$logs/$exe.log"
+    while read -r exe shard; do
+      echo "== $exe (shard $shard) failed under the emulator"
+      grep -E '^\[  FAILED  \]|signal|timeout' "$logs/$exe.$shard.log" | head -n 40 || tail -n 20 "$logs/$exe.$shard.log"
     done <"$logs/failed.txt"
   fi
-  for exe in "${!skipped_tests[@]}"; do echo "filtered out of $exe (runs its executable again): ${skipped_tests[$exe]}"; done
-  echo "emulated: $count executables, $total tests passed, $failed executables failed"
+  for exe in "${!skipped_tests[@]}"; do echo "filtered out of $exe under the emulator: ${skipped_tests[$exe]}"; done
+  echo "emulated: $count executables, $total tests passed, $failed failed (executables or shards)"
   [ "$failed" -eq 0 ]
 }
 
