@@ -203,20 +203,29 @@ function(zr_fuzzer name src)
     return()
   endif()
   add_executable(${name} ${src})
-  target_link_libraries(${name} PRIVATE ${A_LIBS})
+  target_link_libraries(${name} PRIVATE zr_options ${A_LIBS})
   target_compile_options(${name} PRIVATE -fsanitize=fuzzer)
   target_link_options(${name} PRIVATE -fsanitize=fuzzer)
   set_property(GLOBAL APPEND PROPERTY ZR_FUZZERS ${name})
 endfunction()
 
-# zr_bench(NAME SOURCES... LIBS lib...) builds a benchmark executable.
+# zr_bench(NAME SOURCES... LIBS lib...) builds a benchmark executable. A
+# benchmark whose peer library was not found (an imported target of LIBS that
+# does not exist, such as PkgConfig::X after a pkg_check_modules without
+# REQUIRED) is left out, and the configuration says so.
 function(zr_bench name)
   cmake_parse_arguments(A "" "" "LIBS" ${ARGN})
   if(NOT ZR_BUILD_BENCH)
     return()
   endif()
+  foreach(lib IN LISTS A_LIBS)
+    if(lib MATCHES "::" AND NOT TARGET ${lib})
+      message(STATUS "${name} left out: its peer ${lib} is not installed")
+      return()
+    endif()
+  endforeach()
   add_executable(${name} ${A_UNPARSED_ARGUMENTS})
-  target_link_libraries(${name} PRIVATE ${A_LIBS})
+  target_link_libraries(${name} PRIVATE zr_options ${A_LIBS})
   set_property(GLOBAL APPEND PROPERTY ZR_BENCHES ${name})
 endfunction()
 

@@ -1,7 +1,7 @@
 # Shared by the scripts in this folder: paths, phase timing and the
 # configure-and-build step.
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
-jobs=$(nproc)
+jobs=${ZR_JOBS:-$(nproc)}
 
 # The whole run's start: .ci/run sets it so the total counts every script.
 export ZR_RUN_START=${ZR_RUN_START:-$(date +%s)}

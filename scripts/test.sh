@@ -4,6 +4,8 @@
 #   2. the suite again under AddressSanitizer + UndefinedBehaviorSanitizer;
 #   3. the concurrency tests under ThreadSanitizer;
 #   4. every fuzz target for a short, bounded time.
+# Between 1 and 2, the factory bank cross-built for arm64 and rendered under
+# qemu-aarch64 is compared with this machine's (scripts/cross-arm64.sh --bank).
 # --quick runs step 1 only.
 set -euo pipefail
 source "$(dirname "$0")/common.sh"
@@ -33,6 +35,10 @@ echo "== tests (warnings as errors)"
 build_tree ci -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZR_WERROR=ON -DZR_UNITY_TESTS=ON
 run_suite ci
 [ $quick -eq 1 ] && exit 0
+
+echo "== the factory bank on arm64 under the emulator, against this tree's"
+phase "arm64 bank total" bash "$root/scripts/cross-arm64.sh" --bank
+prune_tree arm64
 prune_tree ci
 
 echo "== tests under AddressSanitizer + UndefinedBehaviorSanitizer"

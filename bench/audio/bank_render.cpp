@@ -4,8 +4,11 @@
 // peak and RMS level and the realtime factor (seconds of audio rendered per
 // second of one core).
 //
-// Usage: bench_bank_render [output-folder]
-// The default folder is "bank" next to the build tree's bin folder.
+// Usage: bench_bank_render [--seconds S] [--program ROW] [output-folder]
+// The default folder is "bank" next to the build tree's bin folder. With
+// --seconds only the first S seconds of each take are rendered, with
+// --program only that row of the bank (a bank compared under an emulator,
+// which plays far slower than real time, one process a program).
 
 #include "engine/descriptor.h"
 #include "engine/orvane_dsp.h"
@@ -21,6 +24,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <memory>
@@ -110,7 +114,7 @@ zra::Processor* createOrvane() {
     return new orvane::OrvaneDSP;
 }
 
-Result renderProgram(int row, std::vector<TimedNote> const& events, std::string const& path) {
+Result renderProgram(int row, std::vector<TimedNote> const& events, double seconds, std::string const& path) {
     Result result;
     zra::PluginEntry entry;
     entry.descriptor = &orvane::descriptor;
@@ -134,7 +138,7 @@ Result renderProgram(int row, std::vector<TimedNote> const& events, std::string 
     for (uint64_t start = 0; start < uint64_t(kSettleSeconds * kSampleRate); start += kBlock)
         instance.process(nullptr, outputs, kBlock, zra::TransportInfo{}, nullptr, 0, nullptr, 0);
     std::vector<zra::NoteEvent> blockEvents;
-    uint64_t const totalFrames = uint64_t((kPhraseSeconds + kTailSeconds) * kSampleRate);
+    uint64_t const totalFrames = uint64_t(seconds * kSampleRate);
     size_t next = 0;
     for (uint64_t start = 0; start < totalFrames; start += kBlock) {
         unsigned const frames = unsigned(std::min<uint64_t>(kBlock, totalFrames - start));
@@ -185,23 +189,38 @@ std::string shownName(char const* name) {
 } // namespace
 
 int main(int argc, char** argv) {
-    std::string const folder = argc > 1 ? argv[1] : defaultFolder();
+    double seconds = kPhraseSeconds + kTailSeconds;
+    int only = -1;
+    int arg = 1;
+    for (; arg + 1 < argc; arg += 2) {
+        if (std::strcmp(argv[arg], "--seconds") == 0)
+            seconds = std::clamp(std::atof(argv[arg + 1]), 0.01, kPhraseSeconds + kTailSeconds);
+        else if (std::strcmp(argv[arg], "--program") == 0)
+            only = std::atoi(argv[arg + 1]);
+        else
+            break;
+    }
+    std::string const folder = arg < argc ? argv[arg] : defaultFolder();
     std::error_code error;
     std::filesystem::create_directories(folder, error);
     std::string const absolute = std::filesystem::absolute(folder, error).string();
 
     zra::PluginDescriptor const& descriptor = orvane::descriptor();
     std::vector<TimedNote> const events = phraseEvents();
-    double const seconds = kPhraseSeconds + kTailSeconds;
-    std::printf("Rendering %u programs, %.0f s each at %.0f Hz into %s\n", descriptor.numPresets, seconds,
+    if (only >= int(descriptor.numPresets)) {
+        std::fprintf(stderr, "the bank has no program %d\n", only);
+        return 1;
+    }
+    std::printf("Rendering %u programs, %g s each at %.0f Hz into %s\n", only >= 0 ? 1u : descriptor.numPresets, seconds,
                 kSampleRate, absolute.c_str());
     std::printf("%-4s %-28s %9s %9s %9s\n", "row", "program", "peak dB", "rms dB", "realtime");
     int failures = 0;
     for (int row = 0; row < descriptor.numPresets; ++row) {
+        if (only >= 0 && row != only) continue;
         char const* name = descriptor.presets[row].name;
         std::string const shown = shownName(name);
         std::string const path = absolute + "/" + fileNameFor(row, name);
-        Result const r = renderProgram(row, events, path);
+        Result const r = renderProgram(row, events, seconds, path);
         if (!r.written) {
             std::printf("%-4d %-28s could not be rendered to %s\n", row, shown.c_str(), path.c_str());
             ++failures;

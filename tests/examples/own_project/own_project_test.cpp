@@ -121,4 +121,15 @@ TEST(OwnProjectAgainstTheBuildTree, ThePackagePassesWarningsOnNotErrors) {
     EXPECT_EQ(text.str().find("-Werror"), std::string::npos);
 }
 
+// The headers' inline code (the engine's processors, the DSP helpers) rounds
+// in a project that uses the package as it does in the tree: no fused
+// multiply-adds, so that project sounds the same on arm64 and x86_64.
+TEST(OwnProjectAgainstTheBuildTree, ThePackageKeepsMultiplyAndAddApart) {
+    std::ifstream targets(ZR_BUILD_TREE "/ZrTargets.cmake");
+    ASSERT_TRUE(targets.good());
+    std::stringstream text;
+    text << targets.rdbuf();
+    EXPECT_NE(text.str().find("-ffp-contract=off"), std::string::npos);
+}
+
 } // namespace

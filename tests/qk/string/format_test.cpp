@@ -73,6 +73,10 @@ TEST(FormatImmutable, IntegerPresentations) {
         {"{:d}", argsOf(7u), "7"},
         {"{:c}", argsOf(65), "A"},
         {"{:>3c}", argsOf(65u), "  A"},
+        // A char's range is a signed char's on every architecture.
+        {"{:c}", argsOf(-1), "\xff"},
+        {"{:c}", argsOf(-128LL), "\x80"},
+        {"{:c}", argsOf(127u), "\x7f"},
         {"{:x}", argsOf(std::numeric_limits<long long>::min()), "-8000000000000000"},
         {"{}", argsOf(std::numeric_limits<unsigned long long>::max()), "18446744073709551615"},
     });
@@ -248,6 +252,9 @@ TEST(FormatImmutable, ValuesRefusedAtRunTimeGiveEmptyString) {
         {"{:c}", argsOf(300)},
         {"{:c}", argsOf(-1000LL)},
         {"{:c}", argsOf(200u)},
+        {"{:c}", argsOf(200)},
+        {"{:c}", argsOf(128u)},
+        {"{:c}", argsOf(-129)},
         {"{:{}}", argsOf(1, -1)},
         {"{:.{}}", argsOf(1.0, 1LL << 40)},
     };

@@ -247,8 +247,10 @@ private:
     }
 
     FormatError formatSigned(const FormatSpec& spec, int64_t value) {
+        // The range of a signed char on every architecture (plain char is
+        // unsigned on arm64): the same argument gives the same text anywhere.
         if (spec.type == 'c') {
-            if (value < std::numeric_limits<char>::min() || value > std::numeric_limits<char>::max())
+            if (value < std::numeric_limits<signed char>::min() || value > std::numeric_limits<signed char>::max())
                 return FormatError::ValueOutOfRange;
             return formatChar(spec, static_cast<char>(value));
         }
@@ -259,7 +261,8 @@ private:
 
     FormatError formatUnsigned(const FormatSpec& spec, uint64_t magnitude, bool negative) {
         if (spec.type == 'c') {
-            if (magnitude > static_cast<uint64_t>(std::numeric_limits<char>::max())) return FormatError::ValueOutOfRange;
+            if (magnitude > static_cast<uint64_t>(std::numeric_limits<signed char>::max()))
+                return FormatError::ValueOutOfRange;
             return formatChar(spec, static_cast<char>(magnitude));
         }
         char digits[64];

@@ -5,7 +5,7 @@
 // (and on x86_64 each instruction-set build) owns a separate copy and no
 // instance of one build can stand in for another's at link time.
 //
-// Rounding: every +, − and · rounds by itself (the library is built without
+// Rounding: every +, − and · rounds by itself (the tree is built without
 // contraction); mulAdd/mulSub are single-rounding fused operations. All
 // instances of a kernel do the same operations in the same order, which is
 // what makes the back ends agree bit for bit.
