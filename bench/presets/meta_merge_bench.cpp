@@ -1,5 +1,6 @@
 #include "meta_merge_bench.h"
 
+#include "bench_library.h"
 #include "common/paired_ratio.h"
 #include "zra/core/plugin_instance.h"
 #include "zra/presets/preset_library.h"
@@ -22,22 +23,9 @@ constexpr int kPresets = 10000;
 constexpr int kRenamed = 1000;
 constexpr int kRounds = 3;
 
-const char* const kTags[] = {"Bass", "Brass", "Keys", "Lead", "Organ", "Pad", "Strings", "Winds", "FX"};
 constexpr const char* kHead =
     "# preset metadata: tags and fields, by the preset's path under the preset folder\n";
 
-void configure(zra::PresetLibrary& lib, zra::PluginInstance& instance, const std::string& folder) {
-    zra::PresetLibrary::Config config;
-    config.folder = folder;
-    config.presetExt = ".orvanepreset";
-    config.fields = {{"author", "Author", zra::MetaKind::Text, true},
-                     {"comment", "Comment", zra::MetaKind::LongText, true},
-                     {"rating", "Rating", zra::MetaKind::Rating, false}};
-    config.tags.assign(std::begin(kTags), std::end(kTags));
-    std::string err;
-    if (!lib.configure(config, err)) std::abort();
-    lib.instance = &instance;
-}
 
 std::string presetName(int k) {
     return "Big/Preset " + std::to_string(k) + ".orvanepreset";
@@ -147,7 +135,7 @@ void runManyTags(zra::PluginInstance& instance, const std::string& folder, int t
     for (int round = 0; round < kRounds; ++round) {
         writeFile(folder + "/.library", plain);
         zra::PresetLibrary lib;
-        configure(lib, instance, folder);
+        configureBenchLibrary(lib, instance, folder);
         lib.rescan();
         const int bass1 = presetWithKey(lib, key);
         const int pad = lib.index.tagId("Pad", false);
@@ -196,7 +184,7 @@ void runManyMoves(zra::PluginInstance& instance, const std::string& folder) {
     for (int round = 0; round < kRounds; ++round) {
         writeFile(folder + "/.library", plain);
         zra::PresetLibrary lib;
-        configure(lib, instance, folder);
+        configureBenchLibrary(lib, instance, folder);
         lib.rescan();
         const int bass1 = presetWithKey(lib, "Bass1.orvanepreset");
         writeAsAnotherProcess(folder, renamed, renames);
@@ -223,7 +211,7 @@ void runWideTable(zra::PluginInstance& instance, const std::string& folder, int 
         std::vector<double> times;
         for (int round = 0; round < kRounds; ++round) {
             zra::PresetLibrary lib;
-            configure(lib, instance, folder);
+            configureBenchLibrary(lib, instance, folder);
             const auto start = std::chrono::steady_clock::now();
             lib.rescan();
             times.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());

@@ -10,6 +10,7 @@
 // Last, the tag toggle after another process rewrote the metadata file
 // (meta_merge_bench.cpp).
 
+#include "bench_library.h"
 #include "common/paired_ratio.h"
 #include "common/ratio.h"
 #include "meta_merge_bench.h"
@@ -83,20 +84,7 @@ std::vector<Row> makeRows() {
     return rows;
 }
 
-const char* const kTags[] = {"Bass", "Brass", "Keys", "Lead", "Organ", "Pad", "Strings", "Winds", "FX"};
 
-void configure(zra::PresetLibrary& lib, zra::PluginInstance& instance, const std::string& folder) {
-    zra::PresetLibrary::Config config;
-    config.folder = folder;
-    config.presetExt = ".orvanepreset";
-    config.fields = {{"author", "Author", zra::MetaKind::Text, true},
-                     {"comment", "Comment", zra::MetaKind::LongText, true},
-                     {"rating", "Rating", zra::MetaKind::Rating, false}};
-    config.tags.assign(std::begin(kTags), std::end(kTags));
-    std::string err;
-    if (!lib.configure(config, err)) std::abort();
-    lib.instance = &instance;
-}
 
 constexpr const char* kMetaHead =
     "# preset metadata: tags and fields, by the preset's path under the preset folder\n"
@@ -109,7 +97,7 @@ void writeFolder(const std::string& folder, const std::vector<Row>& rows) {
         std::ofstream(folder + "/" + r.bank + "/" + r.name + ".orvanepreset") << "ZRAS";
         meta += "[" + r.bank + "/" + r.name + ".orvanepreset]\ntags=";
         for (size_t i = 0; i < r.tags.size(); ++i)
-            meta += std::string(i ? "," : "") + kTags[r.tags[i]];
+            meta += std::string(i ? "," : "") + kBenchTags[r.tags[i]];
         meta += "\nauthor=" + r.author + "\ncomment=" + r.comment + "\n";
         if (r.favourite) meta += "favorite=1\n";
     }
@@ -161,7 +149,7 @@ std::vector<Query> makeQueries(const zra::PresetIndex& index) {
             break;
         }
         case 1: {
-            const char* tag = kTags[next(x) % 9];
+            const char* tag = kBenchTags[next(x) % 9];
             q.ours.tags = {tagIndex(index, tag)};
             q.match = std::string("tags:") + tag;
             break;
@@ -256,7 +244,7 @@ void runSaveScaling(zra::PluginInstance& instance, const std::string& root) {
     for (int count : {1000, 10000, 20000}) {
         const std::string folder = writeOneBank(root + "/scale-" + std::to_string(count), count, instance);
         zra::PresetLibrary lib;
-        configure(lib, instance, folder);
+        configureBenchLibrary(lib, instance, folder);
         zra::PresetBank strip;
         bindStrip(strip, lib, instance);
         size_t listed = 0;
@@ -297,7 +285,7 @@ void runNewSaveScaling(zra::PluginInstance& instance, const std::string& root) {
         }
         std::ofstream(folder + "/.library") << meta;
         zra::PresetLibrary lib;
-        configure(lib, instance, folder);
+        configureBenchLibrary(lib, instance, folder);
         zra::PresetBank strip;
         bindStrip(strip, lib, instance);
         const int userBank = bankAt(lib, "User");
@@ -362,7 +350,7 @@ int main(int argc, char** argv) {
     const bench::PairedRatio scan = bench::comparePaired(
         [&] {
             zra::PresetLibrary lib;
-            configure(lib, instance, folder);
+            configureBenchLibrary(lib, instance, folder);
             lib.rescan();
             scanned = lib.index.presets.size();
         },
@@ -375,7 +363,7 @@ int main(int argc, char** argv) {
     }
 
     zra::PresetLibrary lib;
-    configure(lib, instance, folder);
+    configureBenchLibrary(lib, instance, folder);
     lib.rescan();
     const std::vector<Query> queries = makeQueries(lib.index);
     sqlite3* db = buildFts(lib.index);
