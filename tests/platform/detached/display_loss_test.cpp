@@ -20,6 +20,10 @@
 #include <X11/Xlib.h>
 #include <X11/extensions/XShm.h>
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
+
 // A connection of ours whose server goes away at the one moment libXext
 // mishandles: while it asks for the generic event extension's version, which
 // it does the first time any of its extensions is used on a connection. The
@@ -194,7 +198,15 @@ TEST(DisplayLoss, AnEndWhileTheGenericEventVersionIsAskedLeavesTheProcessWhole) 
     {
         CuttingDisplay cutting(server.display(), genericEvents);
         ASSERT_STRNE(cutting.display(), "");
+        // The connection cut inside its open stays behind with what Xlib
+        // and libXext had made of it, which the leak checker would report.
+#if defined(__SANITIZE_ADDRESS__)
+        __lsan_disable();
+#endif
         useAndClose(cutting.display(), &losses);
+#if defined(__SANITIZE_ADDRESS__)
+        __lsan_enable();
+#endif
         EXPECT_TRUE(cutting.cut()) << "the connection never asked for the version";
     }
     // Connections made afterwards still find their records: the close of the
