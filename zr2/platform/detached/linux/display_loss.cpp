@@ -1,6 +1,7 @@
 #include "detached/linux/display_loss.h"
 
 #include <X11/Xlib.h>
+#include <X11/extensions/Xge.h>
 #include <setjmp.h>
 #include <unistd.h>
 
@@ -95,6 +96,18 @@ void onWatchedConnectionEnded(Display* display, void*) {
         watch.lost(watch.data);
 }
 
+// libXext asks the server for the generic event extension's version the
+// first time any of its extensions is used on a connection, and when that
+// reply fails it frees the connection's record while leaving it listed: the
+// next lookup of any connection (the close of this one, say) then reads
+// freed memory. Asked here, still inside the open, an end found on the way
+// leaves with the connection before that free, and later uses find the
+// answer kept.
+void recordGenericEvents(Display* display) {
+    int eventBase = 0, errorBase = 0;
+    XGEQueryExtension(display, &eventBase, &errorBase);
+}
+
 Display* openRetained(const char* name) {
     sigjmp_buf opening;
     t_endedWhileOpening = nullptr;
@@ -102,6 +115,8 @@ Display* openRetained(const char* name) {
     if (sigsetjmp(opening, 0) == 0) {
         t_opening = &opening;
         display = XOpenDisplay(name);
+        if (display)
+            recordGenericEvents(display);
         t_opening = nullptr;
         return display;
     }
