@@ -87,6 +87,9 @@ bool run(Display* display, const std::string& folder) {
     std::fflush(stdout);
     // The driver's frame counter is no part of the panel.
     if (driver.send("FPS hide").rfind("OK", 0) != 0) return fail("the driver did not answer");
+    // The answer comes before a frame without the counter has reached the
+    // window; two captures alike could still both show it.
+    if (driver.send("WAIT 3").rfind("OK", 0) != 0) return fail("the driver did not wait");
     std::vector<unsigned char> last = capture(display, parent), now;
     const auto settled = [&] {
         now = capture(display, parent);
