@@ -218,8 +218,9 @@ private:
         }
         case Step::SaveOver: {
             const std::string key = banks.at(bank) + "/" + s.arg;
-            const auto there = onDisk().find(key);
-            view.presets[key] = there != onDisk().end() ? there->second : made(bank, s.arg);
+            const std::map<std::string, int> keys = onDisk();
+            const auto there = keys.find(key);
+            view.presets[key] = there != keys.end() ? there->second : made(bank, s.arg);
             return "saved " + keyOf(key);
         }
         case Step::RenameBank:
