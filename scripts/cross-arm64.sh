@@ -33,6 +33,7 @@ build_args=(-j "$jobs")
 cross_libraries=(
   libgtest-dev libgmock-dev libbenchmark-dev
   zlib1g-dev libflac-dev libmpg123-dev libstb-dev libglu1-mesa-dev libfreetype-dev libharfbuzz-dev
+  libutf8proc-dev libfribidi-dev
   libfontconfig-dev libepoxy-dev libegl-dev libx11-dev libxi-dev libxrandr-dev libxfixes-dev libxext-dev
   libxcursor-dev libxtst-dev libjack-jackd2-dev libxkbcommon-dev libxkbcommon-x11-dev libdbus-1-dev
   libcairo2-dev libpng-dev libjpeg-dev libfftw3-dev libsndfile1-dev

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <string_view>
+
+// Boundaries of user-perceived characters (extended grapheme clusters) in
+// UTF-8 text: the unit a caret steps over and Backspace or Delete removes,
+// so that an emoji sequence, a flag, a letter with combining marks or a
+// Hangul syllable made of jamo is never split. Offsets are bytes from the
+// start of the text. A byte that starts no valid sequence is a cluster of
+// its own.
+
+namespace qk::grapheme {
+
+// The first boundary after pos, or text.size() when there is none. pos may
+// lie inside a cluster.
+int next(std::string_view text, int pos);
+
+// The last boundary before pos, or 0.
+int previous(std::string_view text, int pos);
+
+// Whether a cluster starts (or the text ends) at pos.
+bool isBoundary(std::string_view text, int pos);
+
+// pos moved back to the start of the cluster holding it (pos itself when it
+// already stands on a boundary).
+int floor(std::string_view text, int pos);
+
+// pos moved on to the next boundary when it stands inside a cluster.
+int ceil(std::string_view text, int pos);
+
+// Number of clusters in the text.
+int count(std::string_view text);
+
+// The longest prefix of at most maxBytes bytes that ends on a boundary.
+int fitBytes(std::string_view text, int maxBytes);
+
+// The Unicode version the segmentation rules come from ("15.0.0").
+const char* unicodeVersion();
+
+} // namespace qk::grapheme
