@@ -84,7 +84,16 @@ std::string foldForCompare(std::string_view text) {
                    UTF8PROC_COMPOSE);
 }
 
+std::string foldForSort(std::string_view text) {
+    if (isAscii(text))
+        return foldForCompare(text);
+    return mapText(text, static_cast<utf8proc_option_t>(UTF8PROC_DECOMPOSE | UTF8PROC_CASEFOLD | UTF8PROC_STRIPMARK));
+}
+
 int compareFolded(std::string_view a, std::string_view b) {
+    int bare = textops::compareBytes(foldForSort(a), foldForSort(b));
+    if (bare != 0)
+        return bare;
     int folded = textops::compareBytes(foldForCompare(a), foldForCompare(b));
     return folded != 0 ? folded : textops::compareBytes(a, b);
 }

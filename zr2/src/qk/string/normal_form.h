@@ -20,8 +20,13 @@ std::string foldForCompare(std::string_view text);
 // Whether the text is all ASCII (folding it is then only a byte map).
 bool isAscii(std::string_view text);
 
-// Folded order: -1, 0 or 1 by the folded texts' code points, then by bytes
-// so that two different texts never compare equal.
+// The folded text without its marks: the first key a list of names is
+// sorted by, so that "Écho" sorts among the E's and "İnce" beside "ince".
+std::string foldForSort(std::string_view text);
+
+// Order for names as a person reads a list: -1, 0 or 1 by the texts
+// without marks and case, then by their folded forms, then by bytes, so that
+// two different texts never compare equal.
 int compareFolded(std::string_view a, std::string_view b);
 
 } // namespace qk::unicode
