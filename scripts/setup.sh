@@ -23,6 +23,11 @@ if [ ${#missing[@]} -gt 0 ]; then
 fi
 
 # The locale tests run the program as a host with a decimal comma would.
+# It is also listed in /etc/locale.gen: a later package install that runs
+# locale-gen rebuilds the archive from that list and would drop it.
+if [ -f /etc/locale.gen ] && ! grep -qx 'de_DE.UTF-8 UTF-8' /etc/locale.gen; then
+  echo 'de_DE.UTF-8 UTF-8' | "${sudo_cmd[@]}" tee -a /etc/locale.gen >/dev/null
+fi
 if ! locale -a 2>/dev/null | grep -qix 'de_DE\.utf-\?8'; then
   echo "setup: making the locale de_DE.UTF-8"
   "${sudo_cmd[@]}" localedef -i de_DE -f UTF-8 de_DE.UTF-8
