@@ -463,11 +463,15 @@ TEST(NumberText, PrintfTakesWidthsAndPrecisionsUpToIntMax) {
         EXPECT_EQ(qk::snPrintf(start, sizeof start, c.format, 1.5), c.count);
         EXPECT_STREQ(start, c.start);
     }
-    for (const char* format : {"%2147483648d", "%.2147483648d", "%.4294967297f", "%99999999999s"}) {
+    for (const char* format : {"%2147483648d", "%.2147483648d", "%99999999999x"}) {
         SCOPED_TRACE(format);
         EXPECT_EQ(printedByC(format, 1).count, -1);
         EXPECT_EQ(printedByQk(format, 1).count, -1);
     }
+    EXPECT_EQ(printedByC("%.4294967297f", 1.0).count, -1);
+    EXPECT_EQ(printedByQk("%.4294967297f", 1.0).count, -1);
+    EXPECT_EQ(printedByC("%99999999999s", "x").count, -1);
+    EXPECT_EQ(printedByQk("%99999999999s", "x").count, -1);
     // A text longer than INT_MAX in all, as the C library counts it.
     EXPECT_EQ(printedByQk("%2147483647c|", 'x').count, -1);
 }
