@@ -41,7 +41,12 @@ struct Conversion {
     char type = 0;
 };
 
-bool isFloatType(char type) { return type != 0 && std::strchr("fFeEgGaA", type) != nullptr; }
+bool isFloatType(char type) {
+    switch (type) {
+    case 'f': case 'F': case 'e': case 'E': case 'g': case 'G': case 'a': case 'A': return true;
+    default: return false;
+    }
+}
 
 // A width or precision; false past INT_MAX, which printf refuses too.
 bool readDigits(const char*& p, int& value) {
@@ -54,8 +59,9 @@ bool readDigits(const char*& p, int& value) {
     return true;
 }
 
-// "%2$d" and "%*1$d" take their argument by its place; the arguments are
-// taken here only in order, so those are refused.
+// "%*1$d" takes its width by the argument's place; the arguments are taken
+// here only in order, so such forms are refused, as "%2$d" is once its
+// digits are read.
 bool isPositional(const char* p) {
     while (*p >= '0' && *p <= '9') ++p;
     return *p == '$';
@@ -65,7 +71,6 @@ bool isPositional(const char* p) {
 // Returns false on a specification printf would not take, or one written
 // here otherwise than printf writes it.
 bool parseConversion(const char*& p, va_list& args, Conversion& c) {
-    if (isPositional(p)) return false;
     for (;; ++p) {
         if (*p == '-') c.number.leftAlign = true;
         else if (*p == '+') c.number.plusSign = true;
@@ -82,7 +87,7 @@ bool parseConversion(const char*& p, va_list& args, Conversion& c) {
         if (width == INT32_MIN) return false;
         if (width < 0) c.number.leftAlign = true;
         c.number.width = width < 0 ? -width : width;
-    } else if (!readDigits(p, c.number.width)) {
+    } else if (!readDigits(p, c.number.width) || *p == '$') {
         return false;
     }
     if (*p == '.') {
