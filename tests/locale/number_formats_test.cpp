@@ -76,7 +76,7 @@ std::string gridTracks(const char* text) {
 }
 
 std::string numberField(double v, const char* format, int digits) {
-    char text[64];
+    char text[128];
     zr::number_edit::formatValue({sizeof text, nullptr, text}, v, format, digits);
     return text;
 }
@@ -158,9 +158,13 @@ std::vector<Row> rows() {
         {"a layout gap", [] { return std::to_string(zr::inflateGap(qk::ImmutableString("0.75e1"))); }, "7"},
         {"an expression", [] { return expression("1.5*2+0.25"); }, "3.25"},
         {"an expression with two arguments", [] { return expression("pow(1.5,2)"); }, "2.25"},
+        {"a hexadecimal expression", [] { return expression("0x1.8p+1*2"); }, "6"},
+        {"an exponent with a second sign", [] { return expression("0x1p+-5"); }, "error at 4"},
         {"a number field by digits", [] { return numberField(0.5, "", 2); }, "0.50"},
         {"a number field by format", [] { return numberField(2.25, "%.3f s", -1); }, "2.250 s"},
         {"a number field by %g", [] { return numberField(1234.5, "", -1); }, "1234.5"},
+        {"a number field by %a past a double's digits", [] { return numberField(-1.5, "%+.60a", -1); },
+         "-0x1.8" + std::string(59, '0') + "p+0"},
         {"a list cell", [] { return std::string(zr::tuple_cell::text(0.25f).view()); }, "0.25"},
         {"a driver argument", [] { return shortest(zr::GUIDriver::parseFloat("2.75")); }, "2.75"},
         {"an X resource", [] { return std::to_string(detached::xftDpiFromResources("Xft.dpi:\t120.6\n")); }, "121"},

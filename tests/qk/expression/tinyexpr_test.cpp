@@ -20,6 +20,7 @@ TEST(Tinyexpr, EvaluatesWithPrecedenceAndAssociativity) {
         {"--3", 3},          {"+-+3", -3},       {" 1 +\t2\n*\r3 ", 7},  {"1e3+.5", 1000.5},
         {"8-3-2", 3},        {"64/4/2", 8},      {"(1,2)+3", 5},         {"2^-1", 0.5},
         {"sin 0", 0},        {"sin(0)+cos 0", 1}, {"abs -3", 3},         {"sqrt 4^2", 4},
+        {"0x1p-5", 0.03125}, {"0x1.8p+1*2", 6},  {"0x10-1e+1", 6},       {"0X1P+3+1", 9},
     };
     for (const ValueCase& c : cases) {
         SCOPED_TRACE(c.text);
@@ -82,6 +83,8 @@ TEST(Tinyexpr, ErrorPositions) {
         {"atan2(1)", 8}, {"(1", 2},    {"1)", 2},       {"sin", 3},       {"foo+1", 3},
         {"2*$", 3},    {"pi(", 3},     {"pi(1)", 4},    {"atan2 1,2", 7}, {".", 1},
         {"1+.", 3},    {"1+((2)", 6},  {"abc", 3},      {"x", 1},         {"2 3 4", 3},
+        // The number ends before an exponent sign followed by another sign.
+        {"0x1p+-5", 4}, {"0x1p-+5", 4}, {"1e+-5", 2},    {"2*0x1P+-1", 6},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);

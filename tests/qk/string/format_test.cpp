@@ -373,6 +373,23 @@ TEST(SPrintf, ConversionsGiveExactlySizedTexts) {
     }
 }
 
+// Hexadecimal floats at precisions past a double's digits, below and above
+// the stack text's length, as the C library writes them.
+TEST(SPrintf, LongHexadecimalFloatsAreWholeAndExactlySized) {
+    for (int precision : {13, 56, 60, 100, 240, 300, 1000}) {
+        for (double value : {1.5, -0x1.23456789abcdep-1030, 0x1.fffffffffffffp+1023}) {
+            SCOPED_TRACE(precision);
+            const int length = snprintf(nullptr, 0, "%#-*.*A|", precision / 2, precision, value);
+            std::string expected(static_cast<size_t>(length), '\0');
+            snprintf(expected.data(), expected.size() + 1, "%#-*.*A|", precision / 2, precision, value);
+            const ImmutableString text = qk::sPrintf("%#-*.*A|", precision / 2, precision, value);
+            EXPECT_EQ(text.view(), expected);
+            ASSERT_NE(text.buffer(), nullptr);
+            EXPECT_EQ(text.buffer()->capacity, expected.size());
+        }
+    }
+}
+
 // A glibc conversion of our own, "%W", prints its int argument's count of
 // dashes and counts how often it runs: one run per formatting pass.
 int gFormattingPasses = 0;

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
 #include <random>
 #include <string>
@@ -32,8 +33,15 @@ const char* const kReadTexts[] = {
     "8583680", "00000000000000000000000000000000000001.5", "1" "000000000000000000000000000000", "123456789012345678901234567890e-20",
 };
 
+// A text for a failure message; a long one by its ends and its length.
+std::string shown(const std::string& text) {
+    if (text.size() <= 60) return "\"" + text + "\"";
+    return "\"" + text.substr(0, 20) + "...\" (" + std::to_string(text.size()) + " characters) \"..." +
+           text.substr(text.size() - 20) + "\"";
+}
+
 void expectReadsLikeStrtod(const char* text) {
-    SCOPED_TRACE(std::string("\"") + text + "\"");
+    SCOPED_TRACE(shown(text));
     char* end = nullptr;
     const double theirs = std::strtod(text, &end);
     const size_t theirLength = size_t(end - text);
@@ -99,6 +107,61 @@ TEST(NumberText, ReadsTheSameUnderADecimalCommaLocale) {
     EXPECT_EQ(qk::readNumber(travel.substr(used + 1), b), 3u);
     EXPECT_EQ(a, 100.0);
     EXPECT_EQ(b, 320.0);
+}
+
+// Texts at the reader's edges: an exponent whose sign is followed by
+// another sign, exponents past any integer, and numbers out of range written
+// with so many digits that only the exponent tells overflow from underflow.
+std::vector<std::string> edgeReadTexts() {
+    std::vector<std::string> texts = {
+        "0x1p+-5", "0x1p-+5", "0X1P+-5", "-0x1.8p+-5", "0x1p--5", "0x1p++5", "0x1p+", "0x1p-", "0x1p+x", "0x1p-0x5",
+        "0x.8p+-1", "0x1e+-5", "1e+-5", "1e-+5", "1.5e+-", "0x1p99999999999999999999999",
+        "0x1p-99999999999999999999999",
+        "1e99999999999999999999999", "-1e-99999999999999999999999", "0x1p9223372036854775808", "1e-9223372036854775809",
+        "0.000000000000000000000000000001e99999999999999999999", "1e-2147483649", "1e2147483648",
+        // Hexadecimal numbers that start with a letter, out of a float's range or a double's.
+        "0xa000000000000000000000000500E000000000000030000000000000000000000000000", "0xfp-200", "-0xAp99999",
+        "0xc.8p-1100", "0x" + std::string(90, 'F') + "p+700",
+    };
+    const auto text = [](const std::string& mantissa, long long exponent, char marker) {
+        return mantissa + marker + std::to_string(exponent);
+    };
+    for (size_t zeros : {0, 1000, 99999, 100000, 100001, 250000, 1000000}) {
+        const std::string run(zeros, '0');
+        const long long z = (long long)zeros;
+        // 10^target as a one with the zeros behind it and as one after them.
+        for (long long target : {-50001LL, 50000LL, -400LL, 400LL, 309LL, 308LL, -323LL, -330LL, 39LL, -46LL}) {
+            texts.push_back(text("1" + run, target - z, 'e'));
+            texts.push_back(text("0." + run + "1", target + z + 1, 'e'));
+        }
+        // 2^target in hexadecimal, the same two ways.
+        for (long long target : {-200001LL, 200000LL, -1080LL, 1030LL, 1023LL, -1074LL, 128LL, -150LL}) {
+            texts.push_back("0x" + text("1" + run, target - 4 * z, 'p'));
+            texts.push_back("0x" + text("0." + run + "1", target + 4 * z + 4, 'p'));
+        }
+    }
+    return texts;
+}
+
+TEST(NumberText, ReadsTheEdgesAsStrtodDoesInEveryLocale) {
+    std::setlocale(LC_ALL, "C");
+    const std::vector<std::string> texts = edgeReadTexts();
+    std::vector<double> inC;
+    std::vector<size_t> usedInC;
+    for (const std::string& text : texts) {
+        expectReadsLikeStrtod(text.c_str());
+        double v = 0;
+        usedInC.push_back(qk::readNumber(text, v));
+        inC.push_back(v);
+    }
+    ZR_ENTER_DECIMAL_COMMA_LOCALE(locale);
+    for (size_t i = 0; i < texts.size(); ++i) {
+        SCOPED_TRACE(shown(texts[i]));
+        double v = 0;
+        EXPECT_EQ(qk::readNumber(texts[i], v), usedInC[i]);
+        EXPECT_EQ(v, inC[i]);
+        EXPECT_EQ(std::signbit(v), std::signbit(inC[i]));
+    }
 }
 
 TEST(NumberText, ReadsOnlyThePartOfTheViewItIsGiven) {
@@ -218,6 +281,92 @@ TEST(NumberText, PrintfWritesTheCLocaleTextUnderADecimalCommaLocale) {
     EXPECT_EQ(std::string(text, 3), "0.1");
 }
 
+// The count and the whole text of a printf call, however long.
+struct Printed {
+    int count = 0;
+    std::string text;
+};
+
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wformat-nonliteral"
+#pragma GCC diagnostic ignored "-Wformat-security"
+// Measures with `print` (snprintf's form), then writes the whole text.
+template <class Print, class... Args>
+Printed printedBy(Print print, const std::string& format, Args... args) {
+    Printed out;
+    out.count = print(nullptr, 0, format.c_str(), args...);
+    if (out.count > 0) {
+        out.text.resize(size_t(out.count));
+        EXPECT_EQ(print(out.text.data(), out.text.size() + 1, format.c_str(), args...), out.count) << format;
+    }
+    return out;
+}
+
+template <class... Args>
+Printed printedByC(const std::string& format, Args... args) {
+    return printedBy([](auto... all) { return std::snprintf(all...); }, format, args...);
+}
+
+template <class... Args>
+Printed printedByQk(const std::string& format, Args... args) {
+    return printedBy([](auto... all) { return qk::snPrintf(all...); }, format, args...);
+}
+#pragma GCC diagnostic pop
+
+// %a and %A at every precision from none to well past the 13 hexadecimal
+// digits of a double, which printf writes as zeros, with flags and widths.
+std::vector<std::string> hexFormats() {
+    std::vector<std::string> formats;
+    for (const char* flags : {"", "#", "+", " ", "-90", "090", "+#070"}) {
+        std::vector<std::string> precisions = {""};
+        for (int p = 0; p <= 120; ++p) precisions.push_back("." + std::to_string(p));
+        for (int p : {500, 1100, 1101, 5000}) precisions.push_back("." + std::to_string(p));
+        for (const std::string& precision : precisions)
+            for (const char* conversion : {"a", "A"})
+                formats.push_back(std::string("%") + flags + precision + conversion);
+    }
+    return formats;
+}
+
+std::vector<double> hexValues() {
+    std::vector<double> values(std::begin(kValues), std::end(kValues));
+    for (double v : {0x1.fffffffffffffp+1023, 0x1.8p-1070, 0x1p-1022, 0x0.fffffffffffffp-1022, 1.0 / 3,
+                     -0x1.23456789abcdep-7, 0x1.0000000000008p+0, 0x1.0000000000018p+0, 0x1.fp+0, 0x1.f8p+0})
+        values.push_back(v);
+    std::mt19937_64 random(125);
+    for (int i = 0; i < 16; ++i) {
+        const uint64_t bits = random();
+        double v = 0;
+        std::memcpy(&v, &bits, sizeof v);
+        values.push_back(v);
+    }
+    return values;
+}
+
+TEST(NumberText, PrintfWritesHexadecimalFloatsAtEveryPrecisionAsTheCLocale) {
+    std::setlocale(LC_ALL, "C");
+    const std::vector<std::string> formats = hexFormats();
+    const std::vector<double> values = hexValues();
+    std::vector<Printed> inC;
+    for (const std::string& format : formats)
+        for (double v : values) {
+            inC.push_back(printedByC(format, v));
+            const Printed ours = printedByQk(format, v);
+            EXPECT_EQ(ours.count, inC.back().count) << format << " of " << v;
+            EXPECT_EQ(ours.text, inC.back().text) << format << " of " << v;
+        }
+    ZR_ENTER_DECIMAL_COMMA_LOCALE(locale);
+    ASSERT_EQ(printedByC("%a", 1.5).text, "0x1,8p+0") << "the locale writes no decimal comma";
+    size_t i = 0;
+    for (const std::string& format : formats)
+        for (double v : values) {
+            const Printed ours = printedByQk(format, v);
+            EXPECT_EQ(ours.count, inC[i].count) << format << " of " << v;
+            EXPECT_EQ(ours.text, inC[i].text) << format << " of " << v;
+            ++i;
+        }
+}
+
 TEST(NumberText, OtherConversionsPassThroughAsTheCLibraryWritesThem) {
     const std::string ourText = qk::sPrintf("[%5d|%-4s|%c|%x|%lld|%zu|%05.1f|%*d|%.*f|%%]", 42, "ab", 'z', 255u,
                                             -9000000000LL, size_t(7), 2.25, 4, 3, 2, 1.5)
@@ -278,6 +427,84 @@ TEST(NumberText, IntegersTextsAndCharactersAreWrittenAsTheCLibraryWritesThem) {
     expectLikeSnprintf("%p %5.1f%% %s", static_cast<void*>(nullptr), 99.44, "done");
     errno = ENOENT;
     expectLikeSnprintf("%m|%5%|%d", 7);
+}
+
+// Widths and precisions of ten digits, up to INT_MAX, are written out as
+// the C library writes them; past INT_MAX both refuse them. The texts are
+// measured, not stored, and a left-aligned one shows its start.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wformat-nonliteral"
+TEST(NumberText, PrintfTakesWidthsAndPrecisionsUpToIntMax) {
+    EXPECT_EQ(printedByC("%1000000000d", 42).count, 1000000000);
+    struct Case {
+        const char* format;
+        int count;
+        const char* start;
+    };
+    const Case cases[] = {
+        {"%1000000000d", 1000000000, "        "}, {"%-1000000000d|", 1000000001, "42      "},
+        {"%.1000000000d|", 1000000001, "00000000"}, {"%-1000000000x|", 1000000001, "2a      "},
+        {"%2147483647c", 2147483647, "        "}, {"%1000000000c%d", 1000000001, "        "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.format);
+        char start[9];
+        EXPECT_EQ(qk::snPrintf(start, sizeof start, c.format, 42, 7), c.count);
+        EXPECT_STREQ(start, c.start);
+    }
+    const Case floats[] = {
+        {"%-1000000000.3f|", 1000000001, "1.500   "}, {"%.1000000000f", 1000000002, "1.500000"},
+        {"%-1000000000a|", 1000000001, "0x1.8p+0"}, {"%.1000000000a", 1000000007, "0x1.8000"},
+        {"%+.1999999990e", 1999999997, "+1.50000"},
+    };
+    for (const Case& c : floats) {
+        SCOPED_TRACE(c.format);
+        char start[9];
+        EXPECT_EQ(qk::snPrintf(start, sizeof start, c.format, 1.5), c.count);
+        EXPECT_STREQ(start, c.start);
+    }
+    for (const char* format : {"%2147483648d", "%.2147483648d", "%99999999999x"}) {
+        SCOPED_TRACE(format);
+        EXPECT_EQ(printedByC(format, 1).count, -1);
+        EXPECT_EQ(printedByQk(format, 1).count, -1);
+    }
+    EXPECT_EQ(printedByC("%.4294967297f", 1.0).count, -1);
+    EXPECT_EQ(printedByQk("%.4294967297f", 1.0).count, -1);
+    EXPECT_EQ(printedByC("%99999999999s", "x").count, -1);
+    EXPECT_EQ(printedByQk("%99999999999s", "x").count, -1);
+    // A text longer than INT_MAX in all, as the C library counts it.
+    EXPECT_EQ(printedByQk("%2147483647c|", 'x').count, -1);
+}
+#pragma GCC diagnostic pop
+
+// What the C library writes in a way this family does not, or not at all,
+// is refused with -1: 'L' on an integer conversion (glibc reads a long
+// long), arguments taken by their place, and a '*' width of INT_MIN, which
+// has no positive counterpart.
+TEST(NumberText, PrintfRefusesWhatItCannotWriteAsTheCLibraryDoes) {
+    const long long twoTo32 = 1LL << 32;
+    for (const char* format : {"%Ld", "%Li", "%Lu", "%Lx", "%LX", "%Lo", "%5Ld", "[%Ld]", "%d %Ld"}) {
+        SCOPED_TRACE(format);
+        EXPECT_EQ(printedByQk(format, twoTo32, twoTo32).count, -1);
+    }
+    EXPECT_EQ(printedByC("%Ld", twoTo32).text, "4294967296") << "glibc reads a long long";
+    for (const char* format : {"%1$d", "%1$d %1$d", "%2$s %1$d", "%*1$d", "%.*1$d", "%1$*2$d", "x%1$5.1f"}) {
+        SCOPED_TRACE(format);
+        EXPECT_EQ(printedByQk(format, 7, 3).count, -1);
+    }
+    EXPECT_EQ(printedByQk("%2$s %1$d", 7, "x").count, -1);
+    EXPECT_EQ(printedByC("%2$s %1$d", 7, "x").text, "x 7") << "glibc takes them by place";
+    // glibc gives -1 here too, after writing 2^31 spaces to nowhere (seconds).
+    for (const char* format : {"%*d", "%-*d", "%0*x", "%*c"}) {
+        SCOPED_TRACE(format);
+        EXPECT_EQ(printedByQk(format, INT_MIN, 5).count, -1);
+    }
+    EXPECT_EQ(printedByQk("%*s", INT_MIN, "x").count, -1);
+    EXPECT_EQ(printedByQk("%*.2f", INT_MIN, 0.5).count, -1);
+    // The valid forms around them still write.
+    EXPECT_EQ(printedByQk("%Lf|%Lg|%LE", 1.5L, 2.5L, 0.5L).text, printedByC("%Lf|%Lg|%LE", 1.5L, 2.5L, 0.5L).text);
+    EXPECT_EQ(printedByQk("%*d|%-*d|%.*f", -4, 5, 3, 5, INT_MIN, 0.5).text,
+              printedByC("%*d|%-*d|%.*f", -4, 5, 3, 5, INT_MIN, 0.5).text);
 }
 
 TEST(NumberText, WritersReportTheFullLengthOfACutText) {

@@ -257,6 +257,32 @@ TEST_F(NumberEditValue, TextFormats) {
     EXPECT_EQ(d->getText().size(), 31u) << "long output is cut";
 }
 
+// Every hexadecimal format the edit takes, up to its precision of 100,
+// shows what the C library writes, cut to the edit's length as any long text
+// is; a typed hexadecimal number ends where strtod ends it.
+TEST_F(NumberEditValue, HexadecimalFormatsShowAtEveryPrecisionTheEditTakes) {
+    auto* d = makeEdit<ZRNumberEditFloat>();
+    d->setValueT(-0x1.23456789abcdep-3);
+    for (int precision = 0; precision <= 100; ++precision) {
+        for (const std::string& format :
+             {"%." + std::to_string(precision) + "a", "%#30." + std::to_string(precision) + "A s"}) {
+            d->setFormatString(qk::ImmutableString(format));
+            char expected[ZRNumberEditFloat::kMaxTextBytes + 1];
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wformat-nonliteral"
+            snprintf(expected, sizeof expected, format.c_str(), d->getValueT());
+#pragma GCC diagnostic pop
+            EXPECT_EQ(textOf(d), expected) << format;
+        }
+    }
+    d->setFormatString(qk::ImmutableString("%g"));
+    typeAndCommit(d, "0x1.8p+1");
+    EXPECT_EQ(d->getValueT(), 3.0);
+    typeAndCommit(d, "0x1p+-5");
+    EXPECT_EQ(d->getValueT(), 3.0) << "\"0x1\" and then a name that is none";
+    EXPECT_EQ(textOf(d), "3");
+}
+
 TEST_F(NumberEditValue, CommittingTheShownTextKeepsAnUnroundedValue) {
     auto* e = makeEdit<ZRNumberEditFloat>();
     e->setDraggable(false);

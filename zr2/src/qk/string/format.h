@@ -38,7 +38,9 @@ ImmutableString sPrintf(char const* format, ...) __attribute__((format(printf, 1
 int sPrintf(CharBufTarget target, char const* format, ...) __attribute__((format(printf, 2, 3)));
 // The C library's snprintf and vsnprintf, except that floating-point
 // conversions (f F e E g G a A) write as in the C locale, whatever the
-// process's locale; %n is refused (-1).
+// process's locale, and long double values at double precision. Refused
+// (-1): %n, 'L' on any other conversion, and arguments taken by their place
+// ("%2$s").
 int snPrintf(char* buffer, size_t size, char const* format, ...) __attribute__((format(printf, 3, 4)));
 int vsnPrintf(char* buffer, size_t size, char const* format, va_list args) __attribute__((format(printf, 3, 0)));
 

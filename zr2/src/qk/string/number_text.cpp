@@ -1,7 +1,9 @@
 #include "qk/string/number_text.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <limits>
 #include <system_error>
@@ -31,37 +33,52 @@ int digitValue(char c) {
     return -1;
 }
 
-// A magnitude out of the type's range: from_chars leaves the value alone and
-// says only that it was out of range. Whether the number is above or below 1
-// tells overflow from underflow: the place of its first nonzero digit plus
-// its exponent, in the base's own steps.
-template <class Float>
-Float outOfRange(const char* at, const char* end, std::chars_format format) {
-    const bool hex = format == std::chars_format::hex;
+// Where the number after its sign and "0x" ends, as strtod reads it: digits
+// with at most one point, then an exponent only where a digit follows the
+// exponent's sign (from_chars alone takes the hexadecimal "1p+-5" whole).
+// `above` tells overflow from underflow when from_chars says no more than
+// "out of range": the place of the first nonzero digit plus the exponent, in
+// binary places for a hexadecimal number. The caps keep it from overflowing:
+// no text in memory has 2^56 digits, and an exponent large enough to be
+// capped outweighs any digit count, so it still decides.
+struct Extent {
+    const char* end;
+    int64_t above;
+};
+
+constexpr int64_t kOrderCap = int64_t(1) << 56;
+constexpr int64_t kExponentCap = int64_t(1) << 62;
+
+Extent measure(const char* at, const char* end, bool hex) {
     const int base = hex ? 16 : 10;
-    long order = 0; // digits before the point, or minus the zeros after it
+    int64_t order = 0; // digits before the point, or minus the zeros after it
     bool seenPoint = false, seenDigit = false;
-    for (; at != end && ((digitValue(*at) >= 0 && digitValue(*at) < base) || *at == '.'); ++at) {
-        if (*at == '.') {
+    for (; at != end; ++at) {
+        if (*at == '.' && !seenPoint) {
             seenPoint = true;
-        } else if (seenDigit || *at != '0') {
+            continue;
+        }
+        const int digit = digitValue(*at);
+        if (digit < 0 || digit >= base) break;
+        if (seenDigit || digit != 0) {
             seenDigit = true;
-            if (!seenPoint && order < 100000) ++order;
-        } else if (seenPoint && order > -100000) {
+            if (!seenPoint && order < kOrderCap) ++order;
+        } else if (seenPoint && order > -kOrderCap) {
             --order;
         }
     }
-    long exponent = 0;
+    int64_t exponent = 0;
     if (at != end && (*at == (hex ? 'p' : 'e') || *at == (hex ? 'P' : 'E'))) {
-        const bool negative = ++at != end && *at == '-';
-        if (at != end && (*at == '-' || *at == '+')) ++at;
-        for (; at != end && *at >= '0' && *at <= '9'; ++at)
-            if (exponent < 100000) exponent = exponent * 10 + (*at - '0');
-        if (negative) exponent = -exponent;
+        const char* digits = at + 1;
+        const bool negative = digits != end && *digits == '-';
+        if (digits != end && (*digits == '-' || *digits == '+')) ++digits;
+        if (digits != end && *digits >= '0' && *digits <= '9') {
+            for (at = digits; at != end && *at >= '0' && *at <= '9'; ++at)
+                exponent = exponent < kExponentCap / 10 ? exponent * 10 + (*at - '0') : kExponentCap;
+            if (negative) exponent = -exponent;
+        }
     }
-    // A hexadecimal digit is four binary places; its exponent counts binary ones.
-    const long above = hex ? order * 4 + exponent : order + exponent;
-    return above > 0 ? std::numeric_limits<Float>::infinity() : Float(0);
+    return {at, (hex ? order * 4 : order) + exponent};
 }
 
 template <class Float>
@@ -80,10 +97,15 @@ size_t readAny(std::string_view text, Float& out) {
         at += 2;
         format = std::chars_format::hex;
     }
+    // "inf" and "nan" are from_chars's own.
+    const bool hex = format == std::chars_format::hex;
+    const bool numeric = hex || (*at >= '0' && *at <= '9') || *at == '.';
+    const Extent extent = numeric ? measure(at, last, hex) : Extent{last, 0};
     Float magnitude = 0;
-    const std::from_chars_result result = std::from_chars(at, last, magnitude, format);
+    const std::from_chars_result result = std::from_chars(at, extent.end, magnitude, format);
     if (result.ptr == at) return 0;
-    if (result.ec == std::errc::result_out_of_range) magnitude = outOfRange<Float>(at, result.ptr, format);
+    if (result.ec == std::errc::result_out_of_range)
+        magnitude = extent.above > 0 ? std::numeric_limits<Float>::infinity() : Float(0);
     out = negative ? -magnitude : magnitude;
     return size_t(result.ptr - first);
 }
@@ -159,17 +181,28 @@ void fill(char* buffer, size_t size, size_t& count, char c, size_t n) {
     count += n;
 }
 
+// The fraction digits of a double in hexadecimal: its 52 bits. At this
+// precision the text is exact; printf writes any further digits as zeros.
+constexpr int kHexFractionDigits = 13;
+
 // printf writes "0x" in front of the hexadecimal digits, which the brace
-// form leaves out; zero padding goes after it.
+// form leaves out; zero padding goes after it. The body is converted at no
+// more than the exact precision, the rest of its zeros put in before the
+// exponent, so that a precision of any size fits the stack.
 size_t writeHex(char* buffer, size_t size, double value, const NumberFormat& f) {
+    NumberFormat exact = f;
+    const bool finite = std::isfinite(value);
+    const size_t moreZeros = finite && f.precision > kHexFractionDigits ? size_t(f.precision - kHexFractionDigits) : 0;
+    if (moreZeros) exact.precision = kHexFractionDigits;
     char body[64];
     FormatSink sink(body, sizeof body);
-    if (!formatInto(sink, value, f, false) || sink.count() > sizeof body) return size_t(-1);
+    if (!formatInto(sink, value, exact, false) || sink.count() > sizeof body) return size_t(-1);
     const size_t length = sink.count();
-    const bool finite = std::isfinite(value);
     const size_t signLength = (body[0] == '-' || body[0] == '+' || body[0] == ' ') ? 1 : 0;
+    const auto isExponent = [](char c) { return c == 'p' || c == 'P'; };
+    const size_t exponentAt = size_t(std::find_if(body, body + length, isExponent) - body);
     const size_t prefixLength = finite ? 2 : 0;
-    const size_t total = length + prefixLength;
+    const size_t total = length + moreZeros + prefixLength;
     const size_t padding = f.width > 0 && size_t(f.width) > total ? size_t(f.width) - total : 0;
     const bool upper = f.conversion == 'A';
     size_t count = 0;
@@ -177,7 +210,9 @@ size_t writeHex(char* buffer, size_t size, double value, const NumberFormat& f) 
     put(buffer, size, count, body, signLength);
     if (finite) put(buffer, size, count, upper ? "0X" : "0x", 2);
     if (padding && !f.leftAlign && f.zeroPad && finite) fill(buffer, size, count, '0', padding);
-    put(buffer, size, count, body + signLength, length - signLength);
+    put(buffer, size, count, body + signLength, exponentAt - signLength);
+    fill(buffer, size, count, '0', moreZeros);
+    put(buffer, size, count, body + exponentAt, length - exponentAt);
     if (padding && f.leftAlign) fill(buffer, size, count, ' ', padding);
     return count;
 }

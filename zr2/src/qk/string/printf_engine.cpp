@@ -41,17 +41,35 @@ struct Conversion {
     char type = 0;
 };
 
-int readDigits(const char*& p) {
-    int value = 0;
-    while (*p >= '0' && *p <= '9') {
-        if (value < 100000000) value = value * 10 + (*p - '0');
-        ++p;
+bool isFloatType(char type) {
+    switch (type) {
+    case 'f': case 'F': case 'e': case 'E': case 'g': case 'G': case 'a': case 'A': return true;
+    default: return false;
     }
-    return value;
+}
+
+// A width or precision; false past INT_MAX, which printf refuses too.
+bool readDigits(const char*& p, int& value) {
+    int64_t read = 0;
+    for (; *p >= '0' && *p <= '9'; ++p) {
+        read = read * 10 + (*p - '0');
+        if (read > INT32_MAX) return false;
+    }
+    value = int(read);
+    return true;
+}
+
+// "%*1$d" takes its width by the argument's place; the arguments are taken
+// here only in order, so such forms are refused, as "%2$d" is once its
+// digits are read.
+bool isPositional(const char* p) {
+    while (*p >= '0' && *p <= '9') ++p;
+    return *p == '$';
 }
 
 // Parses one conversion after its '%'; '*' values come from the arguments.
-// Returns false on a specification printf would not take.
+// Returns false on a specification printf would not take, or one written
+// here otherwise than printf writes it.
 bool parseConversion(const char*& p, va_list& args, Conversion& c) {
     for (;; ++p) {
         if (*p == '-') c.number.leftAlign = true;
@@ -63,21 +81,23 @@ bool parseConversion(const char*& p, va_list& args, Conversion& c) {
         else break;
     }
     if (*p == '*') {
-        ++p;
+        if (isPositional(++p)) return false;
         const int width = va_arg(args, int);
+        // A width of INT_MIN has no positive counterpart.
+        if (width == INT32_MIN) return false;
         if (width < 0) c.number.leftAlign = true;
-        c.number.width = width < 0 ? (width == INT32_MIN ? INT32_MAX : -width) : width;
-    } else {
-        c.number.width = readDigits(p);
+        c.number.width = width < 0 ? -width : width;
+    } else if (!readDigits(p, c.number.width) || *p == '$') {
+        return false;
     }
     if (*p == '.') {
         ++p;
         if (*p == '*') {
-            ++p;
+            if (isPositional(++p)) return false;
             const int precision = va_arg(args, int);
             c.number.precision = precision < 0 ? -1 : precision;
-        } else {
-            c.number.precision = readDigits(p);
+        } else if (!readDigits(p, c.number.precision)) {
+            return false;
         }
     }
     switch (*p) {
@@ -93,7 +113,9 @@ bool parseConversion(const char*& p, va_list& args, Conversion& c) {
     c.type = *p;
     if (c.type == 0) return false;
     ++p;
-    return true;
+    // glibc reads an 'L' integer as a long long one; the C standard gives
+    // 'L' to the floating-point conversions only, and so does this family.
+    return c.length != Length::LongDouble || isFloatType(c.type);
 }
 
 // The conversion's specification with its '*' values written out.
@@ -187,11 +209,14 @@ int writeNumberTo(Output& out, const NumberFormat& format, double value) {
     return n;
 }
 
+// Only the stored part costs time, so that a huge width measures at once.
 void pad(Output& out, char c, size_t n) {
     static constexpr size_t kChunk = 32;
     char chunk[kChunk];
     std::memset(chunk, c, std::min(n, kChunk));
-    for (; n > 0; n -= std::min(n, kChunk)) out.write(chunk, std::min(n, kChunk));
+    const size_t stored = std::min(n, out.room());
+    for (size_t left = stored; left > 0; left -= std::min(left, kChunk)) out.write(chunk, std::min(left, kChunk));
+    out.count += n - stored;
 }
 
 // Text padded to the width, as %s and %c write it.
@@ -293,15 +318,12 @@ bool convertDirect(Output& out, const Conversion& c, va_list& args) {
 
 int convert(Output& out, const Conversion& c, va_list& args) {
     if (convertDirect(out, c, args)) return 0;
-    switch (c.type) {
-    case 'f': case 'F': case 'e': case 'E': case 'g': case 'G': case 'a': case 'A': {
+    if (isFloatType(c.type)) {
         NumberFormat format = c.number;
         format.conversion = c.type;
         // long double values are written at double precision.
         const double value = c.length == Length::LongDouble ? double(va_arg(args, long double)) : va_arg(args, double);
         return writeNumberTo(out, format, value);
-    }
-    default: break;
     }
     char spec[64];
     specText(c, spec, sizeof spec);
