@@ -54,7 +54,7 @@ void MouseLock::lock(WindowHandle lockHandle, unsigned long lockWindow, unsigned
         x = std::clamp(x, 0, std::max(attributes.width - 1, 0));
         y = std::clamp(y, 0, std::max(attributes.height - 1, 0));
     }
-    motion.start(x, y, attributes.width, attributes.height);
+    motion.start(x, y, attributes.width, attributes.height, ownsGrab);
     int warpToX = 0, warpToY = 0;
     if (motion.wantsWarp(warpToX, warpToY))
         recentre(warpToX, warpToY);
@@ -117,7 +117,7 @@ void MouseLock::forget(WindowHandle forgotten) {
     window = 0;
 }
 
-bool MouseLock::adjust(XEvent& event) {
+bool MouseLock::adjust(XEvent& event, PointerSource source) {
     if (!isLocked() || event.xany.window != window || beforeLock(event.xany.serial))
         return true;
     if (event.type == ButtonPress || event.type == ButtonRelease) {
@@ -129,7 +129,7 @@ bool MouseLock::adjust(XEvent& event) {
         return true;
     catchUpWithWarp(event.xmotion.serial);
     int dx = 0, dy = 0;
-    if (!motion.moveTo(event.xmotion.x, event.xmotion.y, PointerSource::Unknown, dx, dy))
+    if (!motion.moveTo(event.xmotion.x, event.xmotion.y, source, dx, dy))
         return false;
     lockedX += dx;
     lockedY += dy;

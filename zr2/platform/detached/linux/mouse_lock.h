@@ -34,8 +34,9 @@ public:
     void forget(WindowHandle handle);
 
     // Rewrites pointer events of the locked window to the locked position;
-    // false for an event that carries no motion (the return to the centre).
-    bool adjust(_XEvent& event);
+    // false for an event that carries no motion (the return of a warp).
+    // `source`: what the server says of the device behind a motion.
+    bool adjust(_XEvent& event, PointerSource source = PointerSource::Unknown);
 
 private:
     void recentre(int x, int y);
