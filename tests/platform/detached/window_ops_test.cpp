@@ -632,9 +632,7 @@ protected:
                      const test::HandProfile& profile) {
         placeHand(ox + x, oy + y);
         drain();
-        XTestFakeButtonEvent(reader, 1, True, CurrentTime);
-        XSync(reader, False);
-        drain();
+        pressButton(true);
         setMouseLock(handle, true);
         settle();
         std::string stray;
@@ -649,10 +647,22 @@ protected:
                         std::to_string(y + went.dy);
         }
         setMouseLock(handle, false);
-        XTestFakeButtonEvent(reader, 1, False, CurrentTime);
-        XSync(reader, False);
-        drain();
+        pressButton(false);
         return stray;
+    }
+    // Presses or releases the left button and waits until the app thread
+    // hears it: a window manager left by earlier tests takes a press on a
+    // window it has not focused first and hands it on in its own time.
+    void pressButton(bool down) {
+        XTestFakeButtonEvent(reader, 1, down ? True : False, CurrentTime);
+        XSync(reader, False);
+        const std::string heard = down ? "b=1 down" : "b=1 up";
+        bool seen = false;
+        stepWhile([&] { return !seen; },
+                  [&] {
+                      for (const std::string& line : drain())
+                          seen = seen || line.find(heard) != std::string::npos;
+                  });
     }
     // The locked position a batch of records ends at; false without a move.
     static bool lastMoveAt(const Lines& lines, int& x, int& y) {
