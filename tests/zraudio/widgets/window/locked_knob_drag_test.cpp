@@ -9,6 +9,7 @@
 #include <X11/extensions/XTest.h>
 
 #include <cmath>
+#include <ostream>
 #include <string>
 
 // A knob dragged with the pointer locked, in a real window on the tests'
@@ -35,6 +36,10 @@ struct WindowSize {
     const char* name;
     int width, height;
 };
+
+void PrintTo(const WindowSize& size, std::ostream* out) {
+    *out << size.width << " x " << size.height;
+}
 
 class LockedKnobDragConcurrent : public WindowApp, public ::testing::WithParamInterface<WindowSize> {
 protected:
