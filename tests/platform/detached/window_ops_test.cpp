@@ -4,6 +4,8 @@
 #include <chrono>
 #include <climits>
 #include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <mutex>
@@ -15,6 +17,7 @@
 #include "detached/linux/input.h"
 #include "detached/linux/monitor_dpi.h"
 #include "detached/linux/window_ops.h"
+#include "hand_profiles.h"
 #include "recording_app.h"
 #include "x_property.h"
 #include "x_server.h"
@@ -621,6 +624,53 @@ protected:
                " wheel 0.0,0.0 m=0";
     }
 
+    // A drag from (x, y) in the window at (ox, oy), a button held and the
+    // pointer locked: empty when the app thread hears the locked position
+    // where the hand went after every motion, within a pixel, else where
+    // it first did not.
+    std::string drag(WindowHandle handle, int ox, int oy, int x, int y, Device device,
+                     const test::HandProfile& profile) {
+        placeHand(ox + x, oy + y);
+        drain();
+        pressButton(true);
+        setMouseLock(handle, true);
+        settle();
+        std::string stray;
+        for (size_t i = 0; i < profile.steps.size() && stray.empty(); ++i) {
+            moveHand(device, profile.steps[i].dx, profile.steps[i].dy);
+            const test::HandStep went = test::travelled(profile, i + 1);
+            int heardX = 0, heardY = 0;
+            if (!lastMoveAt(drain(), heardX, heardY) || std::abs(heardX - (x + went.dx)) > 1 ||
+                std::abs(heardY - (y + went.dy)) > 1)
+                stray = "motion " + std::to_string(i + 1) + " heard at " + std::to_string(heardX) + "," +
+                        std::to_string(heardY) + " for " + std::to_string(x + went.dx) + "," +
+                        std::to_string(y + went.dy);
+        }
+        setMouseLock(handle, false);
+        pressButton(false);
+        return stray;
+    }
+    // Presses or releases the left button and waits until the app thread
+    // hears it: a window manager left by earlier tests takes a press on a
+    // window it has not focused first and hands it on in its own time.
+    void pressButton(bool down) {
+        XTestFakeButtonEvent(reader, 1, down ? True : False, CurrentTime);
+        XSync(reader, False);
+        const std::string heard = down ? "b=1 down" : "b=1 up";
+        bool seen = false;
+        stepWhile([&] { return !seen; },
+                  [&] {
+                      for (const std::string& line : drain())
+                          seen = seen || line.find(heard) != std::string::npos;
+                  });
+    }
+    // The locked position a batch of records ends at; false without a move.
+    static bool lastMoveAt(const Lines& lines, int& x, int& y) {
+        const std::string move = lastMove(lines);
+        int handle = 0;
+        return !move.empty() && std::sscanf(move.c_str(), "move %d %d,%d", &handle, &x, &y) == 3;
+    }
+
     int handX = 0, handY = 0;
 };
 
@@ -641,7 +691,11 @@ TEST_F(MouseLockConcurrent, LockedPositionMovesFreelyAndThePointerComesBack) {
     EXPECT_EQ(lastMove(drain()), "move 0 27,27 wheel 0.0,0.0 m=0");
     moveBy(60, 0);  // far from the centre again: the pointer is brought back
     EXPECT_EQ(lastMove(drain()), "move 0 87,27 wheel 0.0,0.0 m=0");
-    EXPECT_EQ(pointer(), std::make_pair(ox + 100, oy + 100));
+    // Near the centre, to one side of the line it moved along (y = 97).
+    const auto [backX, backY] = pointer();
+    EXPECT_LE(std::abs(backX - (ox + 100)), 50);
+    EXPECT_LE(std::abs(backY - (oy + 100)), 50);
+    EXPECT_GE(std::abs(backY - (oy + 97)), 30);
     setMouseLock(handle, true);  // already locked: nothing changes
     moveBy(1, 1);
     EXPECT_EQ(lastMove(drain()), "move 0 88,28 wheel 0.0,0.0 m=0");
@@ -800,6 +854,40 @@ TEST_F(MouseLockConcurrent, MotionByStepsGoesOnPastTheScreensEdge) {
     setMouseLock(handle, false);
     settle();
     EXPECT_EQ(pointer(), std::make_pair(ox + 100, oy + 100));
+}
+
+// Locked drags as a knob makes them, a button held, at every speed of the
+// hand: steady, speeding up, slowing down, a flick wherever it falls between
+// warps, a shaking hand; by a mouse and by a device of positions the server
+// does not tell (XTest's own), in a window of the editor's size and a small
+// one. After each motion the app thread hears the locked position where the
+// hand went, within a pixel.
+TEST_F(MouseLockConcurrent, ADragFollowsTheHandAtEverySpeedByEitherKindOfDevice) {
+    struct Size {
+        const char* name;
+        int x, y, width, height;  // room above for the hand to go up
+    };
+    const Size sizes[] = {{"the editor", 0, 400, 1400, 449}, {"a small window", 500, 700, 200, 200}};
+    const std::vector<test::HandProfile> profiles =
+        test::speedProfiles(0, -1, {30, 50, 100, 300}, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11});
+    for (const Size& size : sizes) {
+        WindowHandle handle =
+            createWindow(size.x, size.y, size.width, size.height, 96, kNoWindow, nullptr, 0, "drag");
+        ASSERT_TRUE(waitUntilViewable(handle));
+        int ox = 0, oy = 0;
+        ASSERT_TRUE(getWindowPos(handle, ox, oy));
+        // From the centre and from near a lower corner, as knobs sit.
+        const std::pair<int, int> starts[] = {{size.width / 2, size.height / 2},
+                                              {size.width / 8, size.height * 7 / 8}};
+        for (const auto& [x, y] : starts)
+            for (const Device device : {Device::Steps, Device::Positions})
+                for (const test::HandProfile& profile : profiles)
+                    EXPECT_EQ(drag(handle, ox, oy, x, y, device, profile), "")
+                        << profile.name << ", " << size.name << ", from " << x << "," << y << ", "
+                        << nameOf(device);
+        destroyWindow(handle);
+        drain();
+    }
 }
 
 TEST_F(MouseLockConcurrent, DestroyingTheLockedWindowLetsThePointerGo) {

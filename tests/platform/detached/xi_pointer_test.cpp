@@ -262,5 +262,61 @@ TEST(XiPointerDevices, ServerWithTheExtensionIsUsedUnlessRefused) {
     XCloseDisplay(display);
 }
 
+// Whether the server says a device gives the hand's position: only when both
+// of the pointer's axes are absolute. Relative axes say nothing, since the
+// server's XTest device and VNC servers give positions through them too.
+TEST(XiPointerDevices, BothAxesAbsoluteTellADeviceOfPositions) {
+    struct Case {
+        const char* what;
+        std::vector<std::pair<int, int>> valuators;  // number, mode
+        bool positions;
+    };
+    const Case cases[] = {
+        {"a tablet", {{0, XIModeAbsolute}, {1, XIModeAbsolute}, {2, XIModeAbsolute}}, true},
+        {"a mouse", {{0, XIModeRelative}, {1, XIModeRelative}}, false},
+        {"absolute across only", {{0, XIModeAbsolute}, {1, XIModeRelative}}, false},
+        {"only its scroll valuators absolute",
+         {{0, XIModeRelative}, {1, XIModeRelative}, {2, XIModeAbsolute}, {3, XIModeAbsolute}},
+         false},
+        {"no valuators", {}, false},
+    };
+    for (const Case& c : cases) {
+        std::vector<XIValuatorClassInfo> valuators(c.valuators.size());
+        std::vector<XIAnyClassInfo*> classes;
+        for (size_t i = 0; i < valuators.size(); ++i) {
+            valuators[i].type = XIValuatorClass;
+            valuators[i].number = c.valuators[i].first;
+            valuators[i].mode = c.valuators[i].second;
+            classes.push_back(reinterpret_cast<XIAnyClassInfo*>(&valuators[i]));
+        }
+        XIDeviceInfo info{};
+        info.use = XISlavePointer;
+        info.classes = classes.data();
+        info.num_classes = int(classes.size());
+        EXPECT_EQ(XiPointer::hasAbsoluteAxes(&info), c.positions) << c.what;
+    }
+}
+
+// On the tests' server: XTest's pointer, whose axes are relative, is not
+// taken for a device of positions, whichever way it moves the pointer.
+TEST(XiPointerDevices, MotionOfTheServersXTestPointerIsNotTakenForPositions) {
+    ASSERT_TRUE(test::XServer::shared().isRunning());
+    Display* display = XOpenDisplay(test::XServer::shared().display());
+    ASSERT_NE(display, nullptr);
+    XiPointer xi;
+    ASSERT_TRUE(xi.init(display));
+    int count = 0, xtest = -1;
+    XIDeviceInfo* infos = XIQueryDevice(display, XIAllDevices, &count);
+    for (int i = 0; i < count; ++i)
+        if (infos[i].use == XISlavePointer && std::string(infos[i].name).find("XTEST") != std::string::npos)
+            xtest = infos[i].deviceid;
+    XIFreeDeviceInfo(infos);
+    ASSERT_GE(xtest, 0);
+    DeviceEvent motion;
+    motion.source = xtest;
+    EXPECT_FALSE(xi.givesPositions(XI_Motion, motion.get()));
+    XCloseDisplay(display);
+}
+
 } // namespace
 } // namespace detached

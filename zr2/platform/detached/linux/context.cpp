@@ -515,19 +515,22 @@ void Context::dispatchXiEvent(XEvent& event) {
         return;
     XEvent core{};
     bool asCore = false;
+    PointerSource source = PointerSource::Unknown;
     {
         std::lock_guard lock(mutex);
         XWindowId window = XiPointer::windowOf(cookie.evtype, cookie.data);
         WindowHandle handle = window ? handleOfWindow(window) : kNoWindow;
         asCore = xiPointer.handle(cookie.evtype, cookie.data, handle, translator, eventQueue, core);
+        if (xiPointer.givesPositions(cookie.evtype, cookie.data))
+            source = PointerSource::Positions;
     }
     XFreeEventData(display, &cookie);
     // Buttons, motion and crossings then go the way of the core events.
     if (asCore)
-        dispatchXEvent(core);
+        dispatchXEvent(core, source);
 }
 
-void Context::dispatchXEvent(XEvent& event) {
+void Context::dispatchXEvent(XEvent& event, PointerSource source) {
     if (xiPointer.owns(event)) {
         dispatchXiEvent(event);
         return;
@@ -557,7 +560,7 @@ void Context::dispatchXEvent(XEvent& event) {
         return;
     if (dragSource.handleEvent(event))
         return;
-    if (!mouseLock.adjust(event))
+    if (!mouseLock.adjust(event, source))
         return;
     if (event.type >= KeyPress && event.type <= LeaveNotify) {
         std::lock_guard lock(mutex);

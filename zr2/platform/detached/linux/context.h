@@ -241,7 +241,8 @@ private:
     void applyConfirmations();
     void handleWindowEvent(_XEvent& event, WindowHandle handle);
     void noteExposed(WindowHandle handle, int x, int y, int width, int height, int following);
-    void dispatchXEvent(_XEvent& event);
+    // `source`: what the server says of the device behind a pointer event.
+    void dispatchXEvent(_XEvent& event, PointerSource source = PointerSource::Unknown);
     void dispatchXiEvent(_XEvent& event);
     void fileDragPointer(const _XEvent& event, WindowHandle handle);
     void releaseHeldPointer(const _XEvent& event);

@@ -1,7 +1,6 @@
 #include "detached/linux/mouse_lock.h"
 
 #include <algorithm>
-#include <cstdlib>
 
 // After the key names, which X.h's None would clash with.
 #include <X11/Xlib.h>
@@ -34,12 +33,9 @@ void MouseLock::lock(WindowHandle lockHandle, unsigned long lockWindow, unsigned
     handle = lockHandle;
     window = lockWindow;
     lockSerial = querySerial;
-    centreX = attributes.width / 2;
-    centreY = attributes.height / 2;
-    lockedX = lastX = savedX;
-    lockedY = lastY = savedY;
-    paceX = paceY = 0;
-    warpPending = judging = givesPositions = false;
+    lockedX = savedX;
+    lockedY = savedY;
+    warpPending = false;
     // A window that is not on screen yet cannot hold the pointer.
     const int grab = XGrabPointer(display, window, True, PointerMotionMask | ButtonPressMask | ButtonReleaseMask,
                                   GrabModeAsync, GrabModeAsync, window, blankCursor, CurrentTime);
@@ -51,28 +47,27 @@ void MouseLock::lock(WindowHandle lockHandle, unsigned long lockWindow, unsigned
         return;
     }
     ownsGrab = grab == GrabSuccess;
+    int x = savedX, y = savedY;
     // The grab brings a pointer outside the window to its nearest edge:
     // that is no motion of the user's.
     if (ownsGrab) {
-        lastX = std::clamp(lastX, 0, std::max(attributes.width - 1, 0));
-        lastY = std::clamp(lastY, 0, std::max(attributes.height - 1, 0));
+        x = std::clamp(x, 0, std::max(attributes.width - 1, 0));
+        y = std::clamp(y, 0, std::max(attributes.height - 1, 0));
     }
-    // Near the centre the pointer has room enough: a warp there would
-    // only leave the first motion after it for the device to explain.
-    if (farFromCentre())
-        recentre();
+    motion.start(x, y, attributes.width, attributes.height, ownsGrab);
+    int warpToX = 0, warpToY = 0;
+    if (motion.wantsWarp(warpToX, warpToY))
+        recentre(warpToX, warpToY);
 }
 
-bool MouseLock::farFromCentre() const {
-    return std::abs(lastX - centreX) > centreX / 2 || std::abs(lastY - centreY) > centreY / 2;
-}
-
-void MouseLock::recentre() {
+void MouseLock::recentre(int x, int y) {
     // Motion already on its way was made before the warp: until an event
     // the server sent after it comes, the pointer is where motion took it.
     warpSerial = NextRequest(display);
     warpPending = true;
-    XWarpPointer(display, 0, window, 0, 0, 0, 0, centreX, centreY);
+    warpX = x;
+    warpY = y;
+    XWarpPointer(display, 0, window, 0, 0, 0, 0, x, y);
     XFlush(display);
 }
 
@@ -84,31 +79,7 @@ void MouseLock::catchUpWithWarp(unsigned long serial) {
     if (!warpPending || serialBefore(serial, warpSerial))
         return;
     warpPending = false;
-    judging = true;
-    beforeWarpX = lastX;
-    beforeWarpY = lastY;
-    lastX = centreX;
-    lastY = centreY;
-}
-
-void MouseLock::judgeDevice(int x, int y) {
-    if (!judging || (x == centreX && y == centreY))
-        return;
-    judging = false;
-    // A device that moves the pointer by steps goes on from the centre, one
-    // that gives its position from where the hand is; at the pace of the
-    // motion before the warp, whichever lies nearer tells them apart.
-    const auto squaredDistance = [](long ax, long ay, long bx, long by) {
-        return (ax - bx) * (ax - bx) + (ay - by) * (ay - by);
-    };
-    const long fromCentre = squaredDistance(x, y, centreX + paceX, centreY + paceY);
-    const long fromHand = squaredDistance(x, y, beforeWarpX + paceX, beforeWarpY + paceY);
-    if (fromHand >= fromCentre)
-        return;
-    // The pointer stays where the device puts it: no more warps this lock.
-    givesPositions = true;
-    lastX = beforeWarpX;
-    lastY = beforeWarpY;
+    motion.warpedTo(warpX, warpY);
 }
 
 void MouseLock::unlock() {
@@ -146,7 +117,7 @@ void MouseLock::forget(WindowHandle forgotten) {
     window = 0;
 }
 
-bool MouseLock::adjust(XEvent& event) {
+bool MouseLock::adjust(XEvent& event, PointerSource source) {
     if (!isLocked() || event.xany.window != window || beforeLock(event.xany.serial))
         return true;
     if (event.type == ButtonPress || event.type == ButtonRelease) {
@@ -157,22 +128,16 @@ bool MouseLock::adjust(XEvent& event) {
     if (event.type != MotionNotify)
         return true;
     catchUpWithWarp(event.xmotion.serial);
-    judgeDevice(event.xmotion.x, event.xmotion.y);
-    int dx = event.xmotion.x - lastX;
-    int dy = event.xmotion.y - lastY;
-    lastX = event.xmotion.x;
-    lastY = event.xmotion.y;
-    if (dx == 0 && dy == 0)
+    int dx = 0, dy = 0;
+    if (!motion.moveTo(event.xmotion.x, event.xmotion.y, source, dx, dy))
         return false;
-    paceX = dx;
-    paceY = dy;
     lockedX += dx;
     lockedY += dy;
     event.xmotion.x = lockedX;
     event.xmotion.y = lockedY;
-    // Far from the centre the next motion could hit the window's edge.
-    if (!warpPending && !givesPositions && farFromCentre())
-        recentre();
+    int warpToX = 0, warpToY = 0;
+    if (!warpPending && motion.wantsWarp(warpToX, warpToY))
+        recentre(warpToX, warpToY);
     return true;
 }
 

@@ -3,6 +3,7 @@
 #include <X11/Xlib.h>
 #include <X11/extensions/XInput2.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 
@@ -146,11 +147,16 @@ bool XiPointer::owns(const XEvent& event) const {
 
 void XiPointer::readDevices() {
     devices.clear();
+    positionDevices.clear();
     int count = 0;
     XIDeviceInfo* infos = XIQueryDevice(display, XIAllDevices, &count);
-    for (int i = 0; i < count; ++i)
-        if (infos[i].use == XISlavePointer)
-            readDevice(&infos[i]);
+    for (int i = 0; i < count; ++i) {
+        if (infos[i].use != XISlavePointer)
+            continue;
+        readDevice(&infos[i]);
+        if (hasAbsoluteAxes(&infos[i]))
+            positionDevices.push_back(infos[i].deviceid);
+    }
     if (infos)
         XIFreeDeviceInfo(infos);
 }
@@ -183,6 +189,29 @@ void XiPointer::readDevice(const void* data) {
     if (properties)
         XFree(properties);
     setDevice(std::move(device));
+}
+
+bool XiPointer::hasAbsoluteAxes(const void* data) {
+    const auto& info = *static_cast<const XIDeviceInfo*>(data);
+    // The pointer's own two axes; the relative mode binds nothing, since the
+    // server's XTest device and VNC servers give positions in it too.
+    int absolute = 0;
+    for (int c = 0; c < info.num_classes; ++c) {
+        const XIAnyClassInfo* any = info.classes[c];
+        if (any->type != XIValuatorClass)
+            continue;
+        const auto* valuator = reinterpret_cast<const XIValuatorClassInfo*>(any);
+        if (valuator->number < 2 && valuator->mode == XIModeAbsolute)
+            ++absolute;
+    }
+    return absolute == 2;
+}
+
+bool XiPointer::givesPositions(int evtype, const void* data) const {
+    if (evtype != XI_Motion)
+        return false;
+    const int source = static_cast<const XIDeviceEvent*>(data)->sourceid;
+    return std::find(positionDevices.begin(), positionDevices.end(), source) != positionDevices.end();
 }
 
 void XiPointer::setDevice(ScrollDevice device) {

@@ -66,6 +66,13 @@ public:
     void pointerEntered(EventQueue& queue);
     void endPan(EventQueue& queue);
 
+    // Whether a fetched motion event came from a device whose axes are
+    // absolute, one that gives the hand's position (a tablet, a virtual
+    // machine's pointer).
+    bool givesPositions(int evtype, const void* data) const;
+    // Whether the server describes a device (an XIDeviceInfo) that way.
+    static bool hasAbsoluteAxes(const void* info);
+
     // The scroll valuators of a device, as the server describes it.
     void setDevice(ScrollDevice device);
     const ScrollDevice* findDevice(int id) const;
@@ -87,6 +94,7 @@ private:
     int opcode = -1;
     int grabbed = -1; // the device grab() holds
     std::vector<ScrollDevice> devices;
+    std::vector<int> positionDevices;
     WindowHandle panHandle = kNoWindow;
     double panRemainderX = 0;
     double panRemainderY = 0;

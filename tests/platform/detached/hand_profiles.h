@@ -1,0 +1,30 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace detached::test {
+
+// One motion of the hand during a drag, in pixels.
+struct HandStep {
+    int dx = 0, dy = 0;
+};
+
+// A drag's motions as a hand at one speed or another makes them.
+struct HandProfile {
+    std::string name;
+    std::vector<HandStep> steps;
+};
+
+// The speeds a drag along (dirX, dirY) (each -1, 0 or 1) goes at: steady,
+// speeding up, slowing down, a single flick of each of `flicks` pixels after
+// each of `leads` steady motions (so that it falls anywhere between warps),
+// and a hand that only shakes by a pixel. Each moves in the one direction
+// but the shaking; the same for every run.
+std::vector<HandProfile> speedProfiles(int dirX, int dirY, const std::vector<int>& flicks,
+                                       const std::vector<int>& leads);
+
+// Where the hand ends up after the first `count` steps of a profile.
+HandStep travelled(const HandProfile& profile, size_t count);
+
+} // namespace detached::test
