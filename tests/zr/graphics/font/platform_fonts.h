@@ -17,7 +17,9 @@ inline const std::string kNotoSansMono = "/usr/share/fonts/truetype/noto/NotoSan
 inline const std::string kNotoArabic = "/usr/share/fonts/truetype/noto/NotoSansArabic-Regular.ttf";
 inline const std::string kNotoHebrew = "/usr/share/fonts/truetype/noto/NotoSansHebrew-Regular.ttf";
 inline const std::string kNotoDevanagari = "/usr/share/fonts/truetype/noto/NotoSansDevanagari-Regular.ttf";
+inline const std::string kNotoThai = "/usr/share/fonts/truetype/noto/NotoSansThai-Regular.ttf";
 inline const std::string kNotoEmoji = "/usr/share/fonts/truetype/noto/NotoColorEmoji.ttf";
+inline const std::string kNanumGothic = "/usr/share/fonts/truetype/nanum/NanumGothic.ttf";
 inline const std::string kFiraCode = "/usr/share/fonts/truetype/firacode/FiraCode-Regular.ttf";
 
 // The generic names point at fixed families so that matching never depends
@@ -34,8 +36,8 @@ inline constexpr const char* kAliases = R"(<?xml version="1.0"?>
 // FreeType renderer over them (the manager owns it).
 inline FontRendererFreeType* installFixedFonts() {
     FcConfig* config = FontconfigMatcher::createConfiguration({kDejaVuSans, kDejaVuSansMono, kNotoSans, kNotoSansMono,
-                                                               kNotoArabic, kNotoHebrew, kNotoDevanagari, kNotoEmoji,
-                                                               kFiraCode},
+                                                               kNotoArabic, kNotoHebrew, kNotoDevanagari, kNotoThai,
+                                                               kNotoEmoji, kFiraCode, kNanumGothic},
                                                               kAliases);
     FontconfigMatcher::setConfiguration(config);
     FcConfigDestroy(config);

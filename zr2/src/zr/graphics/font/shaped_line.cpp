@@ -38,11 +38,24 @@ int partsBefore(const ShapedLine& line, const LineCluster& c, int at) {
 
 float ShapedLine::caretX(int at) const {
     if (clusters.empty()) return 0.0f;
-    if (at >= length) return baseLevel != 0 ? 0.0f : width;
-    const int index = clusterAt(std::max(at, 0));
-    if (index < 0) return baseLevel != 0 ? width : 0.0f;
-    const LineCluster& c = clusters[size_t(index)];
-    return partX(c, partsBefore(*this, c, at));
+    at = std::clamp(at, 0, length);
+    const int index = at < length ? clusterAt(at) : int(clusters.size());
+    if (index < 0) return 0.0f;
+    if (index < int(clusters.size()) && at > clusters[size_t(index)].start) {
+        const LineCluster& c = clusters[size_t(index)];
+        return partX(c, partsBefore(*this, c, at));
+    }
+    // Between two characters the caret stands where text of the
+    // paragraph's direction would go: by the one of that direction.
+    const bool paragraphRtl = baseLevel != 0;
+    const LineCluster* next = index < int(clusters.size()) ? &clusters[size_t(index)] : nullptr;
+    const LineCluster* previous = index > 0 ? &clusters[size_t(index) - 1] : nullptr;
+    auto leading = [](const LineCluster& c) { return c.rightToLeft() ? c.right : c.left; };
+    auto trailing = [](const LineCluster& c) { return c.rightToLeft() ? c.left : c.right; };
+    if (next != nullptr && next->rightToLeft() == paragraphRtl) return leading(*next);
+    if (previous != nullptr && previous->rightToLeft() == paragraphRtl) return trailing(*previous);
+    if (next != nullptr) return leading(*next);
+    return paragraphRtl ? 0.0f : width;
 }
 
 int ShapedLine::hitTest(float x) const {

@@ -40,9 +40,10 @@ struct ShapedLine {
     uint8_t baseLevel = 0; // 1 for a right-to-left paragraph
     int32_t length = 0;    // bytes laid out (up to a NUL)
 
-    // Where the caret stands before byte `at` (clamped to the text): the
-    // leading edge of the character there, the paragraph's end edge at the
-    // end of the text.
+    // Where the caret stands before byte `at` (clamped to the text): by the
+    // neighbouring character of the paragraph's direction (the leading edge
+    // of the next or the trailing edge of the previous), else the leading
+    // edge of the next or the paragraph's end; inside a cluster, its share.
     float caretX(int at) const;
     // The character boundary nearest to x: the leading or trailing edge of
     // the character under x, the line's ends beyond them.
