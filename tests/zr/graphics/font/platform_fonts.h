@@ -32,13 +32,13 @@ inline constexpr const char* kAliases = R"(<?xml version="1.0"?>
   <alias><family>emoji</family><prefer><family>Noto Color Emoji</family></prefer></alias>
 </fontconfig>)";
 
-// Points fontconfig at the named font files and gives the font manager a
-// FreeType renderer over them (the manager owns it).
-inline FontRendererFreeType* installFixedFonts() {
-    FcConfig* config = FontconfigMatcher::createConfiguration({kDejaVuSans, kDejaVuSansMono, kNotoSans, kNotoSansMono,
-                                                               kNotoArabic, kNotoHebrew, kNotoDevanagari, kNotoThai,
-                                                               kNotoEmoji, kFiraCode, kNanumGothic},
-                                                              kAliases);
+// Points fontconfig at the named font files (and any extra ones) and gives
+// the font manager a FreeType renderer over them (the manager owns it).
+inline FontRendererFreeType* installFixedFonts(const std::vector<std::string>& extra = {}) {
+    std::vector<std::string> files{kDejaVuSans,     kDejaVuSansMono, kNotoSans,  kNotoSansMono, kNotoArabic,
+                                   kNotoHebrew,     kNotoDevanagari, kNotoEmoji, kFiraCode};
+    files.insert(files.end(), extra.begin(), extra.end());
+    FcConfig* config = FontconfigMatcher::createConfiguration(files, kAliases);
     FontconfigMatcher::setConfiguration(config);
     FcConfigDestroy(config);
     auto* renderer = new FontRendererFreeType;
@@ -52,7 +52,7 @@ class PlatformFontFixture : public FontFixture {
 protected:
     void SetUp() override {
         FontFixture::SetUp();
-        renderer = installFixedFonts();
+        renderer = installFixedFonts(extraFonts);
     }
     void TearDown() override {
         FontFixture::TearDown();
@@ -65,6 +65,7 @@ protected:
     }
 
     FontRendererFreeType* renderer = nullptr;
+    std::vector<std::string> extraFonts; // set before SetUp
 };
 
 } // namespace zr::test

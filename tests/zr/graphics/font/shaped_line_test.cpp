@@ -146,6 +146,7 @@ private:
 
 class ShapedLineTest : public PlatformFontFixture {
 protected:
+    ShapedLineTest() { extraFonts = {test::kNotoThai, test::kNanumGothic}; }
     void SetUp() override {
         PlatformFontFixture::SetUp();
         FontStash::clearShapedGlyphCache();
