@@ -50,6 +50,8 @@ uint8_t resolveLevels(std::span<const char32_t> text, std::vector<uint8_t>& leve
 bool resolveByteLevels(std::string_view text, std::vector<uint8_t>& levels, uint8_t& baseLevel) {
     levels.clear();
     baseLevel = 0;
+    // Everything that can turn a line starts at U+0590, whose UTF-8 starts with 0xD6.
+    if (std::none_of(text.begin(), text.end(), [](char c) { return uint8_t(c) >= 0xD6; })) return false;
     static std::vector<char32_t> chars;
     static std::vector<int> starts;
     chars.clear();
