@@ -823,15 +823,17 @@ void splitAtWidestGap(const std::vector<InkStretch>& ink, int& leftWidth, int& r
     rightWidth = ink.back().last - ink[gap].first + 1;
 }
 
-// Names in a right-to-left script and emoji sequences, as the browser's
-// list and the strip draw them: the Hebrew words in display order (the
-// first, short word on the right), each emoji sequence one picture.
+// Names in a right-to-left script, emoji sequences and a decomposed name,
+// as the browser's list and the strip draw them: the Hebrew words in
+// display order (the first, short word on the right), each emoji sequence
+// one picture, a combining acute on its letter.
 TEST_F(OrvaneAppStrip, NamesInOtherScriptsAreDrawnShapedInDisplayOrder) {
     const std::string hebrew = "\xD7\x91\xD7\xA1 \xD7\xA2\xD7\x9E\xD7\x95\xD7\xA7"; // בס עמוק
     const std::string family = "\xF0\x9F\x91\xA8\xE2\x80\x8D\xF0\x9F\x91\xA9\xE2\x80\x8D"
                                "\xF0\x9F\x91\xA7\xE2\x80\x8D\xF0\x9F\x91\xA6";
     const std::string thumb = "\xF0\x9F\x91\x8D\xF0\x9F\x8F\xBD";
-    for (const std::string* n : {&hebrew, &family, &thumb})
+    const std::string composed = "Caf\xC3\xA9", decomposed = "Cafe\xCC\x81";
+    for (const std::string* n : {&hebrew, &family, &thumb, &composed, &decomposed})
         putPreset("User/" + *n + ".orvanepreset", 1);
     ASSERT_TRUE(start());
     ASSERT_TRUE(openBrowser());
@@ -857,6 +859,15 @@ TEST_F(OrvaneAppStrip, NamesInOtherScriptsAreDrawnShapedInDisplayOrder) {
         })) << testing::PrintToString(*n) << ": ink " << extent << " px wide in a " << height << " px row; "
             << shoot("emoji-row");
     }
+    // The decomposed name's acute sits on its e: as wide as the composed twin.
+    int composedWidth = 0, decomposedWidth = 0;
+    EXPECT_TRUE(zrtest::eventually([&] {
+        const WindowProbe::Shot shot = probe.capture(name);
+        const std::vector<InkStretch> a = inkIn(shot, listRow(composed)), b = inkIn(shot, listRow(decomposed));
+        composedWidth = a.empty() ? 0 : a.back().last - a.front().first + 1;
+        decomposedWidth = b.empty() ? 0 : b.back().last - b.front().first + 1;
+        return composedWidth > 0 && std::abs(composedWidth - decomposedWidth) <= 1;
+    })) << "Caf\xC3\xA9 " << composedWidth << " px, decomposed " << decomposedWidth << " px; " << shoot("nfd-row");
     ASSERT_TRUE(clickOn(listRow(hebrew)));
     ASSERT_TRUE(zrtest::eventually([&] { return stripName() == hebrew; })) << stripName();
     EXPECT_TRUE(zrtest::eventually([&] {

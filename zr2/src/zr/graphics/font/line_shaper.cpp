@@ -88,11 +88,11 @@ public:
     }
 
     void run(std::string_view text) {
-        text_.read(text);
+        decoded.read(text);
         line = ShapedLine();
-        line.length = text_.bytes.back();
-        if (text_.size() == 0) return;
-        line.baseLevel = resolveLevels(text_.chars, levels);
+        line.length = decoded.bytes.back();
+        if (decoded.size() == 0) return;
+        line.baseLevel = resolveLevels(decoded.chars, levels);
         splitRuns(text.substr(0, size_t(line.length)));
         pieces.clear();
         glyphs.clear();
@@ -113,8 +113,8 @@ private:
     // the one of its first character.
     uint32_t clusterSlot(int first, int end) const {
         for (int i = first; i < end; ++i)
-            if (hasEmojiPresentation(text_.chars[size_t(i)])) return slotOf(text_.chars[size_t(i)]);
-        return slotOf(text_.chars[size_t(first)]);
+            if (hasEmojiPresentation(decoded.chars[size_t(i)])) return slotOf(decoded.chars[size_t(i)]);
+        return slotOf(decoded.chars[size_t(first)]);
     }
 
     void splitRuns(std::string_view text) {
@@ -123,19 +123,19 @@ private:
         hb_unicode_funcs_t* unicode = hb_unicode_funcs_get_default();
         int cp = 0;
         int byte = 0;
-        while (cp < text_.size()) {
+        while (cp < decoded.size()) {
             const int nextByte = qk::grapheme::next(text, byte);
             int end = cp;
-            while (end < text_.size() && text_.bytes[size_t(end)] < nextByte)
+            while (end < decoded.size() && decoded.bytes[size_t(end)] < nextByte)
                 ++end;
             end = std::max(end, cp + 1);
-            graphemeEnds.push_back(text_.bytes[size_t(end)]);
+            graphemeEnds.push_back(decoded.bytes[size_t(end)]);
             hb_script_t script = HB_SCRIPT_COMMON;
             for (int i = cp; i < end && !realScript(script); ++i)
-                script = hb_unicode_script(unicode, text_.chars[size_t(i)]);
+                script = hb_unicode_script(unicode, decoded.chars[size_t(i)]);
             if (!realScript(script)) script = HB_SCRIPT_COMMON;
             Run next{cp, end, levels[size_t(cp)], clusterSlot(cp, end), script,
-                     tabWidth > 0.0f && text_.chars[size_t(cp)] == '\t'};
+                     tabWidth > 0.0f && decoded.chars[size_t(cp)] == '\t'};
             Run* last = runs.empty() ? nullptr : &runs.back();
             if (last != nullptr && !next.tab && !last->tab && last->level == next.level && last->slot == next.slot &&
                 (script == HB_SCRIPT_COMMON || last->script == HB_SCRIPT_COMMON || last->script == script)) {
@@ -145,7 +145,7 @@ private:
                 runs.push_back(next);
             }
             cp = end;
-            byte = text_.bytes[size_t(end)];
+            byte = decoded.bytes[size_t(end)];
         }
     }
 
@@ -165,7 +165,7 @@ private:
         static hb_buffer_t* buffer = hb_buffer_create();
         hb_buffer_clear_contents(buffer);
         static_assert(sizeof(hb_codepoint_t) == sizeof(char32_t));
-        hb_buffer_add_codepoints(buffer, reinterpret_cast<const hb_codepoint_t*>(text_.chars.data()), text_.size(),
+        hb_buffer_add_codepoints(buffer, reinterpret_cast<const hb_codepoint_t*>(decoded.chars.data()), decoded.size(),
                                  unsigned(r.first), r.end - r.first);
         const bool rtl = (r.level & 1) != 0;
         hb_buffer_set_direction(buffer, rtl ? HB_DIRECTION_RTL : HB_DIRECTION_LTR);
@@ -196,7 +196,7 @@ private:
             piece.end = after == starts.end() ? r.end : *after;
             piece.glyph = int(glyphs.size());
             int64_t pen = 0;
-            const bool blank = piece.end - piece.first == 1 && isWhitespaceCodepoint(text_.chars[size_t(piece.first)]);
+            const bool blank = piece.end - piece.first == 1 && isWhitespaceCodepoint(decoded.chars[size_t(piece.first)]);
             for (; i < count && int(infos[i].cluster) == piece.first; ++i) {
                 const hb_glyph_position_t& p = positions[i];
                 PositionedGlyph g;
@@ -227,13 +227,13 @@ private:
             piece.first = cp;
             piece.tab = r.tab;
             piece.glyph = int(glyphs.size());
-            const auto endByte = std::upper_bound(graphemeEnds.begin(), graphemeEnds.end(), text_.bytes[size_t(cp)]);
+            const auto endByte = std::upper_bound(graphemeEnds.begin(), graphemeEnds.end(), decoded.bytes[size_t(cp)]);
             int end = cp + 1;
-            while (end < r.end && endByte != graphemeEnds.end() && text_.bytes[size_t(end)] < *endByte)
+            while (end < r.end && endByte != graphemeEnds.end() && decoded.bytes[size_t(end)] < *endByte)
                 ++end;
             piece.end = end;
             for (int i = cp; i < end && !r.tab; ++i) {
-                const GlyphHandle h = text_walk::lookup(font, text_.chars[size_t(i)]);
+                const GlyphHandle h = text_walk::lookup(font, decoded.chars[size_t(i)]);
                 if (h == kInvalidGlyph || (substitute && h == 0)) {
                     piece.advance += substitute ? spaceWidth : 0.0f;
                     continue;
@@ -271,7 +271,7 @@ private:
                     pen = tabWidth + tabWidth * std::trunc((pen + 1.0f) / tabWidth);
                 } else {
                     pen += piece.advance;
-                    if (piece.end - piece.first == 1 && text_.chars[size_t(piece.first)] == ' ')
+                    if (piece.end - piece.first == 1 && decoded.chars[size_t(piece.first)] == ' ')
                         pen += config.wordSpacing;
                 }
                 c.right = pen;
@@ -288,8 +288,8 @@ private:
     }
 
     void emit(const Piece& piece, LineCluster c) {
-        c.start = text_.bytes[size_t(piece.first)];
-        c.end = text_.bytes[size_t(piece.end)];
+        c.start = decoded.bytes[size_t(piece.first)];
+        c.end = decoded.bytes[size_t(piece.end)];
         c.level = piece.level;
         c.firstGlyph = int(line.glyphs.size());
         c.glyphCount = piece.glyphCount;
@@ -316,7 +316,7 @@ private:
     bool substitute = false;
 
     // Scratch kept between lines (UI thread only).
-    static inline Decoded text_;
+    static inline Decoded decoded;
     static inline std::vector<uint8_t> levels;
     static inline std::vector<int32_t> graphemeEnds;
     static inline std::vector<Run> runs;
