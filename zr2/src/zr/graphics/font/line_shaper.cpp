@@ -72,9 +72,10 @@ bool realScript(hb_script_t s) {
     return s != HB_SCRIPT_COMMON && s != HB_SCRIPT_INHERITED && s != HB_SCRIPT_UNKNOWN;
 }
 
-// Scripts whose ligatures are a typographic choice rather than the script's own forms.
+// Scripts whose ligatures are a typographic choice rather than the
+// script's own forms; emoji sequences (common script) need theirs.
 bool ligaturesOptional(hb_script_t s) {
-    return s == HB_SCRIPT_LATIN || s == HB_SCRIPT_GREEK || s == HB_SCRIPT_CYRILLIC || !realScript(s);
+    return s == HB_SCRIPT_LATIN || s == HB_SCRIPT_GREEK || s == HB_SCRIPT_CYRILLIC;
 }
 
 class Shaper {
