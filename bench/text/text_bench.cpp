@@ -46,6 +46,15 @@ std::vector<std::string> labels(int count) {
     return out;
 }
 
+// The same labels in Hebrew: right to left with left-to-right digits, the
+// shaped path's everyday case.
+std::vector<std::string> rightToLeftLabels(int count) {
+    std::vector<std::string> out;
+    for (int i = 0; i < count; ++i)
+        out.push_back("\xD7\xA1\xD7\xA3 " + std::to_string(i * 37 % 9973) + " \xD7\x94\xD7\xA8\xD7\xA5");
+    return out;
+}
+
 int ourLineCount(const zr::TextPaintConfig& config, const std::string& text, float width) {
     int lines = 0;
     const char* from = text.data();
@@ -140,6 +149,29 @@ int main() {
     });
     bench::printTimeRatio("labels_layout", plain, peerLabels, 24);
     bench::printTimeRatio("labels_shaped", shaped, peerLabels, 24);
+
+    // Rows of right-to-left labels: shaped and ordered afresh (line cache
+    // cleared), then again from the cache as a redrawn frame finds them.
+    const std::vector<std::string> rtl = rightToLeftLabels(1000);
+    auto rtlRows = [&] {
+        for (const std::string& label : rtl) {
+            GlyphRow row;
+            FontStash::makeGlyphRow(row, text, 0.0f, label);
+            sink += row.endX;
+        }
+    };
+    const double rtlFresh = bench::bestOf(5, [&] {
+        FontStash::clearShapedGlyphCache();
+        rtlRows();
+    });
+    rtlRows();
+    const double rtlCached = bench::bestOf(5, rtlRows);
+    const double peerRtl = bench::bestOf(5, [&] {
+        for (const std::string& label : rtl)
+            sink += float(pango.lineCount(label, -1));
+    });
+    bench::printTimeRatio("labels_rtl_shaped", rtlFresh, peerRtl, 24);
+    bench::printTimeRatio("labels_rtl_cached", rtlCached, peerRtl, 24);
 
     // Baking: every printable Latin-1 glyph at 16 sizes into the atlas,
     // against FreeType rendering the same glyphs without an atlas.

@@ -788,5 +788,93 @@ TEST_F(OrvaneAppStrip, ASaveIntoABankAnotherUserSwappedForALinkWritesNothingAndS
     EXPECT_EQ(stripName(), loaded);
 }
 
+// Where a picked widget's text has ink: the columns of its rectangle in
+// which some pixel stands out from the widget's face (the colour near its
+// right edge), as [first, last] stretches of ink between gaps.
+struct InkStretch {
+    int first, last;
+};
+std::vector<InkStretch> inkIn(const WindowProbe::Shot& shot, const std::string& picked) {
+    const int left = number(picked, "\"x\":"), top = number(picked, "\"y\":");
+    const int w = number(picked, "\"w\":"), h = number(picked, "\"h\":");
+    const uint32_t face = shot.at(left + w - 3, top + h / 2);
+    std::vector<InkStretch> out;
+    for (int x = left; x < left + w - 6; ++x) {
+        bool ink = false;
+        for (int y = top + 1; y < top + h - 1 && !ink; ++y)
+            ink = !nearColour(shot.at(x, y), face, 40);
+        if (!ink) continue;
+        if (!out.empty() && out.back().last == x - 1)
+            out.back().last = x;
+        else
+            out.push_back({x, x});
+    }
+    return out;
+}
+
+// The ink left and right of its widest gap (between words).
+void splitAtWidestGap(const std::vector<InkStretch>& ink, int& leftWidth, int& rightWidth) {
+    leftWidth = rightWidth = 0;
+    if (ink.size() < 2) return;
+    size_t gap = 1;
+    for (size_t i = 1; i < ink.size(); ++i)
+        if (ink[i].first - ink[i - 1].last > ink[gap].first - ink[gap - 1].last) gap = i;
+    leftWidth = ink[gap - 1].last - ink.front().first + 1;
+    rightWidth = ink.back().last - ink[gap].first + 1;
+}
+
+// Names in a right-to-left script, emoji sequences and a decomposed name,
+// as the browser's list and the strip draw them: the Hebrew words in
+// display order (the first, short word on the right), each emoji sequence
+// one picture, a combining acute on its letter.
+TEST_F(OrvaneAppStrip, NamesInOtherScriptsAreDrawnShapedInDisplayOrder) {
+    const std::string hebrew = "\xD7\x91\xD7\xA1 \xD7\xA2\xD7\x9E\xD7\x95\xD7\xA7"; // בס עמוק
+    const std::string family = "\xF0\x9F\x91\xA8\xE2\x80\x8D\xF0\x9F\x91\xA9\xE2\x80\x8D"
+                               "\xF0\x9F\x91\xA7\xE2\x80\x8D\xF0\x9F\x91\xA6";
+    const std::string thumb = "\xF0\x9F\x91\x8D\xF0\x9F\x8F\xBD";
+    const std::string composed = "Caf\xC3\xA9", decomposed = "Cafe\xCC\x81";
+    for (const std::string* n : {&hebrew, &family, &thumb, &composed, &decomposed})
+        putPreset("User/" + *n + ".orvanepreset", 1);
+    ASSERT_TRUE(start());
+    ASSERT_TRUE(openBrowser());
+    ASSERT_TRUE(clickOn(bankRow("User")));
+    int wide = 0, narrow = 0;
+    std::string row;
+    EXPECT_TRUE(zrtest::eventually([&] {
+        row = listRow(hebrew);
+        splitAtWidestGap(inkIn(probe.capture(name), row), wide, narrow);
+        return wide > narrow && narrow > 0;
+    })) << "the list's Hebrew row reads " << wide << " then " << narrow << " px from the left; " << shoot("hebrew-row");
+    // One picture each: less than half as wide again as the row is high
+    // (four people side by side, or a thumb and a brown square, are two to
+    // four times that).
+    for (const std::string* n : {&family, &thumb}) {
+        int extent = 0, height = 0;
+        EXPECT_TRUE(zrtest::eventually([&] {
+            row = listRow(*n);
+            const std::vector<InkStretch> ink = inkIn(probe.capture(name), row);
+            height = number(row, "\"h\":");
+            extent = ink.empty() ? 0 : ink.back().last - ink.front().first + 1;
+            return extent > height / 3 && 2 * extent < 3 * height;
+        })) << testing::PrintToString(*n) << ": ink " << extent << " px wide in a " << height << " px row; "
+            << shoot("emoji-row");
+    }
+    // The decomposed name's acute sits on its e: as wide as the composed twin.
+    int composedWidth = 0, decomposedWidth = 0;
+    EXPECT_TRUE(zrtest::eventually([&] {
+        const WindowProbe::Shot shot = probe.capture(name);
+        const std::vector<InkStretch> a = inkIn(shot, listRow(composed)), b = inkIn(shot, listRow(decomposed));
+        composedWidth = a.empty() ? 0 : a.back().last - a.front().first + 1;
+        decomposedWidth = b.empty() ? 0 : b.back().last - b.front().first + 1;
+        return composedWidth > 0 && std::abs(composedWidth - decomposedWidth) <= 1;
+    })) << "Caf\xC3\xA9 " << composedWidth << " px, decomposed " << decomposedWidth << " px; " << shoot("nfd-row");
+    ASSERT_TRUE(clickOn(listRow(hebrew)));
+    ASSERT_TRUE(zrtest::eventually([&] { return stripName() == hebrew; })) << stripName();
+    EXPECT_TRUE(zrtest::eventually([&] {
+        splitAtWidestGap(inkIn(probe.capture(name), pick("by=type val=PresetField")), wide, narrow);
+        return wide > narrow && narrow > 0;
+    })) << "the strip's name reads " << wide << " then " << narrow << " px from the left; " << shoot("hebrew-strip");
+}
+
 }  // namespace
 }  // namespace orvane::e2e

@@ -52,6 +52,27 @@ TEST_F(TextAreaSelect, PointsMapToTheNearestCharacterBoundary) {
     EXPECT_FALSE(area->isPointOverText({2, 3 * lineH() + 2}));
 }
 
+// A Hebrew line starts at its right end: clicks find its characters where
+// they are drawn, and a selected word is filled where it stands.
+TEST_F(TextAreaSelect, RightToLeftLinesHitAndFillWhereTheirCharactersAreDrawn) {
+    const std::string text = "\xD7\x91\xD7\xA1 \xD7\xA2\xD7\x9E\xD7\x95\xD7\xA7"; // בס עמוק
+    set(text);
+    frame(400, 200);
+    const float total = width(text), firstWord = width("\xD7\x91\xD7\xA1");
+    EXPECT_EQ(area->byteIndexFromPoint(at(total - 1, 0)), 0);
+    EXPECT_EQ(area->byteIndexFromPoint(at(total - firstWord + 1, 0)), 4);
+    EXPECT_EQ(area->byteIndexFromPoint(at(-20, 0)), int(text.size()));
+    EXPECT_EQ(area->byteIndexFromPoint(at(total + 20, 0)), 0);
+    area->setSelection(0, 4);
+    area->clearPaint();
+    PaintProps props;
+    props.pixelSnap = uint32_t(area->textPixelSnap());
+    area->onPaint(nullptr, props, {0, 0, 400, 200});
+    ASSERT_EQ(area->fills.size(), 1u);
+    EXPECT_NEAR(area->fills[0].rect.x, total - firstWord, 1.0);
+    EXPECT_NEAR(area->fills[0].rect.x + area->fills[0].rect.w, total, 1.0);
+}
+
 TEST_F(TextAreaSelect, PointsFarAlongALongLine) {
     const std::string line(10000, 'a');
     set(line + "\nb");

@@ -589,6 +589,7 @@ void markReplayed(const ReplayWalk& walk, uint32_t offset) {
                 for (uint32_t i = 0; i < count; ++i) {
                     const float g[2] = {glyphs[i].x, float(glyphs[i].glyph)};
                     addToMarkDrawing(ctx, g, sizeof(g));
+                    if (glyphs[i].y != 0) addToMarkDrawing(ctx, &glyphs[i].y, sizeof(glyphs[i].y));
                 }
             }
         } else if (t == CommandType::FillPathImagePattern || t == CommandType::StrokePathImagePattern ||

@@ -40,10 +40,12 @@ struct GlyphRasterBuffer {
 };
 
 // One glyph of a laid-out row: x in pixels and the face's glyph handle;
-// 0xFFFF marks white space and tab stops, which only advance.
+// 0xFFFF marks white space and tab stops, which only advance. y moves the
+// glyph down from the baseline (negative: up), as marks stacked by a shaper.
 struct PositionedGlyph {
     float x = 0.0f;
     uint16_t glyph = 0xFFFF;
+    int16_t y = 0;
 };
 
 } // namespace vg

@@ -51,7 +51,7 @@ void flushPending(TextRun& run) {
 }
 
 // Queues the glyph's quad; a change of colour first draws what is pending.
-void drawGlyph(TextRun& run, const FontGlyph& g, float glyphX, float scale) {
+void drawGlyph(TextRun& run, const FontGlyph& g, float glyphX, float glyphY, float scale) {
     const uint32_t quadColor = g.isColor ? kOpaqueWhite : run.color;
     if (quadColor != run.batchColor) {
         flushPending(run);
@@ -60,7 +60,7 @@ void drawGlyph(TextRun& run, const FontGlyph& g, float glyphX, float scale) {
     const FonsAtlas& atlas = *run.ctx->atlas;
     const FONSatlasRect& r = atlas.rects[g.atlasRect];
     const float x0 = run.x + glyphX + scale * static_cast<float>(g.offsetX);
-    const float y0 = run.y + scale * static_cast<float>(g.offsetY);
+    const float y0 = run.y + glyphY + scale * static_cast<float>(g.offsetY);
     run.ctx->textQuads.quads.push_back(
         {x0, y0, x0 + scale * static_cast<float>(r.w), y0 + scale * static_cast<float>(r.h),
          static_cast<float>(r.x) * atlas.invWidth, static_cast<float>(r.y) * atlas.invHeight,
@@ -77,7 +77,7 @@ void drawSubstitute(TextRun& run, const PositionedGlyph& pg) {
     const FontGlyph* g = run.baker.fontGlyph(other, pg.glyph);
     const float otherSize = run.baker.fontSize(other);
     if (g == nullptr || !placedNow(atlas, *g) || !(otherSize > 0.0f)) return;
-    drawGlyph(run, *g, pg.x, size / otherSize);
+    drawGlyph(run, *g, pg.x, float(pg.y), size / otherSize);
 }
 
 bool atlasImageMatches(Context* ctx) {
@@ -178,7 +178,7 @@ void bakeNow(TextRun& run, const PositionedGlyph& pg) {
                    false);
     g->atlasRect = rect;
     g->atlasGeneration = atlas.resetId;
-    if (atlas.rects[rect].resetId == atlas.resetId) drawGlyph(run, *g, pg.x, 1.0f);
+    if (atlas.rects[rect].resetId == atlas.resetId) drawGlyph(run, *g, pg.x, float(pg.y), 1.0f);
 }
 
 void placeGlyph(TextRun& run, const PositionedGlyph& pg) {
@@ -186,14 +186,14 @@ void placeGlyph(TextRun& run, const PositionedGlyph& pg) {
     FontGlyph* g = run.baker.fontGlyph(run.font, pg.glyph);
     if (g == nullptr || g->noBitmap()) return;
     if (placedNow(atlas, *g)) {
-        drawGlyph(run, *g, pg.x, 1.0f);
+        drawGlyph(run, *g, pg.x, float(pg.y), 1.0f);
         return;
     }
     if (hasRect(*g) && atlas.inactiveData != nullptr) {
         uint16_t generation = g->atlasGeneration;
         if (atlas.tryCopyInactiveRect(g->atlasRect, generation) != nullptr) {
             g->atlasGeneration = generation;
-            drawGlyph(run, *g, pg.x, 1.0f);
+            drawGlyph(run, *g, pg.x, float(pg.y), 1.0f);
             return;
         }
     }

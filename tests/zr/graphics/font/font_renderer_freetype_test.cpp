@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
+#include <hb.h>
 #include <iterator>
 #include <vector>
 
@@ -252,6 +253,15 @@ TEST_F(PlatformFontFixture, FacesLoadFromTheVirtualFileSystemsMemory) {
     Face* face = renderer->loadFaceFromFile(path, 0, FaceSpec{});
     ASSERT_NE(face, nullptr);
     EXPECT_GT(face->ascender, 0.0f) << "the face was read";
+    // HarfBuzz reads it from there too: e and a combining acute become é.
+    hb_font_t* shaper = static_cast<FaceFreeType*>(face)->shaperFont(0);
+    ASSERT_NE(shaper, nullptr);
+    hb_buffer_t* buffer = hb_buffer_create();
+    hb_buffer_add_utf8(buffer, "e\xCC\x81", -1, 0, -1);
+    hb_buffer_guess_segment_properties(buffer);
+    hb_shape(shaper, buffer, nullptr, 0);
+    EXPECT_EQ(hb_buffer_get_length(buffer), 1u);
+    hb_buffer_destroy(buffer);
     delete face;
     EXPECT_EQ(renderer->loadFaceFromFile("/font-test/none.ttf", 0, FaceSpec{}), nullptr);
 }

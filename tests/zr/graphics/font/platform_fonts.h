@@ -17,7 +17,9 @@ inline const std::string kNotoSansMono = "/usr/share/fonts/truetype/noto/NotoSan
 inline const std::string kNotoArabic = "/usr/share/fonts/truetype/noto/NotoSansArabic-Regular.ttf";
 inline const std::string kNotoHebrew = "/usr/share/fonts/truetype/noto/NotoSansHebrew-Regular.ttf";
 inline const std::string kNotoDevanagari = "/usr/share/fonts/truetype/noto/NotoSansDevanagari-Regular.ttf";
+inline const std::string kNotoThai = "/usr/share/fonts/truetype/noto/NotoSansThai-Regular.ttf";
 inline const std::string kNotoEmoji = "/usr/share/fonts/truetype/noto/NotoColorEmoji.ttf";
+inline const std::string kNanumGothic = "/usr/share/fonts/truetype/nanum/NanumGothic.ttf";
 inline const std::string kFiraCode = "/usr/share/fonts/truetype/firacode/FiraCode-Regular.ttf";
 
 // The generic names point at fixed families so that matching never depends
@@ -30,13 +32,13 @@ inline constexpr const char* kAliases = R"(<?xml version="1.0"?>
   <alias><family>emoji</family><prefer><family>Noto Color Emoji</family></prefer></alias>
 </fontconfig>)";
 
-// Points fontconfig at the named font files and gives the font manager a
-// FreeType renderer over them (the manager owns it).
-inline FontRendererFreeType* installFixedFonts() {
-    FcConfig* config = FontconfigMatcher::createConfiguration({kDejaVuSans, kDejaVuSansMono, kNotoSans, kNotoSansMono,
-                                                               kNotoArabic, kNotoHebrew, kNotoDevanagari, kNotoEmoji,
-                                                               kFiraCode},
-                                                              kAliases);
+// Points fontconfig at the named font files (and any extra ones) and gives
+// the font manager a FreeType renderer over them (the manager owns it).
+inline FontRendererFreeType* installFixedFonts(const std::vector<std::string>& extra = {}) {
+    std::vector<std::string> files{kDejaVuSans,     kDejaVuSansMono, kNotoSans,  kNotoSansMono, kNotoArabic,
+                                   kNotoHebrew,     kNotoDevanagari, kNotoEmoji, kFiraCode};
+    files.insert(files.end(), extra.begin(), extra.end());
+    FcConfig* config = FontconfigMatcher::createConfiguration(files, kAliases);
     FontconfigMatcher::setConfiguration(config);
     FcConfigDestroy(config);
     auto* renderer = new FontRendererFreeType;
@@ -50,7 +52,7 @@ class PlatformFontFixture : public FontFixture {
 protected:
     void SetUp() override {
         FontFixture::SetUp();
-        renderer = installFixedFonts();
+        renderer = installFixedFonts(extraFonts);
     }
     void TearDown() override {
         FontFixture::TearDown();
@@ -63,6 +65,7 @@ protected:
     }
 
     FontRendererFreeType* renderer = nullptr;
+    std::vector<std::string> extraFonts; // set before SetUp
 };
 
 } // namespace zr::test

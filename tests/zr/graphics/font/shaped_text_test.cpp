@@ -60,6 +60,15 @@ protected:
         }
         return out;
     }
+    // Fira Code with its ligature search ready.
+    FontPtr ligatureFont(float size) {
+        FontPtr f = font("Fira Code", size);
+        std::vector<uint8_t> gsub;
+        if (!f || !f->face->copyFontTable(0x47535542, gsub)) return {};
+        f->face->ligatures = std::make_unique<font::FontLigatures>(gsub.data(), gsub.size(), nullptr);
+        f->face->ligatureState = 2;
+        return f;
+    }
 };
 
 TEST_F(ShapedTextTest, RunsMatchHarfBuzzForEveryScript) {
@@ -124,12 +133,8 @@ TEST_F(ShapedTextTest, ShortRunsAreCachedWithTheirByteMapAndSnapRelativeToTheSta
 }
 
 TEST_F(ShapedTextTest, LigatedRowsSpliceShapedRunsIntoPlainText) {
-    FontPtr f = font("Fira Code", 14.0f);
+    FontPtr f = ligatureFont(14.0f);
     ASSERT_TRUE(f);
-    std::vector<uint8_t> gsub;
-    ASSERT_TRUE(f->face->copyFontTable(0x47535542, gsub));
-    f->face->ligatures = std::make_unique<font::FontLigatures>(gsub.data(), gsub.size(), nullptr);
-    f->face->ligatureState = 2;
     TextPaintConfig config(f);
     config.pixelSnap = PixelSnapOff;
     config.ligatures = 2;
@@ -162,23 +167,27 @@ TEST_F(ShapedTextTest, LigatedRowsSpliceShapedRunsIntoPlainText) {
 }
 
 TEST_F(ShapedTextTest, KeptApartOffsetsInsideARunLeaveItPlain) {
-    FontPtr f = font("DejaVu Sans", 14.0f);
+    FontPtr f = ligatureFont(14.0f);
+    ASSERT_TRUE(f);
     TextPaintConfig config(f);
     config.pixelSnap = PixelSnapOff;
-    config.ligatures = 1;
-    const std::string_view text = "xe\xCC\x81y"; // the cluster is bytes [1, 4)
+    config.ligatures = 2;
+    const std::string_view text = "x->y"; // the arrow is bytes [1, 3)
     GlyphRow apart, atEdge, plain;
     const int inside[] = {2};
-    const int edge[] = {1, 4};
+    const int edge[] = {1, 3};
     FontStash::makeGlyphRowLigated(apart, config, 0.0f, text, {}, inside);
     FontStash::makeGlyphRowLigated(atEdge, config, 0.0f, text, {}, edge);
     FontStash::makeGlyphRow(plain, config, 0.0f, text);
-    ASSERT_EQ(apart.glyphs.size(), plain.glyphs.size());
-    for (size_t i = 0; i < plain.glyphs.size(); ++i)
-        EXPECT_EQ(apart.glyphs[i].x, plain.glyphs[i].x);
-    // Shaped, the e and its mark become one glyph.
-    EXPECT_EQ(plain.glyphs.size(), 4u);
-    EXPECT_EQ(atEdge.glyphs.size(), 3u);
+    auto ids = [](const GlyphRow& row) {
+        std::vector<GlyphHandle> out;
+        for (const PositionedGlyph& g : row.glyphs)
+            out.push_back(g.glyph);
+        return out;
+    };
+    EXPECT_EQ(ids(apart), ids(plain));
+    // Shaped, the arrow takes the font's ligature glyphs.
+    EXPECT_NE(ids(atEdge), ids(plain));
 }
 
 } // namespace

@@ -44,10 +44,31 @@ TEST(FitText, KeepsTheSuffixAndCutsWholeCharactersBeforeTheEllipsis) {
         {"Velvet", " *", 30, "... *"},           // nothing fits: the ellipsis and suffix anyway
         {"", " *", 10, "... *"},
         {"\xc3\xa9t\xc3\xa9s", "", 50, "\xc3\xa9..."}, // "étés": never half a character
+        {"e\xcc\x81te\xcc\x81sss", "", 80, "e\xcc\x81t..."}, // decomposed: never a letter without its mark
+        {"\xe0\xa4\x95\xe0\xa4\xbf\xe0\xa4\x95\xe0\xa4\xbf\xe0\xa4\x95\xe0\xa4\xbf", "", 120,
+         "\xe0\xa4\x95\xe0\xa4\xbf..."}, // किकिकि: never क without its vowel sign
     };
     for (const Case& c : cases) {
         const qk::ImmutableString out = fitTextWith(tenPerByte, c.text, c.suffix, c.width);
         EXPECT_EQ(std::string(out.view()), c.fitted) << c.text << " in " << c.width;
+    }
+}
+
+// Six family emoji (each one character of seven code points) in a strip
+// too narrow for them: whole families before the ellipsis, never a cut one.
+TEST(FitText, EmojiSequencesAreKeptWholeBeforeTheEllipsis) {
+    const std::string family = "\xF0\x9F\x91\xA8\xE2\x80\x8D\xF0\x9F\x91\xA9\xE2\x80\x8D\xF0\x9F\x91\xA7"
+                               "\xE2\x80\x8D\xF0\x9F\x91\xA6";
+    std::string six;
+    for (int i = 0; i < 6; ++i)
+        six += family;
+    for (float width = 30; width <= 1500; width += 10) {
+        const std::string out(fitTextWith(tenPerByte, six, "", width).view());
+        std::string_view kept(out);
+        if (kept.ends_with("...")) kept.remove_suffix(3);
+        ASSERT_EQ(kept.size() % family.size(), 0u) << width;
+        for (size_t at = 0; at < kept.size(); at += family.size())
+            EXPECT_EQ(kept.substr(at, family.size()), family) << width;
     }
 }
 

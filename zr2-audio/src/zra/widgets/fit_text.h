@@ -1,5 +1,6 @@
 #pragma once
 
+#include "qk/string/grapheme.h"
 #include "qk/string/immutable_string.h"
 
 #include <string>
@@ -12,9 +13,10 @@ struct TextPaintConfig;
 namespace zra {
 
 // The text with a suffix that is always kept (" *" for an edited preset),
-// shortened from its end with "..." until it fits the width. UTF-8
-// characters are never cut apart; when nothing of the text fits, the result
-// is "..." and the suffix even if that is too wide.
+// shortened from its end with "..." until it fits the width. Characters as
+// a reader sees them (an emoji sequence, a letter with its marks) are never
+// cut apart; when nothing of the text fits, the result is "..." and the
+// suffix even if that is too wide.
 qk::ImmutableString fitText(const zr::TextPaintConfig& config, std::string_view text, std::string_view suffix,
                             float maxWidth);
 
@@ -35,8 +37,7 @@ qk::ImmutableString fitTextWith(const Measure& width, std::string_view text, std
     if (width(std::string_view(candidate)) <= maxWidth) return qk::ImmutableString(std::string_view(candidate));
     size_t end = text.size();
     while (end > 0) {
-        --end;
-        while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
+        end = size_t(qk::grapheme::previous(text, int(end)));
         size_t kept = end;
         while (kept > 0 && text[kept - 1] == ' ') --kept;
         if (kept == 0) break;
@@ -51,10 +52,10 @@ qk::ImmutableString fitTextWith(const Measure& width, std::string_view text, std
 }
 
 namespace detail {
-// The start of the UTF-8 character that holds byte `at`.
+// The start of the character that holds byte `at`.
 inline size_t characterStart(std::string_view text, size_t at) {
-    while (at > 0 && at < text.size() && (static_cast<unsigned char>(text[at]) & 0xC0) == 0x80) --at;
-    return at;
+    if (at >= text.size()) return at;
+    return size_t(qk::grapheme::floor(text, int(at)));
 }
 } // namespace detail
 

@@ -139,7 +139,7 @@ void runToDrawList(const SvgTextRun& run, const SvgTextPool& pool, const std::ve
     list.beginPath();
     for (const PositionedGlyph& glyph : row.glyphs) {
         if (glyph.glyph >= face->glyphCache.glyphs.size()) continue;
-        GlyphPathEmitter emitter(list, x0 + glyph.x, run.y);
+        GlyphPathEmitter emitter(list, x0 + glyph.x, run.y + float(glyph.y));
         const GlyphIndex index = face->glyphCache.glyphs[glyph.glyph].glyphIndex;
         emitted |= face->renderer->getGlyphOutline(font.get(), index, emitter);
     }

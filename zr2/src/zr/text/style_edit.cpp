@@ -9,7 +9,8 @@ namespace zr {
 TextFragment::TextFragment(TextFragment&& o) noexcept
     : x(o.x), y(o.y), ofs(o.ofs), len(o.len), lineY(o.lineY), lineHeight(o.lineHeight), kind(o.kind),
       leadingWhiteSpace(o.leadingWhiteSpace), trailingWhiteSpace(o.trailingWhiteSpace),
-      syntaxData(o.syntaxData), widthCached(o.widthCached), cachedWidth(o.cachedWidth), content(o.content) {
+      syntaxData(o.syntaxData), widthCached(o.widthCached), level(o.level), cachedWidth(o.cachedWidth),
+      content(o.content) {
     o.content = nullptr;
 }
 
@@ -27,6 +28,7 @@ TextFragment& TextFragment::operator=(TextFragment&& o) noexcept {
         trailingWhiteSpace = o.trailingWhiteSpace;
         syntaxData = o.syntaxData;
         widthCached = o.widthCached;
+        level = o.level;
         cachedWidth = o.cachedWidth;
         content = o.content;
         o.content = nullptr;

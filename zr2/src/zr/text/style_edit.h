@@ -333,6 +333,10 @@ private:
     void deleteBlock(TextBlock* block);
     void textBlockBuildFragments(TextBlock& block);
     int layoutLine(TextBlock& block, size_t first, float startX, float avail, float& lineWidth);
+    void orderLineForDisplay(TextBlock& block, size_t first, size_t end, float startX, uint8_t baseLevel);
+    // A fragment of neutral characters (spaces, punctuation) in a
+    // right-to-left stretch: its carets run from its right edge.
+    bool runsMirrored(const TextFragment& f, std::string_view text) const;
     float widthOf(std::string_view text);
     float bulletWidth();
     float hyphenWidth();

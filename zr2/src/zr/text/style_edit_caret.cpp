@@ -123,13 +123,26 @@ TextFragment* StyleEdit::textBlockFindFragment(TextBlock& block, int ofs, bool p
 int StyleEdit::textBlockFindFragmentIndex(TextBlock& block, int x, int y) {
     const size_t n = block.fragments.size();
     if (n == 0) return -1;
-    for (size_t i = 0; i < n; ++i) {
+    size_t first = 0;
+    while (first < n && int(block.fragments[first].lineY) + int(block.fragments[first].lineHeight) <= y)
+        ++first;
+    if (first == n) return int(n - 1);
+    // Fragments of a line with right-to-left text are not drawn in their
+    // order: the one under x, else the leftmost or rightmost one.
+    const uint16_t line = block.fragments[first].lineY;
+    size_t leftmost = first, rightmost = first;
+    float rightEdge = block.fragments[first].x;
+    for (size_t i = first; i < n && block.fragments[i].lineY == line; ++i) {
         TextFragment& f = block.fragments[i];
-        if (int(f.lineY) + int(f.lineHeight) <= y) continue;
-        if (f.x + textFragmentGetWidth(f, &block, font.get()) > float(x)) return int(i);
-        if (i + 1 < n && block.fragments[i + 1].lineY > f.lineY) return int(i);
+        const float right = f.x + textFragmentGetWidth(f, &block, font.get());
+        if (f.x <= float(x) && right > float(x)) return int(i);
+        if (f.x < block.fragments[leftmost].x) leftmost = i;
+        if (right >= rightEdge) {
+            rightmost = i;
+            rightEdge = right;
+        }
     }
-    return int(n - 1);
+    return int(float(x) < block.fragments[leftmost].x ? leftmost : rightmost);
 }
 
 TextFragment* StyleEdit::textBlockFindFragment(TextBlock& block, int x, int y) {
@@ -138,10 +151,11 @@ TextFragment* StyleEdit::textBlockFindFragment(TextBlock& block, int x, int y) {
 }
 
 int StyleEdit::textFragmentGetCharOfs(TextFragment& f, const TextBlock* block, Font* fnt, float x) {
+    const std::string_view text = block->str.view().substr(f.ofs, f.len);
+    if (runsMirrored(f, text)) x = textFragmentGetWidth(f, block, fnt) - x;
     if (f.content != nullptr || f.kind == FragmentKind::Tab)
         return x > textFragmentGetWidth(f, block, fnt) / 2.0f ? 1 : 0;
     if (f.kind == FragmentKind::Break || f.len == 0) return 0;
-    const std::string_view text = block->str.view().substr(f.ofs, f.len);
     const int len = int(text.size());
     std::vector<float> xs(size_t(len) + 1, 0.0f);
     if (password || fnt == nullptr) {
@@ -158,7 +172,7 @@ int StyleEdit::textFragmentGetCharOfs(TextFragment& f, const TextBlock* block, F
     } else {
         TextPaintConfig config(fnt);
         applyTypography(config);
-        FontStash::textCharPositions(config, displayText(text), xs);
+        return FontStash::textHitTest(config, displayText(text), x);
     }
     int pos = 0;
     while (pos < len) {

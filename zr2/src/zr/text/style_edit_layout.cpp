@@ -3,6 +3,7 @@
 #include "qk/string/utf8.h"
 #include "zr/graphics/font/font_manager.h"
 #include "zr/graphics/font/font_stash.h"
+#include "zr/graphics/font/text_bidi.h"
 #include "zr/styling/css/font_feature_handles.h"
 
 #include <algorithm>
@@ -13,6 +14,10 @@ namespace zr {
 namespace {
 
 constexpr std::string_view kBullet = "\xE2\x80\xA2";
+
+// Levels of the block being laid out, per byte; empty when it runs wholly
+// left to right.
+std::vector<uint8_t> blockLevels;
 
 int roundInt(double v) {
     return int(std::lround(v));
@@ -124,10 +129,26 @@ float StyleEdit::textFragmentGetStringWidth(TextFragment& f, const TextBlock* bl
     return textBlockCalculateStringWidth(*block, fnt, part);
 }
 
+bool StyleEdit::runsMirrored(const TextFragment& f, std::string_view text) const {
+    return (f.level & 1) != 0 && f.kind != FragmentKind::Break && f.content == nullptr &&
+           !FontStash::needsShaping(text);
+}
+
 float StyleEdit::textFragmentGetCharX(TextFragment& f, const TextBlock* block, Font* fnt, int n) {
     if (f.kind == FragmentKind::Break) return 0.0f;
-    if (f.content != nullptr || f.kind == FragmentKind::Tab) return n == 0 ? 0.0f : textFragmentGetWidth(f, block, fnt);
-    return textFragmentGetStringWidth(f, block, fnt, block->str.view().substr(f.ofs, size_t(std::max(n, 0))));
+    const std::string_view text = block->str.view().substr(f.ofs, f.len);
+    const bool mirrored = runsMirrored(f, text);
+    float x = 0.0f;
+    if (f.content != nullptr || f.kind == FragmentKind::Tab)
+        x = n == 0 ? 0.0f : textFragmentGetWidth(f, block, fnt);
+    else if (password || fnt == nullptr)
+        x = textFragmentGetStringWidth(f, block, fnt, text.substr(0, size_t(std::max(n, 0))));
+    else {
+        TextPaintConfig config(fnt);
+        applyTypography(config);
+        x = FontStash::textCaretX(config, displayText(text), n);
+    }
+    return mirrored ? textFragmentGetWidth(f, block, fnt) - x : x;
 }
 
 int StyleEdit::calculateLineHeight(Font* f) const {
@@ -244,6 +265,8 @@ void StyleEdit::textBlockLayout(TextBlock& block, bool rebuildFragments, bool pr
     block.width = 0;
     int totalHeight = 0;
     Font* fnt = font.get();
+    uint8_t baseLevel = 0;
+    const bool mixed = font::resolveByteLevels(block.str.view(), blockLevels, baseLevel);
     if (fnt != nullptr && !block.fragments.empty()) {
         const float avail = float(std::max(0, layoutWidth - paddingRight - (gutterWidth + paddingLeft)));
         float startX = 0.0f;
@@ -254,6 +277,11 @@ void StyleEdit::textBlockLayout(TextBlock& block, bool rebuildFragments, bool pr
             if (lineTop > 0) hasMultiLineBlock = true;
             float lineWidth = 0.0f;
             const size_t end = size_t(layoutLine(block, first, startX, avail, lineWidth));
+            if (mixed)
+                orderLineForDisplay(block, first, end, startX, baseLevel);
+            else
+                for (size_t i = first; i < end; ++i)
+                    block.fragments[i].level = 0;
             int lineHeight = 0, baseline = 0;
             for (size_t i = first; i < end; ++i) {
                 lineHeight = std::max(lineHeight, textFragmentGetHeight(block.fragments[i], &block, fnt));
@@ -294,6 +322,31 @@ void StyleEdit::textBlockLayout(TextBlock& block, bool rebuildFragments, bool pr
     block.lineNr = prev != nullptr ? prev->lineNr + 1 : 0;
     textBlockSetSize(block, oldWidth, block.width, totalHeight, propagate);
     textBlockInvalidate(block);
+}
+
+// Fragments keep their order in the block; their x values are laid out
+// again in display order, each taking its first byte's level (trailing
+// white space and the line break that of the paragraph).
+void StyleEdit::orderLineForDisplay(TextBlock& block, size_t first, size_t end, float startX, uint8_t baseLevel) {
+    static std::vector<uint8_t> levels;
+    static std::vector<int> order;
+    size_t trailing = end;
+    while (trailing > first && block.fragments[trailing - 1].kind != FragmentKind::Text)
+        --trailing;
+    levels.clear();
+    for (size_t i = first; i < end; ++i) {
+        TextFragment& f = block.fragments[i];
+        const bool atEnd = i >= trailing || f.kind == FragmentKind::Break || f.ofs >= blockLevels.size();
+        f.level = atEnd ? baseLevel : blockLevels[f.ofs];
+        levels.push_back(f.level);
+    }
+    font::visualOrder(levels, order);
+    float x = startX;
+    for (int k : order) {
+        TextFragment& f = block.fragments[first + size_t(k)];
+        f.x = x;
+        x += textFragmentGetWidth(f, &block, font.get());
+    }
 }
 
 void StyleEdit::textBlockSetAlign(TextBlock& block, TextAlign a) {

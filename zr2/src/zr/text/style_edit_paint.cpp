@@ -72,7 +72,7 @@ void StyleEdit::textBlockPaint(TextBlock& block, DrawList* list, int x, int y, T
     for (size_t i = 0; i < n; ++i) {
         TextFragment& f = block.fragments[i];
         if (f.x + float(x) > float(layoutWidth + paddingLeft + paddingRight)) continue;
-        if (i + 1 < n && block.fragments[i + 1].x + float(x) < 0.0f) continue;
+        if (f.x + textFragmentGetWidth(f, &block, font.get()) + float(x) < 0.0f) continue;
         invokeHighlighterOnBeforePaintFragment(list, &ctx, &f);
         textFragmentPaint(f, list, &ctx);
         invokeHighlighterOnAfterPaintFragment(list, &ctx, &f);

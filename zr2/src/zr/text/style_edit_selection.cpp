@@ -1,5 +1,6 @@
 #include "zr/text/style_edit.h"
 
+#include "zr/graphics/font/font_stash.h"
 #include "zr/runtime/zr_system.h"
 
 #include <algorithm>
@@ -230,6 +231,22 @@ void StyleEdit::textFragmentBuildSelectionRegion(TextFragment& f, const TextPain
     const int s = std::clamp(std::max(int(f.ofs), start.block == block ? start.ofs : 0), 0, blockLen);
     const int e = std::clamp(std::min(stop.block == block ? stop.ofs : blockLen, fEnd), s, blockLen);
     const std::string_view str = block->str.view();
+    if (f.kind == FragmentKind::Text && !password && fnt != nullptr) {
+        // Shaped text may put the selected characters anywhere in the fragment.
+        TextPaintConfig config(fnt);
+        applyTypography(config);
+        const std::string_view own = str.substr(f.ofs, f.len);
+        const bool mirrored = runsMirrored(f, own);
+        const float width = mirrored ? textFragmentGetWidth(f, block, fnt) : 0.0f;
+        static std::vector<ShapedLine::Span> spans;
+        FontStash::textSelectionSpans(config, displayText(own), s - int(f.ofs), e - int(f.ofs), spans);
+        for (const ShapedLine::Span& span : spans) {
+            const float left = mirrored ? width - span.right : span.left;
+            const int x0 = int(std::lround(left));
+            text.includeRect({viewX + x0, viewY, int(std::lround(span.right - span.left)), calculateLineHeight(fnt)});
+        }
+        return;
+    }
     const std::string_view head = str.substr(f.ofs, size_t(std::max(0, s - int(f.ofs))));
     const int x0 = int(std::lround(textFragmentGetStringWidth(f, block, fnt, head)));
     const std::string_view part = str.substr(size_t(s), size_t(e - s));

@@ -38,6 +38,7 @@ struct TextFragment {
     bool trailingWhiteSpace = false;
     uint16_t syntaxData = 0; // 10 bits owned by syntax highlighters
     bool widthCached = false;
+    uint8_t level = 0; // bidirectional level in its line; odd ones run right to left
     float cachedWidth = 0.0f;
     TextFragmentContent* content = nullptr;
 };

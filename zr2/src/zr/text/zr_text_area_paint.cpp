@@ -291,12 +291,25 @@ void ZRTextArea::paintLine(PaintPass& pass, int displayLine) {
         if (!(s >= visibleEnd || e < visibleFirst)) {
             const int d = std::max(s, visibleFirst), f = std::min(visibleEnd, e);
             if (d < f) {
-                const float x0 = std::round(glyphX(d));
-                int x1 = int(std::lround(glyphX(f)));
                 const int next = lineEnd;
-                if (e > length && next < int(pass.text.size()) && (pass.text[size_t(next)] == '\n' || pass.text[size_t(next)] == '\r'))
-                    x1 += std::max(1, int(std::lround(font->spec.getSize() * 0.3f)));
-                paintFill(pass.drawList, {int(x0) + lineX, lineY, x1 - int(x0), pass.lineH}, pass.selectionColor);
+                const int breakWidth =
+                    e > length && next < int(pass.text.size()) && (pass.text[size_t(next)] == '\n' || pass.text[size_t(next)] == '\r')
+                        ? std::max(1, int(std::lround(font->spec.getSize() * 0.3f)))
+                        : 0;
+                if (FontStash::needsShaping(line)) {
+                    // Shaped characters of one range may stand apart.
+                    static std::vector<ShapedLine::Span> spans;
+                    FontStash::textSelectionSpans(pass.config, line, d, f, spans);
+                    for (size_t i = 0; i < spans.size(); ++i) {
+                        const int x0 = int(std::lround(spans[i].left));
+                        const int x1 = int(std::lround(spans[i].right)) + (i + 1 == spans.size() ? breakWidth : 0);
+                        paintFill(pass.drawList, {x0 + lineX, lineY, x1 - x0, pass.lineH}, pass.selectionColor);
+                    }
+                } else {
+                    const float x0 = std::round(glyphX(d));
+                    const int x1 = int(std::lround(glyphX(f))) + breakWidth;
+                    paintFill(pass.drawList, {int(x0) + lineX, lineY, x1 - int(x0), pass.lineH}, pass.selectionColor);
+                }
             }
         }
     }

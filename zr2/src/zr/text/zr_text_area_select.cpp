@@ -126,9 +126,12 @@ int ZRTextArea::byteIndexFromPoint(qk::Vec2T<int> p, int& displayLine) const {
         return docLines[size_t(displayLineToDocLine(displayLine))].start;
     }
     const int x = p.x - getPadding().left - alignOffsetX(std::max(lineWidthPixels(displayLine), 0));
-    if (x < 0 || length == 0) return start;
+    if (length == 0) return start;
     const std::string_view line = layoutText().substr(size_t(start), size_t(length));
     TextPaintConfig config = measureConfig();
+    // A shaped line may run right to left: its own hit test knows which end is which.
+    if (FontStash::needsShaping(line)) return start + FontStash::textHitTest(config, line, float(x));
+    if (x < 0) return start;
     // Walked in chunks, so that a point near the start of a huge line does
     // not measure all of it.
     std::vector<float> positions;

@@ -6,6 +6,7 @@
 #include "zr/async/thread_pool.h"
 #include "zr/graphics/font/glyph_jobs.h"
 #include "zr/graphics/font/shaped_glyph_cache.h"
+#include "zr/graphics/font/shaped_line_cache.h"
 #include "zr/runtime/zr_system.h"
 
 #include <cstdlib>
@@ -37,6 +38,7 @@ Font::~Font() {
     glyph_jobs::forgetFont(this);
     // A later font at this address must not be served this one's shaped runs.
     ShapedGlyphCache::instance().forgetFont(this);
+    ShapedLineCache::instance().forgetFont(this);
     face->releaseUse();
 }
 

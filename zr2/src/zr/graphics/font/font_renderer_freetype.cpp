@@ -74,6 +74,17 @@ void copyWithMargin(const FT_Bitmap& bitmap, std::vector<uint8_t>& out, int& w, 
     }
 }
 
+// A font compiled into the program: its bytes in the virtual file system's
+// memory part, which stays for the whole process.
+hb_blob_t* memoryFileBlob(const std::string& path) {
+    File file;
+    if (!file.openRead(FilePath(std::string_view(path)))) return nullptr;
+    const auto [bytes, size] = file.getMemoryFileData();
+    if (bytes == nullptr || size == 0) return nullptr;
+    return hb_blob_create_or_fail(reinterpret_cast<const char*>(bytes), unsigned(size), HB_MEMORY_MODE_READONLY,
+                                  nullptr, nullptr);
+}
+
 } // namespace
 
 // ---- Colour glyph sources and faces ------------------------------------------------
@@ -100,6 +111,7 @@ hb_font_t* FaceFreeType::shaperFont(uint32_t index) {
     FreeTypeSlot& slot = slots[index];
     if (slot.shaper != nullptr) return slot.shaper;
     hb_blob_t* blob = hb_blob_create_from_file_or_fail(slot.file.path.c_str());
+    if (blob == nullptr) blob = memoryFileBlob(slot.file.path);
     if (blob == nullptr) return nullptr;
     hb_face_t* face = hb_face_create(blob, unsigned(slot.file.index));
     hb_blob_destroy(blob);

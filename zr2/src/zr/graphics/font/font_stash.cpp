@@ -146,6 +146,13 @@ void FontStash::makeGlyphRow(GlyphRow& row, const TextPaintConfig& config, float
     range = {};
     row.endX = x;
     if (text.empty()) return;
+    if (needsShaping(text)) {
+        const ShapedLine& line = shapedLine(config, text);
+        appendShapedRow(row, config, x, line,
+                        byteToGlyph.size() > text.size() ? byteToGlyph.first(text.size() + 1) : std::span<int>());
+        if (!line.clusters.empty()) range = {0, line.length};
+        return;
+    }
     const WalkSetup w(config, x);
     const bool mapping = byteToGlyph.size() > text.size();
     const qk::RectT<float>& clip = config.clipRect;
@@ -199,6 +206,14 @@ float FontStash::textBounds(const TextPaintConfig& config, qk::Vec2T<float> pos,
     if (text.empty()) return 0.0f;
     const Font* font = config.font.get();
     const float top = pos.y + getVertAlign(config) - font->ascender;
+    if (needsShaping(text)) {
+        const float advance = shapedLine(config, text).width;
+        const float shift = (config.flags & AlignRight)    ? advance
+                            : (config.flags & AlignCenter) ? advance * 0.5f
+                                                           : 0.0f;
+        out = {pos.x - shift, top, advance, font->lineHeight};
+        return advance;
+    }
     if (config.ligatures != 0) {
         GlyphRow row;
         makeGlyphRowLigated(row, config, pos.x, text, {}, {});
@@ -253,7 +268,11 @@ float FontStash::textBounds(const TextPaintConfig& config, std::string_view text
 float FontStash::textWidthUnscaled(const TextPaintConfig& config, std::string_view text, int* glyphCount) {
     int count = 0;
     float pen = 0.0f;
-    if (!text.empty()) {
+    if (needsShaping(text)) {
+        const ShapedLine& line = shapedLine(config, text);
+        count = int(line.glyphs.size());
+        pen = line.width / config.font->scale;
+    } else if (!text.empty()) {
         Font* font = config.font.get();
         Face* face = font->face;
         const float scale = font->scale;

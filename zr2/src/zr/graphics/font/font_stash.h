@@ -4,17 +4,23 @@
 #include "qk/math/rect.h"
 #include "qk/math/vec2.h"
 #include "zr/graphics/font/glyph_row.h"
+#include "zr/graphics/font/shaped_line.h"
 #include "zr/graphics/font/text_paint_config.h"
 
 #include <span>
 #include <string_view>
+#include <vector>
 
 namespace zr {
 
 class DrawList;
 
-// Lays out, measures, breaks and draws single-font UTF-8 text. Stateless;
-// UI thread only (glyph rows live in the thread's temporary arena).
+// Lays out, measures, breaks and draws single-font UTF-8 text. Text that
+// needs it (right-to-left or joined scripts, marks, emoji sequences) is
+// shaped and put in display order as a whole line, in every function here;
+// other text keeps the plain walk of one glyph per code point. Stateless
+// apart from the cache of shaped lines; UI thread only (glyph rows live in
+// the thread's temporary arena).
 class FontStash {
 public:
     struct ByteIndexRange {
@@ -91,6 +97,22 @@ public:
     static void drawTextShaped(DrawList* drawList, const TextPaintConfig& config, qk::Vec2T<float> pos,
                                std::string_view text);
     static void clearShapedGlyphCache();
+
+    // Shaped lines: whether a text takes the shaped path, its line (valid
+    // until the next call), and a row built from it at x (glyphs in the
+    // text's order at their drawn places; the byte map as for plain rows).
+    static bool needsShaping(std::string_view text);
+    static const ShapedLine& shapedLine(const TextPaintConfig& config, std::string_view text);
+    static void appendShapedRow(GlyphRow& row, const TextPaintConfig& config, float x, const ShapedLine& line,
+                                std::span<int> byteToGlyph);
+
+    // Carets, hits and selections of one line as drawn from x 0, for any
+    // text: where the caret before byte `at` stands, which character
+    // boundary x is nearest to, and the spans that bytes [from, to) cover.
+    static float textCaretX(const TextPaintConfig& config, std::string_view text, int at);
+    static int textHitTest(const TextPaintConfig& config, std::string_view text, float x);
+    static void textSelectionSpans(const TextPaintConfig& config, std::string_view text, int from, int to,
+                                   std::vector<ShapedLine::Span>& spans);
 };
 
 } // namespace zr

@@ -48,11 +48,16 @@ void FontStash::drawTextDecoration(DrawList* drawList, qk::Vec2T<float> pos, con
     const qk::Color color = (d.color.value >> 24) != 0 ? d.color : config.color;
     const float a = font->ascender, desc = font->descender;
     const float t = d.thickness > 0.0f ? d.thickness : roundHalfAway(std::max((a - desc) / 18.0f, 1.0f));
-    const float x0 = glyphs.front().x;
-    const PositionedGlyph& last = glyphs.back();
-    float x1 = last.x;
-    if (last.glyph != kInvalidGlyph)
-        x1 += float(font->face->glyphCache.glyphs[last.glyph].advance) * font->scale;
+    // Right-to-left glyphs run leftwards in the span: the line covers the
+    // leftmost start to the rightmost end.
+    float x0 = glyphs.front().x, x1 = x0;
+    for (const PositionedGlyph& g : glyphs) {
+        float end = g.x;
+        if (g.glyph != kInvalidGlyph && g.glyph < font->face->glyphCache.glyphs.size())
+            end += float(font->face->glyphCache.glyphs[g.glyph].advance) * font->scale;
+        x0 = std::min(x0, g.x);
+        x1 = std::max(x1, end);
+    }
     const float width = x1 - x0;
     const float b = pos.y + getVertAlign(config);
     const auto style = d.style();

@@ -2,6 +2,8 @@
 #include "zr/graphics/font/emoji_clusters.h"
 #include "zr/graphics/font/font_renderer_freetype.h"
 #include "zr/graphics/font/font_stash.h"
+#include "zr/graphics/font/line_shaper.h"
+#include "zr/graphics/font/shaped_line_cache.h"
 #include "zr/graphics/font/shaped_glyph_cache.h"
 #include "zr/graphics/font/text_walk.h"
 #include "zr/graphics/render/draw_list.h"
@@ -16,18 +18,6 @@ namespace zr {
 using text_walk::snapIf;
 
 namespace {
-
-// Glyph handle of a shaped glyph, adding it to the face when it is new.
-GlyphHandle handleForShapedGlyph(Font* font, GlyphIndex gi) {
-    GlyphHandle h = font->getGlyphFromGlyphIndex(gi);
-    if (h != kInvalidGlyph) return h;
-    Face* face = font->face;
-    h = face->glyphCache.addGlyphFromGlyphIndex(gi);
-    if (h == kInvalidGlyph) return h;
-    face->renderer->getGlyphMetrics(face, &face->glyphCache.glyphs[h]);
-    font->syncGlyphs();
-    return h;
-}
 
 // The face slot whose font covers the run's first character.
 uint32_t runSlot(FaceFreeType* face, std::string_view text) {
@@ -104,7 +94,7 @@ void FontStash::makeGlyphRowShaped(GlyphRow& row, const TextPaintConfig& config,
         const float runX = float(double(pen + p.x_offset) * unit);
         pen += p.x_advance;
         if (info.codepoint >= 0xFFFF) continue;
-        const GlyphHandle h = handleForShapedGlyph(font, (GlyphIndex(slot) << 16) | info.codepoint);
+        const GlyphHandle h = font::shapedGlyphHandle(font, (GlyphIndex(slot) << 16) | info.codepoint);
         if (h == kInvalidGlyph) continue;
         const int d = std::clamp(int(info.cluster), 0, length);
         if (mapping && !row.glyphs.empty())
@@ -136,7 +126,7 @@ void FontStash::makeGlyphRowLigated(GlyphRow& row, const TextPaintConfig& config
     row.glyphs.clear();
     row.endX = x;
     ByteIndexRange unused;
-    if (config.ligatures == 0 || text.empty()) {
+    if (config.ligatures == 0 || text.empty() || needsShaping(text)) {
         makeGlyphRow(row, config, x, text, byteToGlyph, unused);
         return;
     }
@@ -209,6 +199,7 @@ void FontStash::drawTextShaped(DrawList* drawList, const TextPaintConfig& config
 
 void FontStash::clearShapedGlyphCache() {
     ShapedGlyphCache::instance().clear();
+    ShapedLineCache::instance().clear();
 }
 
 } // namespace zr

@@ -163,6 +163,18 @@ float FontStash::textCharPositions(const TextPaintConfig& config, std::string_vi
         positions[0] = 0.0f;
         return 0.0f;
     }
+    if (needsShaping(text)) {
+        // Each character's bytes take the caret place before it, which for
+        // right-to-left text is its right edge.
+        const ShapedLine& line = shapedLine(config, text);
+        const size_t last = positions.size() - 1;
+        int start = 0;
+        for (int b = 0; b <= line.length; ++b) {
+            if (b == line.length || (uint8_t(text[size_t(b)]) & 0xC0) != 0x80) start = b;
+            positions[std::min(size_t(b), last)] = line.caretX(start);
+        }
+        return line.width;
+    }
     Font* font = config.font.get();
     Face* face = font->face;
     const float scale = font->scale;
