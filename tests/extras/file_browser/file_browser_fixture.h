@@ -109,8 +109,9 @@ protected:
         RuntimeFixture::TearDown();
     }
 
-    bool pump(const std::function<bool()>& done, std::chrono::milliseconds limit = std::chrono::seconds(20)) {
-        return pumpUntil(done, limit);
+    bool pump(const std::function<bool()>& done, std::chrono::milliseconds limit = std::chrono::seconds(20),
+              const std::function<void()>& step = {}) {
+        return pumpUntil(done, limit, step);
     }
 
     ItemNodeFileBrowser& root() { return source->getRootItem(); }

@@ -1,10 +1,16 @@
 #include "file_browser_fixture.h"
+#include "support/pool_drain.h"
 #include "support/pool_hold.h"
 #include "zr/file/file_system_watcher.h"
+#include "zr/file/file_tree_walk.h"
+#include "zr/file/memory_file_system.h"
 
 #include <atomic>
+#include <condition_variable>
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -325,11 +331,161 @@ TEST_F(FileSource, AFolderThatLeavesWhileItsListingArrivesGetsNoMoreRows) {
         const ItemIndex made = source->createFolderIn(source->getRootIndex());
         ASSERT_TRUE(made.isValid());
         Node* fresh = source->nodeOf(made);
-        ASSERT_TRUE(pump([this] { return source->getLoader().pendingLoadCount() == 0; }));
-        pump([] { return false; }, std::chrono::milliseconds(50));
+        // The watcher reports the new folder, and the root is listed again
+        // while big may still be on its way off the disk: its row stays gone.
+        bool cameBack = false;
+        const auto watchRow = [&] { cameBack = cameBack || node("big") != nullptr; };
+        FileSourceLoader& loader = source->getLoader();
+        ASSERT_TRUE(pump([&] { return loader.pendingLoadCount() == 0 && loader.pendingDeleteCount() == 0; },
+                         std::chrono::seconds(20), watchRow));
+        pump([] { return false; }, std::chrono::milliseconds(50), watchRow);
+        EXPECT_FALSE(cameBack);
         EXPECT_EQ(fresh->childCount(), 0);
+        EXPECT_FALSE(fs::exists(dir / "big"));
         EXPECT_EQ(names(root()), diskNames(dir.path()));
-        ASSERT_TRUE(pump([&] { return !fs::exists(dir / "big"); }));
+    }
+}
+
+// A point a worker stops at until the test thread opens it.
+class Gate {
+public:
+    // Worker side: tells the test it got here, then waits.
+    void pass() {
+        std::unique_lock lock(mutex);
+        reached = true;
+        changed.notify_all();
+        changed.wait(lock, [this] { return opened; });
+    }
+    bool waitReached() {
+        std::unique_lock lock(mutex);
+        return changed.wait_for(lock, std::chrono::seconds(20), [this] { return reached; });
+    }
+    void open() {
+        std::lock_guard lock(mutex);
+        opened = true;
+        changed.notify_all();
+    }
+
+private:
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool reached = false;
+    bool opened = false;
+};
+
+// While it lives, deletes stop before their last step, the removal of the
+// emptied folder at `path`, until the gate opens: the folder stays on disk
+// as behind a slow disk.
+class DeleteHold {
+public:
+    explicit DeleteHold(std::string path) {
+        setFileTreeStepHook([gate = gate, path = std::move(path)](FileTreeStep step, const FilePath& at) {
+            if (step == FileTreeStep::Delete && at.view() == path) gate->pass();
+            return false;
+        });
+    }
+    ~DeleteHold() {
+        gate->open();
+        // The hook goes once no walk can be inside it.
+        test::drainPool(ZRSystem::getThreadPool());
+        setFileTreeStepHook({});
+    }
+    DeleteHold(const DeleteHold&) = delete;
+    DeleteHold& operator=(const DeleteHold&) = delete;
+
+    const std::shared_ptr<Gate> gate = std::make_shared<Gate>();
+};
+
+// While it lives, the next listing of `folder` stops once it has read the
+// disk, before it hands its result over, until the gate opens. It is the
+// last mount the listing visits, and adds no entry of its own.
+class ListingHold : public MemoryFileSystem {
+public:
+    explicit ListingHold(std::string folder) : folder(std::move(folder)) {
+        // The mount list changes only while no listing runs.
+        test::drainPool(ZRSystem::getThreadPool());
+        VirtualFileSystem::instance().registerFileSystem(this, makeZRID("listhold"));
+    }
+    ~ListingHold() override {
+        gate->open();
+        test::drainPool(ZRSystem::getThreadPool());
+        VirtualFileSystem::instance().unregisterFileSystem(this);
+    }
+    ListingHold(const ListingHold&) = delete;
+    ListingHold& operator=(const ListingHold&) = delete;
+
+    bool iteratorOpenHandle(void** handle, const FilePath& dir, FilePath& entry) const override {
+        FilePath bare(dir);
+        bare.removeTrailingSlash();
+        if (bare.view() == folder && armed.exchange(false)) gate->pass();
+        return MemoryFileSystem::iteratorOpenHandle(handle, dir, entry);
+    }
+
+    mutable std::atomic<bool> armed{false};
+    const std::shared_ptr<Gate> gate = std::make_shared<Gate>();
+
+private:
+    const std::string folder;
+};
+
+// The user deletes a folder, and its parent is listed while the folder is
+// still on disk: after a watcher report, after a refresh, or after a
+// watcher report whose listing read the disk during the delete and reaches
+// the tree only after the delete ended. The row the user removed stays
+// gone throughout.
+TEST_F(FileSource, AFolderBeingDeletedStaysOutOfListingsMadeMeanwhile) {
+    enum class Listing { WatcherReport, Refresh, ReadBeforeMergedAfter };
+    const char* const listings[] = {"watcher report", "refresh", "read during the delete, merged after it"};
+    dir.write("keep.txt", "K");
+    for (const Listing listing : {Listing::WatcherReport, Listing::Refresh, Listing::ReadBeforeMergedAfter}) {
+        SCOPED_TRACE(listings[int(listing)]);
+        dir.write("doomed/a.txt", "A");
+        dir.mkdir("doomed/sub");
+        source->refresh();
+        ASSERT_TRUE(load(&root()));
+        FileSourceLoader& loader = source->getLoader();
+        // Until this thread runs them, no watcher report starts a listing.
+        ASSERT_TRUE(pump([&] { return loader.pendingReconcileCount() == 0; }));
+        Node* doomed = node("doomed");
+        ASSERT_NE(doomed, nullptr);
+        bool cameBack = false;
+        const auto watchRow = [&] { cameBack = cameBack || node("doomed") != nullptr; };
+        const qk::ImmutableString rootPath(dir.path());
+        {
+            ListingHold listingHold(dir.path());
+            DeleteHold deleteHold(dir / "doomed");
+            const ItemIndex picked[] = {source->nodeIndex(doomed)};
+            source->deleteNodes(picked);
+            ASSERT_TRUE(deleteHold.gate->waitReached());
+            ASSERT_TRUE(fs::exists(dir / "doomed"));
+            if (listing == Listing::WatcherReport) {
+                source->onDirsChanged(std::span<const qk::ImmutableString>(&rootPath, 1));
+                ASSERT_TRUE(pump([&] { return loader.pendingReconcileCount() == 0; },
+                                 std::chrono::seconds(20), watchRow));
+            } else if (listing == Listing::Refresh) {
+                source->refresh();
+                source->loadChildren(source->getRootIndex());
+                ASSERT_TRUE(pump([&] { return ItemSourceFileBrowser::isDirLoaded(&root()); },
+                                 std::chrono::seconds(20), watchRow));
+            } else {
+                listingHold.armed = true;
+                source->onDirsChanged(std::span<const qk::ImmutableString>(&rootPath, 1));
+                ASSERT_TRUE(listingHold.gate->waitReached());
+                deleteHold.gate->open();
+                ASSERT_TRUE(pump([&] { return loader.pendingDeleteCount() == 0; }, std::chrono::seconds(20),
+                                 watchRow));
+                listingHold.gate->open();
+                ASSERT_TRUE(pump([&] { return loader.pendingReconcileCount() == 0; },
+                                 std::chrono::seconds(20), watchRow));
+            }
+            EXPECT_FALSE(cameBack);
+        }
+        ASSERT_TRUE(pump([&] { return loader.pendingLoadCount() == 0 && loader.pendingDeleteCount() == 0; },
+                         std::chrono::seconds(20), watchRow));
+        pump([] { return false; }, std::chrono::milliseconds(50), watchRow);
+        EXPECT_FALSE(cameBack);
+        EXPECT_FALSE(fs::exists(dir / "doomed"));
+        EXPECT_EQ(names(root()), diskNames(dir.path()));
     }
 }
 

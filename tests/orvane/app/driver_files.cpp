@@ -16,20 +16,26 @@ std::vector<std::string> DriverFiles::env() const {
 }
 
 std::string DriverFiles::send(const std::string& command) {
-    const std::string header = "#req " + std::to_string(++request) + "\n";
+    return post(command) ? awaitAnswer() : std::string();
+}
+
+bool DriverFiles::post(const std::string& command) {
     {
         std::ofstream out(cmd + ".new");
-        out << header << command << "\n";
+        out << "#req " + std::to_string(++request) + "\n" << command << "\n";
     }
-    if (owner >= 0 && ::chown((cmd + ".new").c_str(), uid_t(owner), gid_t(-1)) != 0) return {};
-    std::rename((cmd + ".new").c_str(), cmd.c_str());
+    if (owner >= 0 && ::chown((cmd + ".new").c_str(), uid_t(owner), gid_t(-1)) != 0) return false;
+    return std::rename((cmd + ".new").c_str(), cmd.c_str()) == 0;
+}
+
+std::string DriverFiles::awaitAnswer() {
+    const std::string header = "#req " + std::to_string(request) + "\n";
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    std::string answer;
     for (;;) {
         std::ifstream in(resp);
         std::stringstream text;
         text << in.rdbuf();
-        answer = text.str();
+        const std::string answer = text.str();
         if (answer.rfind(header, 0) == 0) return answer.substr(header.size());
         if (std::chrono::steady_clock::now() >= end) return {};
         std::this_thread::sleep_for(std::chrono::milliseconds(10));

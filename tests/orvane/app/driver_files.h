@@ -18,6 +18,10 @@ public:
     std::vector<std::string> env() const;
     // The answer without its "#req" line; empty when none came.
     std::string send(const std::string& command);
+    // send in its two steps, for a reader that comes late: the command file
+    // put in place (false when it could not be), then its answer awaited.
+    bool post(const std::string& command);
+    std::string awaitAnswer();
 
     std::string cmd, resp;
     int request = 0;

@@ -261,6 +261,33 @@ TEST_F(OrvaneAppGuiDriver, DefaultFilesArePrivateAndTheEntryGoesWithTheProgram) 
     EXPECT_NE(::lstat(folder.c_str(), &st), 0) << "the folder goes with its answer and screenshot";
 }
 
+// The answer to the command that ends the program lies in the folder that
+// goes with the program: it waits there for its reader, however late the
+// reader comes (here once the program has let go of its registry entry),
+// and the folder goes once it was taken. A reader that never comes holds
+// the end back for some seconds only.
+TEST_F(OrvaneAppGuiDriver, TheAnswerThatEndsTheProgramWaitsForItsReader) {
+    struct Case {
+        const char* command;
+        const char* answer; // null: nobody reads it
+    } const cases[] = {{"QUIT", "OK\n"}, {"CLOSE", "OK\n"}, {"REQUEST_QUIT", "OK quit\n"}, {"QUIT", nullptr}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.command) + (c.answer != nullptr ? "" : ", never read"));
+        ASSERT_TRUE(startWithDefaultFiles())
+            << "Xvfb, the program, its window or its registry entry did not start";
+        ASSERT_TRUE(driver.post(c.command));
+        struct stat st;
+        ASSERT_TRUE(zrtest::eventually([&] { return ::lstat(registry.c_str(), &st) != 0; }))
+            << "the program ends and its registry entry goes";
+        if (c.answer != nullptr) {
+            EXPECT_EQ(driver.awaitAnswer(), c.answer);
+        }
+        EXPECT_EQ(session.app->waitExit(20), 0) << session.app->log();
+        EXPECT_NE(::lstat(folder.c_str(), &st), 0) << "the folder goes with its answer";
+        std::filesystem::remove_all(folder);
+    }
+}
+
 // Ended by SIGTERM, as a session manager ends it, the
 // program leaves no folder with pictures of its window behind either.
 TEST_F(OrvaneAppGuiDriver, TerminatedItLeavesNoFolderOrEntry) {

@@ -280,12 +280,17 @@ TEST(OrvaneAppTooltip, AcrossTheCapsAndAwayThePanelIsAsItWas) {
     ASSERT_TRUE(strip.found());
     ASSERT_GT(strip.y(0), editor.capY) << "the caps' row is not above the strip";
     const int y = before.y + editor.capY;
-    // A user's pace, a move each 10 ms; the help tooltip comes on the way.
-    bool tipSeen = false;
+    // A user's pace, a move each 10 ms, resting on the range cap until its
+    // help tooltip comes, which then goes along. Whether a sweep alone brings
+    // one depends on which moves the program's frames see: only a step from
+    // one control straight onto the next shows it at once.
+    bool rested = false, tipSeen = false;
     for (int x = before.x + 4; x < before.x + before.width - 4; x += 7) {
         probe.movePointer(x, y);
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        if (!tipSeen && x % 10 == 0) tipSeen = !probe.capturePopup(editor.name).pixels.empty();
+        if (rested || x < before.x + editor.capX) continue;
+        rested = true;
+        tipSeen = zrtest::eventually([&] { return !probe.capturePopup(editor.name).pixels.empty(); });
     }
     EXPECT_TRUE(tipSeen) << "no tooltip on the way: the caps were not hovered";
     probe.movePointer(kScreenWidth - 1, kScreenHeight - 1);

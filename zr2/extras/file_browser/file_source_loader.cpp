@@ -51,6 +51,11 @@ FilePath childPathOf(const Node& folder, const Node& child) {
     return path;
 }
 
+std::string_view withoutSlash(std::string_view path) {
+    if (path.size() > 1 && path.back() == '/') path.remove_suffix(1);
+    return path;
+}
+
 bool liesWithin(const Node* node, const Node* top) {
     for (; node != nullptr; node = node->parent)
         if (node == top) return true;
@@ -76,6 +81,7 @@ FileSourceLoader::TaskPtr FileSourceLoader::makeTask(Node* node, const FilePath&
     task->node = node;
     task->visibility = visibility;
     task->isReconcile = isReconcile;
+    task->deletesEndedBefore = deletesEnded;
     return task;
 }
 
@@ -205,6 +211,7 @@ void FileSourceLoader::synchronize() {
             addLoadTask(node, node->path, task->visibility);
             continue;
         }
+        dropDeletedEntries(*task, *node);
         const uint32_t before = node->state;
         const bool allIn = applyChunk(*task, true, budget) && applyChunk(*task, false, budget);
         if (!allIn) {
@@ -219,6 +226,7 @@ void FileSourceLoader::synchronize() {
         if (node->state != before) browser->notifyNodeRowChanged(node);
         removeTask(loadTasks, it);
     }
+    pruneDeletes();
     if (moreWork) postSynchronize();
 }
 
@@ -245,6 +253,7 @@ void FileSourceLoader::applyReconcile(Task& task) {
         submitReconcile(node);
         return;
     }
+    dropDeletedEntries(task, *node);
     const uint32_t remembered = node->state;
     node->state &= ~uint32_t(Node::kReconcilePending | Node::kReconcileAgain);
     const uint32_t afterClear = node->state;
@@ -331,6 +340,60 @@ void FileSourceLoader::cancelAllReconciles() {
         task->cancelled = true;
     std::lock_guard<std::mutex> lock(mutex);
     reconcileTasks.clear();
+}
+
+// ---- Deletes in flight ------------------------------------------------------------------
+
+size_t FileSourceLoader::pendingDeleteCount() const {
+    return size_t(
+        std::count_if(deletes.begin(), deletes.end(), [](const DeleteRun& d) { return d.endedAs == 0; }));
+}
+
+void FileSourceLoader::deleteEnded(const FilePath& path, bool ok) {
+    const std::string_view bare = withoutSlash(path.view());
+    const auto run = std::find_if(deletes.begin(), deletes.end(), [bare](const DeleteRun& d) {
+        return d.endedAs == 0 && d.path.view() == bare;
+    });
+    if (run == deletes.end()) return;
+    // What a failed delete left is there to be listed.
+    if (ok)
+        run->endedAs = ++deletesEnded;
+    else
+        deletes.erase(run);
+    pruneDeletes();
+}
+
+bool FileSourceLoader::deletedSince(const Task& task, std::string_view folder, std::string_view name) const {
+    for (const DeleteRun& d : deletes) {
+        if (d.endedAs != 0 && d.endedAs <= task.deletesEndedBefore) continue;
+        if (d.path.getFileNameView() == name && withoutSlash(d.path.getParent()) == folder) return true;
+    }
+    return false;
+}
+
+void FileSourceLoader::dropDeletedEntries(Task& task, const Node& folder) {
+    if (deletes.empty()) return;
+    const std::string_view at = withoutSlash(folder.path.view());
+    for (const bool folders : {true, false}) {
+        std::vector<Node*>& fresh = folders ? task.dirs : task.files;
+        auto kept = fresh.begin() + std::ptrdiff_t(folders ? task.dirsApplied : task.filesApplied);
+        for (auto it = kept; it != fresh.end(); ++it) {
+            if (deletedSince(task, at, (*it)->name.view()))
+                delete *it;
+            else
+                *kept++ = *it;
+        }
+        fresh.erase(kept, fresh.end());
+    }
+}
+
+void FileSourceLoader::pruneDeletes() {
+    if (deletes.empty()) return;
+    uint64_t oldest = deletesEnded;
+    for (const std::list<TaskPtr>* list : {&loadTasks, &reconcileTasks})
+        for (const TaskPtr& task : *list)
+            oldest = std::min(oldest, task->deletesEndedBefore);
+    std::erase_if(deletes, [oldest](const DeleteRun& d) { return d.endedAs != 0 && d.endedAs <= oldest; });
 }
 
 // ---- Peeks ---------------------------------------------------------------------------

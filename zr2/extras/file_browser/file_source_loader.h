@@ -8,6 +8,7 @@
 #include <list>
 #include <memory>
 #include <mutex>
+#include <string_view>
 #include <vector>
 
 namespace zr {
@@ -41,6 +42,9 @@ public:
         // UI thread: the browser changed the folder's rows while this
         // listing ran, so it may not show that change.
         bool outdated = false;
+        // UI thread: how many deletes had ended when the task was made; one
+        // that ended later may still be in the listing.
+        uint64_t deletesEndedBefore = 0;
     };
     using TaskPtr = std::shared_ptr<Task>;
     // Nodes handed to the tree per UI-thread call at most.
@@ -81,6 +85,7 @@ public:
     void listingOutdated(const ItemNodeFileBrowser* folder);
 
     size_t pendingLoadCount() const { return loadTasks.size(); }
+    size_t pendingDeleteCount() const;
     size_t pendingReconcileCount() const { return reconcileTasks.size(); }
 
     std::atomic<bool> syncPosted{false};
@@ -88,6 +93,15 @@ public:
     ItemSourceFileBrowser* browser = nullptr;
 
 private:
+    // A delete the browser started. Its entry may still be on disk while it
+    // runs, and a listing may have read it there: such a listing must not
+    // bring back the row the user removed.
+    struct DeleteRun {
+        FilePath path; // without trailing "/"
+        // 0 while it runs; then its place among the deletes that ended.
+        uint64_t endedAs = 0;
+    };
+
     TaskPtr makeTask(ItemNodeFileBrowser* node, const FilePath& path, const FileVisibility& visibility,
                      bool isReconcile);
     void submitListing(std::list<TaskPtr>& list, const TaskPtr& task);
@@ -95,10 +109,19 @@ private:
     void removeTask(std::list<TaskPtr>& list, std::list<TaskPtr>::iterator& it);
     // Hands over nodes of one list while the budget lasts; true when all are in.
     bool applyChunk(Task& task, bool folders, int& budget);
+    void deleteEnded(const FilePath& path, bool ok);
+    // Frees the nodes, not yet in the tree, of entries whose delete runs or
+    // ended after the task was made.
+    void dropDeletedEntries(Task& task, const ItemNodeFileBrowser& folder);
+    bool deletedSince(const Task& task, std::string_view folder, std::string_view name) const;
+    // Forgets the ended deletes that no task in the lists can have seen.
+    void pruneDeletes();
 
     std::mutex mutex;
     std::list<TaskPtr> loadTasks;
     std::list<TaskPtr> reconcileTasks;
+    std::vector<DeleteRun> deletes;
+    uint64_t deletesEnded = 0;
     async::SubPool pool;
     async::SubPool peekPool;
 };

@@ -506,9 +506,11 @@ bool folderHoldsPath(const FilePath& folder, const FilePath& path) {
 }
 
 void FileSourceLoader::submitDelete(const std::shared_ptr<FileSourceLoader>& self, const FilePath& path) {
+    self->deletes.push_back({barePathOf(path)});
     self->pool.submit([self, path] {
         FileDeleteResult result = deletePath(path);
         async::EventLoop::postToMainThread([self, result = std::move(result)] {
+            self->deleteEnded(result.path, result.ok);
             if (self->browser != nullptr) self->browser->applyDeleteResult(result);
         });
     });

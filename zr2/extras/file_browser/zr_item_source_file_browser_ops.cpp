@@ -150,13 +150,10 @@ void ItemSourceFileBrowser::deleteNodes(std::span<const ItemIndex> indexes) {
 }
 
 void ItemSourceFileBrowser::applyDeleteResult(const FileDeleteResult& result) {
+    // Listings made while it ran leave its row out (the loader), so a
+    // delete that went needs nothing more here.
+    if (result.ok) return;
     const FilePath bare = bareOf(result.path);
-    if (result.ok) {
-        // A listing made while the delete ran may have brought the row back.
-        Node* again = findNodeExact(bare);
-        if (again != nullptr && !exists(bare)) deleteItem(nodeIndex(again), false);
-        return;
-    }
     Node* parent = findNodeExact(FilePath(bare.getParent()));
     if (parent != nullptr && isDirLoaded(parent) &&
         nodeOf(findChildByName(parent, bare.getFileNameView())) == nullptr)

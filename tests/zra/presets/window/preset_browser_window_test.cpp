@@ -982,11 +982,13 @@ protected:
         ASSERT_TRUE(session->answerWith(path.empty() ? 1u : 0u, {"file://" + path}));
     }
     detached::test::FakePortal* portal() const { return session->portal(); }
-    // Clicks the button, then runs frames until the status line changes.
+    // Clicks the button, then runs frames until the status line changes:
+    // the chooser is the portal's, which answers in its own time, however
+    // many frames this process runs meanwhile.
     std::string clickAndWait(zr::ZRButton* b) {
         const std::string before = text(manager->statusLabel);
         clickOn(b);
-        for (int i = 0; i < 300 && text(manager->statusLabel) == before; ++i) step(1.0 / 60);
+        stepUntil([&] { return text(manager->statusLabel) != before; });
         settle();
         return text(manager->statusLabel);
     }
@@ -1088,7 +1090,7 @@ TEST_F(PresetBankFilesWindowConcurrent, ExportWritesTheChosenBankEvenIfTheBanksC
             const std::string now = text(manager->statusLabel);
             return now.rfind("written ", 0) == 0 || now.rfind("not written: ", 0) == 0;
         };
-        for (int i = 0; i < 300 && !answered(); ++i) step(1.0 / 60);
+        stepUntil(answered);
         settle();
         if (c.written) {
             EXPECT_EQ(text(manager->statusLabel), "written " + out + ".orvanebank");

@@ -105,6 +105,10 @@ GUIDriver* GUIDriver::startIfEnabled() {
 void GUIDriver::removeProcessFiles() {
     if (gDriver == nullptr) return;
     gDriver->removeRegistryEntry();
+    // The answer that ended the run would go unread with the folder: it
+    // stays until someone took it.
+    gDriver->endAnswer.waitForOpening(kEndAnswerWait);
+    gDriver->endAnswer.clear();
     gDriver->removePrivateFolder();
 }
 

@@ -3,6 +3,7 @@
 #include "qk/container/signal.h"
 #include "qk/math/vec2.h"
 #include "qk/string/immutable_string.h"
+#include "zr/devtools/testing/gui_driver_open_watch.h"
 #include "zr/input/input_types.h"
 #include "zr/widget/widget_enums.h"
 
@@ -55,6 +56,9 @@ public:
     // WAIT lets at most this many frames pass (some seconds): past it no
     // command file would be read for as long as the number says.
     static constexpr int kMaxWaitFrames = 1000;
+    // How long the program's end waits for someone to take the answer to
+    // QUIT, CLOSE or REQUEST_QUIT before that answer goes with the folder.
+    static constexpr std::chrono::milliseconds kEndAnswerWait{5000};
     // How much of a refused file is read for the request number at its head.
     static constexpr size_t kRefusedHeadBytes = 4096;
     static constexpr const char* kRegistryDir = "/tmp/zr2_apps";
@@ -152,8 +156,14 @@ private:
     };
     static const std::vector<Command>& commands();
     // what names the file in the warning logged when it cannot be written.
+    // With `watch`, the new file is watched for its readers before it
+    // takes the path.
     bool writeFileAtomically(const std::string& path, std::string_view head, const char* data, size_t length,
-                             const char* what);
+                             const char* what, gui_driver::OpenWatch* watch = nullptr);
+    // An answer; `endsRun` for the one that ends the program, which its
+    // private folder keeps for a reader (kEndAnswerWait at most).
+    void writeAnswer(std::string_view text, bool endsRun);
+    void storeAnswer(const char* data, size_t length, int64_t requestNumber, bool endsRun);
     void disconnectHooks();
     // Remembers a file the driver writes, when it lies in its own folder.
     void notePrivateFile(const std::string& path);
@@ -241,6 +251,8 @@ private:
     std::string registryPath;
     std::string privateFolder;
     std::vector<std::string> privateFiles;
+    // The answer that ended the run, while it lies in the private folder.
+    gui_driver::OpenWatch endAnswer;
     // Why the command file was last passed over, so that it is said once.
     std::string lastIgnored;
     qk::Slot<> frameHook;

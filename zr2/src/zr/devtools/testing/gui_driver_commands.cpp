@@ -72,12 +72,12 @@ void GUIDriver::cmdWait(std::string_view args) {
 }
 
 void GUIDriver::cmdClose(std::string_view) {
-    writeResponse("OK");
+    writeAnswer("OK", true);
     ZRSystem::closeAppInstance();
 }
 
 void GUIDriver::cmdQuit(std::string_view) {
-    writeResponse("OK");
+    writeAnswer("OK", true);
     ZRSystem::quitAppInstance();
 }
 
@@ -89,7 +89,7 @@ void GUIDriver::cmdRequestQuit(std::string_view) {
         writeResponse("OK vetoed");
         return;
     }
-    writeResponse("OK quit");
+    writeAnswer("OK quit", true);
     ZRSystem::quitAppInstance();
 }
 

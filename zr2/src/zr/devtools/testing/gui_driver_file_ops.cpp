@@ -38,6 +38,12 @@ std::vector<char> writable(const std::string& text) {
 } // namespace
 
 bool replaceFile(const std::string& path, std::string_view head, std::string_view data, std::string& error) {
+    std::string aside;
+    return writeBeside(path, head, data, aside, error) && putInPlace(aside, path, error);
+}
+
+bool writeBeside(const std::string& path, std::string_view head, std::string_view data, std::string& aside,
+                 std::string& error) {
     // mkostemps creates the file exclusively (so never through a link) with
     // mode 0600 and a name nobody could have taken in advance.
     constexpr int kSuffix = 4;
@@ -47,7 +53,7 @@ bool replaceFile(const std::string& path, std::string_view head, std::string_vie
         error = failure("cannot create a file beside", path, errno);
         return false;
     }
-    const std::string tempPath(temp.data());
+    aside = temp.data();
     bool written = writeAll(fd, head) && writeAll(fd, data);
     int code = errno;
     if (::close(fd) != 0 && written) {
@@ -55,16 +61,18 @@ bool replaceFile(const std::string& path, std::string_view head, std::string_vie
         code = errno;
     }
     if (!written) {
-        error = failure("cannot write", tempPath, code);
-        ::unlink(tempPath.c_str());
-        return false;
-    }
-    if (::rename(tempPath.c_str(), path.c_str()) != 0) {
-        error = failure("cannot replace", path, errno);
-        ::unlink(tempPath.c_str());
+        error = failure("cannot write", aside, code);
+        ::unlink(aside.c_str());
         return false;
     }
     return true;
+}
+
+bool putInPlace(const std::string& aside, const std::string& path, std::string& error) {
+    if (::rename(aside.c_str(), path.c_str()) == 0) return true;
+    error = failure("cannot replace", path, errno);
+    ::unlink(aside.c_str());
+    return false;
 }
 
 bool makePrivateFolder(const std::string& prefix, std::string& folder, std::string& error) {

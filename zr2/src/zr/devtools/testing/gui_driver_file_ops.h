@@ -12,6 +12,12 @@ namespace zr::gui_driver {
 // replaced, not written through. False with the failed step and the
 // system's reason in error. Any thread.
 bool replaceFile(const std::string& path, std::string_view head, std::string_view data, std::string& error);
+// replaceFile in its two steps, for a caller that acts on the new file
+// before anyone can see it: the fresh file beside path, whose name goes to
+// aside, and then its rename onto path (it is removed when that fails).
+bool writeBeside(const std::string& path, std::string_view head, std::string_view data, std::string& aside,
+                 std::string& error);
+bool putInPlace(const std::string& aside, const std::string& path, std::string& error);
 
 // Makes a new folder that only this user may enter, named prefix and six
 // random characters; its path goes to folder. False with the reason in

@@ -207,27 +207,43 @@ void GUIDriver::processCommandFile() {
     }
 }
 
-bool GUIDriver::writeFileAtomically(const std::string& path, std::string_view head, const char* data, size_t length,
-                                    const char* what) {
-    std::string error;
-    if (gui_driver::replaceFile(path, head, std::string_view(data, length), error)) return true;
+bool GUIDriver::writeFileAtomically(const std::string& path, std::string_view head, const char* data,
+                                    size_t length, const char* what, gui_driver::OpenWatch* watch) {
+    std::string aside, error;
+    if (gui_driver::writeBeside(path, head, std::string_view(data, length), aside, error)) {
+        if (watch != nullptr) watch->watch(aside);
+        if (gui_driver::putInPlace(aside, path, error)) return true;
+        if (watch != nullptr) watch->clear();
+    }
     warn("GUI driver: %s not written: %s", what, error.c_str());
     return false;
 }
 
 void GUIDriver::writeResponseBytes(const char* data, size_t length, int64_t requestNumber) {
+    storeAnswer(data, length, requestNumber, false);
+}
+
+void GUIDriver::storeAnswer(const char* data, size_t length, int64_t requestNumber, bool endsRun) {
     ExcludedCost cost;
     ++responseCount;
     char head[40] = "";
     if (requestNumber >= 0) qk::snPrintf(head, sizeof(head), "#req %lld\n", static_cast<long long>(requestNumber));
-    writeFileAtomically(respPath, head, data, length, "answer");
+    // A newer answer replaces the one that was watched.
+    endAnswer.clear();
+    const bool goesWithFolder = !privateFolder.empty() && gui_driver::folderOf(respPath) == privateFolder;
+    writeFileAtomically(respPath, head, data, length, "answer",
+                        endsRun && goesWithFolder ? &endAnswer : nullptr);
 }
 
 void GUIDriver::writeResponse(std::string_view text) {
+    writeAnswer(text, false);
+}
+
+void GUIDriver::writeAnswer(std::string_view text, bool endsRun) {
     // Answers formatted into fixed buffers may end in a character cut short.
     std::string line(text.substr(0, size_t(qk::utf8::wholeLength(text.data(), int(text.size())))));
     line += '\n';
-    writeResponseBytes(line.data(), line.size(), requestId);
+    storeAnswer(line.data(), line.size(), requestId, endsRun);
 }
 
 void GUIDriver::writeRegistryEntry(const char* id) {
