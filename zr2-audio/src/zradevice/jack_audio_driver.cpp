@@ -272,7 +272,7 @@ private:
         jack_set_port_registration_callback(client, &JackAudioDriver::portEntry, gate);
         jack_set_buffer_size_callback(client, &JackAudioDriver::bufferSizeEntry, gate);
         jack_set_port_connect_callback(client, &JackAudioDriver::connectEntry, gate);
-        jack_set_thread_init_callback(client, &nameJackThread, const_cast<char*>(kJackAudioThreadName));
+        jack_set_thread_init_callback(client, &nameJackThread, nullptr);
         if (JackCallName named("jack_activate"); jack_activate(client) != 0) { // the server answered the open
             closeClient();
             status = kNotOpened;
@@ -399,6 +399,7 @@ private:
     // The callbacks reach the driver through its gate: a client given up
     // while closing may call in after the driver is gone.
     static int processEntry(jack_nframes_t frames, void* gate) {
+        nameJackProcessThread(kJackAudioThreadName);
         JackCallbackGate::Pass pass(gate);
         auto* self = pass.owner<JackAudioDriver>();
         return self ? self->process(frames) : 0;

@@ -21,6 +21,7 @@ struct SystemAudioTapBackend {
     SystemAudioTap* tap = nullptr;
 
     static int process(jack_nframes_t frames, void* gate) {
+        nameJackProcessThread(kJackTapThreadName);
         JackCallbackGate::Pass pass(gate);
         auto* self = pass.owner<SystemAudioTapBackend>();
         if (!self || !self->tap->isRunning()) return 0;
@@ -129,7 +130,7 @@ bool SystemAudioTap::startHere(uint32_t) {
     b->gate = new JackCallbackGate(b);
     jack_set_process_callback(b->client, &SystemAudioTapBackend::process, b->gate);
     jack_on_shutdown(b->client, &SystemAudioTapBackend::shutdown, b->gate);
-    jack_set_thread_init_callback(b->client, &nameJackThread, const_cast<char*>(kJackTapThreadName));
+    jack_set_thread_init_callback(b->client, &nameJackThread, nullptr);
     written.store(0);
     readCount.store(0);
     sampleRate = jack_get_sample_rate(b->client);

@@ -4,7 +4,21 @@
 
 namespace zr {
 
+namespace {
+
+thread_local bool tProcessNamed = false;
+
 // On the calling thread glibc sets the name through prctl alone.
-void nameJackThread(void* name) { pthread_setname_np(pthread_self(), static_cast<char const*>(name)); }
+void nameThisThread(char const* name) { pthread_setname_np(pthread_self(), name); }
+
+} // namespace
+
+void nameJackThread(void*) { nameThisThread(kJackLibThreadName); }
+
+void nameJackProcessThread(char const* name) {
+    if (tProcessNamed) return;
+    tProcessNamed = true;
+    nameThisThread(name);
+}
 
 } // namespace zr

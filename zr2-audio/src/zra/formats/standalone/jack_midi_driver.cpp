@@ -128,7 +128,7 @@ private:
         gate = new JackCallbackGate(this);
         jack_set_process_callback(client, &JackMidiDriver::processEntry, gate);
         jack_on_shutdown(client, &JackMidiDriver::shutdownEntry, gate);
-        jack_set_thread_init_callback(client, &nameJackThread, const_cast<char*>(kJackMidiThreadName));
+        jack_set_thread_init_callback(client, &nameJackThread, nullptr);
         if (JackCallName named("jack_activate"); jack_activate(client) != 0) {
             close();
             return false;
@@ -231,6 +231,7 @@ private:
     }
 
     static int processEntry(jack_nframes_t frames, void* gate) {
+        nameJackProcessThread(kJackMidiThreadName);
         JackCallbackGate::Pass pass(gate);
         auto* self = pass.owner<JackMidiDriver>();
         return self ? self->process(frames) : 0;
