@@ -69,8 +69,10 @@ NoteTiming::NoteTiming() {
     }
 }
 
+// A client that closes while the server freewheels was seen to hang in its
+// close: the server freewheels only while a take or a wait runs.
 NoteTiming::~NoteTiming() {
-    if (recorder && wheeling.load()) jack_set_freewheel(recorder, 0);
+    if (recorder) freewheel(false);
     for (jack_client_t* client : {player, recorder, orderer})
         if (client) closeTestClient(client);
 }
@@ -104,7 +106,6 @@ bool NoteTiming::freewheel(bool on) {
 }
 
 bool NoteTiming::settle() {
-    if (!freewheel(true)) return false;
     uint64_t const from = heardUntil.load();
     return within(std::chrono::seconds(10), [&] { return heardUntil.load() > from + kSettlePeriods * period(); });
 }
@@ -193,6 +194,7 @@ bool NoteTiming::finish(uint32_t tailFrames, int64_t& firstSound) {
     });
     armed.store(false);
     listening.store(false);
+    freewheel(false);
     int64_t const loud = loudFrame.load();
     if (loud >= 0) firstSound = loud - int64_t(startFrame.load());
     return ended;
@@ -203,7 +205,8 @@ bool NoteTiming::quietFor(uint32_t frames, float threshold) {
     quietAt.store(threshold);
     quietFrames.store(0);
     recentPeak.store(0.0f);
-    return within(std::chrono::seconds(20), [&] { return quietFrames.load() >= frames; });
+    bool const quiet = within(std::chrono::seconds(20), [&] { return quietFrames.load() >= frames; });
+    return freewheel(false) && quiet;
 }
 
 int NoteTiming::playerEntry(jack_nframes_t frames, void* arg) {

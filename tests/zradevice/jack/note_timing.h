@@ -33,9 +33,9 @@ struct TimedNote {
 // A program's MIDI input and first audio output, and the test's clients
 // around it: a player with a MIDI output (and an audio input that may put it
 // after the program), a recorder of the program's sound, and an order client
-// (audio in, MIDI out that plays nothing). While a take runs the server
-// freewheels, so no client misses a period on a loaded machine, and the
-// periods keep the server's frame clock.
+// (audio in, MIDI out that plays nothing). While a take or a wait for
+// silence runs the server freewheels, so no client misses a period on a
+// loaded machine, and the periods keep the server's frame clock.
 class NoteTiming {
 public:
     NoteTiming();
