@@ -122,6 +122,7 @@ TEST_P(OrvaneAppNoteTiming, ANotePlaysInItsPeriodAtItsOffsetInEveryOrderAndAShor
     EXPECT_TRUE(timing.quietFor(kQuietFrames, kSilent)) << "no note is left sounding; the last peak "
                                                         << timing.lastPeak();
 
+    ASSERT_TRUE(timing.rest());
     const std::map<std::string, int> threads = threadNames(session.app->processId());
     EXPECT_EQ(threads.count("zr-jack-audio") ? threads.at("zr-jack-audio") : 0, 1) << "top -H tells the audio thread";
     EXPECT_EQ(threads.count("zr-jack-midi"), 0u) << "no MIDI client of its own";

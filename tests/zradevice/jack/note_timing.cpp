@@ -69,10 +69,8 @@ NoteTiming::NoteTiming() {
     }
 }
 
-// A client that closes while the server freewheels was seen to hang in its
-// close: the server freewheels only while a take or a wait runs.
 NoteTiming::~NoteTiming() {
-    if (recorder) freewheel(false);
+    rest();
     for (jack_client_t* client : {player, recorder, orderer})
         if (client) closeTestClient(client);
 }
@@ -194,7 +192,6 @@ bool NoteTiming::finish(uint32_t tailFrames, int64_t& firstSound) {
     });
     armed.store(false);
     listening.store(false);
-    freewheel(false);
     int64_t const loud = loudFrame.load();
     if (loud >= 0) firstSound = loud - int64_t(startFrame.load());
     return ended;
@@ -205,9 +202,10 @@ bool NoteTiming::quietFor(uint32_t frames, float threshold) {
     quietAt.store(threshold);
     quietFrames.store(0);
     recentPeak.store(0.0f);
-    bool const quiet = within(std::chrono::seconds(20), [&] { return quietFrames.load() >= frames; });
-    return freewheel(false) && quiet;
+    return within(std::chrono::seconds(20), [&] { return quietFrames.load() >= frames; });
 }
+
+bool NoteTiming::rest() { return !recorder || freewheel(false); }
 
 int NoteTiming::playerEntry(jack_nframes_t frames, void* arg) {
     auto* self = static_cast<NoteTiming*>(arg);

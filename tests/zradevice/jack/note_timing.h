@@ -33,9 +33,10 @@ struct TimedNote {
 // A program's MIDI input and first audio output, and the test's clients
 // around it: a player with a MIDI output (and an audio input that may put it
 // after the program), a recorder of the program's sound, and an order client
-// (audio in, MIDI out that plays nothing). While a take or a wait for
-// silence runs the server freewheels, so no client misses a period on a
-// loaded machine, and the periods keep the server's frame clock.
+// (audio in, MIDI out that plays nothing). From the first take or wait for
+// silence on the server freewheels, so no client misses a period on a
+// loaded machine, and the periods keep the server's frame clock; a switch
+// back to real time was seen to lose a period's notes.
 class NoteTiming {
 public:
     NoteTiming();
@@ -71,6 +72,9 @@ public:
     bool quietFor(uint32_t frames, float threshold);
     // The loudest sample of the recorder's last quiet stretch.
     float lastPeak() const { return recentPeak.load(); }
+    // Back to real time: before the program ends, since a client that
+    // closed while the server freewheeled was seen to hang another's close.
+    bool rest();
     uint32_t period() const;
 
 private:

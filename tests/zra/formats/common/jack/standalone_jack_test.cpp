@@ -472,7 +472,8 @@ TEST_P(StandaloneNoteTiming, ANoteSoundsInThePeriodItWasPlayedInAtItsOffsetWhate
     for (ClientOrder order : kOrders) {
         SCOPED_TRACE(zrtest::clientOrderName(order));
         ASSERT_TRUE(joinInOrder(order));
-        ASSERT_GE(probe(0, period / 2, 60), 0) << "a first note sounds";
+        // A new join is used from a later period on.
+        ASSERT_TRUE(zrtest::eventually([&] { return probe(0, period / 2, 60) >= 0; })) << "a first note sounds";
         EXPECT_LT(timing->lastPeak(), kSilent) << "silence before each note";
         std::vector<int64_t> latencies;
         for (uint32_t offset : offsetsIn(period)) latencies.push_back(probe(offset, period / 2, 60));
@@ -492,7 +493,7 @@ TEST_P(StandaloneNoteTiming, ANoteShorterThanAPeriodAcrossAnOrderFlipIsNeverHeld
     startProgram();
     const uint32_t period = GetParam();
     ASSERT_TRUE(joinInOrder(ClientOrder::PlayerFirst));
-    ASSERT_GE(probe(0, period / 2, 60), 0) << "a first note sounds";
+    ASSERT_TRUE(zrtest::eventually([&] { return probe(0, period / 2, 60) >= 0; })) << "a first note sounds";
     // A note every other period, from 8 frames before a period's end to 8
     // after it, each on a key of its own: a note left on would sound on
     // under the later ones and after the last.
