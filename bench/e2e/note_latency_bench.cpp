@@ -4,6 +4,8 @@
 // recorder takes its first output (the end-to-end tests' timing rig; the
 // server freewheels, so no period is missed on a loaded machine). Frames
 // from the note's own frame to the first sample above -80 dBFS.
+// A program that leaves a note sounding ends its probes there; the figures
+// are those before it.
 // Usage: bench_note_latency [PROBES_PER_OFFSET]
 #include "app_process.h"
 #include "app_session.h"
@@ -34,21 +36,28 @@ constexpr uint32_t kQuietFrames = 4800;
 std::vector<long> latencies(zrtest::NoteTiming& timing, const std::string& client, uint32_t period, int probes) {
     std::vector<long> found;
     std::string midiIn, out;
-    // One program at a time runs on the server.
-    const std::string prefix = client + ":";
+    // One program at a time runs on the server; its MIDI input may be a
+    // client of its own whose name starts with the program's.
     const bool ported = zrtest::eventually([&] {
         midiIn = timing.programPort(JACK_DEFAULT_MIDI_TYPE, JackPortIsInput);
         out = timing.programPort(JACK_DEFAULT_AUDIO_TYPE, JackPortIsOutput);
-        return midiIn.rfind(prefix, 0) == 0 && out.rfind(prefix, 0) == 0;
+        return midiIn.rfind(client, 0) == 0 && out.rfind(client + ":", 0) == 0;
     });
-    if (!ported || !timing.join(zrtest::ClientOrder::PlayerFirst, midiIn, out)) return found;
+    if (!ported || !timing.join(zrtest::ClientOrder::PlayerFirst, midiIn, out)) {
+        std::fprintf(stderr, "bench_note_latency: %s's ports (%s, %s) were not joined\n", client.c_str(),
+                     midiIn.c_str(), out.c_str());
+        return found;
+    }
     for (int round = -1; round < probes; ++round) {
         for (uint32_t offset : {0u, 1u, period / 3, period / 2, period - 2, period - 1}) {
             int64_t sound = -1;
             const std::vector<TimedNote> note{{offset, {0x90, 60, 100}}, {offset + period / 2, {0x80, 60, 0}}};
             if (!timing.quietFor(kQuietFrames, kSilent) ||
-                !timing.play(note, 2 * period + kQuietFrames, kSounding, sound))
-                return {};
+                !timing.play(note, 2 * period + kQuietFrames, kSounding, sound)) {
+                std::printf("%s stayed sounding (a note held) or a take did not end after %zu probes\n",
+                            client.c_str(), found.size());
+                return found;
+            }
             // The first round lets the server take up the joins.
             if (round >= 0 && sound >= 0) found.push_back(long(sound) - long(offset));
         }
@@ -68,8 +77,10 @@ std::unique_ptr<AppProcess> startAmsynth(const std::string& home) {
 
 void print(const char* who, uint32_t period, std::vector<long> v) {
     std::sort(v.begin(), v.end());
-    std::printf("%s at %u frames: %zu probes, note-on to first sound min %ld median %ld max %ld frames\n", who, period,
-                v.size(), v.front(), v[v.size() / 2], v.back());
+    const long late = std::count_if(v.begin(), v.end(), [&](long l) { return l >= long(period); });
+    std::printf("%s at %u frames: %zu probes, note-on to first sound min %ld median %ld max %ld frames, "
+                "%ld a period or more late\n",
+                who, period, v.size(), v.front(), v[v.size() / 2], v.back(), late);
 }
 
 long median(std::vector<long> v) {
