@@ -3,6 +3,7 @@
 #include "support/runtime_fixture.h"
 #include "support/scoped_config_home.h"
 #include "zr/file/virtual_file_system.h"
+#include "zra/core/plugin_entry.h"
 #include "zra/formats/common/plugin_app.h"
 #include "zra/formats/standalone/midi_device.h"
 
@@ -520,6 +521,86 @@ INSTANTIATE_TEST_SUITE_P(Periods, StandaloneNoteTiming, ::testing::Values(64u, 2
                          [](const ::testing::TestParamInfo<unsigned>& info) {
                              return std::to_string(info.param) + "frames";
                          });
+
+} // namespace
+} // namespace zra
+
+namespace zra {
+namespace {
+
+// A sound system other than JACK, whose blocks the test plays: the MIDI
+// device then opens a JACK client of its own.
+class ElsewhereDriver : public zr::AudioDriver {
+public:
+    zr::AudioAPIName api() const override { return {"Elsewhere", zr::kAudioApiJack}; }
+    void enumerate(std::vector<zr::AudioDeviceInfo>& devices, bool) override {
+        zr::AudioDeviceInfo card;
+        card.id = 3;
+        card.name = "card";
+        card.outputChannels = 2;
+        card.isDefaultOutput = true;
+        card.sampleRates = {48000};
+        card.preferredSampleRate = 48000;
+        devices.push_back(card);
+    }
+    bool open(zr::AudioDriverStream& stream) override {
+        stream.sampleRate = 48000;
+        stream.bufferFrames = kFrames;
+        return opened = true;
+    }
+    bool start() override { return running = opened.load(); }
+    void stop() override { running = false; }
+    void close() override { opened = false; running = false; }
+    bool isOpen() const override { return opened; }
+    bool isRunning() const override { return running; }
+    bool hasFailed() const override { return false; }
+    void* workgroup() const override { return nullptr; }
+    void setWatcher(zr::AudioDeviceWatcher*) override {}
+    char const* statusText() const override { return ""; }
+
+    static constexpr unsigned kFrames = 256;
+    std::atomic<bool> opened{false}, running{false};
+};
+
+// The MIDI input on a client of its own, which the server stops running
+// (the test's shim holds its process thread) while the sound plays: the
+// program says so, opens it again, and the new client runs.
+TEST_F(StandaloneJack, AMidiInputOfItsOwnThatTheServerStopsRunningIsSaidAndOpenedAgain) {
+    app->getAudioDevice().initialize(zr::audio_api_select::kDefaultOutput, new ElsewhereDriver);
+    zrtest::ProcessStall stall(configHome.path(), std::string(thisPlugin().descriptor().name) + " MIDI");
+    stall.applyHere();
+    startProgram();
+    // The stream counts as running from the moment it starts to prepare
+    // the instance; the device round is over once it is prepared.
+    ASSERT_TRUE(zrtest::eventually([&] { return app->devicesIdle(); }));
+    ASSERT_TRUE(app->getMidiDevice()->isInputOpen()) << "a client of its own opens";
+    zr::MidiDevice& midi = *app->getMidiDevice();
+    const uint32_t before = midi.inputCycles();
+    ASSERT_TRUE(zrtest::eventually([&] { return midi.inputCycles() != before; })) << "and runs";
+
+    stall.arm();
+    ASSERT_TRUE(zrtest::eventually([&] { return stall.taken() == 1; })) << "the shim stopped the MIDI client";
+    std::vector<float> left(ElsewhereDriver::kFrames), right(ElsewhereDriver::kFrames);
+    zr::BufferView<float> block;
+    block.channels[0] = left.data();
+    block.channels[1] = right.data();
+    block.numChannels = 2;
+    block.numFrames = ElsewhereDriver::kFrames;
+    const zr::BufferView<const float> noInput;
+    // Three seconds of sound without a cycle of the MIDI client.
+    for (unsigned played = 0; played < 3 * 48000; played += ElsewhereDriver::kFrames)
+        app->standaloneAudioCallback(noInput, block);
+    std::vector<std::string> notices;
+    ASSERT_TRUE(framesUntil([&] {
+        for (std::string& notice : app->takeDeviceNotices()) notices.push_back(notice);
+        return !notices.empty();
+    }));
+    EXPECT_EQ(notices, std::vector<std::string>{"The MIDI input had stopped; it was opened again"});
+    EXPECT_TRUE(midi.isInputOpen());
+    const uint32_t reopened = midi.inputCycles();
+    EXPECT_TRUE(zrtest::eventually([&] { return midi.inputCycles() != reopened; })) << "the new client runs";
+    EXPECT_EQ(stall.taken(), 1);
+}
 
 } // namespace
 } // namespace zra
