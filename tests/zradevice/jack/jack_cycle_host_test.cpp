@@ -3,6 +3,7 @@
 #include "zra/core/midi_buffer.h"
 #include "zra/formats/standalone/midi_device.h"
 #include "zradevice/jack_audio_driver.h"
+#include "zradevice/jack_cycle_host.h"
 #include "zradevice/jack_thread_name.h"
 
 #include <gtest/gtest.h>
@@ -138,6 +139,46 @@ TEST(JackCycleHost, TheClientsProcessThreadsAreNamedForWhatTheyDo) {
     EXPECT_EQ(names.count(kJackAudioThreadName), 1u);
     EXPECT_GE(names.count(kJackLibThreadName), 2u) << "libjack's other threads of the two clients";
     EXPECT_EQ(names.count("zr-jack-call"), 1u) << "the one thread that makes the JACK calls";
+}
+
+// A guest of the audio client's cycle that knows whether it may be called.
+class CountingGuest final : public JackCycleGuest {
+public:
+    void cycleBegins(jack_nframes_t) override { visit(); }
+    void cycleEnds(jack_nframes_t) override { visit(); }
+    void visit() {
+        calls.fetch_add(1);
+        if (!welcome.load()) strays.fetch_add(1);
+    }
+    std::atomic<bool> welcome{false};
+    std::atomic<int> calls{0};
+    std::atomic<int> strays{0};
+};
+
+// Guests come and go while the client's process thread runs: once a guest
+// was let go or replaced, it is never called again.
+TEST(JackCycleHostConcurrent, AGuestLetGoIsNeverCalledAgain) {
+    SharedCycle cycle;
+    ASSERT_TRUE(cycle.start(64));
+    cycle.midi.close(); // the host's guest is the test's alone
+    JackCycleHost& host = *cycle.driver->cycleHost();
+    CountingGuest guests[2];
+    for (int round = 0; round < 60; ++round) {
+        CountingGuest& next = guests[round % 2];
+        CountingGuest& last = guests[(round + 1) % 2];
+        next.welcome.store(true);
+        host.setCycleGuest(&next); // replaces the last one
+        last.welcome.store(false);
+        int const from = next.calls.load();
+        ASSERT_TRUE(eventually([&] { return next.calls.load() > from; })) << "the guest is called";
+        if (round % 4 == 3) { // now and then none at all
+            host.dropCycleGuest(&next);
+            next.welcome.store(false);
+        }
+    }
+    host.dropCycleGuest(&guests[1]);
+    guests[1].welcome.store(false);
+    EXPECT_EQ(guests[0].strays.load() + guests[1].strays.load(), 0);
 }
 
 } // namespace
