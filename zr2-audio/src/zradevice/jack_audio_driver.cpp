@@ -78,10 +78,12 @@ public:
 
     // Each call into libjack below runs on the JACK call thread.
     void enumerate(std::vector<AudioDeviceInfo>& devices, bool) override {
+        releaseDeadClient();
         runJackCall([&] { enumerateHere(devices); });
     }
 
     bool open(AudioDriverStream& request) override {
+        releaseDeadClient();
         bool opened = false;
         runJackCall([&] { opened = openHere(request); });
         return opened;
@@ -280,6 +282,16 @@ private:
         }
         status = "";
         return true;
+    }
+
+    // A client of a server that went away is closed from the caller's
+    // thread rather than inside a JACK call: a close that hangs in libjack
+    // then lets our programs' turn go after kJackTurnHoldMs, as only a
+    // thread that waits for the JACK call thread can.
+    void releaseDeadClient() {
+        if (!client || onJackCallThread() || (!serverGone.load() && !jackServerGone())) return;
+        serverWentAway(); // another of our clients may have heard it first
+        closeClient();
     }
 
     // A guest of this client learns from the serial that its ports went.
