@@ -9,12 +9,11 @@
 #include <string>
 #include <vector>
 
-// orvane-app through restarts of its JACK server while libjack, on its MIDI
+// orvane-app through restarts of its JACK server while libjack, on its
 // client's notification thread, takes note that the server's own client
 // "system" went: it unmaps that client's wake-up object under a lock of the
 // whole library (slowed here to four seconds, as on a loaded machine), after
-// the server told its clients of its end (the audio client's thread lags
-// behind, so the MIDI client's comes to it). A close of that client then
+// the server told its clients of its end. A close of that client then
 // cancelled the thread with the lock held, and from then on every open and
 // close of the program waited for ever: no ports and no sound until the
 // program was started again. Each time the ports come back on the next
@@ -23,7 +22,7 @@
 namespace orvane::e2e {
 namespace {
 
-TEST(OrvaneAppJackLock, ARestartWhileTheMidiClientTakesNoteThatSystemWentBringsThePortsBackEachTime) {
+TEST(OrvaneAppJackLock, ARestartWhileTheClientTakesNoteThatSystemWentBringsThePortsBackEachTime) {
     EditorWindow window("jacklock");
     zrtest::JackServer& server = window.session.server;
     clientsTo(server);
@@ -35,14 +34,14 @@ TEST(OrvaneAppJackLock, ARestartWhileTheMidiClientTakesNoteThatSystemWentBringsT
     const AppProcess& app = *window.session.app;
     ASSERT_TRUE(programPortsOn(server, 20)) << app.log();
 
-    // The audio client's notification thread lags behind as the server
-    // ends, so the MIDI client's is the one to unmap "system"'s object.
+    // The program's one client, whose ports are the audio's and the MIDI
+    // input's, unmaps "system"'s object as the server ends.
     for (int restart = 1; restart <= 3; ++restart) {
         SCOPED_TRACE("restart " + std::to_string(restart));
-        slow.on("MIDI", "_system", 4000, 500);
+        slow.on(window.name, "_system", 4000, 500);
         server.stop();
         ASSERT_TRUE(zrtest::eventually([&] { return slow.slowed() == restart; }))
-            << "the MIDI client's thread unmaps it, slowly\n" << app.log();
+            << "the client's thread unmaps it, slowly\n" << app.log();
         slow.off();
         clientsTo(server);
         ASSERT_TRUE(server.start());

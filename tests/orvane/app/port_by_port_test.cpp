@@ -44,7 +44,7 @@ TEST_P(OrvaneAppPortByPort, ACardWhosePortsComeApartGetsBothOutputs) {
     ASSERT_TRUE(window.waitForTitle(name, name)) << session.app->log();
     zrtest::PortByPortCard card;
     ASSERT_TRUE(card.isOpen());
-    ASSERT_TRUE(zrtest::eventually([&] { return card.sees(name + " MIDI:midi_in"); }))
+    ASSERT_TRUE(zrtest::eventually([&] { return card.sees(name + ":midi_in"); }))
         << "the program is up\n" << session.app->log();
     ASSERT_TRUE(card.addPort());
     if (apartMs > 0) {

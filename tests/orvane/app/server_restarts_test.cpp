@@ -120,7 +120,9 @@ TEST(OrvaneAppServerRestarts, AHundredRestartsWithSlowClosesBringThePortsBackEac
             << "the title tells no trouble once the ports are back: " << title();
     }
     hold.slowOff();
-    EXPECT_GE(hold.slowed(), 9) << "closes were slowed";
+    // The program's one client closes once a restart: 21 closes in the
+    // stretches, every third slowed.
+    EXPECT_GE(hold.slowed(), 6) << "closes were slowed";
     RecordProperty("slowed_closes", hold.slowed());
     RecordProperty("restarts_ms", int(secondsSince(testStart) * 1000));
 

@@ -27,6 +27,9 @@ struct MidiRig {
     jack_port_t* out = nullptr;
     jack_port_t* in = nullptr;
     std::atomic<bool> armed{false};
+    // A note from 10 frames before the end of a period to 5 frames into
+    // the next: 1 once asked, 2 once on, 3 once off.
+    std::atomic<int> shortNote{0};
     std::atomic<bool> heard{false};
     uint8_t heardBytes[3] = {};
     uint32_t heardTime = 0;
@@ -46,6 +49,11 @@ struct MidiRig {
         if (self->armed.exchange(false)) {
             uint8_t const note[3] = {0x90, 60, 100};
             jack_midi_event_write(outBuffer, 100, note, 3);
+        }
+        if (int const step = self->shortNote.load(); step == 1 || step == 2) {
+            uint8_t const on[3] = {0x90, 64, 100}, off[3] = {0x80, 64, 0};
+            jack_midi_event_write(outBuffer, step == 1 ? frames - 10 : 5, step == 1 ? on : off, 3);
+            self->shortNote.store(step + 1);
         }
         void* inBuffer = jack_port_get_buffer(self->in, frames);
         jack_midi_event_t event;
@@ -107,6 +115,42 @@ TEST(JackMidiDriver, NotesArriveWithTheirFrameAndOutputKeepsItsFrame) {
     EXPECT_EQ(rig.heardTime, 37u);
     device.close();
     EXPECT_FALSE(device.isOutputOpen());
+}
+
+// A client of its own runs apart from the audio: a block may come after
+// two of its periods, the note-on of the first late in it and the note-off
+// of the second early. The block keeps them in the order they were played,
+// so a host that sorts it by offset does not end the note before it starts.
+TEST(JackMidiDriver, TwoPeriodsInOneBlockKeepTheirOrder) {
+    zrtest::JackServer server;
+    ASSERT_TRUE(server.start());
+    MidiRig rig;
+    ASSERT_TRUE(rig.open());
+    MidiDevice device;
+    std::string const name = zrtest::uniqueName("zrmidi");
+    ASSERT_TRUE(device.open(name.c_str(), true, false));
+    ASSERT_TRUE(eventually([&] { return jack_port_connected_to(rig.out, (name + ":midi_in").c_str()) != 0; }));
+    auto buffer = std::make_unique<zra::MidiBuffer>();
+    // Notes sent before the server used the new connection are lost.
+    ASSERT_TRUE(eventually([&] {
+        rig.armed.store(true);
+        return device.pollInput(*buffer) > 0;
+    }));
+    uint32_t const cycles = device.inputCycles();
+    ASSERT_TRUE(eventually([&] { return device.inputCycles() > cycles + 2; }));
+    device.pollInput(*buffer);
+
+    rig.shortNote.store(1);
+    ASSERT_TRUE(eventually([&] { return rig.shortNote.load() == 3; }));
+    uint32_t const sent = device.inputCycles();
+    ASSERT_TRUE(eventually([&] { return device.inputCycles() > sent + 1; }));
+    ASSERT_EQ(device.pollInput(*buffer), 2u) << "both periods' messages in one block";
+    EXPECT_EQ(buffer->messages[0].data[0], 0x90);
+    EXPECT_EQ(buffer->messages[1].data[0], 0x80);
+    EXPECT_EQ(buffer->messages[0].sampleOffset, 256u - 10u);
+    EXPECT_GE(buffer->messages[1].sampleOffset, buffer->messages[0].sampleOffset) << "the note-off stays after its note-on";
+    buffer->sortByOffset();
+    EXPECT_EQ(buffer->messages[0].data[0], 0x90) << "also once sorted";
 }
 
 TEST(JackMidiDriver, AStoppedServerFailsTheDeviceAndAReopenWorksOnANewOne) {

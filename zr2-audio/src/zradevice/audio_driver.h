@@ -9,6 +9,7 @@
 namespace zr {
 
 class AudioDeviceWatcher;
+class JackCycleHost;
 
 // Driver kind. The only driver on this platform talks to a JACK server.
 using AudioAPI = uint32_t;
@@ -87,6 +88,9 @@ public:
     // Name under which the stream shows to other programs ("" when none);
     // the loopback never captures it.
     virtual std::string clientName() const { return {}; }
+    // The JACK client the stream runs on, for a MIDI device of the same
+    // server to take its ports there; null for a driver of another system.
+    virtual JackCycleHost* cycleHost() { return nullptr; }
 };
 
 // The platform's driver (JACK), owned by the caller.

@@ -4,12 +4,16 @@
 #include "zradevice/audio_device_watcher.h"
 #include "zradevice/jack_call_thread.h"
 #include "zradevice/jack_clients.h"
+#include "zradevice/jack_cycle_host.h"
 #include "zradevice/jack_server_watch.h"
+#include "zradevice/jack_thread_name.h"
 
 #include <jack/jack.h>
+#include <jack/midiport.h>
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstring>
 #include <cstdio>
 #include <sched.h>
@@ -25,6 +29,8 @@ constexpr char const* kNotOpened = "The JACK server did not open the client";
 constexpr char const* kNotAnswering = "JACK is not answering; restart Orvane to get the sound back";
 constexpr char const* kDisconnected = "The audio device was disconnected";
 constexpr unsigned kMaxChannels = 2;
+// A MIDI device takes an input and an output port at most.
+constexpr unsigned kMaxMidiPorts = 2;
 
 thread_local bool tInsideProcess = false;
 
@@ -59,7 +65,7 @@ struct DefaultDevices {
     }
 };
 
-class JackAudioDriver final : public AudioDriver {
+class JackAudioDriver final : public AudioDriver, public JackCycleHost {
 public:
     explicit JackAudioDriver(char const* name) : clientNameWanted(name && *name ? name : "zr2") {}
     ~JackAudioDriver() override {
@@ -72,10 +78,12 @@ public:
 
     // Each call into libjack below runs on the JACK call thread.
     void enumerate(std::vector<AudioDeviceInfo>& devices, bool) override {
+        releaseDeadClient();
         runJackCall([&] { enumerateHere(devices); });
     }
 
     bool open(AudioDriverStream& request) override {
+        releaseDeadClient();
         bool opened = false;
         runJackCall([&] { opened = openHere(request); });
         return opened;
@@ -118,6 +126,42 @@ public:
     }
     char const* statusText() const override { return jackNotAnswering() ? kNotAnswering : status; }
     std::string clientName() const override { return client ? ownName : clientNameWanted; }
+    JackCycleHost* cycleHost() override { return this; }
+
+    jack_client_t* cycleClient() override {
+        ensureClient();
+        return client;
+    }
+
+    jack_port_t* midiPort(char const* name, bool input) override {
+        if (!client) return nullptr;
+        unsigned const count = midiPortCount.load(std::memory_order_relaxed);
+        for (unsigned i = 0; i < count; ++i)
+            if (midiPorts[i].input == input && std::strcmp(midiPorts[i].name, name) == 0) return midiPorts[i].port;
+        if (count == kMaxMidiPorts) return nullptr;
+        JackCallName named("jack_port_register");
+        jack_port_t* port =
+            jack_port_register(client, name, JACK_DEFAULT_MIDI_TYPE, input ? JackPortIsInput : JackPortIsOutput, 0);
+        if (!port) return nullptr;
+        MidiPort& kept = midiPorts[count];
+        std::snprintf(kept.name, sizeof kept.name, "%s", name);
+        kept.port = port;
+        kept.input = input;
+        midiPortCount.store(count + 1, std::memory_order_release); // the process thread sees it whole
+        return port;
+    }
+
+    uint64_t clientSerial() const override { return serial.load(); }
+
+    void setCycleGuest(JackCycleGuest* next) override {
+        guest.store(next);
+        if (!tInsideProcess) awaitCyclesBefore(cyclesIn.load());
+    }
+
+    void dropCycleGuest(JackCycleGuest* leaving) override {
+        guest.compare_exchange_strong(leaving, nullptr);
+        if (!tInsideProcess) awaitCyclesBefore(cyclesIn.load());
+    }
 
 private:
     void enumerateHere(std::vector<AudioDeviceInfo>& devices) {
@@ -230,6 +274,7 @@ private:
         jack_set_port_registration_callback(client, &JackAudioDriver::portEntry, gate);
         jack_set_buffer_size_callback(client, &JackAudioDriver::bufferSizeEntry, gate);
         jack_set_port_connect_callback(client, &JackAudioDriver::connectEntry, gate);
+        jack_set_thread_init_callback(client, &nameJackThread, nullptr);
         if (JackCallName named("jack_activate"); jack_activate(client) != 0) { // the server answered the open
             closeClient();
             status = kNotOpened;
@@ -239,13 +284,43 @@ private:
         return true;
     }
 
+    // A client of a server that went away is closed from the caller's
+    // thread rather than inside a JACK call: a close that hangs in libjack
+    // then lets our programs' turn go after kJackTurnHoldMs, as only a
+    // thread that waits for the JACK call thread can.
+    void releaseDeadClient() {
+        if (!client || onJackCallThread() || (!serverGone.load() && !jackServerGone())) return;
+        serverWentAway(); // another of our clients may have heard it first
+        closeClient();
+    }
+
+    // A guest of this client learns from the serial that its ports went.
     void closeClient() {
         if (!client) return;
+        guest.store(nullptr);
         closeJackClient(client, gate);
         client = nullptr;
         gate = nullptr;
         inPorts[0] = inPorts[1] = outPorts[0] = outPorts[1] = nullptr;
         inCount = outCount = 0;
+        midiPortCount.store(0);
+        serial.fetch_add(1);
+    }
+
+    // Waits until the cycles begun before `entered` have ended, a second
+    // at most: a process thread the server stopped never ends its cycle,
+    // and one stopped before our callback has not begun it.
+    void awaitCyclesBefore(uint64_t entered) const {
+        auto const until = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+        while (cyclesOut.load() < entered && std::chrono::steady_clock::now() < until) sched_yield();
+    }
+
+    // A MIDI output nobody writes this cycle must not play the last one's
+    // events again.
+    void clearMidiOutputs(jack_nframes_t frames) {
+        unsigned const count = midiPortCount.load(std::memory_order_acquire);
+        for (unsigned i = 0; i < count; ++i)
+            if (!midiPorts[i].input) jack_midi_clear_buffer(jack_port_get_buffer(midiPorts[i].port, frames));
     }
 
     // Full names of the first `channels` ports of a device with `flags`.
@@ -291,9 +366,15 @@ private:
     }
 
     // Audio thread: never allocates, locks or waits.
+    // The guest's MIDI comes in before the block and goes out after it, so
+    // both belong to this period.
     int process(jack_nframes_t frames) {
         executing.fetch_add(1);
         tInsideProcess = true;
+        cyclesIn.fetch_add(1);
+        JackCycleGuest* const visitor = guest.load();
+        clearMidiOutputs(frames);
+        if (visitor) visitor->cycleBegins(frames);
         if (opened.load(std::memory_order_acquire)) {
             float* outs[kMaxChannels] = {};
             for (unsigned c = 0; c < outCount; ++c) {
@@ -302,6 +383,8 @@ private:
             }
             if (running.load(std::memory_order_acquire) && !failed.load()) runChunks(frames, outs);
         }
+        if (visitor) visitor->cycleEnds(frames);
+        cyclesOut.fetch_add(1);
         tInsideProcess = false;
         executing.fetch_sub(1);
         return 0;
@@ -328,6 +411,7 @@ private:
     // The callbacks reach the driver through its gate: a client given up
     // while closing may call in after the driver is gone.
     static int processEntry(jack_nframes_t frames, void* gate) {
+        nameJackProcessThread(kJackAudioThreadName);
         JackCallbackGate::Pass pass(gate);
         auto* self = pass.owner<JackAudioDriver>();
         return self ? self->process(frames) : 0;
@@ -398,6 +482,20 @@ private:
     std::atomic<int> executing{0};
     std::atomic<AudioDeviceWatcher*> watcher{nullptr};
     JackServerWatch serverWatch;
+    // The MIDI device's share of the client: its ports, registered on the
+    // JACK call thread and read by the process thread up to the count.
+    struct MidiPort {
+        char name[32] = {};
+        jack_port_t* port = nullptr;
+        bool input = false;
+    };
+    MidiPort midiPorts[kMaxMidiPorts];
+    std::atomic<unsigned> midiPortCount{0};
+    std::atomic<JackCycleGuest*> guest{nullptr};
+    // Cycles begun and ended, so that a guest let go knows when it is out.
+    std::atomic<uint64_t> cyclesIn{0};
+    std::atomic<uint64_t> cyclesOut{0};
+    std::atomic<uint64_t> serial{0};
 };
 
 } // namespace

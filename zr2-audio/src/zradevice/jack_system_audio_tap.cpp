@@ -1,6 +1,7 @@
 #include "zradevice/jack_audio_driver.h"
 #include "zradevice/jack_call_thread.h"
 #include "zradevice/jack_clients.h"
+#include "zradevice/jack_thread_name.h"
 #include "zradevice/system_audio_tap.h"
 
 #include <jack/jack.h>
@@ -20,6 +21,7 @@ struct SystemAudioTapBackend {
     SystemAudioTap* tap = nullptr;
 
     static int process(jack_nframes_t frames, void* gate) {
+        nameJackProcessThread(kJackTapThreadName);
         JackCallbackGate::Pass pass(gate);
         auto* self = pass.owner<SystemAudioTapBackend>();
         if (!self || !self->tap->isRunning()) return 0;
@@ -128,6 +130,7 @@ bool SystemAudioTap::startHere(uint32_t) {
     b->gate = new JackCallbackGate(b);
     jack_set_process_callback(b->client, &SystemAudioTapBackend::process, b->gate);
     jack_on_shutdown(b->client, &SystemAudioTapBackend::shutdown, b->gate);
+    jack_set_thread_init_callback(b->client, &nameJackThread, nullptr);
     written.store(0);
     readCount.store(0);
     sampleRate = jack_get_sample_rate(b->client);

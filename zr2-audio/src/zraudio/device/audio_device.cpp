@@ -191,6 +191,11 @@ std::string AudioDevice::getDriverStatus() const {
     return driver ? driver->statusText() : "";
 }
 
+JackCycleHost* AudioDevice::getCycleHost() const {
+    std::lock_guard state(stateMutex);
+    return driver ? driver->cycleHost() : nullptr;
+}
+
 bool AudioDevice::tryGetDriverStatus(std::string& out) const {
     char const* stuck = audioDriverNotAnswering();
     out = stuck != nullptr ? stuck : publishedStatus.load(std::memory_order_acquire);

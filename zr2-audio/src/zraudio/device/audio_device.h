@@ -69,6 +69,10 @@ public:
     // The same without waiting, so a UI frame never waits on the sound
     // system: the reason as the device thread last saw it (true, always).
     bool tryGetDriverStatus(std::string& out) const;
+    // The JACK client under the stream, which a MIDI device of the same
+    // server shares (see AudioDriver::cycleHost); null before initialize
+    // and for a driver of another system. It lives as long as the device.
+    JackCycleHost* getCycleHost() const;
 
     bool start(AudioStreamParameters& params);
     bool start();

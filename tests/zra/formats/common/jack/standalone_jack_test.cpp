@@ -1,7 +1,9 @@
 #include "jack_server.h"
+#include "note_timing.h"
 #include "support/runtime_fixture.h"
 #include "support/scoped_config_home.h"
 #include "zr/file/virtual_file_system.h"
+#include "zra/core/plugin_entry.h"
 #include "zra/formats/common/plugin_app.h"
 #include "zra/formats/standalone/midi_device.h"
 
@@ -16,6 +18,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <vector>
 
 // The standalone program's host on a real JACK server: a test client plays
 // a note into our MIDI input and records what comes out of our audio ports.
@@ -125,7 +128,7 @@ protected:
     void SetUp() override {
         // Naming the factory links it in, and with it its registration.
         ASSERT_EQ(zr::ApplicationFactory::getFirst(), &s_pluginAppFactory);
-        if (!server.start()) GTEST_SKIP() << "jackd could not be started";
+        if (!server.start(periodFrames())) GTEST_SKIP() << "jackd could not be started";
         zr::VirtualFileSystem& vfs = zr::VirtualFileSystem::instance();
         if (vfs.getFileSystems().empty()) vfs.initialize();
         RuntimeFixture::SetUp();
@@ -135,8 +138,10 @@ protected:
         // The device's retry delay runs on a clock the test moves.
         app->getAudioDevice().setClock(&testClock);
     }
+    virtual unsigned periodFrames() const { return 256; }
     void TearDown() override {
         player.reset();
+        timing.reset();
         if (initialized) context->finalize();
         if (context != nullptr) RuntimeFixture::TearDown();
         zr::ProcessEnv::ms_processEnv.resourcesLoaded = false;
@@ -245,6 +250,7 @@ protected:
     }
 
     static constexpr int kLateXrunCycles = 8;
+    std::unique_ptr<zrtest::NoteTiming> timing; // closed before the server stops
     zr::test::ScopedConfigHome configHome;
     zrtest::JackServer server;
     PluginApp* app = nullptr;
@@ -402,6 +408,198 @@ TEST_F(StandaloneJack, ANewServerPeriodWhilePlayingPreparesTheInstrumentAgain) {
     const int64_t latency = playNote();
     EXPECT_GE(latency, 0);
     expectWithinTwoPeriods(latency, 512);
+}
+
+} // namespace
+} // namespace zra
+
+namespace zra {
+namespace {
+
+using zrtest::ClientOrder;
+using zrtest::TimedNote;
+
+// From a note-on to the voice's first sample above -80 dBFS takes the
+// voice a few frames; a note read a period late takes a period more.
+constexpr int64_t kFewFrames = 32;
+constexpr float kSounding = 1e-4f;
+constexpr float kSilent = 1e-5f;
+// The silence a probe waits for, so the last note's tail is gone.
+constexpr uint32_t kQuietFrames = 4800;
+// The short notes' take, long enough for a dozen changes of order.
+constexpr uint32_t kFlipTakeFrames = 128 * 1024;
+
+constexpr ClientOrder kOrders[] = {ClientOrder::PlayerFirst, ClientOrder::RecorderFirst, ClientOrder::InputAfterSound,
+                                   ClientOrder::InputBeforeSound, ClientOrder::PlayerAfterSound};
+
+std::vector<TimedNote> noteAt(uint32_t frame, uint32_t length, uint8_t key) {
+    return {{frame, {0x90, key, 100}}, {frame + length, {0x80, key, 0}}};
+}
+
+// Where in a period the probes' notes start.
+std::vector<uint32_t> offsetsIn(uint32_t period) { return {0, 1, period / 3, period / 2, period - 2, period - 1}; }
+
+// A player that runs after the program can only be heard a period later,
+// as by any synthesizer on the server.
+int64_t periodsLate(ClientOrder order, uint32_t period) {
+    return order == ClientOrder::PlayerAfterSound ? period : 0;
+}
+
+class StandaloneNoteTiming : public StandaloneJack, public ::testing::WithParamInterface<unsigned> {
+protected:
+    unsigned periodFrames() const override { return GetParam(); }
+
+    // The test's clients around the program, joined in `order`.
+    bool joinInOrder(ClientOrder order) {
+        if (!timing) timing = std::make_unique<zrtest::NoteTiming>();
+        if (!timing->isOpen()) return false;
+        const std::string midiIn = timing->programPort(JACK_DEFAULT_MIDI_TYPE, JackPortIsInput);
+        const std::string out = timing->programPort(JACK_DEFAULT_AUDIO_TYPE, JackPortIsOutput);
+        return !midiIn.empty() && !out.empty() && timing->join(order, midiIn, out);
+    }
+    // Frames from the note-on to the first sound, after silence; -1 when
+    // it was not heard.
+    int64_t probe(uint32_t offset, uint32_t length, uint8_t key) {
+        if (!timing->quietFor(kQuietFrames, kSilent)) return -1;
+        int64_t sound = -1;
+        if (!timing->play(noteAt(offset, length, key), 2 * GetParam() + kQuietFrames, kSounding, sound)) return -1;
+        return sound < 0 ? -1 : sound - int64_t(offset);
+    }
+};
+
+TEST_P(StandaloneNoteTiming, ANoteSoundsInThePeriodItWasPlayedInAtItsOffsetWhateverOrderTheServerRunsTheClientsIn) {
+    startProgram();
+    const uint32_t period = GetParam();
+    for (ClientOrder order : kOrders) {
+        SCOPED_TRACE(zrtest::clientOrderName(order));
+        ASSERT_TRUE(joinInOrder(order));
+        // A new join is used from a later period on.
+        ASSERT_TRUE(zrtest::eventually([&] { return probe(0, period / 2, 60) >= 0; })) << "a first note sounds";
+        EXPECT_LT(timing->lastPeak(), kSilent) << "silence before each note";
+        std::vector<int64_t> latencies;
+        for (uint32_t offset : offsetsIn(period)) latencies.push_back(probe(offset, period / 2, 60));
+        const int64_t late = periodsLate(order, period);
+        for (size_t i = 0; i < latencies.size(); ++i) {
+            SCOPED_TRACE("offset " + std::to_string(offsetsIn(period)[i]));
+            EXPECT_GE(latencies[i], late) << "never before the note";
+            EXPECT_LE(latencies[i], late + kFewFrames) << "in the period it was played in, at its offset";
+            EXPECT_LE(std::abs(latencies[i] - latencies[0]), 1) << "the same in every probe";
+        }
+    }
+}
+
+// Short notes across the ends of periods while the server's order of the
+// clients around the program changes again and again: every note ends.
+TEST_P(StandaloneNoteTiming, ANoteShorterThanAPeriodAcrossAnOrderFlipIsNeverHeld) {
+    startProgram();
+    const uint32_t period = GetParam();
+    ASSERT_TRUE(joinInOrder(ClientOrder::PlayerFirst));
+    ASSERT_TRUE(zrtest::eventually([&] { return probe(0, period / 2, 60) >= 0; })) << "a first note sounds";
+    // A note every other period, from 8 frames before a period's end to 8
+    // after it, each on a key of its own: a note left on would sound on
+    // under the later ones and after the last.
+    const int notesPlayed = int(kFlipTakeFrames / (2 * period));
+    std::vector<TimedNote> notes;
+    for (int n = 0; n < notesPlayed; ++n) {
+        const uint32_t on = uint32_t(2 * n + 1) * period - 8;
+        for (const TimedNote& e : noteAt(on, 16, uint8_t(36 + n % 48))) notes.push_back(e);
+    }
+    ASSERT_TRUE(timing->begin(notes, kSounding));
+    // The order client runs after the program's sound, then not at all,
+    // then before the program, then not, and so on, while the notes play.
+    int flips = 0;
+    for (; timing->playing(); ++flips)
+        ASSERT_TRUE(flips % 2 == 1 ? timing->unlinkOrderer() : timing->linkOrderer(flips % 4 == 0));
+    EXPECT_GE(flips, 12) << "the order changed often while the notes played";
+    int64_t sound = -1;
+    ASSERT_TRUE(timing->finish(period, sound));
+    EXPECT_TRUE(timing->quietFor(kQuietFrames, kSilent)) << "no note is left sounding; the last peak "
+                                                         << timing->lastPeak();
+}
+
+INSTANTIATE_TEST_SUITE_P(Periods, StandaloneNoteTiming, ::testing::Values(64u, 256u),
+                         [](const ::testing::TestParamInfo<unsigned>& info) {
+                             return std::to_string(info.param) + "frames";
+                         });
+
+} // namespace
+} // namespace zra
+
+namespace zra {
+namespace {
+
+// A sound system other than JACK, whose blocks the test plays: the MIDI
+// device then opens a JACK client of its own.
+class ElsewhereDriver : public zr::AudioDriver {
+public:
+    zr::AudioAPIName api() const override { return {"Elsewhere", zr::kAudioApiJack}; }
+    void enumerate(std::vector<zr::AudioDeviceInfo>& devices, bool) override {
+        zr::AudioDeviceInfo card;
+        card.id = 3;
+        card.name = "card";
+        card.outputChannels = 2;
+        card.isDefaultOutput = true;
+        card.sampleRates = {48000};
+        card.preferredSampleRate = 48000;
+        devices.push_back(card);
+    }
+    bool open(zr::AudioDriverStream& stream) override {
+        stream.sampleRate = 48000;
+        stream.bufferFrames = kFrames;
+        return opened = true;
+    }
+    bool start() override { return running = opened.load(); }
+    void stop() override { running = false; }
+    void close() override { opened = false; running = false; }
+    bool isOpen() const override { return opened; }
+    bool isRunning() const override { return running; }
+    bool hasFailed() const override { return false; }
+    void* workgroup() const override { return nullptr; }
+    void setWatcher(zr::AudioDeviceWatcher*) override {}
+    char const* statusText() const override { return ""; }
+
+    static constexpr unsigned kFrames = 256;
+    std::atomic<bool> opened{false}, running{false};
+};
+
+// The MIDI input on a client of its own, which the server stops running
+// (the test's shim holds its process thread) while the sound plays: the
+// program says so, opens it again, and the new client runs.
+TEST_F(StandaloneJack, AMidiInputOfItsOwnThatTheServerStopsRunningIsSaidAndOpenedAgain) {
+    app->getAudioDevice().initialize(zr::audio_api_select::kDefaultOutput, new ElsewhereDriver);
+    zrtest::ProcessStall stall(configHome.path(), std::string(thisPlugin().descriptor().name) + " MIDI");
+    stall.applyHere();
+    startProgram();
+    // The stream counts as running from the moment it starts to prepare
+    // the instance; the device round is over once it is prepared.
+    ASSERT_TRUE(zrtest::eventually([&] { return app->devicesIdle(); }));
+    ASSERT_TRUE(app->getMidiDevice()->isInputOpen()) << "a client of its own opens";
+    zr::MidiDevice& midi = *app->getMidiDevice();
+    const uint32_t before = midi.inputCycles();
+    ASSERT_TRUE(zrtest::eventually([&] { return midi.inputCycles() != before; })) << "and runs";
+
+    stall.arm();
+    ASSERT_TRUE(zrtest::eventually([&] { return stall.taken() == 1; })) << "the shim stopped the MIDI client";
+    std::vector<float> left(ElsewhereDriver::kFrames), right(ElsewhereDriver::kFrames);
+    zr::BufferView<float> block;
+    block.channels[0] = left.data();
+    block.channels[1] = right.data();
+    block.numChannels = 2;
+    block.numFrames = ElsewhereDriver::kFrames;
+    const zr::BufferView<const float> noInput;
+    // Three seconds of sound without a cycle of the MIDI client.
+    for (unsigned played = 0; played < 3 * 48000; played += ElsewhereDriver::kFrames)
+        app->standaloneAudioCallback(noInput, block);
+    std::vector<std::string> notices;
+    ASSERT_TRUE(framesUntil([&] {
+        for (std::string& notice : app->takeDeviceNotices()) notices.push_back(notice);
+        return !notices.empty();
+    }));
+    EXPECT_EQ(notices, std::vector<std::string>{"The MIDI input had stopped; it was opened again"});
+    EXPECT_TRUE(midi.isInputOpen());
+    const uint32_t reopened = midi.inputCycles();
+    EXPECT_TRUE(zrtest::eventually([&] { return midi.inputCycles() != reopened; })) << "the new client runs";
+    EXPECT_EQ(stall.taken(), 1);
 }
 
 } // namespace

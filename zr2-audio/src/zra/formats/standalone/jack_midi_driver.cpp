@@ -3,6 +3,8 @@
 #include "zra/formats/standalone/midi_assembler.h"
 #include "zradevice/jack_call_thread.h"
 #include "zradevice/jack_clients.h"
+#include "zradevice/jack_cycle_host.h"
+#include "zradevice/jack_thread_name.h"
 
 #include <jack/jack.h>
 #include <jack/midiport.h>
@@ -16,8 +18,14 @@ namespace zr {
 
 namespace {
 
-class JackMidiDriver final : public MidiDriver {
+// With a host, the ports are the audio client's and run in its cycle: a
+// note comes into the very block of the period it was played in. Without
+// one the driver opens a client of its own, whose cycles the server runs
+// apart from the audio's; its input then waits in the device's ring for the
+// next block.
+class JackMidiDriver final : public MidiDriver, private JackCycleGuest {
 public:
+    explicit JackMidiDriver(JackCycleHost* host) : host(host) {}
     ~JackMidiDriver() override { close(); }
 
     // Each call into libjack below runs on the JACK call thread.
@@ -36,7 +44,7 @@ public:
     std::vector<MidiLink> links() override {
         std::vector<MidiLink> found;
         runJackCall([&] {
-            if (!client) return;
+            if (!reachable()) return;
             for (jack_port_t* port : {inPort.load(), outPort.load()}) {
                 if (!port) continue;
                 const char** peers = jack_port_get_all_connections(client, port);
@@ -51,9 +59,8 @@ public:
         runJackCall([&] {
             jack_port_t* in = inPort.load();
             jack_port_t* out = outPort.load();
-            if (!client) return;
-            for (jack_port_t* port : {in, out})
-                if (port) jack_port_disconnect(client, port);
+            if (!reachable()) return;
+            disconnectPorts();
             for (const MidiLink& link : wanted) {
                 if (in && link.port == jack_port_short_name(in))
                     jack_connect(client, link.peer.c_str(), jack_port_name(in));
@@ -64,7 +71,8 @@ public:
     }
 
     void close() override {
-        closeJackClient(client, gate); // no callback reaches the driver after this
+        if (shared) leaveHost();
+        else closeJackClient(client, gate); // no callback reaches the driver after this
         client = nullptr;
         gate = nullptr;
         inPort.store(nullptr);
@@ -74,7 +82,7 @@ public:
 private:
     bool openInputHere(const char* name, MidiDevice* target) {
         if (!ensureClient(name, target)) return false;
-        jack_port_t* port = jack_port_register(client, "midi_in", JACK_DEFAULT_MIDI_TYPE, JackPortIsInput, 0);
+        jack_port_t* port = registerPort("midi_in", true);
         if (!port) return false;
         assembler->reset();
         inPort.store(port, std::memory_order_release);
@@ -84,26 +92,74 @@ private:
 
     bool openOutputHere(const char* name, MidiDevice* target) {
         if (!ensureClient(name, target)) return false;
-        jack_port_t* port = jack_port_register(client, "midi_out", JACK_DEFAULT_MIDI_TYPE, JackPortIsOutput, 0);
+        jack_port_t* port = registerPort("midi_out", false);
         if (!port) return false;
         outPort.store(port, std::memory_order_release);
         return true;
+    }
+
+    jack_port_t* registerPort(const char* name, bool input) {
+        if (shared) return host->midiPort(name, input);
+        JackCallName named("jack_port_register");
+        return jack_port_register(client, name, JACK_DEFAULT_MIDI_TYPE, input ? JackPortIsInput : JackPortIsOutput, 0);
     }
 
     bool ensureClient(const char* name, MidiDevice* target) {
         if (client) return true;
         device = target;
         serverGone.store(false);
+        return host ? joinHost() : openOwnClient(name);
+    }
+
+    // Without an audio client there is no stream to play the notes: the
+    // device waits to be opened again, as it does without a server.
+    bool joinHost() {
+        client = host->cycleClient();
+        if (!client) return false;
+        serial = host->clientSerial();
+        shared = true;
+        host->setCycleGuest(this);
+        return true;
+    }
+
+    bool openOwnClient(const char* name) {
         client = openJackClient(name);
         if (!client) return false;
         gate = new JackCallbackGate(this);
         jack_set_process_callback(client, &JackMidiDriver::processEntry, gate);
         jack_on_shutdown(client, &JackMidiDriver::shutdownEntry, gate);
+        jack_set_thread_init_callback(client, &nameJackThread, nullptr);
         if (JackCallName named("jack_activate"); jack_activate(client) != 0) {
             close();
             return false;
         }
         return true;
+    }
+
+    // The host's ports stay with its client; the next device to use them
+    // starts without the connections this one had.
+    void leaveHost() {
+        host->dropCycleGuest(this);
+        shared = false;
+        // The close at the end removes the connections anyway, and a call
+        // into a server that does not answer must not hold the end.
+        if (!jackCallsEnding())
+            runJackCall([this] {
+                if (reachable()) disconnectPorts();
+            });
+    }
+
+    // JACK call thread: whether the client may still be asked. A shared one
+    // goes with the audio's, which a server that went away takes along.
+    bool reachable() const {
+        if (!client) return false;
+        return !shared || (host->clientSerial() == serial && !jackServerGone());
+    }
+
+    void disconnectPorts() {
+        JackCallName named("jack_port_disconnect");
+        for (jack_port_t* port : {inPort.load(), outPort.load()})
+            if (port) jack_port_disconnect(client, port);
     }
 
     // Joins the first MIDI output that is not ours.
@@ -119,36 +175,50 @@ private:
         if (sources) jack_free(sources);
     }
 
-    // Audio thread of this client: copies only.
-    int process(jack_nframes_t frames) {
+    // A process thread, ours or the host's: copies only.
+    void readInput(jack_nframes_t frames) {
         device->countInputCycle();
-        if (jack_port_t* port = inPort.load(std::memory_order_acquire)) {
-            void* buffer = jack_port_get_buffer(port, frames);
-            uint32_t const count = jack_midi_get_event_count(buffer);
-            for (uint32_t i = 0; i < count; ++i) {
-                jack_midi_event_t event;
-                if (jack_midi_event_get(&event, buffer, i) == 0)
-                    assembler->feed(event.buffer, uint32_t(event.size), device->inputRing(), event.time);
-            }
+        jack_port_t* port = inPort.load(std::memory_order_acquire);
+        if (!port) return;
+        void* buffer = jack_port_get_buffer(port, frames);
+        uint32_t const count = jack_midi_get_event_count(buffer);
+        for (uint32_t i = 0; i < count; ++i) {
+            jack_midi_event_t event;
+            if (jack_midi_event_get(&event, buffer, i) == 0)
+                assembler->feed(event.buffer, uint32_t(event.size), device->inputRing(), event.time);
         }
-        if (jack_port_t* port = outPort.load(std::memory_order_acquire)) {
-            void* buffer = jack_port_get_buffer(port, frames);
-            jack_midi_clear_buffer(buffer);
-            jack_nframes_t last = 0;
-            device->outputRing().drain([&](uint32_t offset, const uint8_t* bytes, uint32_t length) {
-                // Events must not go back in time or past the period.
-                jack_nframes_t at = offset < frames ? offset : frames - 1;
-                if (at < last) at = last;
-                if (jack_midi_event_write(buffer, at, bytes, length) != 0) return false;
-                last = at;
-                return true;
-            });
-        }
+    }
+
+    void writeOutput(jack_nframes_t frames) {
+        jack_port_t* port = outPort.load(std::memory_order_acquire);
+        if (!port) return;
+        void* buffer = jack_port_get_buffer(port, frames);
+        jack_midi_clear_buffer(buffer);
+        jack_nframes_t last = 0;
+        device->outputRing().drain([&](uint32_t offset, const uint8_t* bytes, uint32_t length) {
+            // Events must not go back in time or past the period.
+            jack_nframes_t at = offset < frames ? offset : frames - 1;
+            if (at < last) at = last;
+            if (jack_midi_event_write(buffer, at, bytes, length) != 0) return false;
+            last = at;
+            return true;
+        });
+    }
+
+    void cycleBegins(jack_nframes_t frames) override { readInput(frames); }
+    void cycleEnds(jack_nframes_t frames) override { writeOutput(frames); }
+
+    int process(jack_nframes_t frames) {
+        readInput(frames);
+        writeOutput(frames);
         return 0;
     }
 
     // A shutdown of another of our clients means the same server is gone.
-    bool hasFailed() const override { return serverGone.load() || (client && jackServerGone()); }
+    bool hasFailed() const override {
+        if (shared) return host->clientSerial() != serial || jackServerGone();
+        return serverGone.load() || (client && jackServerGone());
+    }
 
     // Through the gate: a client given up while closing may call in after
     // the driver is gone.
@@ -161,12 +231,16 @@ private:
     }
 
     static int processEntry(jack_nframes_t frames, void* gate) {
+        nameJackProcessThread(kJackMidiThreadName);
         JackCallbackGate::Pass pass(gate);
         auto* self = pass.owner<JackMidiDriver>();
         return self ? self->process(frames) : 0;
     }
 
-    jack_client_t* client = nullptr;
+    JackCycleHost* const host;
+    jack_client_t* client = nullptr; // the host's while shared
+    bool shared = false;
+    uint64_t serial = 0; // the host client's when joined
     JackCallbackGate* gate = nullptr;
     MidiDevice* device = nullptr;
     std::unique_ptr<MidiAssembler> assembler{new MidiAssembler};
@@ -177,7 +251,7 @@ private:
 
 } // namespace
 
-MidiDriver* createJackMidiDriver() { return new JackMidiDriver; }
-MidiDriver* createMidiDriver() { return createJackMidiDriver(); }
+MidiDriver* createJackMidiDriver(JackCycleHost* host) { return new JackMidiDriver(host); }
+MidiDriver* createMidiDriver(JackCycleHost* host) { return createJackMidiDriver(host); }
 
 } // namespace zr

@@ -4,8 +4,10 @@
 
 namespace zr {
 
-// The JACK MIDI driver under a client name of its own. Input joins the first
-// MIDI output of another program; offsets are frames within the period.
-MidiDriver* createJackMidiDriver();
+// The JACK MIDI driver. With `host` its ports are the audio client's and run
+// in that client's cycle; without, under a client of its own named at the
+// open. Input joins the first MIDI output of another program; offsets are
+// frames within the period.
+MidiDriver* createJackMidiDriver(JackCycleHost* host = nullptr);
 
 } // namespace zr

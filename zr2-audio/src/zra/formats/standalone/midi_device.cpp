@@ -49,7 +49,7 @@ bool MidiDevice::needsReopen() const {
 }
 
 bool MidiDevice::openDriver(MidiDriver* given) {
-    std::unique_ptr<MidiDriver> fresh(given ? given : createMidiDriver());
+    std::unique_ptr<MidiDriver> fresh(given ? given : createMidiDriver(cycleHost));
     const bool in = wantedInput && fresh->openInput(lastName.c_str(), this);
     const bool out = wantedOutput && fresh->openOutput(lastName.c_str(), this);
     if (!in && !out) {
@@ -90,7 +90,13 @@ uint32_t MidiDevice::pollInput(zra::MidiBuffer& buffer) {
     }
     const uint32_t first = buffer.count;
     input->drainInto(buffer);
-    for (uint32_t i = first; i < buffer.count; ++i) held.follow(buffer.messages[i].data, buffer.messages[i].size);
+    uint32_t floor = 0;
+    for (uint32_t i = first; i < buffer.count; ++i) {
+        zra::MidiMessage& message = buffer.messages[i];
+        if (message.sampleOffset < floor) message.sampleOffset = floor; // came in a later period
+        floor = message.sampleOffset;
+        held.follow(message.data, message.size);
+    }
     return buffer.count;
 }
 

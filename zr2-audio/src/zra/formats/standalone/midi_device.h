@@ -17,6 +17,7 @@ class PluginInstance;
 
 namespace zr {
 
+class JackCycleHost;
 class MidiDevice;
 
 // A connection of one of the driver's ports: that port's own short name
@@ -25,9 +26,10 @@ struct MidiLink {
     std::string port, peer;
 };
 
-// The system side of the MIDI device. On JACK both directions run in the
-// driver's own process callback: it queues incoming messages with their frame
-// offsets and plays the output ring, so no sender thread is needed.
+// The system side of the MIDI device. On JACK both directions run in a
+// process callback, the audio client's or the driver's own: it queues
+// incoming messages with their frame offsets and plays the output ring, so
+// no sender thread is needed.
 class MidiDriver {
 public:
     virtual ~MidiDriver() = default;
@@ -43,13 +45,18 @@ public:
     virtual void setLinks(const std::vector<MidiLink>& links) { (void)links; }
 };
 
-// The JACK MIDI driver (ports "midi_in" and "midi_out" of a client named
-// after the program); owned by the caller.
-MidiDriver* createMidiDriver();
+// The JACK MIDI driver (ports "midi_in" and "midi_out"): on the client of
+// `host` when given, else of a client named at the open; owned by the
+// caller.
+MidiDriver* createMidiDriver(JackCycleHost* host = nullptr);
 
 // MIDI in and out of the standalone program. Input is queued by the driver's
 // thread and moved into the instance's MIDI buffer by the audio callback;
 // the instance's output is queued by the audio callback for the driver.
+// Given the audio's JACK client (setCycleHost), the driver's ports are that
+// client's and its thread is the audio callback's: a block then takes the
+// notes of its own period. Otherwise a block takes what came since the last
+// one, which may be two periods of another client's.
 // One thread at a time opens, reopens and closes it (each may wait on the
 // sound system); the queries may come from any thread meanwhile.
 class MidiDevice {
@@ -63,6 +70,9 @@ public:
     // (tests); it is owned from here on, even on failure.
     bool open(const char* name, bool wantInput, bool wantOutput, MidiDriver* driver = nullptr);
     void close();
+    // The audio client that the drivers made from now on put their ports
+    // on (null: a client of their own); it must outlive the device's driver.
+    void setCycleHost(JackCycleHost* host) { cycleHost = host; }
     bool isInputOpen() const { return inputOpen.load(std::memory_order_acquire); }
     bool isOutputOpen() const { return outputOpen.load(std::memory_order_acquire); }
     // The owner reopens a failed device (at most as often as it retries audio).
@@ -81,7 +91,9 @@ public:
     // the next server.
     void releaseIfFailed();
 
-    // Audio thread.
+    // Audio thread. The offsets never go back within the block, so a host
+    // that orders the block by offset keeps what came in order: a note-off
+    // that came after its note-on, in a later period, stays after it.
     uint32_t pollInput(zra::MidiBuffer& buffer);
     void sendOutput(const zra::PluginInstance& instance);
 
@@ -112,6 +124,7 @@ private:
     HeldMidiNotes held;   // audio thread
     bool ending = false;  // audio thread: notes left to end
     std::string lastName;
+    JackCycleHost* cycleHost = nullptr;
     bool wantedInput = false;
     bool wantedOutput = false;
 };

@@ -267,7 +267,10 @@ void PluginApp::openMidiDevice() {
     if (!midiDevice) return;
     const PluginDescriptor& d = *instance->descriptor;
     midiRetriedAt = streamStarts.load(std::memory_order_acquire);
-    // A client of its own beside the audio one, which bears the plain name.
+    // The ports go on the audio client, so that a note plays in the period
+    // it came in; the name is for a client of its own, where the audio is
+    // not on JACK.
+    midiDevice->setCycleHost(audioDevice.getCycleHost());
     midiDevice->open((std::string(pluginName(*instance)) + " MIDI").c_str(), wantsMidiInput(d), d.emitsNoteEvents != 0);
 }
 

@@ -1,0 +1,185 @@
+#include "jack_server.h"
+#include "note_timing.h"
+#include "zra/core/midi_buffer.h"
+#include "zra/formats/standalone/midi_device.h"
+#include "zradevice/jack_audio_driver.h"
+#include "zradevice/jack_cycle_host.h"
+#include "zradevice/jack_thread_name.h"
+
+#include <gtest/gtest.h>
+#include <pthread.h>
+
+#include <atomic>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+// The MIDI device's ports on the audio driver's JACK client: what the port
+// takes in a period reaches the stream's block of that period.
+
+namespace zr {
+namespace {
+
+using zrtest::ClientOrder;
+using zrtest::eventually;
+
+// A stream whose sound is a click at the frame of each note-on that the
+// MIDI device hands its block; it also keeps the name of its thread.
+struct ClickingStream {
+    MidiDevice* midi = nullptr;
+    std::unique_ptr<zra::MidiBuffer> buffer{new zra::MidiBuffer};
+    char threadName[16] = {};
+    std::atomic<bool> named{false};
+
+    static void process(void* user, float* out, float const*, unsigned frames, double, AudioStreamStatus) {
+        auto* self = static_cast<ClickingStream*>(user);
+        if (!self->named.load()) {
+            pthread_getname_np(pthread_self(), self->threadName, sizeof self->threadName);
+            self->named.store(true);
+        }
+        std::memset(out, 0, 2 * frames * sizeof(float));
+        uint32_t const count = self->midi->pollInput(*self->buffer);
+        for (uint32_t i = 0; i < count; ++i) {
+            zra::MidiMessage const& m = self->buffer->messages[i];
+            if (m.size == 3 && (m.data[0] & 0xF0) == 0x90 && m.data[2] > 0 && m.sampleOffset < frames)
+                out[m.sampleOffset] = out[frames + m.sampleOffset] = 1.0f;
+        }
+    }
+};
+
+// The names of this process's threads.
+std::multiset<std::string> threadNames() {
+    std::multiset<std::string> names;
+    for (auto const& task : std::filesystem::directory_iterator("/proc/self/task")) {
+        std::ifstream comm(task.path() / "comm");
+        std::string name;
+        if (std::getline(comm, name)) names.insert(name);
+    }
+    return names;
+}
+
+// A private server at `period` frames, the audio driver playing the
+// clicking stream to "system" and the MIDI device on its client.
+struct SharedCycle {
+    zrtest::JackServer server;
+    std::unique_ptr<AudioDriver> driver;
+    ClickingStream stream;
+    MidiDevice midi;
+    std::string name = zrtest::uniqueName("zrcycle");
+
+    bool start(unsigned period) {
+        if (!server.start(period)) return false;
+        driver.reset(createJackAudioDriver(name.c_str()));
+        std::vector<AudioDeviceInfo> devices;
+        driver->enumerate(devices, false);
+        uint32_t system = 0;
+        for (AudioDeviceInfo const& d : devices)
+            if (d.name == "system") system = d.id;
+        AudioDriverStream s;
+        s.outputDeviceId = system;
+        s.outputChannels = 2;
+        s.process = &ClickingStream::process;
+        s.user = &stream;
+        stream.midi = &midi;
+        midi.setCycleHost(driver->cycleHost());
+        return system != 0 && driver->open(s) && driver->start() && midi.open("unused", true, false);
+    }
+    ~SharedCycle() {
+        midi.close();
+        driver.reset();
+    }
+};
+
+TEST(JackCycleHost, ANoteIntoTheAudioClientsPortReachesTheBlockOfItsPeriodAtItsOffsetInEveryOrder) {
+    SharedCycle cycle;
+    ASSERT_TRUE(cycle.start(64));
+    ASSERT_NE(cycle.driver->cycleHost(), nullptr);
+    zrtest::NoteTiming timing;
+    ASSERT_TRUE(timing.isOpen());
+    std::string const midiIn = cycle.name + ":midi_in";
+    EXPECT_EQ(timing.programPort(JACK_DEFAULT_MIDI_TYPE, JackPortIsInput), midiIn) << "the audio client's own port";
+    struct Case {
+        ClientOrder order;
+        int64_t late; // frames after the note's own
+    };
+    Case const cases[] = {{ClientOrder::PlayerFirst, 0},      {ClientOrder::RecorderFirst, 0},
+                          {ClientOrder::InputAfterSound, 0},  {ClientOrder::InputBeforeSound, 0},
+                          {ClientOrder::PlayerAfterSound, 64}};
+    for (Case const& c : cases) {
+        SCOPED_TRACE(zrtest::clientOrderName(c.order));
+        ASSERT_TRUE(timing.join(c.order, midiIn, cycle.name + ":out_1"));
+        for (uint32_t offset : {0u, 1u, 31u, 62u, 63u}) {
+            SCOPED_TRACE(offset);
+            ASSERT_TRUE(timing.quietFor(256, 0.5f));
+            int64_t click = -1;
+            std::vector<zrtest::TimedNote> const note{{offset, {0x90, 60, 100}}, {offset + 8, {0x80, 60, 0}}};
+            ASSERT_TRUE(timing.play(note, 256, 0.5f, click));
+            EXPECT_EQ(click, int64_t(offset) + c.late);
+        }
+    }
+}
+
+TEST(JackCycleHost, TheClientsProcessThreadsAreNamedForWhatTheyDo) {
+    SharedCycle cycle;
+    ASSERT_TRUE(cycle.start(256));
+    ASSERT_TRUE(eventually([&] { return cycle.stream.named.load(); }));
+    EXPECT_STREQ(cycle.stream.threadName, kJackAudioThreadName) << "the stream's block runs on the audio thread";
+    EXPECT_EQ(threadNames().count(kJackMidiThreadName), 0u) << "MIDI on the audio client has no thread of its own";
+
+    MidiDevice own; // a MIDI device with a client of its own
+    ASSERT_TRUE(own.open(zrtest::uniqueName("zrownmidi").c_str(), true, false));
+    uint32_t const cycles = own.inputCycles();
+    ASSERT_TRUE(eventually([&] { return own.inputCycles() != cycles; }));
+    std::multiset<std::string> const names = threadNames();
+    EXPECT_EQ(names.count(kJackMidiThreadName), 1u);
+    EXPECT_EQ(names.count(kJackAudioThreadName), 1u);
+    EXPECT_GE(names.count(kJackLibThreadName), 2u) << "libjack's other threads of the two clients";
+    EXPECT_EQ(names.count("zr-jack-call"), 1u) << "the one thread that makes the JACK calls";
+}
+
+// A guest of the audio client's cycle that knows whether it may be called.
+class CountingGuest final : public JackCycleGuest {
+public:
+    void cycleBegins(jack_nframes_t) override { visit(); }
+    void cycleEnds(jack_nframes_t) override { visit(); }
+    void visit() {
+        calls.fetch_add(1);
+        if (!welcome.load()) strays.fetch_add(1);
+    }
+    std::atomic<bool> welcome{false};
+    std::atomic<int> calls{0};
+    std::atomic<int> strays{0};
+};
+
+// Guests come and go while the client's process thread runs: once a guest
+// was let go or replaced, it is never called again.
+TEST(JackCycleHostConcurrent, AGuestLetGoIsNeverCalledAgain) {
+    SharedCycle cycle;
+    ASSERT_TRUE(cycle.start(64));
+    cycle.midi.close(); // the host's guest is the test's alone
+    JackCycleHost& host = *cycle.driver->cycleHost();
+    CountingGuest guests[2];
+    for (int round = 0; round < 60; ++round) {
+        CountingGuest& next = guests[round % 2];
+        CountingGuest& last = guests[(round + 1) % 2];
+        next.welcome.store(true);
+        host.setCycleGuest(&next); // replaces the last one
+        last.welcome.store(false);
+        int const from = next.calls.load();
+        ASSERT_TRUE(eventually([&] { return next.calls.load() > from; })) << "the guest is called";
+        if (round % 4 == 3) { // now and then none at all
+            host.dropCycleGuest(&next);
+            next.welcome.store(false);
+        }
+    }
+    host.dropCycleGuest(&guests[1]);
+    guests[1].welcome.store(false);
+    EXPECT_EQ(guests[0].strays.load() + guests[1].strays.load(), 0);
+}
+
+} // namespace
+} // namespace zr

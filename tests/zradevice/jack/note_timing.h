@@ -1,0 +1,118 @@
+#pragma once
+
+#include <jack/jack.h>
+
+#include <atomic>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace zrtest {
+
+// How the test's clients stand to a program in the server's graph, each
+// made by the order in which its connections are made: the server runs a
+// client after the clients that feed it, and of a loop the connection made
+// last counts for nothing.
+enum class ClientOrder {
+    PlayerFirst,      // player -> program, then program -> recorder
+    RecorderFirst,    // program -> recorder, then player -> program
+    InputAfterSound,  // a client fed by the program's sound feeds its MIDI input
+    InputBeforeSound, // the same client, its MIDI joined before its sound
+    PlayerAfterSound, // the player takes the program's sound before it plays in
+};
+
+char const* clientOrderName(ClientOrder order);
+
+// One timed MIDI message, its frame counted from the first period of a
+// take.
+struct TimedNote {
+    uint32_t frame = 0;
+    uint8_t bytes[3] = {};
+};
+
+// A program's MIDI input and first audio output, and the test's clients
+// around it: a player with a MIDI output (and an audio input that may put it
+// after the program), a recorder of the program's sound, and an order client
+// (audio in, MIDI out that plays nothing). From the first take or wait for
+// silence on the server freewheels, so no client misses a period on a
+// loaded machine, and the periods keep the server's frame clock; a switch
+// back to real time was seen to lose a period's notes.
+class NoteTiming {
+public:
+    NoteTiming();
+    ~NoteTiming();
+    NoteTiming(NoteTiming const&) = delete;
+    NoteTiming& operator=(NoteTiming const&) = delete;
+
+    bool isOpen() const { return player && recorder && orderer; }
+    // Removes the joins of an earlier order and makes `order`'s, one by one,
+    // each once the server shows the one before; false when one failed.
+    bool join(ClientOrder order, std::string const& midiInput, std::string const& audioOutput);
+    // The order client's joins alone, undone or made again in the order
+    // of InputAfterSound (`afterSound`) or InputBeforeSound, while the
+    // player and the recorder stay joined.
+    bool unlinkOrderer();
+    bool linkOrderer(bool afterSound);
+    // The first port of that type and direction that is neither the
+    // server's nor the test's: the program's.
+    std::string programPort(char const* type, unsigned long flags) const;
+
+    // Plays `notes` from the first period after the call and waits until
+    // the last has gone out and `tailFrames` more have passed. The frame of
+    // the first sample above `threshold` the recorder heard from then on,
+    // counted as the notes are, or -1; false when the take did not end.
+    bool play(std::vector<TimedNote> notes, uint32_t tailFrames, float threshold, int64_t& firstSound);
+    // The same in two steps, so that the joins may change while it plays.
+    bool begin(std::vector<TimedNote> notes, float threshold);
+    bool finish(uint32_t tailFrames, int64_t& firstSound);
+    // True from begin until the last note has gone out.
+    bool playing() const { return armed.load() && !sentAll.load(); }
+    // Waits (bounded) until the recorder has heard `frames` frames in a row
+    // no louder than `threshold`.
+    bool quietFor(uint32_t frames, float threshold);
+    // The loudest sample of the recorder's last quiet stretch.
+    float lastPeak() const { return recentPeak.load(); }
+    // Back to real time: before the program ends, since a client that
+    // closed while the server freewheeled was seen to hang another's close.
+    bool rest();
+    uint32_t period() const;
+
+private:
+    static int playerEntry(jack_nframes_t frames, void* self);
+    static int recorderEntry(jack_nframes_t frames, void* self);
+    static int ordererEntry(jack_nframes_t frames, void* self);
+    static void freewheelEntry(int starting, void* self);
+    bool connect(char const* from, char const* to);
+    bool settle();
+    void disconnectAll();
+    bool freewheel(bool on);
+
+    jack_client_t* player = nullptr;
+    jack_client_t* recorder = nullptr;
+    jack_client_t* orderer = nullptr;
+    jack_port_t* playerOut = nullptr;
+    jack_port_t* playerIn = nullptr;
+    jack_port_t* recorderIn = nullptr;
+    jack_port_t* ordererIn = nullptr;
+    jack_port_t* ordererOut = nullptr;
+    std::string midiInput, audioOutput; // the program's, as last joined
+    std::vector<TimedNote> pending; // read by the player while armed
+    size_t nextNote = 0;
+    std::atomic<bool> armed{false};
+    std::atomic<uint64_t> startFrame{0};
+    std::atomic<bool> started{false};
+    std::atomic<bool> sentAll{false};
+    std::atomic<uint64_t> lastNoteFrame{0};
+    // The recorder: the first loud frame (server clock) once listening,
+    // the frames heard in a row at or below the quiet threshold.
+    std::atomic<bool> listening{false};
+    std::atomic<float> loudAbove{1.0f};
+    std::atomic<int64_t> loudFrame{-1};
+    std::atomic<float> quietAt{0.0f};
+    std::atomic<uint64_t> quietFrames{0};
+    std::atomic<uint64_t> heardUntil{0};
+    std::atomic<float> recentPeak{0.0f};
+    std::atomic<bool> wheeling{false};
+};
+
+} // namespace zrtest
