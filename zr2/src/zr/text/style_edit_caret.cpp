@@ -163,11 +163,12 @@ int StyleEdit::textFragmentGetCharOfs(TextFragment& f, const TextBlock* block, F
         FontStash::textCharPositions(config, displayText(text), xs);
     }
     // Whole characters only: a point over an emoji sequence or a letter
-    // with its marks lands before or after all of it.
+    // with its marks lands before or after all of it; one right at a
+    // character of no width (a lone mark or joiner), before it.
     int pos = 0;
     while (pos < len) {
         const int next = qk::grapheme::next(text, pos);
-        if (x < (xs[size_t(pos)] + xs[size_t(next)]) / 2.0f) return pos;
+        if (x <= xs[size_t(pos)] || x < (xs[size_t(pos)] + xs[size_t(next)]) / 2.0f) return pos;
         pos = next;
     }
     return len;
