@@ -1,4 +1,6 @@
 #include "value_editors_window.h"
+#include "zr/containers/tabs/tab_widget_registrations.h"
+#include "zr/containers/tabs/zr_tab_container.h"
 #include "zr/controls/compound/compound_widget_registrations.h"
 #include "zr/controls/compound/zr_editable_combo_box.h"
 #include "zr/controls/compound/zr_spin_box.h"
@@ -127,6 +129,51 @@ TEST_F(FieldKeysWindowConcurrent, DeleteTakesTheCharacterAfterTheCaretInEveryFie
             keys({{0, XK_Escape}});
         }
     }
+}
+
+const char* const kPages = "ZRTabContainer\n"
+                           "\tid tabs\n"
+                           "\tlp\n\t\twidth 300\n\t\theight 160\n"
+                           "\tZREditField\n"
+                           "\t\tid notes\n"
+                           "\t\tmultiline 1\n"
+                           "\t\ttab-title A\n"
+                           "\tZRWidget\n"
+                           "\t\tid pageB\n"
+                           "\t\ttab-title B\n";
+
+class FieldInPagesWindowConcurrent : public ValueEditorsWindow {
+protected:
+    void SetUp() override {
+        ValueEditorsWindow::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        zr::registerEditFieldWidgets();
+        zr::registerTabWidgets();
+        openScene(320, 200, kPages, kSheet);
+    }
+};
+
+// Ctrl+Tab in a multi-line field on a page goes to the tab container, which
+// shows the next page; Tab alone stays the field's.
+TEST_F(FieldInPagesWindowConcurrent, CtrlTabInAFieldTurnsThePage) {
+    auto* tabs = zr::typedCast<zr::ZRTabContainer>(widget("tabs"));
+    auto* notes = zr::typedCast<zr::ZREditField>(widget("notes"));
+    ASSERT_TRUE(tabs && notes);
+    for (int i = 0; i < 40; ++i) step(1.0 / 60);
+    settle();
+    const qk::Vec2T<int> p = at(notes, 20, 20);
+    click(p.x, p.y);
+    settle(2);
+    ASSERT_EQ(zr::ZRWidget::getFocusedWidget(), notes) << saveLastFrame("no-focus");
+    tapKey(XK_Tab);
+    settle(2);
+    EXPECT_EQ(notes->getText().view(), "\t");
+    holdKey(XK_Control_L, true);
+    tapKey(XK_Tab);
+    holdKey(XK_Control_L, false);
+    settle(2);
+    EXPECT_EQ(tabs->getCurrentPage(), 1) << saveLastFrame("page");
+    EXPECT_EQ(notes->getText().view(), "\t") << "Ctrl+Tab typed nothing";
 }
 
 } // namespace

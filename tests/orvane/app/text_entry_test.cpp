@@ -98,10 +98,7 @@ protected:
         return now;
     }
     testing::AssertionResult clickOn(const std::string& picked) {
-        if (picked.rfind("OK {", 0) != 0) return testing::AssertionFailure() << "not found: " << picked;
-        int x = 0, y = 0;
-        screenCentre(picked, probe.capture(name), x, y);
-        probe.click(x, y);
+        if (!clickCentre(probe, name, picked)) return testing::AssertionFailure() << "not found: " << picked;
         return testing::AssertionSuccess();
     }
     // The strip's SAVE; the dialog's name field takes the keys.
@@ -111,27 +108,12 @@ protected:
             return testing::AssertionFailure() << "the save dialog does not take the keys: " << focused();
         return testing::AssertionSuccess();
     }
-    // The browse cap; the search field takes the keys once the browser
-    // stands still: two captures agree from below the search field (where
-    // the caret blinks) to the browser's bottom edge.
+    // The browse cap; the search field takes the keys, the browser stands
+    // still.
     testing::AssertionResult openBrowser() {
         if (auto clicked = clickOn(pick("by=type val=GlyphCap")); !clicked) return clicked;
-        std::vector<uint32_t> last;
-        if (!zrtest::eventually([&] {
-                const std::string panel = pick("by=type val=PresetManager");
-                const std::string search = focused();
-                if (panel.find("\"visible\":true") == std::string::npos || search.find("type=PmField") == std::string::npos)
-                    return false;
-                const Box field = focusedBox();
-                const int bottom = number(panel, "\"y\":") + number(panel, "\"h\":");
-                const WindowProbe::Shot shot = probe.capture(name);
-                std::vector<uint32_t> rows;
-                for (int y = field.y + field.h; y < bottom; ++y)
-                    for (int x = 0; x < shot.width; ++x) rows.push_back(shot.at(x, y));
-                const bool still = !rows.empty() && rows == last;
-                last = std::move(rows);
-                return still;
-            }))
+        if (!waitForStillBrowser(driver, probe, name) ||
+            !zrtest::eventually([&] { return focused().rfind("OK type=PmField ", 0) == 0; }))
             return testing::AssertionFailure() << "the browser did not open: " << focused() << "; " << shoot("browser");
         return testing::AssertionSuccess();
     }

@@ -1,3 +1,4 @@
+#include "key_press.h"
 #include "platform_key_fixture.h"
 
 #include <gtest/gtest.h>
@@ -13,21 +14,16 @@ namespace {
 
 using namespace modifier;
 
-struct Press {
-    Key key;
-    ModifierKeys mods = kNone;
-};
-
 class EditFieldKeys : public PlatformKeyFixture {};
 
 TEST_F(EditFieldKeys, DeleteAndBackspaceWithAndWithoutASelection) {
     struct Case {
         const char* name;
         const char* text;
-        std::vector<Press> keys; // from the end of the text
+        std::vector<KeyPress> keys; // from the end of the text
         const char* after;
     };
-    const Press home{Key::Home}, left{Key::Left}, del{Key::Delete};
+    const KeyPress home{Key::Home}, left{Key::Left}, del{Key::Delete};
     const Case cases[] = {
         {"Home, Delete", "abc", {home, del}, "bc"},
         {"Left, Left, Delete", "abc", {left, left, del}, "ac"},
@@ -48,7 +44,7 @@ TEST_F(EditFieldKeys, DeleteAndBackspaceWithAndWithoutASelection) {
             SCOPED_TRACE(testing::Message() << c.name << (multiline ? ", multi-line" : ""));
             field->setText(c.text, CaretPosEnd);
             focus();
-            for (const Press& p : c.keys)
+            for (const KeyPress& p : c.keys)
                 press(p.key, p.mods);
             EXPECT_EQ(text(), c.after);
         }
@@ -84,7 +80,7 @@ TEST_F(EditFieldKeys, TabIsTypedInAMultiLineFieldAndTheCommandKeyLeavesIt) {
     const auto focused = [] { return ZRWidget::getFocusedWidget(); };
     struct Case {
         const char* name;
-        Press key;
+        KeyPress key;
         ZRWidget* lands;
         const char* text;
     };

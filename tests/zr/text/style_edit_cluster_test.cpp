@@ -1,3 +1,4 @@
+#include "key_press.h"
 #include "qk/string/grapheme.h"
 #include "recording_listener.h"
 
@@ -25,21 +26,16 @@ const std::string kHan = "\xE1\x84\x92\xE1\x85\xA1\xE1\x86\xAB"; // 한 as three
 const std::string kGeul = "\xE1\x84\x80\xE1\x85\xB3\xE1\x86\xAF"; // 글 as three jamo
 const std::string kKeycap = "#\xEF\xB8\x8F\xE2\x83\xA3";          // #, VS16, combining keycap
 
-struct Press {
-    Key key;
-    ModifierKeys mods = kNone;
-};
-
 class StyleEditClusters : public StyleEditFixture {};
 
 TEST_F(StyleEditClusters, KeysStepAndDeleteWholeCharacters) {
     struct Case {
         const char* name;
         std::string text;
-        std::vector<Press> keys; // from the end of the text
+        std::vector<KeyPress> keys; // from the end of the text
         std::string after;       // once "x" is typed
     };
-    const Press left{Key::Left}, right{Key::Right}, home{Key::Home}, back{Key::Backspace}, del{Key::Delete};
+    const KeyPress left{Key::Left}, right{Key::Right}, home{Key::Home}, back{Key::Backspace}, del{Key::Delete};
     const Case cases[] = {
         {"Backspace after the family", "a" + kFamily, {back}, "ax"},
         {"Backspace after a toned thumb", kThumb, {back}, "x"},
@@ -71,7 +67,7 @@ TEST_F(StyleEditClusters, KeysStepAndDeleteWholeCharacters) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         set(c.text, CaretPosEnd);
-        for (const Press& p : c.keys)
+        for (const KeyPress& p : c.keys)
             edit->keyDown(p.key, p.mods, 0);
         edit->keyChar('x', 0);
         EXPECT_EQ(testing::PrintToString(text()), testing::PrintToString(c.after));

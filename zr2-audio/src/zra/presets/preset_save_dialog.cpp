@@ -311,12 +311,14 @@ bool PresetSaveDialog::moveFocusWithin(const zr::WidgetEvent& event) {
         return false;
     std::vector<zr::ZRWidget*> stops;
     constexpr zr::FindDeepFlags kShown = zr::find_deep::kSkipHidden | zr::find_deep::kNoKeyFocusChildren;
-    for (zr::ZRWidget* w = panel.findNextDeep(&panel, kShown); w != nullptr; w = w->findNextDeep(&panel, kShown))
+    for (zr::ZRWidget* w = panel.findNextDeep(&panel, kShown); w != nullptr;
+         w = w->findNextDeep(&panel, kShown))
         if (w->isFocusable() && !w->getNoKeyFocus() && w->isEnabledCombined()) stops.push_back(w);
     const auto at = std::find(stops.begin(), stops.end(), from);
     if (at == stops.end()) return false;
     const size_t n = stops.size(), i = size_t(at - stops.begin());
-    if (!zr::ZRWidget::setFocusedWidget(stops[forward ? (i + 1) % n : (i + n - 1) % n], zr::FocusMover::kReasonTab))
+    if (!zr::ZRWidget::setFocusedWidget(stops[forward ? (i + 1) % n : (i + n - 1) % n],
+                                        zr::FocusMover::kReasonTab))
         return false;
     zr::ZRWidget::setFocusVisible(true);
     return true;

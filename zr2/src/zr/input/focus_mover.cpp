@@ -289,7 +289,8 @@ bool FocusMover::keyMovesFocusSequential(Key key, ModifierKeys modifiers, bool& 
     return false;
 }
 
-bool FocusMover::keyMovesFocusSequential(Key key, ModifierKeys modifiers, const ZRWidget* from, bool& forward) {
+bool FocusMover::keyMovesFocusSequential(Key key, ModifierKeys modifiers, const ZRWidget* from,
+                                         bool& forward) {
     return keyMovesFocusSequential(key, modifiers, forward) ||
            (key == Key::Tab && keyLeavesText(from, modifiers, forward));
 }

@@ -279,7 +279,8 @@ bool StyleEdit::caretMove(bool forward, bool word) {
     // Word breaks are judged byte by byte; a mark or joiner that follows
     // one belongs to its character, which a word step never splits.
     if (word && !password && pos > 0 && pos < block->length())
-        pos = forward ? qk::grapheme::ceil(block->str.view(), pos) : qk::grapheme::floor(block->str.view(), pos);
+        pos = forward ? qk::grapheme::ceil(block->str.view(), pos)
+                      : qk::grapheme::floor(block->str.view(), pos);
     return caretPlace(block, pos, true, forward);
 }
 

@@ -155,7 +155,8 @@ bool ZREditFieldCustom::handleKey(const WidgetEvent& event, bool& handled) {
     handled = false;
     // Ctrl+Tab is the containers' (pages, then the focus out of a field
     // that types Tab); physical Ctrl is the Super bit here.
-    if (isKeyKind(type) && event.key == Key::Tab && (event.modifierKeys & (modifier::kCtrl | modifier::kSuper)) != 0 &&
+    if (isKeyKind(type) && event.key == Key::Tab &&
+        (event.modifierKeys & (modifier::kCtrl | modifier::kSuper)) != 0 &&
         (event.modifierKeys & modifier::kAlt) == 0)
         return true;
     if (type == EventType::KeyUp || type == EventType::KeyPressed) {
