@@ -381,5 +381,30 @@ TEST_F(PropertyEditorsWindowConcurrent, EveryKindIsEditedByTheUser) {
     EXPECT_NE(subject.shade.value, 0xFF0000FFu) << "the picked colour differs from the first";
 }
 
+// The grid's text and number fields take Delete as any field does: the
+// character after the caret, what Enter then writes.
+TEST_F(PropertyEditorsWindowConcurrent, TextAndNumberFieldsDeleteForward) {
+    auto* text = editor<zr::PropertyEditorString>("title");
+    auto* typed = editor<zr::PropertyEditorInteger>("count");
+    ASSERT_TRUE(text && typed);
+    typeInto(text->getControl(), "abc");
+    tapKey(XK_Home);
+    tapKey(XK_Delete);
+    tapKey(XK_Return);
+    settle(2);
+    EXPECT_EQ(readBack(title), "bc") << frameNow("text");
+    clickInto(typed->getEdit());
+    if (typed->getEdit().getReadOnly()) tapKey(XK_Return);
+    settle(1);
+    clearField();
+    typeText("123");
+    tapKey(XK_Left);
+    tapKey(XK_Left);
+    tapKey(XK_KP_Delete);
+    tapKey(XK_Return);
+    settle(2);
+    EXPECT_EQ(readBack(count), "13") << frameNow("number");
+}
+
 } // namespace
 } // namespace e2e

@@ -1,4 +1,5 @@
 #include "edit_field_fixture.h"
+#include "platform_key_fixture.h"
 #include "completion/completion_provider.h"
 #include "text_editor/search_box.h"
 #include "text_editor/zr_text_editor.h"
@@ -156,6 +157,38 @@ TEST_F(TextEditorTest, EnterAcceptsTheSelectedItem) {
     key(Key::Enter);
     keyToEditor(Key::Enter);
     EXPECT_EQ(editor->getText(), field->getText());
+}
+
+// The code editor's keys as the platform sends them: the plain Delete key
+// comes as the "delete" shortcut, Ctrl is the Super bit.
+class TextEditorKeys : public PlatformKeyFixture {
+protected:
+    void SetUp() override {
+        PlatformKeyFixture::SetUp();
+        editor = makeField<ZRTextEditor>({10, 40, 300, 200});
+        ZRWidget::setFocusedWidget(editor, 0x02);
+    }
+    std::string code() const { return editor->getText().toString(); }
+    ZRTextEditor* editor = nullptr;
+};
+
+TEST_F(TextEditorKeys, DeleteTakesTheCharacterAfterTheCaret) {
+    editor->setText("int a = 1;\nb();\n", CaretPosBegin);
+    press(Key::Delete);
+    EXPECT_EQ(code(), "nt a = 1;\nb();\n");
+    press(Key::Delete, modifier::kSuper);
+    EXPECT_EQ(code(), "a = 1;\nb();\n") << "Ctrl+Delete takes the word and its space";
+    press(Key::End);
+    press(Key::Delete);
+    EXPECT_EQ(code(), "a = 1;b();\n") << "Delete at a line's end joins the next line";
+    press(Key::Backspace, modifier::kSuper);
+    EXPECT_EQ(code(), "a = 1b();\n");
+    // A letter and its combining mark go together.
+    editor->setText("e\xCC\x81x", CaretPosBegin);
+    press(Key::Delete);
+    EXPECT_EQ(code(), "x");
+    press(Key::Z, modifier::kSuper);
+    EXPECT_EQ(code(), "e\xCC\x81x");
 }
 
 } // namespace

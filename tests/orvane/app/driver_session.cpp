@@ -46,12 +46,38 @@ void screenCentre(const std::string& pick, const WindowProbe::Shot& window, int&
     y = window.y + number(pick, "\"y\":") + number(pick, "\"h\":") / 2;
 }
 
+bool clickCentre(WindowProbe& probe, const std::string& title, const std::string& pick) {
+    if (pick.rfind("OK {", 0) != 0) return false;
+    int x = 0, y = 0;
+    screenCentre(pick, probe.capture(title), x, y);
+    probe.click(x, y);
+    return true;
+}
+
 bool waitForSettledLayout(DriverSession& driver, WindowProbe& probe, const std::string& title) {
     return zrtest::eventually([&] {
         const std::string root = driver.send("PICK by=type val=OrvRoot");
         const WindowProbe::Shot shot = probe.capture(title);
         return shot.windowWidth > 0 && number(root, "\"w\":") == shot.windowWidth &&
                number(root, "\"h\":") == shot.windowHeight;
+    });
+}
+
+bool waitForStillBrowser(DriverSession& driver, WindowProbe& probe, const std::string& title) {
+    std::vector<uint32_t> last;
+    return zrtest::eventually([&] {
+        const std::string panel = driver.send("PICK by=type val=PresetManager");
+        const std::string search = driver.send("PICK by=type val=PmField");
+        if (panel.find("\"visible\":true") == std::string::npos) return false;
+        const int top = number(search, "\"y\":") + number(search, "\"h\":");
+        const int bottom = number(panel, "\"y\":") + number(panel, "\"h\":");
+        const WindowProbe::Shot shot = probe.capture(title);
+        std::vector<uint32_t> rows;
+        for (int y = top; y < bottom; ++y)
+            for (int x = 0; x < shot.width; ++x) rows.push_back(shot.at(x, y));
+        const bool still = !rows.empty() && rows == last;
+        last = std::move(rows);
+        return still;
     });
 }
 

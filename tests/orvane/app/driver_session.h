@@ -28,10 +28,18 @@ bool enabledIn(const std::string& pick);
 std::string centreOf(const std::string& pick);
 // That centre on the screen, for XTest, given the window's capture.
 void screenCentre(const std::string& pick, const WindowProbe::Shot& window, int& x, int& y);
+// XTest: a click on that centre in the window titled `title`; false when
+// the answer names no widget.
+bool clickCentre(WindowProbe& probe, const std::string& title, const std::string& pick);
 
 // The editor first lays itself out for its preferred size and scales down
 // once the window's real size arrives; rectangles picked before that point
 // at places the widgets have left. Waits until the root fills the window.
 bool waitForSettledLayout(DriverSession& driver, WindowProbe& probe, const std::string& title);
+
+// Waits until the preset browser is shown and stands still in its place:
+// two captures agree from below its search field (where the caret blinks)
+// to its bottom edge.
+bool waitForStillBrowser(DriverSession& driver, WindowProbe& probe, const std::string& title);
 
 } // namespace orvane::e2e

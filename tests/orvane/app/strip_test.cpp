@@ -107,10 +107,7 @@ protected:
     }
     // XTest: a click on the centre of the widget a PICK answer names.
     testing::AssertionResult clickOn(const std::string& picked) {
-        if (picked.rfind("OK {", 0) != 0) return testing::AssertionFailure() << "not found: " << picked;
-        int x = 0, y = 0;
-        screenCentre(picked, probe.capture(name), x, y);
-        probe.click(x, y);
+        if (!clickCentre(probe, name, picked)) return testing::AssertionFailure() << "not found: " << picked;
         return testing::AssertionSuccess();
     }
     // XTest: keys for lower-case letters, digits and spaces.
@@ -159,21 +156,7 @@ protected:
     // blinks) to its bottom edge.
     testing::AssertionResult openBrowser() {
         if (auto clicked = clickOn(pick("by=type val=GlyphCap")); !clicked) return clicked;
-        std::vector<uint32_t> last;
-        if (!zrtest::eventually([&] {
-                const std::string panel = pick("by=type val=PresetManager");
-                const std::string search = pick("by=type val=PmField");
-                if (panel.find("\"visible\":true") == std::string::npos) return false;
-                const int top = number(search, "\"y\":") + number(search, "\"h\":");
-                const int bottom = number(panel, "\"y\":") + number(panel, "\"h\":");
-                const WindowProbe::Shot shot = probe.capture(name);
-                std::vector<uint32_t> rows;
-                for (int y = top; y < bottom; ++y)
-                    for (int x = 0; x < shot.width; ++x) rows.push_back(shot.at(x, y));
-                const bool still = !rows.empty() && rows == last;
-                last = std::move(rows);
-                return still;
-            }))
+        if (!waitForStillBrowser(driver, probe, name))
             return testing::AssertionFailure() << "the browser did not open; " << shoot("no-browser");
         return testing::AssertionSuccess();
     }

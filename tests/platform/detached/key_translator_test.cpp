@@ -8,7 +8,7 @@ namespace {
 
 // X core state bits. Control sets the Super modifier bits (0xC0) and Mod4,
 // the logo key, the Ctrl bits (0x0C): Ctrl is the command key on Linux.
-constexpr uint32_t kShift = 1, kLock = 2, kControl = 4, kAlt = 8, kSuper = 0x40;
+constexpr uint32_t kShift = 1, kLock = 2, kControl = 4, kAlt = 8, kNumLock = 0x10, kSuper = 0x40;
 
 uint32_t x(uint32_t evdevCode) {
     return evdevCode + 8;
@@ -43,10 +43,14 @@ TEST(KeyTranslator, KeysUnderTwoLayouts) {
         {"us", x(KEY_LEFTSHIFT), 0, Key::LeftShift, Key::None, 0, 0, 0},
         {"us", x(KEY_RIGHTCTRL), 0, Key::RightSuper, Key::None, 0, 0, 0},
         {"us", x(KEY_LEFTCTRL), 0, Key::LeftSuper, Key::None, 0, 0, 0},
-        // Caps lock, Insert and forward delete give no key.
+        // Caps lock and Insert give no key; forward delete does, and the
+        // keypad's while Num Lock (Mod2) is off: on, it is a decimal point.
         {"us", x(KEY_CAPSLOCK), 0, Key::None, Key::None, 0, 0, 0},
         {"us", x(KEY_INSERT), 0, Key::None, Key::None, 0, 0, 0},
-        {"us", x(KEY_DELETE), 0, Key::None, Key::None, 0, 127, 127},
+        {"us", x(KEY_DELETE), 0, Key::Delete, Key::None, 0, 127, 127},
+        {"us", x(KEY_DELETE), kControl, Key::Delete, Key::None, 0xC0, 127, 127},
+        {"us", x(KEY_KPDOT), 0, Key::Delete, Key::None, 0, 0, 0},
+        {"us", x(KEY_KPDOT), kNumLock, Key::None, Key::None, 0, '.', 0},
         // The same places on a French keyboard.
         {"fr", x(KEY_A), 0, Key::KeyQ, Key::KeyA, 0, 'q', 'q'},
         {"fr", x(KEY_Q), kShift, Key::KeyA, Key::KeyQ, 0x30, 'A', 'a'},

@@ -1,6 +1,7 @@
 // Saving over a file on the real disk: links stay links, permission bits
 // stay as they were, other files in the folder are never touched, and a
 // save that fails (a full disk among others) leaves the old file whole.
+#include "qk/string/grapheme.h"
 #include "support/file_size_limit.h"
 #include "temp_dir.h"
 #include "zr/file/replace_file.h"
@@ -17,6 +18,7 @@
 #include <set>
 #include <string>
 #include <sys/file.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
@@ -163,6 +165,79 @@ TEST(ReplaceFile, LeavesTheUsersOwnFilesBesideItAlone) {
     EXPECT_EQ(dir.read("settings.ini"), "round 2");
     for (const std::string& name : theirs) EXPECT_EQ(dir.read(name), "the user's own " + name) << name;
     EXPECT_EQ(entriesUnder(dir.path()), before);
+}
+
+// Every name a save gives an entry of the folder on its way, as inotify
+// reports them.
+std::set<std::string> namesMadeBy(const std::string& folder, const std::function<void()>& save) {
+    std::set<std::string> names;
+    const int watch = ::inotify_init1(IN_NONBLOCK);
+    if (watch < 0 || ::inotify_add_watch(watch, folder.c_str(), IN_CREATE | IN_MOVED_FROM) < 0) return names;
+    save();
+    alignas(inotify_event) char buffer[1 << 16];
+    for (ssize_t n; (n = ::read(watch, buffer, sizeof buffer)) > 0;)
+        for (char* at = buffer; at < buffer + n;) {
+            const auto* event = reinterpret_cast<const inotify_event*>(at);
+            if (event->len > 0) names.insert(event->name);
+            at += sizeof(inotify_event) + event->len;
+        }
+    ::close(watch);
+    return names;
+}
+
+// Whole UTF-8 sequences only, none cut short.
+bool wholeCharacters(std::string_view text) {
+    for (size_t i = 0; i < text.size();) {
+        const auto lead = static_cast<unsigned char>(text[i]);
+        const size_t length = lead < 0x80 ? 1 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 0;
+        if (length == 0 || i + length > text.size()) return false;
+        for (size_t k = 1; k < length; ++k)
+            if ((static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80) return false;
+        i += length;
+    }
+    return true;
+}
+
+// A name too long to keep whole in the file made beside it loses whole
+// characters at its end, never part of one.
+TEST(ReplaceFile, TheFileBesideALongNameKeepsWholeCharacters) {
+    struct Case {
+        const char* what;
+        std::string name;
+    };
+    std::string cjk, families(9, 'a');
+    for (int i = 0; i < 70; ++i) cjk += "\xE9\x9F\xB3"; // 音: byte 200 falls inside the 67th
+    // Man, ZWJ, woman, ZWJ, girl: byte 200 falls after the 11th's woman.
+    for (int i = 0; i < 11; ++i)
+        families += "\xF0\x9F\x91\xA8\xE2\x80\x8D\xF0\x9F\x91\xA9\xE2\x80\x8D\xF0\x9F\x91\xA7";
+    const Case cases[] = {
+        {"70 ideographs", cjk + ".zrp"},
+        {"emoji families", families + ".zrp"},
+        {"plain ASCII", std::string(240, 'a') + ".zrp"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        const std::set<std::string> names = namesMadeBy(dir.path(), [&] {
+            const ReplaceFileResult result = replaceFile(dir / c.name, "bytes");
+            EXPECT_TRUE(result.ok()) << result.reason();
+        });
+        EXPECT_EQ(dir.read(c.name), "bytes");
+        int scratch = 0;
+        for (const std::string& name : names) {
+            if (name == c.name) continue;
+            ++scratch;
+            EXPECT_TRUE(wholeCharacters(name)) << testing::PrintToString(name);
+            // A dot, then as much of the name as fits, cut where a
+            // character of the name ends.
+            const size_t kept = name.find(".", 1 + 150);
+            ASSERT_NE(kept, std::string::npos) << name;
+            const std::string head = name.substr(1, kept - 1);
+            EXPECT_EQ(c.name.compare(0, head.size(), head), 0) << name;
+            EXPECT_TRUE(qk::grapheme::isBoundary(c.name, int(head.size()))) << head.size();
+        }
+        EXPECT_GE(scratch, 1) << "no file was seen beside the target";
+    }
 }
 
 // The child's answer packed into its exit code: the step, then errno.

@@ -58,6 +58,9 @@ PresetManager::PresetManager() {
     bankTree.setMultiSelect(false);
     bankTree.setSource(&bankSource);
     bankTree.setCSSClassString(str("pm-banks"));
+    // A tree marks no focused row of its own here: the keyboard's focus
+    // shows on it as the ring around the preset list.
+    bankTree.setNoDrawDefaultFocus(false);
     columns.setAxis(zr::LayoutAxis::X);
     columns.setMainAxisDistribution(zr::LayoutDistribution::Available);
     columns.setCrossAxisSize(zr::CrossAxisSize::Available);

@@ -100,6 +100,9 @@ private:
                       const std::vector<std::pair<std::string, std::string>>& fields);
     std::vector<std::pair<std::string, std::string>> collectFields() const;
     bool onFieldClick(const zr::WidgetEvent& event);
+    // The keys that move the focus in sequence go round the dialog's own
+    // fields: the editor behind it takes no keys while it is open.
+    bool moveFocusWithin(const zr::WidgetEvent& event);
 };
 
 class PresetIndex;

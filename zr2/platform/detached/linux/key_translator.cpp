@@ -45,11 +45,12 @@ struct SymKey {
     Key key;
 };
 
-// Keys without a printable character. Insert and forward delete stay
-// without a key, as the framework expects them to.
+// Keys without a printable character. Insert stays without a key, as the
+// framework expects it to; forward delete, the keypad's too, deletes.
 constexpr SymKey kSymKeys[] = {
     {XKB_KEY_Return, Key::Return}, {XKB_KEY_KP_Enter, Key::Return}, {XKB_KEY_Tab, Key::Tab},
     {XKB_KEY_ISO_Left_Tab, Key::Tab}, {XKB_KEY_Escape, Key::Esc}, {XKB_KEY_BackSpace, Key::Backspace},
+    {XKB_KEY_Delete, Key::Delete}, {XKB_KEY_KP_Delete, Key::Delete},
     {XKB_KEY_Up, Key::Up}, {XKB_KEY_Down, Key::Down}, {XKB_KEY_Left, Key::Left}, {XKB_KEY_Right, Key::Right},
     {XKB_KEY_Home, Key::Home}, {XKB_KEY_End, Key::End}, {XKB_KEY_Prior, Key::PageUp},
     {XKB_KEY_Next, Key::PageDown}, {XKB_KEY_Print, Key::Print},
@@ -174,12 +175,18 @@ TranslatedKey KeyTranslator::translate(uint32_t keycode, uint32_t coreState) con
         return out;
     const uint32_t group = (coreState >> 13) & 3;
     const xkb_keysym_t* syms = nullptr;
-    if (xkb_keymap_key_get_syms_by_level(keymap, keycode, group, 0, &syms) == 1)
-        out.key = keyOfSym(syms[0]);
+    xkb_keysym_t plain = XKB_KEY_NoSymbol;
+    if (xkb_keymap_key_get_syms_by_level(keymap, keycode, group, 0, &syms) == 1) {
+        plain = syms[0];
+        out.key = keyOfSym(plain);
+    }
     out.unshiftedCharacter = unshiftedOf(keycode, group);
     if (xkb_state* state = xkb_state_new(keymap)) {
         xkb_state_update_mask(state, coreState & 0xFF, 0, 0, 0, 0, group);
         out.character = textCharacter(xkb_state_key_get_utf32(state, keycode));
+        // Under Num Lock the keypad's Delete types its decimal point.
+        if (plain == XKB_KEY_KP_Delete && xkb_state_key_get_one_sym(state, keycode) != XKB_KEY_KP_Delete)
+            out.key = Key::None;
         xkb_state_unref(state);
     }
     return out;

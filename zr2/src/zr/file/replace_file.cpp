@@ -1,5 +1,6 @@
 #include "zr/file/replace_file.h"
 
+#include "qk/string/grapheme.h"
 #include "zr/file/native_stat.h"
 
 #include <atomic>
@@ -51,7 +52,9 @@ std::string candidateName(std::string_view target, unsigned attempt) {
         if (name.back() != '/') name += '/';
     }
     name += '.';
-    name.append(nameOf(target).substr(0, kMaxBaseBytes));
+    // Cut between characters: a listing shows the name as text.
+    const std::string_view base = nameOf(target);
+    name.append(base.substr(0, size_t(qk::grapheme::fitBytes(base, int(kMaxBaseBytes)))));
     name.append(unique);
     name.append(kScratchEnd);
     return name;

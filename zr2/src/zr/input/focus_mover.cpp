@@ -192,6 +192,17 @@ ZRWidget* scopeWindow(ZRWidget* widget) {
 
 constexpr FindDeepFlags kWalkFlags = 11;
 
+// A widget that takes text may type Tab itself; Tab with the command key
+// (physical Ctrl sets the Super bit) leaves it, Shift going back.
+bool keyLeavesText(const ZRWidget* from, ModifierKeys modifiers, bool& forward) {
+    constexpr ModifierKeys kCommand = modifier::kCtrl | modifier::kSuper;
+    if (from == nullptr || !from->wantsTextInput() || (modifiers & kCommand) == 0 ||
+        (modifiers & ~(kCommand | modifier::kShift)) != 0)
+        return false;
+    forward = (modifiers & modifier::kShift) == 0;
+    return true;
+}
+
 } // namespace
 
 // ---- Distance -------------------------------------------------------------------------
@@ -278,6 +289,12 @@ bool FocusMover::keyMovesFocusSequential(Key key, ModifierKeys modifiers, bool& 
     return false;
 }
 
+bool FocusMover::keyMovesFocusSequential(Key key, ModifierKeys modifiers, const ZRWidget* from,
+                                         bool& forward) {
+    return keyMovesFocusSequential(key, modifiers, forward) ||
+           (key == Key::Tab && keyLeavesText(from, modifiers, forward));
+}
+
 bool FocusMover::eventMovesFocusSequential(const WidgetEvent& event) {
     return event.type == EventType::KeyDown && keyMovesFocusSequential(event.key, event.modifierKeys);
 }
@@ -303,6 +320,9 @@ bool FocusMover::moveFocus(ZRWidget* widget, Key key, ModifierKeys modifiers) {
         else if (o.arrowKeysChangeFocus && isArrow(key)) direction = tableDirection(key);
     }
     if (moveFocusSpatial(widget, direction, reason)) return true;
+    bool forward = true;
+    if (key == Key::Tab && keyLeavesText(widget, modifiers, forward))
+        return moveFocusSequential(widget, forward, kReasonTab);
     if ((modifiers & ~modifier::kShift) != 0) return false;
     if (key == Key::Tab) return moveFocusSequential(widget, modifiers != modifier::kShift, kReasonTab);
     if ((key == Key::GamepadUp || key == Key::GamepadDown) && o.gamepadChangesTabFocus)

@@ -41,6 +41,10 @@ public:
     static bool eventMovesFocus(const WidgetEvent& event);
     static bool keyMovesFocusSequential(Key key, ModifierKeys modifiers);
     static bool keyMovesFocusSequential(Key key, ModifierKeys modifiers, bool& forward);
+    // As above, and Tab with the command key (Ctrl or Super, Shift going
+    // back) from a widget that takes text, where Tab alone may be typed.
+    static bool keyMovesFocusSequential(Key key, ModifierKeys modifiers, const ZRWidget* from,
+                                        bool& forward);
     static bool eventMovesFocusSequential(const WidgetEvent& event);
     static bool eventMovesFocusSequential(const WidgetEvent& event, bool& forward);
 

@@ -227,6 +227,9 @@ public:
     void insertText(std::string_view text, bool atEnd, bool clearUndo);
     void insertBreak(bool keepIndent);
     void insertTab(ModifierKeys modifiers);
+    // Whether Tab works on whole lines: a selection from a line's start or
+    // over several lines of a multi-line text.
+    bool tabIndentsLines() const;
     void insertDuplicateLines();
     void cut();
     void copy();

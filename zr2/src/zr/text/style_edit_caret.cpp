@@ -1,6 +1,6 @@
 #include "zr/text/style_edit.h"
 
-#include "qk/string/utf8.h"
+#include "qk/string/grapheme.h"
 #include "zr/graphics/font/font_stash.h"
 #include "zr/runtime/zr_system.h"
 
@@ -89,7 +89,9 @@ TextOfs StyleEdit::caretGetTextOfs(qk::Vec2T<int> point, TextFragment*& hit) {
     if (index < 0) return {block, 0};
     TextFragment& f = block->fragments[size_t(index)];
     hit = &f;
-    return {block, int(f.ofs) + textFragmentGetCharOfs(f, block, font.get(), float(point.x) - f.x)};
+    const int ofs = int(f.ofs) + textFragmentGetCharOfs(f, block, font.get(), float(point.x) - f.x);
+    // A fragment may begin inside a character (a mark after punctuation).
+    return {block, qk::grapheme::floor(block->str.view(), ofs)};
 }
 
 TextFragment* StyleEdit::caretGetFragment() {
@@ -163,7 +165,7 @@ int StyleEdit::textFragmentGetCharOfs(TextFragment& f, const TextBlock* block, F
         int pos = 0, k = 0;
         while (pos < len) {
             const int start = pos;
-            qk::utf8::moveInc(text.data(), &pos, len);
+            pos = qk::grapheme::next(text, pos);
             for (int i = start; i < pos; ++i)
                 xs[size_t(i)] = float(k) * bullet;
             ++k;
@@ -174,11 +176,13 @@ int StyleEdit::textFragmentGetCharOfs(TextFragment& f, const TextBlock* block, F
         applyTypography(config);
         return FontStash::textHitTest(config, displayText(text), x);
     }
+    // Whole characters only: a point over an emoji sequence or a letter
+    // with its marks lands before or after all of it; one right at a
+    // character of no width (a lone mark or joiner), before it.
     int pos = 0;
     while (pos < len) {
-        int next = pos;
-        qk::utf8::moveInc(text.data(), &next, len);
-        if (x < (xs[size_t(pos)] + xs[size_t(next)]) / 2.0f) return pos;
+        const int next = qk::grapheme::next(text, pos);
+        if (x <= xs[size_t(pos)] || x < (xs[size_t(pos)] + xs[size_t(next)]) / 2.0f) return pos;
         pos = next;
     }
     return len;
@@ -222,8 +226,7 @@ void StyleEdit::caretUpdatePos() {
         const std::string_view text = block->str.view();
         const int ofs = caret.pos.ofs;
         if (!text.empty() && ofs < int(text.size()) && text[size_t(ofs)] != '\0') {
-            int next = ofs;
-            qk::utf8::moveInc(text.data(), &next, int(text.size()));
+            const int next = qk::grapheme::next(text, ofs);
             TextFragment* under = textBlockFindFragment(*block, ofs, false);
             caret.width = under != nullptr ? roundInt(textBlockCalculateStringWidth(
                                                  *block, fnt, text.substr(size_t(ofs), size_t(next - ofs))))
@@ -254,7 +257,7 @@ bool StyleEdit::caretMove(bool forward, bool word) {
         } else if (pos >= len) {
             ++pos;
         } else if (!word || password) {
-            qk::utf8::moveInc(text, &pos, len);
+            pos = qk::grapheme::next(block->str.view(), pos);
         } else if (isLinebreak(text[pos])) {
             ++pos;
         } else if (!isWordbreak(text[pos])) {
@@ -274,7 +277,7 @@ bool StyleEdit::caretMove(bool forward, bool word) {
         } else if (pos <= 0) {
             --pos;
         } else if (!word || password) {
-            qk::utf8::moveDec(text, &pos);
+            pos = qk::grapheme::previous(block->str.view(), pos);
         } else {
             while (pos > 0 && isSpace(text[pos - 1]))
                 --pos;
@@ -287,6 +290,11 @@ bool StyleEdit::caretMove(bool forward, bool word) {
             }
         }
     }
+    // Word breaks are judged byte by byte; a mark or joiner that follows
+    // one belongs to its character, which a word step never splits.
+    if (word && !password && pos > 0 && pos < block->length())
+        pos = forward ? qk::grapheme::ceil(block->str.view(), pos)
+                      : qk::grapheme::floor(block->str.view(), pos);
     return caretPlace(block, pos, true, forward);
 }
 

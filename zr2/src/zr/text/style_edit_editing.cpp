@@ -64,11 +64,14 @@ void StyleEdit::insertBreak(bool keepIndent) {
     if (tabs == 0) caretAvoidLineBreak();
 }
 
+bool StyleEdit::tabIndentsLines() const {
+    return selectionIsSelected() && multiline &&
+           (selection.start.ofs == 0 || selection.start.block != selection.stop.block);
+}
+
 void StyleEdit::insertTab(ModifierKeys modifiers) {
     const bool shift = (modifiers & modifier::kShift) != 0;
-    const bool lines = selectionIsSelected() && multiline &&
-                       (selection.start.ofs == 0 || selection.start.block != selection.stop.block);
-    if (!lines) {
+    if (!tabIndentsLines()) {
         if (!shift) insertText("\t", false, false);
         return;
     }

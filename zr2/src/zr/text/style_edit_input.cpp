@@ -137,7 +137,9 @@ bool StyleEdit::keyDown(Key key, ModifierKeys modifiers, int character) {
             }
         } else if (readOnly) {
             handled = false;
-        } else if (key == Key::Tab && multiline) {
+        } else if (key == Key::Tab && multiline && (!shift || tabIndentsLines())) {
+            // Shift+Tab only takes tabs off selected lines; otherwise it
+            // is the focus's, which goes back.
             insertTab(modifiers);
             edited = true;
         } else if (key == Key::Enter && multiline && !alt && !super) {

@@ -1,5 +1,6 @@
 #include "zr/text/style_edit.h"
 
+#include "qk/string/grapheme.h"
 #include "qk/string/utf8.h"
 #include "zr/graphics/font/font_manager.h"
 #include "zr/graphics/font/font_stash.h"
@@ -80,7 +81,7 @@ float StyleEdit::hyphenWidth() {
 
 float StyleEdit::textBlockCalculateStringWidth(const TextBlock&, Font* f, std::string_view text) {
     if (f == nullptr || text.empty()) return 0.0f;
-    if (password) return float(qk::utf8::countCharacters(text.data(), int(text.size()))) * bulletWidth();
+    if (password) return float(qk::grapheme::count(text)) * bulletWidth();
     TextPaintConfig config(f);
     applyTypography(config);
     return FontStash::textWidth(config, displayText(text));

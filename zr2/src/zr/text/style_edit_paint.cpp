@@ -1,6 +1,6 @@
 #include "zr/text/style_edit.h"
 
-#include "qk/string/utf8.h"
+#include "qk/string/grapheme.h"
 
 #include <algorithm>
 #include <cmath>
@@ -97,7 +97,7 @@ void StyleEdit::textFragmentPaint(TextFragment& f, DrawList* list, const TextPai
         const float bullet = bulletWidth();
         int pos = 0, k = 0;
         while (pos < int(bytes.size())) {
-            qk::utf8::moveInc(bytes.data(), &pos, int(bytes.size()));
+            pos = qk::grapheme::next(bytes, pos);
             listener->drawString(list, {x + float(k) * bullet, y}, fnt, state.color, kBullet);
             ++k;
         }
@@ -136,8 +136,7 @@ void StyleEdit::caretPaint(DrawList* list, qk::Vec2T<int> translate, TextProps* 
     if (text.empty() || ofs >= int(text.size()) || text[size_t(ofs)] == '\0') return;
     TextFragment* f = textBlockFindFragment(block, ofs, false);
     if (f == nullptr || f->kind != FragmentKind::Text || f->content != nullptr) return;
-    int next = ofs;
-    qk::utf8::moveInc(text.data(), &next, int(text.size()));
+    const int next = qk::grapheme::next(text, ofs);
     FontPtr styleFont = props->getFont();
     const qk::Vec2T<float> pos{float(caret.x + translate.x), float(caret.y + translate.y + drawOffset(styleFont.get()))};
     listener->drawCaretString(list, pos, styleFont.get(), text.substr(size_t(ofs), size_t(next - ofs)));

@@ -153,7 +153,10 @@ bool ZREditFieldCustom::handlePointer(const WidgetEvent& event, bool& handled) {
 bool ZREditFieldCustom::handleKey(const WidgetEvent& event, bool& handled) {
     const EventType type = event.type;
     handled = false;
-    if (isKeyKind(type) && event.key == Key::Tab && (event.modifierKeys & modifier::kCtrl) != 0 &&
+    // Ctrl+Tab is the containers' (pages, then the focus out of a field
+    // that types Tab); physical Ctrl is the Super bit here.
+    if (isKeyKind(type) && event.key == Key::Tab &&
+        (event.modifierKeys & (modifier::kCtrl | modifier::kSuper)) != 0 &&
         (event.modifierKeys & modifier::kAlt) == 0)
         return true;
     if (type == EventType::KeyUp || type == EventType::KeyPressed) {
@@ -199,7 +202,12 @@ bool ZREditFieldCustom::runCommand(ZRID command) {
     } else if (command == kPaste && !readOnly) {
         edit->paste();
     } else if (command == kDelete && !readOnly) {
-        edit->del();
+        // The Delete key arrives as this command: with nothing selected it
+        // deletes what the key deletes, the character after the caret.
+        if (edit->selectionIsSelected())
+            edit->del();
+        else
+            onKeyPressed(Key::Delete, modifier::kNone, 0);
     } else if (command == kUndo && !readOnly) {
         edit->undo();
     } else if (command == kRedo && !readOnly) {

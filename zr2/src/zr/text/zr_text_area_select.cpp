@@ -1,3 +1,4 @@
+#include "qk/string/grapheme.h"
 #include "zr/graphics/font/font_stash.h"
 #include "zr/runtime/zr_system.h"
 #include "zr/text/text_select_area.h"
@@ -138,13 +139,12 @@ int ZRTextArea::byteIndexFromPoint(qk::Vec2T<int> p, int& displayLine) const {
     int base = 0;
     float baseX = 0.0f;
     for (;;) {
-        int end = std::min(length, base + kHitChunk);
-        while (end < length && (uint8_t(line[size_t(end)]) & 0xC0) == 0x80)
-            ++end;
+        // Chunks end between characters, which a point selects whole.
+        const int end = qk::grapheme::ceil(line, std::min(length, base + kHitChunk));
         const int n = end - base;
+        const std::string_view chunk = line.substr(size_t(base), size_t(n));
         positions.assign(size_t(n) + 1, 0.0f);
-        const float total =
-            FontStash::textCharPositions(config, line.substr(size_t(base), size_t(n)), positions);
+        const float total = FontStash::textCharPositions(config, chunk, positions);
         const float px = float(x) - baseX;
         if (px > total) {
             if (end == length) return start + length;
@@ -152,16 +152,15 @@ int ZRTextArea::byteIndexFromPoint(qk::Vec2T<int> p, int& displayLine) const {
             baseX += total;
             continue;
         }
-        int i = 1;
-        while (i < n && positions[size_t(i)] < px)
-            ++i;
-        // The character before boundary i starts where its inner bytes begin.
-        int charStart = i - 1;
-        while (charStart > 0 && positions[size_t(charStart) - 1] == positions[size_t(charStart)])
-            --charStart;
-        const float before = px - positions[size_t(charStart)];
-        const float after = (i == n ? total : positions[size_t(i)]) - px;
-        return start + base + (after < before ? i : charStart);
+        // The nearer edge of the character under the point; halfway, its start.
+        int from = 0;
+        for (;;) {
+            const int to = qk::grapheme::next(chunk, from);
+            const float right = to == n ? total : positions[size_t(to)];
+            if (to == n || px <= right)
+                return start + base + (right - px < px - positions[size_t(from)] ? to : from);
+            from = to;
+        }
     }
 }
 

@@ -1,5 +1,6 @@
 #include "zr/controls/menu/zr_combo_box.h"
 
+#include "qk/string/grapheme.h"
 #include "qk/string/utf8.h"
 #include "zr/controls/menu/change_progress.h"
 #include "zr/controls/menu/dropdown_items_property.h"
@@ -376,7 +377,9 @@ bool ZRComboBox::updateSearch(const WidgetEvent& event) {
     state->lastKeyTime = now;
     if (backspace) {
         if (state->text.empty() && !clearedText) return false;
-        if (!state->text.empty()) state->text.pop_back();
+        // The last character goes whole, marks and joiners with it.
+        if (!state->text.empty())
+            state->text.resize(size_t(qk::grapheme::previous(state->text, int(state->text.size()))));
     } else {
         char bytes[4];
         const int n = event.character > 0 ? qk::utf8::encode(unsigned(event.character), bytes) : 0;

@@ -1,0 +1,276 @@
+#include "platform_key_fixture.h"
+#include "qk/string/grapheme.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <sstream>
+#include <string>
+#include <vector>
+
+// Random key sequences of ordinary typing on an edit field, sent as the
+// platform sends them, against a model of what the user meant: the text,
+// the caret and the selection, stepping and deleting by whole characters
+// (grapheme clusters), and undo taking back one edit at a time.
+//
+// A failing sequence is printed with its number; ZR_KEY_MODEL_SEQUENCE=N
+// runs that one alone and traces every step.
+
+namespace zr::test {
+namespace {
+
+using namespace modifier;
+
+// Typed one code point at a time, so that marks, joiners and regional
+// indicators join what stands before the caret as they arrive.
+const char* const kPieces[] = {
+    "a",
+    "b",
+    "\xC3\xA9",                                   // é, one code point
+    "e\xCC\x81",                                  // e, combining acute
+    "\xCC\x81",                                   // a lone combining acute
+    "\xF0\x9F\x91\xA8\xE2\x80\x8D\xF0\x9F\x91\xA9\xE2\x80\x8D\xF0\x9F\x91\xA7\xE2\x80\x8D\xF0\x9F\x91\xA6",
+    "\xF0\x9F\x91\x8D\xF0\x9F\x8F\xBD",           // thumbs up, medium skin tone
+    "\xE2\x80\x8D",                               // a lone zero width joiner
+    "\xF0\x9F\x87\xAF",                           // regional indicator J
+    "\xF0\x9F\x87\xB5",                           // regional indicator P
+    "\xE0\xA4\x95\xE0\xA4\xBF",                   // कि
+    "\xE0\xB8\x99\xE0\xB9\x89\xE0\xB8\xB3",       // น้ำ
+    "\xE1\x84\x92\xE1\x85\xA1\xE1\x86\xAB",       // 한 as jamo
+    "\xE1\x85\xA1",                               // a lone medial jamo
+};
+constexpr int kPieceCount = int(sizeof kPieces / sizeof kPieces[0]);
+
+enum class Op : uint8_t {
+    Type, Left, Right, Home, End, ShiftLeft, ShiftRight, ShiftHome, ShiftEnd, Backspace, Delete, Undo, Count
+};
+const char* const kOpNames[] = {"type",       "Left",        "Right",     "Home",   "End",  "Shift+Left",
+                                "Shift+Right", "Shift+Home", "Shift+End", "BackSpace", "Delete", "Ctrl+Z"};
+
+struct Step {
+    Op op;
+    int piece = 0;
+};
+
+// One sequence, the same for its number on every machine.
+std::vector<Step> sequence(uint32_t number, int length) {
+    uint32_t state = 0x9E3779B9u * (number + 1);
+    const auto next = [&state] {
+        state ^= state << 13;
+        state ^= state >> 17;
+        state ^= state << 5;
+        return state;
+    };
+    std::vector<Step> steps;
+    for (int i = 0; i < length; ++i) {
+        // Typing is a third of all keys, so that texts grow.
+        const uint32_t roll = next() % 36;
+        Step s{roll < 12 ? Op::Type : Op(1 + roll % (int(Op::Count) - 1))};
+        if (s.op == Op::Type) s.piece = int(next() % kPieceCount);
+        steps.push_back(s);
+    }
+    return steps;
+}
+
+std::string shown(const std::string& text) {
+    std::ostringstream out;
+    out << '"';
+    for (unsigned char c : text) {
+        if (c >= 0x20 && c < 0x7F) out << char(c);
+        else out << "\\x" << "0123456789ABCDEF"[c >> 4] << "0123456789ABCDEF"[c & 15];
+    }
+    out << '"';
+    return out.str();
+}
+
+std::string describe(const Step& s) {
+    return s.op == Op::Type ? std::string("type ") + shown(kPieces[s.piece]) : kOpNames[int(s.op)];
+}
+
+// What the user meant, step by step.
+class Model {
+public:
+    std::string text;
+    int caret = 0;
+    int anchor = -1; // the selection's fixed end while Shift extends it
+
+    bool selected() const { return anchor >= 0 && anchor != caret; }
+    std::pair<int, int> selection() const {
+        if (!selected()) return {-1, -1};
+        return {std::min(anchor, caret), std::max(anchor, caret)};
+    }
+
+    void apply(const Step& s) {
+        switch (s.op) {
+        case Op::Type: {
+            int at = 0;
+            const std::string piece = kPieces[s.piece];
+            while (at < int(piece.size())) {
+                const int start = at;
+                qk::utf8::decodeNext(piece.data(), &at, int(piece.size()));
+                type(piece.substr(size_t(start), size_t(at - start)));
+            }
+            break;
+        }
+        case Op::Left: move(previous(), false); break;
+        case Op::Right: move(next(), false); break;
+        case Op::Home: move(0, false); break;
+        case Op::End: move(int(text.size()), false); break;
+        case Op::ShiftLeft: move(previous(), true); break;
+        case Op::ShiftRight: move(next(), true); break;
+        case Op::ShiftHome: move(0, true); break;
+        case Op::ShiftEnd: move(int(text.size()), true); break;
+        case Op::Backspace: remove(previous()); break;
+        case Op::Delete: remove(next()); break;
+        case Op::Undo: undo(); break;
+        case Op::Count: break;
+        }
+    }
+
+private:
+    struct Edit {
+        int at;
+        std::string bytes;
+        bool insert;
+    };
+    std::vector<Edit> edits;
+
+    int next() const { return qk::grapheme::next(text, caret); }
+    int previous() const { return qk::grapheme::previous(text, caret); }
+
+    void move(int to, bool shift) {
+        if (!shift) anchor = -1;
+        else if (anchor < 0) anchor = caret;
+        caret = to;
+        if (anchor == caret) anchor = -1;
+    }
+    void cut(int from, int to) {
+        edits.push_back({from, text.substr(size_t(from), size_t(to - from)), false});
+        text.erase(size_t(from), size_t(to - from));
+        caret = from;
+        anchor = -1;
+    }
+    void removeSelection() {
+        if (selected()) cut(selection().first, selection().second);
+        anchor = -1;
+    }
+    // Characters typed one after another at the place the last one ended
+    // make one edit.
+    void type(const std::string& codePoint) {
+        removeSelection();
+        if (!edits.empty() && edits.back().insert && edits.back().at + int(edits.back().bytes.size()) == caret)
+            edits.back().bytes += codePoint;
+        else
+            edits.push_back({caret, codePoint, true});
+        text.insert(size_t(caret), codePoint);
+        caret += int(codePoint.size());
+    }
+    void remove(int other) {
+        if (selected()) {
+            removeSelection();
+            return;
+        }
+        anchor = -1;
+        if (other != caret) cut(std::min(caret, other), std::max(caret, other));
+    }
+    // Undo takes the last edit back; text it puts back longer than a byte
+    // comes back selected, the caret after it.
+    void undo() {
+        if (edits.empty()) return;
+        const Edit e = edits.back();
+        edits.pop_back();
+        anchor = -1;
+        if (e.insert) {
+            text.erase(size_t(e.at), e.bytes.size());
+            caret = e.at;
+        } else {
+            text.insert(size_t(e.at), e.bytes);
+            caret = e.at + int(e.bytes.size());
+            if (e.bytes.size() > 1) anchor = e.at;
+        }
+    }
+};
+
+class EditFieldKeyModel : public PlatformKeyFixture {
+protected:
+    void send(const Step& s) {
+        switch (s.op) {
+        case Op::Type: typeKeys(kPieces[s.piece]); break;
+        case Op::Left: press(Key::Left); break;
+        case Op::Right: press(Key::Right); break;
+        case Op::Home: press(Key::Home); break;
+        case Op::End: press(Key::End); break;
+        case Op::ShiftLeft: press(Key::Left, kShift); break;
+        case Op::ShiftRight: press(Key::Right, kShift); break;
+        case Op::ShiftHome: press(Key::Home, kShift); break;
+        case Op::ShiftEnd: press(Key::End, kShift); break;
+        case Op::Backspace: press(Key::Backspace); break;
+        case Op::Delete: press(Key::Delete); break;
+        case Op::Undo: press(Key::Z, kSuper); break;
+        case Op::Count: break;
+        }
+    }
+
+    // Empty when the field followed the model through the whole sequence.
+    std::string run(uint32_t number, int length, bool trace) {
+        field->setText("", CaretPosBegin);
+        focus();
+        Model model;
+        const std::vector<Step> steps = sequence(number, length);
+        std::ostringstream log;
+        for (size_t i = 0; i < steps.size(); ++i) {
+            send(steps[i]);
+            model.apply(steps[i]);
+            std::ostringstream state;
+            state << shown(text()) << " caret " << caret() << " selection " << selection().first << "-"
+                  << selection().second;
+            std::ostringstream meant;
+            meant << shown(model.text) << " caret " << model.caret << " selection " << model.selection().first
+                  << "-" << model.selection().second;
+            if (trace) log << i << ": " << describe(steps[i]) << " -> " << state.str() << "\n";
+            if (state.str() != meant.str()) {
+                std::ostringstream failure;
+                failure << "sequence " << number << " (ZR_KEY_MODEL_SEQUENCE=" << number << "), step " << i
+                        << ": " << describe(steps[i]) << "\n  field: " << state.str() << "\n  meant: " << meant.str()
+                        << "\n  keys:";
+                for (size_t k = 0; k <= i; ++k) failure << (k == 0 ? " " : ", ") << describe(steps[k]);
+                return log.str() + failure.str();
+            }
+        }
+        return trace ? log.str() : std::string();
+    }
+};
+
+constexpr int kSequences = 300, kLength = 40;
+
+TEST_F(EditFieldKeyModel, RandomKeySequencesDoWhatTheUserMeant) {
+    if (const char* only = std::getenv("ZR_KEY_MODEL_SEQUENCE")) {
+        const std::string result = run(uint32_t(std::strtoul(only, nullptr, 10)), kLength, true);
+        std::printf("%s", result.c_str());
+        EXPECT_EQ(result.find("meant:"), std::string::npos);
+        return;
+    }
+    int failed = 0;
+    for (uint32_t n = 0; n < kSequences && failed < 3; ++n) {
+        const std::string failure = run(n, kLength, false);
+        if (failure.empty()) continue;
+        ADD_FAILURE() << failure;
+        ++failed;
+    }
+}
+
+// A multi-line field, its text on one line, keeps to the model as well.
+TEST_F(EditFieldKeyModel, AMultiLineFieldFollowsTheModelToo) {
+    field->setMultiline(true);
+    for (uint32_t n = 1000; n < 1040; ++n) {
+        const std::string failure = run(n, kLength, false);
+        if (!failure.empty()) {
+            ADD_FAILURE() << failure;
+            break;
+        }
+    }
+}
+
+} // namespace
+} // namespace zr::test
