@@ -190,6 +190,7 @@ public:
     TextFragment* textBlockFindFragment(TextBlock& block, int x, int y);
     int textBlockFindFragmentIndex(TextBlock& block, int x, int y);
     int textFragmentGetCharOfs(TextFragment& f, const TextBlock* block, Font* font, float x);
+    static int bulletCharOfs(std::string_view text, float bullet, float x);
     qk::Vec2T<float> textBlockGetPxPos(TextBlock& block, int ofs, bool unused = false);
     qk::Vec2T<int> convertToPointInText(qk::Vec2T<int> p) const;
     void scrollIfNeeded(bool horizontal, bool vertical, bool smooth);

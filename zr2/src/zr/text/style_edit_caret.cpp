@@ -158,31 +158,21 @@ int StyleEdit::textFragmentGetCharOfs(TextFragment& f, const TextBlock* block, F
     if (f.content != nullptr || f.kind == FragmentKind::Tab)
         return x > textFragmentGetWidth(f, block, fnt) / 2.0f ? 1 : 0;
     if (f.kind == FragmentKind::Break || f.len == 0) return 0;
+    if (password || fnt == nullptr) return bulletCharOfs(text, fnt != nullptr ? bulletWidth() : 0.0f, x);
+    TextPaintConfig config(fnt);
+    applyTypography(config);
+    return FontStash::textHitTest(config, displayText(text), x);
+}
+
+int StyleEdit::bulletCharOfs(std::string_view text, float bullet, float x) {
+    // One bullet a whole character; a point lands before or after all of it.
     const int len = int(text.size());
-    std::vector<float> xs(size_t(len) + 1, 0.0f);
-    if (password || fnt == nullptr) {
-        const float bullet = fnt != nullptr ? bulletWidth() : 0.0f;
-        int pos = 0, k = 0;
-        while (pos < len) {
-            const int start = pos;
-            pos = qk::grapheme::next(text, pos);
-            for (int i = start; i < pos; ++i)
-                xs[size_t(i)] = float(k) * bullet;
-            ++k;
-        }
-        xs[size_t(len)] = float(k) * bullet;
-    } else {
-        TextPaintConfig config(fnt);
-        applyTypography(config);
-        return FontStash::textHitTest(config, displayText(text), x);
-    }
-    // Whole characters only: a point over an emoji sequence or a letter
-    // with its marks lands before or after all of it; one right at a
-    // character of no width (a lone mark or joiner), before it.
     int pos = 0;
+    float left = 0.0f;
     while (pos < len) {
         const int next = qk::grapheme::next(text, pos);
-        if (x <= xs[size_t(pos)] || x < (xs[size_t(pos)] + xs[size_t(next)]) / 2.0f) return pos;
+        if (x <= left || x < left + bullet / 2.0f) return pos;
+        left += bullet;
         pos = next;
     }
     return len;

@@ -69,13 +69,26 @@ int ShapedLine::hitTest(float x) const {
         if (c.right >= rightmost->right) rightmost = &c;
     }
     if (under == nullptr) {
-        if (x < leftmost->left) return leftmost->rightToLeft() ? leftmost->end : leftmost->start;
+        // At the left edge of a line of no width (a lone mark or joiner),
+        // the caret goes before it.
+        if (x <= leftmost->left) return leftmost->rightToLeft() ? leftmost->end : leftmost->start;
         return rightmost->rightToLeft() ? rightmost->start : rightmost->end;
     }
     const LineCluster& c = *under;
     float along = (x - c.left) / (c.right - c.left);
     if (c.rightToLeft()) along = 1.0f - along;
-    return partOffset(c, int(along * float(c.characters) + 0.5f));
+    const int part = int(along * float(c.characters) + 0.5f);
+    return part == 0 ? beforeMarksAt(c) : partOffset(c, part);
+}
+
+int ShapedLine::beforeMarksAt(const LineCluster& c) const {
+    // Characters of no width drawn at c's leading edge (lone marks,
+    // joiners) come before c: a point there lands before them.
+    const float edge = c.rightToLeft() ? c.right : c.left;
+    size_t i = size_t(&c - clusters.data());
+    while (i > 0 && clusters[i - 1].left == clusters[i - 1].right && clusters[i - 1].left == edge)
+        --i;
+    return clusters[i].start;
 }
 
 void ShapedLine::selectionSpans(int from, int to, std::vector<Span>& out) const {

@@ -59,6 +59,8 @@ struct ShapedLine {
     // Boundary inside cluster c after `part` of its characters, and where it is drawn.
     int partOffset(const LineCluster& c, int part) const;
     float partX(const LineCluster& c, int part) const;
+    // c's start, or that of the characters of no width just before it.
+    int beforeMarksAt(const LineCluster& c) const;
 
     // Grapheme boundaries of the text inside clusters of several characters.
     std::vector<int32_t> innerBoundaries;
