@@ -1,7 +1,10 @@
 #include "qk/string/normal_form.h"
 
 #include <gtest/gtest.h>
+#include <algorithm>
+#include <random>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -37,6 +40,7 @@ TEST(NormalForm, FoldedNamesMatchHoweverTheyWereWritten) {
     for (const FoldCase& c : cases) {
         SCOPED_TRACE(c.a + " / " + c.b);
         EXPECT_EQ(qk::unicode::foldForCompare(c.a) == qk::unicode::foldForCompare(c.b), c.same);
+        EXPECT_EQ(qk::unicode::equalFolded(c.a, c.b), c.same);
     }
 }
 
@@ -48,6 +52,73 @@ TEST(NormalForm, FoldedOrderPutsLettersBeyondAsciiAmongTheirLatinKin) {
     // Different texts never tie.
     EXPECT_NE(qk::unicode::compareFolded(kCafeNfc, kCafeNfd), 0);
     EXPECT_EQ(qk::unicode::compareFolded(kCafeNfc, kCafeNfc), 0);
+}
+
+int sign(int v) {
+    return (v > 0) - (v < 0);
+}
+
+TEST(NormalForm, NaturalFoldedOrderReadsAsAPersonExpects) {
+    // Shuffled, then sorted: names beyond ASCII stand among the Latin ones,
+    // numbers go by value, twins of one folded name keep a fixed order.
+    const std::vector<std::string> expected = {
+        "Alpha 2",
+        "alpha 10",
+        "Bass",
+        "bass",
+        "cafe",
+        kCafeNfd,
+        kCafeNfc,
+        "\xC3\x89" "cho", // Écho
+        "ince Pad",
+        "\xC4\xB0nce Pad", // İnce Pad
+        "Pad 007",
+        "Pad 07",
+        "Pad 7",
+        "Zebra",
+        "\xCE\xB1\xCE\xBB\xCF\x86\xCE\xB1", // αλφα
+        "\xD0\xB1\xD0\xB0\xD1\x81",         // бас
+        "\xE3\x83\x91\xE3\x83\x83\xE3\x83\x89", // パッド
+    };
+    std::vector<std::string> names = expected;
+    std::mt19937 random(7);
+    for (int round = 0; round < 20; ++round) {
+        std::shuffle(names.begin(), names.end(), random);
+        std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
+            return qk::unicode::compareFoldedNatural(a, b) < 0;
+        });
+        ASSERT_EQ(names, expected);
+    }
+}
+
+// Random names of the pieces that decide the order (digits with and without
+// padding, both cases, accents precomposed and combining, also on digits,
+// marks of other scripts, letters that fold to two, bytes that start no
+// character): the quick walk over ASCII, the
+// keys and the folded texts all tell one order.
+TEST(NormalForm, NaturalFoldedOrderAgreesWithItsKeys) {
+    const std::vector<std::string> pieces = {
+        "a", "A", "e", "E", "z", "0", "00", "1", "9", " ", "-", "_", std::string(1, '\0'), "\x01",
+        "\xC3\xA9", "\xC3\x89", "\xCC\x81", "\xC4\xB0", "i", "\xC3\x9F", "s", "\xE2\x84\xAA", "k", "\xFF",
+        "\xCE\xB1", "\xE3\x83\x8F", "\xE3\x82\x99", "\xCC\xA3", "\xCC\xB8", "\xE0\xA4\x95", "\xE0\xA4\xBF",
+    };
+    std::mt19937 random(4242);
+    auto name = [&] {
+        std::string out;
+        for (size_t n = std::uniform_int_distribution<size_t>(0, 6)(random); n > 0; --n)
+            out += pieces[std::uniform_int_distribution<size_t>(0, pieces.size() - 1)(random)];
+        return out;
+    };
+    for (int round = 0; round < 20000; ++round) {
+        const std::string a = name(), b = name();
+        SCOPED_TRACE(testing::PrintToString(a) + " / " + testing::PrintToString(b));
+        const std::string ka = qk::unicode::naturalFoldedKey(a), kb = qk::unicode::naturalFoldedKey(b);
+        const int byKeys = ka != kb ? (ka < kb ? -1 : 1) : sign(a.compare(b));
+        ASSERT_EQ(qk::unicode::compareFoldedNatural(a, b), byKeys);
+        ASSERT_EQ(qk::unicode::compareFoldedNatural(b, a), -byKeys);
+        ASSERT_EQ(ka == kb, qk::unicode::foldForCompare(a) == qk::unicode::foldForCompare(b));
+        ASSERT_EQ(qk::unicode::compareFolded(a, b) == 0, a == b);
+    }
 }
 
 } // namespace

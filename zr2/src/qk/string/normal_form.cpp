@@ -3,6 +3,7 @@
 #include "qk/string/text_ops.h"
 #include "qk/string/utf8.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <utf8proc.h>
 
@@ -50,6 +51,175 @@ void foldAscii(std::string& text) {
     }
 }
 
+unsigned char lowerAscii(char c) {
+    const auto u = static_cast<unsigned char>(c);
+    return u >= 'A' && u <= 'Z' ? static_cast<unsigned char>(u - 'A' + 'a') : u;
+}
+
+bool isBeyondAscii(char c) {
+    return static_cast<unsigned char>(c) >= 0x80;
+}
+
+bool isDigit(char c) {
+    return c >= '0' && c <= '9';
+}
+
+size_t digitRunEnd(std::string_view text, size_t from) {
+    while (from < text.size() && isDigit(text[from]))
+        ++from;
+    return from;
+}
+
+// Two digit runs by value; of equal values the longer run goes first.
+int compareNumbers(std::string_view a, std::string_view b) {
+    size_t za = 0;
+    size_t zb = 0;
+    while (za + 1 < a.size() && a[za] == '0')
+        ++za;
+    while (zb + 1 < b.size() && b[zb] == '0')
+        ++zb;
+    if (a.size() - za != b.size() - zb)
+        return a.size() - za < b.size() - zb ? -1 : 1;
+    if (const int digits = textops::compareBytes(a.substr(za), b.substr(zb)); digits != 0)
+        return digits;
+    if (a.size() != b.size())
+        return a.size() > b.size() ? -1 : 1;
+    return 0;
+}
+
+// The combining marks that Latin and Greek letters carry as accents, and the
+// letters (and signs) whose accents are set aside in the first step of the
+// order. Marks of other scripts, such as Indic vowel signs, are letters in
+// their own right and stay. Digits keep theirs: two digit runs must not join
+// into one number where a mark between them goes.
+bool isAccent(unsigned int codePoint) {
+    return codePoint >= 0x300 && codePoint < 0x370;
+}
+
+bool dropsAccents(unsigned int codePoint) {
+    if (codePoint >= '0' && codePoint <= '9')
+        return false;
+    return codePoint < 0x250 || (codePoint >= 0x370 && codePoint < 0x400) ||
+           (codePoint >= 0x1E00 && codePoint < 0x2000);
+}
+
+// The folded text without the accents of its Latin and Greek letters.
+std::string baseLetters(std::string_view folded) {
+    const std::string decomposed = mapText(folded, UTF8PROC_DECOMPOSE);
+    std::string out;
+    out.reserve(decomposed.size());
+    const char* p = decomposed.data();
+    const char* end = p + decomposed.size();
+    unsigned int base = utf8::kInvalid;
+    while (p < end) {
+        const char* at = p;
+        const unsigned int codePoint = utf8::decode(p, end);
+        if (p == at) {
+            out.push_back(*p++);
+            base = utf8::kInvalid;
+            continue;
+        }
+        if (isAccent(codePoint) && dropsAccents(base))
+            continue;
+        // Marks of other kinds between a letter and its accent leave the
+        // letter the one they belong to.
+        if (utf8proc_get_property(static_cast<utf8proc_int32_t>(codePoint))->combining_class == 0)
+            base = codePoint;
+        out.append(at, static_cast<size_t>(p - at));
+    }
+    return mapText(out, UTF8PROC_COMPOSE);
+}
+
+// Key bytes are never 0: each step of a key ends with one, so that a text
+// goes before the longer texts it begins. Bytes 0 and 1 of the text become
+// two bytes each, in their order.
+void appendKeyByte(std::string& key, char c) {
+    const auto u = static_cast<unsigned char>(c);
+    if (u < 2) {
+        key += '\x01';
+        key += static_cast<char>(u + 1);
+        return;
+    }
+    key += c;
+}
+
+// A digit run becomes a mark that stands where any digit would against other
+// bytes (no other byte lies between '0' and '9'), the count of its digits
+// without leading zeros, those digits, and the inverse of its whole length,
+// so that more padding goes first.
+void appendNumber(std::string& key, std::string_view run) {
+    size_t significant = 0;
+    while (significant + 1 < run.size() && run[significant] == '0')
+        ++significant;
+    key += '0';
+    key += static_cast<char>(std::min<size_t>(run.size() - significant, 255));
+    key.append(run.substr(significant));
+    key += static_cast<char>(255 - std::min<size_t>(run.size(), 254));
+}
+
+void appendStep(std::string& key, std::string_view text, bool natural) {
+    for (size_t i = 0; i < text.size();) {
+        if (natural && isDigit(text[i])) {
+            const size_t end = digitRunEnd(text, i);
+            appendNumber(key, text.substr(i, end - i));
+            i = end;
+            continue;
+        }
+        appendKeyByte(key, text[i++]);
+    }
+    key += '\0';
+}
+
+// The letters without accents, then the folded text.
+std::string orderKey(std::string_view text, bool natural) {
+    const std::string folded = foldForCompare(text);
+    std::string stripped;
+    std::string_view base = folded;
+    if (!isAscii(text)) {
+        stripped = baseLetters(folded);
+        base = stripped;
+    }
+    std::string key;
+    key.reserve(base.size() + folded.size() + 8);
+    appendStep(key, base, natural);
+    appendStep(key, folded, false);
+    return key;
+}
+
+// The natural order as far as ASCII bytes decide it, which is the whole
+// order of two ASCII texts; kUndecided once a byte beyond ASCII takes part.
+constexpr int kUndecided = 2;
+
+int compareAsciiNatural(std::string_view a, std::string_view b) {
+    size_t i = 0;
+    size_t j = 0;
+    while (i < a.size() && j < b.size()) {
+        if (isBeyondAscii(a[i]) || isBeyondAscii(b[j]))
+            return kUndecided;
+        if (isDigit(a[i]) && isDigit(b[j])) {
+            const size_t ei = digitRunEnd(a, i);
+            const size_t ej = digitRunEnd(b, j);
+            if (const int c = compareNumbers(a.substr(i, ei - i), b.substr(j, ej - j)); c != 0)
+                return c;
+            i = ei;
+            j = ej;
+            continue;
+        }
+        const unsigned char ca = lowerAscii(a[i]);
+        const unsigned char cb = lowerAscii(b[j]);
+        if (ca != cb)
+            return ca < cb ? -1 : 1;
+        ++i;
+        ++j;
+    }
+    // What follows the end of the other may fold into accents of its letters.
+    if ((i < a.size() && isBeyondAscii(a[i])) || (j < b.size() && isBeyondAscii(b[j])))
+        return kUndecided;
+    if (i < a.size() || j < b.size())
+        return i < a.size() ? 1 : -1;
+    return textops::compareBytes(a, b);
+}
+
 } // namespace
 
 bool isAscii(std::string_view text) {
@@ -84,9 +254,32 @@ std::string foldForCompare(std::string_view text) {
                    UTF8PROC_COMPOSE);
 }
 
+bool equalFolded(std::string_view a, std::string_view b) {
+    if (!isAscii(a) || !isAscii(b))
+        return foldForCompare(a) == foldForCompare(b);
+    if (a.size() != b.size())
+        return false;
+    for (size_t i = 0; i < a.size(); ++i) {
+        if (lowerAscii(a[i]) != lowerAscii(b[i]))
+            return false;
+    }
+    return true;
+}
+
 int compareFolded(std::string_view a, std::string_view b) {
-    int folded = textops::compareBytes(foldForCompare(a), foldForCompare(b));
+    const int folded = textops::compareBytes(orderKey(a, false), orderKey(b, false));
     return folded != 0 ? folded : textops::compareBytes(a, b);
+}
+
+int compareFoldedNatural(std::string_view a, std::string_view b) {
+    if (const int ascii = compareAsciiNatural(a, b); ascii != kUndecided)
+        return ascii;
+    const int folded = textops::compareBytes(naturalFoldedKey(a), naturalFoldedKey(b));
+    return folded != 0 ? folded : textops::compareBytes(a, b);
+}
+
+std::string naturalFoldedKey(std::string_view text) {
+    return orderKey(text, true);
 }
 
 } // namespace qk::unicode

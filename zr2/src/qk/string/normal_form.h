@@ -17,11 +17,24 @@ std::string toNFC(std::string_view text);
 std::string toNFD(std::string_view text);
 // NFC with full Unicode case folding: the key two names are compared by.
 std::string foldForCompare(std::string_view text);
+// Whether the two texts fold to the same key; without allocating when both
+// are ASCII.
+bool equalFolded(std::string_view a, std::string_view b);
 // Whether the text is all ASCII (folding it is then only a byte map).
 bool isAscii(std::string_view text);
 
-// Folded order: -1, 0 or 1 by the folded texts' code points, then by bytes
-// so that two different texts never compare equal.
+// Folded order: -1, 0 or 1. Texts compare first by their folded letters
+// with the accents of Latin and Greek letters set aside (so "Écho" stands
+// among the e's and "İnce" beside "ince"), then by the folded texts, then by
+// bytes, so that two different texts never compare equal.
 int compareFolded(std::string_view a, std::string_view b);
+// The same with runs of ASCII digits compared by their value ("Pad 2"
+// before "Pad 10"); of equal values the longer zero padding goes first
+// ("007", "07", "7").
+int compareFoldedNatural(std::string_view a, std::string_view b);
+// A key whose byte order (unsigned, a prefix first) is compareFoldedNatural's
+// order short of its last step: texts that fold alike get equal keys. Made
+// once a name, it spares a sort the folding at every comparison.
+std::string naturalFoldedKey(std::string_view text);
 
 } // namespace qk::unicode
