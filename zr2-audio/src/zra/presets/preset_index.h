@@ -38,8 +38,9 @@ public:
 
     // The bank with that path, made with its missing parents when absent.
     int bankAt(const std::string& path);
-    // Id of a tag (compared with ASCII letters folded), appended when new
-    // and `add` is set; -1 when there is none.
+    // Id of a tag (compared folded: case and normal form aside, so "Café"
+    // typed either way is one tag), appended as typed when new and `add` is
+    // set; -1 when there is none.
     int tagId(const std::string& name, bool add);
     static std::string cleanTag(std::string_view name);
     // Sorts every bank's children by name and rebuilds each bank's preset

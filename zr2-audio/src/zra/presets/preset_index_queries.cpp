@@ -1,5 +1,7 @@
 #include "zra/presets/preset_index.h"
 
+#include "qk/string/normal_form.h"
+
 #include <algorithm>
 
 namespace zra {
@@ -15,8 +17,8 @@ bool carriesTag(const PresetMeta& meta, int tag) {
     return std::find(meta.tags.begin(), meta.tags.end(), uint16_t(tag)) != meta.tags.end();
 }
 
-void splitWords(std::string text, std::vector<std::string>& words) {
-    foldAsciiInPlace(text);
+void splitWords(std::string_view typed, std::vector<std::string>& words) {
+    const std::string text = qk::unicode::foldForCompare(typed);
     size_t at = 0;
     while (at < text.size()) {
         const size_t start = text.find_first_not_of(' ', at);
@@ -62,8 +64,7 @@ void PresetIndex::rebuildHay(int n) {
         hay += '\n';
         hay += it->second;
     }
-    foldAsciiInPlace(hay);
-    p.hay = std::move(hay);
+    p.hay = qk::unicode::foldForCompare(hay);
 }
 
 void PresetIndex::setField(int n, const std::string& key, const std::string& value) {
