@@ -109,13 +109,16 @@ TEST(NormalForm, NaturalFoldedOrderAgreesWithItsKeys) {
             out += pieces[std::uniform_int_distribution<size_t>(0, pieces.size() - 1)(random)];
         return out;
     };
+    using qk::unicode::ZeroPadding;
     for (int round = 0; round < 20000; ++round) {
         const std::string a = name(), b = name();
+        const ZeroPadding padding = round % 2 == 0 ? ZeroPadding::LongerFirst : ZeroPadding::ShorterFirst;
         SCOPED_TRACE(testing::PrintToString(a) + " / " + testing::PrintToString(b));
-        const std::string ka = qk::unicode::naturalFoldedKey(a), kb = qk::unicode::naturalFoldedKey(b);
+        const std::string ka = qk::unicode::naturalFoldedKey(a, padding);
+        const std::string kb = qk::unicode::naturalFoldedKey(b, padding);
         const int byKeys = ka != kb ? (ka < kb ? -1 : 1) : sign(a.compare(b));
-        ASSERT_EQ(qk::unicode::compareFoldedNatural(a, b), byKeys);
-        ASSERT_EQ(qk::unicode::compareFoldedNatural(b, a), -byKeys);
+        ASSERT_EQ(qk::unicode::compareFoldedNatural(a, b, padding), byKeys);
+        ASSERT_EQ(qk::unicode::compareFoldedNatural(b, a, padding), -byKeys);
         ASSERT_EQ(ka == kb, qk::unicode::foldForCompare(a) == qk::unicode::foldForCompare(b));
         ASSERT_EQ(qk::unicode::compareFolded(a, b) == 0, a == b);
     }

@@ -1,5 +1,4 @@
 #include "library_fixture.h"
-
 #include "zra/core/plugin_descriptor.h"
 
 #include <gtest/gtest.h>
@@ -30,7 +29,7 @@ protected:
              {"Pads/" + kCafeNfc + " Pad.orvanepreset", "Mac/" + kCafeNfd + " Pad.orvanepreset",
               "Pads/" + kPadNfc + ".orvanepreset", "Mac/" + kPadNfd + ".orvanepreset",
               "Pads/" + kWarmNfc + " Pad.orvanepreset", "Mac/" + kWarmNfd + " Pad.orvanepreset",
-              std::string("Leads/\xCE\x91\xCE\xBB\xCF\x86\xCE\xB1 Lead.orvanepreset"),  // Αλφα
+              std::string("Leads/\xCE\x91\xCE\xBB\xCF\x86\xCE\xB1 Lead.orvanepreset"), // Αλφα
               std::string("Leads/\xCE\x91\xCE\x9B\xCE\xA6\xCE\x91 Saw.orvanepreset"),  // ΑΛΦΑ
               std::string("Leads/Bass Lead.orvanepreset"), std::string("Leads/BASS Saw.orvanepreset")})
             put(rel, presetBytes(1));
@@ -45,7 +44,8 @@ protected:
         library.index.filter(q, out);
         std::vector<std::string> names;
         for (int n : out)
-            if (library.index.presets[size_t(n)].isFile()) names.push_back(library.index.presets[size_t(n)].name);
+            if (library.index.presets[size_t(n)].isFile())
+                names.push_back(library.index.presets[size_t(n)].name);
         return names;
     }
     std::vector<std::vector<std::string>> listingsNow() const {
@@ -57,25 +57,26 @@ protected:
 TEST_F(FoldedNamesTest, SearchFindsANameHoweverItAndTheQueryWereWritten) {
     struct Case {
         std::string query;
-        std::vector<std::string> names;  // in display order: Leads, Mac, Pads
+        std::vector<std::string> names; // in display order: Leads, Mac, Pads
     };
     const std::vector<std::string> cafe = {kCafeNfd + " Pad", kCafeNfc + " Pad"};
     const std::vector<std::string> pad = {kPadNfd, kPadNfc};
     const std::vector<std::string> warm = {kWarmNfd + " Pad", kWarmNfc + " Pad"};
-    const std::vector<std::string> alpha = {"\xCE\x91\xCE\xBB\xCF\x86\xCE\xB1 Lead", "\xCE\x91\xCE\x9B\xCE\xA6\xCE\x91 Saw"};
+    const std::vector<std::string> alpha = {"\xCE\x91\xCE\xBB\xCF\x86\xCE\xB1 Lead",
+                                            "\xCE\x91\xCE\x9B\xCE\xA6\xCE\x91 Saw"};
     const Case cases[] = {
         {kPadNfc, pad},
         {kPadNfd, pad},
         {kCafeNfc, cafe},
         {kCafeNfd, cafe},
-        {"caf\xC3\x89", cafe},  // cafÉ
+        {"caf\xC3\x89", cafe}, // cafÉ
         {"CAFE\xCC\x81 pad", cafe},
-        {"cafe", {}},  // the accent is a letter of its own
+        {"cafe", {}}, // the accent is a letter of its own
         {kWarmNfc, warm},
         {kWarmNfd, warm},
-        {"\xED\x95\x9C", warm},  // 한 as typed finds the syllable inside the NFD name
-        {"\xCE\xB1\xCE\xBB\xCF\x86\xCE\xB1", alpha},  // αλφα
-        {"\xCE\x91\xCE\x9B\xCE\xA6\xCE\x91", alpha},  // ΑΛΦΑ
+        {"\xED\x95\x9C", warm},                      // 한 as typed finds the syllable inside the NFD name
+        {"\xCE\xB1\xCE\xBB\xCF\x86\xCE\xB1", alpha}, // αλφα
+        {"\xCE\x91\xCE\x9B\xCE\xA6\xCE\x91", alpha}, // ΑΛΦΑ
         {"bass", {"Bass Lead", "BASS Saw"}},
     };
     for (const Case& c : cases) {
@@ -96,8 +97,8 @@ TEST_F(FoldedNamesTest, ATagIsOneTagInEitherFormAndCase) {
     // A metadata file that holds the tag in both forms, on the table and on
     // a preset, gives one tag, carried once, and finds it by either.
     const size_t tags = library.index.tags.size();
-    put(".library", metaText("tags=" + kCafeNfd + ",Bass\n[Mac/" + kPadNfd + ".orvanepreset]\ntags=" + kCafeNfc +
-                             "," + kCafeNfd + ",CAF\xC3\x89\n"));
+    put(".library", metaText("tags=" + kCafeNfd + ",Bass\n[Mac/" + kPadNfd +
+                             ".orvanepreset]\ntags=" + kCafeNfc + "," + kCafeNfd + ",CAF\xC3\x89\n"));
     PresetLibrary other;
     configureInstrument(other);
     ASSERT_EQ(other.index.tags.size(), tags) << testing::PrintToString(other.index.tags);
@@ -158,13 +159,18 @@ TEST_F(FoldedNamesTest, RenamingOntoAnotherPresetsNameInAnotherFormIsRefused) {
 }
 
 TEST_F(FoldedNamesTest, NamesSortAsTheyReadAndTheFactoryBankKeepsItsOrder) {
-    for (const char* name : {"Zebra", "\xC4\xB0nce Pad", "ince Pad", "Alpha", "\xC3\x89" "cho", "bass 10", "Bass 9",
-                             "\xCE\xB1\xCE\xBB\xCF\x86\xCE\xB1"})
+    for (const char* name : {"Zebra", "\xC4\xB0nce Pad", "ince Pad", "Alpha",
+                             "\xC3\x89"
+                             "cho",
+                             "bass 10", "Bass 9", "\xCE\xB1\xCE\xBB\xCF\x86\xCE\xB1"})
         put(std::string("Sorted/") + name + ".orvanepreset", presetBytes(4));
-    for (const char* name : {"Zulu", "\xC3\x89t\xC3\xA9", "alpha"}) put(std::string("Sorted/") + name + "/x.orvanepreset", "x");
+    for (const char* name : {"Zulu", "\xC3\x89t\xC3\xA9", "alpha"})
+        put(std::string("Sorted/") + name + "/x.orvanepreset", "x");
     library.rescan();
-    EXPECT_EQ(namesIn("Sorted"), (std::vector<std::string>{"Alpha", "Bass 9", "bass 10", "\xC3\x89" "cho", "ince Pad",
-                                                           "\xC4\xB0nce Pad", "Zebra",
+    EXPECT_EQ(namesIn("Sorted"), (std::vector<std::string>{"Alpha", "Bass 9", "bass 10",
+                                                           "\xC3\x89"
+                                                           "cho",
+                                                           "ince Pad", "\xC4\xB0nce Pad", "Zebra",
                                                            "\xCE\xB1\xCE\xBB\xCF\x86\xCE\xB1"}));
     std::vector<std::string> children;
     for (int32_t c : library.index.banks[size_t(bank("Sorted"))].children)
@@ -172,8 +178,10 @@ TEST_F(FoldedNamesTest, NamesSortAsTheyReadAndTheFactoryBankKeepsItsOrder) {
     EXPECT_EQ(children, (std::vector<std::string>{"alpha", "\xC3\x89t\xC3\xA9", "Zulu"}));
     const PluginDescriptor& d = *instance->descriptor;
     std::vector<std::string> factory, programs;
-    for (int n : library.index.banks[size_t(bank("Factory"))].presets) factory.push_back(library.index.presets[size_t(n)].name);
-    for (int p = 0; p < int(d.numPresets); ++p) programs.push_back(d.presets[p].name);
+    for (int n : library.index.banks[size_t(bank("Factory"))].presets)
+        factory.push_back(library.index.presets[size_t(n)].name);
+    for (int p = 0; p < int(d.numPresets); ++p)
+        programs.push_back(d.presets[p].name);
     EXPECT_EQ(factory, programs);
 }
 

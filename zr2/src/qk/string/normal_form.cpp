@@ -70,8 +70,8 @@ size_t digitRunEnd(std::string_view text, size_t from) {
     return from;
 }
 
-// Two digit runs by value; of equal values the longer run goes first.
-int compareNumbers(std::string_view a, std::string_view b) {
+// Two digit runs by value, then by their padding.
+int compareNumbers(std::string_view a, std::string_view b, ZeroPadding padding) {
     size_t za = 0;
     size_t zb = 0;
     while (za + 1 < a.size() && a[za] == '0')
@@ -82,9 +82,10 @@ int compareNumbers(std::string_view a, std::string_view b) {
         return a.size() - za < b.size() - zb ? -1 : 1;
     if (const int digits = textops::compareBytes(a.substr(za), b.substr(zb)); digits != 0)
         return digits;
-    if (a.size() != b.size())
-        return a.size() > b.size() ? -1 : 1;
-    return 0;
+    if (a.size() == b.size())
+        return 0;
+    const bool aFirst = padding == ZeroPadding::LongerFirst ? a.size() > b.size() : a.size() < b.size();
+    return aFirst ? -1 : 1;
 }
 
 // The combining marks that Latin and Greek letters carry as accents, and the
@@ -145,23 +146,25 @@ void appendKeyByte(std::string& key, char c) {
 
 // A digit run becomes a mark that stands where any digit would against other
 // bytes (no other byte lies between '0' and '9'), the count of its digits
-// without leading zeros, those digits, and the inverse of its whole length,
-// so that more padding goes first.
-void appendNumber(std::string& key, std::string_view run) {
+// without leading zeros, those digits, and its whole length (inverted where
+// more padding goes first).
+void appendNumber(std::string& key, std::string_view run, ZeroPadding padding) {
     size_t significant = 0;
     while (significant + 1 < run.size() && run[significant] == '0')
         ++significant;
     key += '0';
     key += static_cast<char>(std::min<size_t>(run.size() - significant, 255));
     key.append(run.substr(significant));
-    key += static_cast<char>(255 - std::min<size_t>(run.size(), 254));
+    const size_t length = std::min<size_t>(run.size(), 254);
+    key += static_cast<char>(padding == ZeroPadding::LongerFirst ? 255 - length : length + 1);
 }
 
-void appendStep(std::string& key, std::string_view text, bool natural) {
+// Digit runs become numbers where a padding is given.
+void appendStep(std::string& key, std::string_view text, const ZeroPadding* padding) {
     for (size_t i = 0; i < text.size();) {
-        if (natural && isDigit(text[i])) {
+        if (padding != nullptr && isDigit(text[i])) {
             const size_t end = digitRunEnd(text, i);
-            appendNumber(key, text.substr(i, end - i));
+            appendNumber(key, text.substr(i, end - i), *padding);
             i = end;
             continue;
         }
@@ -171,7 +174,7 @@ void appendStep(std::string& key, std::string_view text, bool natural) {
 }
 
 // The letters without accents, then the folded text.
-std::string orderKey(std::string_view text, bool natural) {
+std::string orderKey(std::string_view text, const ZeroPadding* padding) {
     const std::string folded = foldForCompare(text);
     std::string stripped;
     std::string_view base = folded;
@@ -181,8 +184,8 @@ std::string orderKey(std::string_view text, bool natural) {
     }
     std::string key;
     key.reserve(base.size() + folded.size() + 8);
-    appendStep(key, base, natural);
-    appendStep(key, folded, false);
+    appendStep(key, base, padding);
+    appendStep(key, folded, nullptr);
     return key;
 }
 
@@ -190,7 +193,7 @@ std::string orderKey(std::string_view text, bool natural) {
 // order of two ASCII texts; kUndecided once a byte beyond ASCII takes part.
 constexpr int kUndecided = 2;
 
-int compareAsciiNatural(std::string_view a, std::string_view b) {
+int compareAsciiNatural(std::string_view a, std::string_view b, ZeroPadding padding) {
     size_t i = 0;
     size_t j = 0;
     while (i < a.size() && j < b.size()) {
@@ -199,7 +202,7 @@ int compareAsciiNatural(std::string_view a, std::string_view b) {
         if (isDigit(a[i]) && isDigit(b[j])) {
             const size_t ei = digitRunEnd(a, i);
             const size_t ej = digitRunEnd(b, j);
-            if (const int c = compareNumbers(a.substr(i, ei - i), b.substr(j, ej - j)); c != 0)
+            if (const int c = compareNumbers(a.substr(i, ei - i), b.substr(j, ej - j), padding); c != 0)
                 return c;
             i = ei;
             j = ej;
@@ -267,19 +270,19 @@ bool equalFolded(std::string_view a, std::string_view b) {
 }
 
 int compareFolded(std::string_view a, std::string_view b) {
-    const int folded = textops::compareBytes(orderKey(a, false), orderKey(b, false));
+    const int folded = textops::compareBytes(orderKey(a, nullptr), orderKey(b, nullptr));
     return folded != 0 ? folded : textops::compareBytes(a, b);
 }
 
-int compareFoldedNatural(std::string_view a, std::string_view b) {
-    if (const int ascii = compareAsciiNatural(a, b); ascii != kUndecided)
+int compareFoldedNatural(std::string_view a, std::string_view b, ZeroPadding padding) {
+    if (const int ascii = compareAsciiNatural(a, b, padding); ascii != kUndecided)
         return ascii;
-    const int folded = textops::compareBytes(naturalFoldedKey(a), naturalFoldedKey(b));
+    const int folded = textops::compareBytes(naturalFoldedKey(a, padding), naturalFoldedKey(b, padding));
     return folded != 0 ? folded : textops::compareBytes(a, b);
 }
 
-std::string naturalFoldedKey(std::string_view text) {
-    return orderKey(text, true);
+std::string naturalFoldedKey(std::string_view text, ZeroPadding padding) {
+    return orderKey(text, &padding);
 }
 
 } // namespace qk::unicode

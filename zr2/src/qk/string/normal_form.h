@@ -28,13 +28,16 @@ bool isAscii(std::string_view text);
 // among the e's and "İnce" beside "ince"), then by the folded texts, then by
 // bytes, so that two different texts never compare equal.
 int compareFolded(std::string_view a, std::string_view b);
+// Of two digit runs of equal value, which goes first: "007", "07", "7"
+// (longer first) or "7", "07", "007".
+enum class ZeroPadding { LongerFirst, ShorterFirst };
 // The same with runs of ASCII digits compared by their value ("Pad 2"
-// before "Pad 10"); of equal values the longer zero padding goes first
-// ("007", "07", "7").
-int compareFoldedNatural(std::string_view a, std::string_view b);
+// before "Pad 10").
+int compareFoldedNatural(std::string_view a, std::string_view b,
+                         ZeroPadding padding = ZeroPadding::LongerFirst);
 // A key whose byte order (unsigned, a prefix first) is compareFoldedNatural's
 // order short of its last step: texts that fold alike get equal keys. Made
 // once a name, it spares a sort the folding at every comparison.
-std::string naturalFoldedKey(std::string_view text);
+std::string naturalFoldedKey(std::string_view text, ZeroPadding padding = ZeroPadding::LongerFirst);
 
 } // namespace qk::unicode
