@@ -1,5 +1,7 @@
 #include "qk/string/normal_form.h"
 
+#include "qk/string/utf8.h"
+
 #include <gtest/gtest.h>
 #include <algorithm>
 #include <random>
@@ -41,6 +43,9 @@ TEST(NormalForm, FoldedNamesMatchHoweverTheyWereWritten) {
         SCOPED_TRACE(c.a + " / " + c.b);
         EXPECT_EQ(qk::unicode::foldForCompare(c.a) == qk::unicode::foldForCompare(c.b), c.same);
         EXPECT_EQ(qk::unicode::equalFolded(c.a, c.b), c.same);
+        std::string inPlace = c.a;
+        qk::unicode::foldInPlace(inPlace);
+        EXPECT_EQ(inPlace, qk::unicode::foldForCompare(c.a));
     }
 }
 
@@ -52,6 +57,24 @@ TEST(NormalForm, FoldedOrderPutsLettersBeyondAsciiAmongTheirLatinKin) {
     // Different texts never tie.
     EXPECT_NE(qk::unicode::compareFolded(kCafeNfc, kCafeNfd), 0);
     EXPECT_EQ(qk::unicode::compareFolded(kCafeNfc, kCafeNfc), 0);
+}
+
+// Every character of the first planes alone and before the marks that
+// compose or reorder most: the folded text is in NFC, and folding it again
+// changes nothing.
+TEST(NormalForm, FoldedTextIsComposedAndFoldsToItself) {
+    const unsigned marks[] = {0, 0x301, 0x307, 0x308, 0x323, 0x345, 0x3099};
+    for (unsigned cp = 1; cp < 0x20000; ++cp) {
+        if (cp >= 0xD800 && cp < 0xE000) continue;
+        for (unsigned mark : marks) {
+            char bytes[8];
+            int n = qk::utf8::encode(cp, bytes);
+            if (mark != 0) n += qk::utf8::encode(mark, bytes + n);
+            const std::string folded = qk::unicode::foldForCompare(std::string_view(bytes, size_t(n)));
+            ASSERT_EQ(qk::unicode::toNFC(folded), folded) << std::hex << cp << " " << mark;
+            ASSERT_EQ(qk::unicode::foldForCompare(folded), folded) << std::hex << cp << " " << mark;
+        }
+    }
 }
 
 int sign(int v) {
@@ -69,7 +92,7 @@ TEST(NormalForm, NaturalFoldedOrderReadsAsAPersonExpects) {
         "cafe",
         kCafeNfd,
         kCafeNfc,
-        "\xC3\x89" "cho", // Écho
+        "\303\211cho", // Écho
         "ince Pad",
         "\xC4\xB0nce Pad", // İnce Pad
         "Pad 007",

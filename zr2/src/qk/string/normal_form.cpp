@@ -4,17 +4,52 @@
 #include "qk/string/utf8.h"
 
 #include <algorithm>
-#include <cstdlib>
+#include <vector>
 #include <utf8proc.h>
 
 namespace qk::unicode {
 
 namespace {
 
+// A step between decomposing a text and composing it again, on its code
+// points in canonical order; answers their new count.
+using Filter = utf8proc_ssize_t (*)(utf8proc_int32_t* codePoints, utf8proc_ssize_t count);
+
+// What utf8proc_map does, into a buffer of our own: utf8proc_map walks the
+// text twice and allocates twice, several times the work of a short name.
+// The text as it is when utf8proc refuses it.
+void appendMapped(std::string& out, std::string_view text, utf8proc_option_t options, Filter filter) {
+    constexpr utf8proc_ssize_t kOnStack = 256;
+    utf8proc_int32_t onStack[kOnStack];
+    std::vector<utf8proc_int32_t> onHeap;
+    utf8proc_int32_t* buffer = onStack;
+    const auto* bytes = reinterpret_cast<const utf8proc_uint8_t*>(text.data());
+    const auto length = static_cast<utf8proc_ssize_t>(text.size());
+    utf8proc_ssize_t count = utf8proc_decompose(bytes, length, buffer, kOnStack, options);
+    if (count > kOnStack) {
+        onHeap.resize(static_cast<size_t>(count));
+        buffer = onHeap.data();
+        count = utf8proc_decompose(bytes, length, buffer, count, options);
+    }
+    if (count >= 0 && filter != nullptr)
+        count = filter(buffer, count);
+    if (count >= 0)
+        count = utf8proc_normalize_utf32(buffer, count, options);
+    if (count < 0) {
+        out.append(text);
+        return;
+    }
+    for (utf8proc_ssize_t i = 0; i < count; ++i) {
+        utf8proc_uint8_t encoded[4];
+        const utf8proc_ssize_t n = utf8proc_encode_char(buffer[i], encoded);
+        out.append(reinterpret_cast<const char*>(encoded), static_cast<size_t>(n));
+    }
+}
+
 // Maps each valid stretch of the text through utf8proc and copies invalid
 // bytes through unchanged; utf8proc itself refuses a whole text for one bad
 // byte.
-std::string mapText(std::string_view text, utf8proc_option_t options) {
+std::string mapText(std::string_view text, utf8proc_option_t options, Filter filter = nullptr) {
     std::string out;
     out.reserve(text.size());
     const char* p = text.data();
@@ -27,17 +62,9 @@ std::string mapText(std::string_view text, utf8proc_option_t options) {
             if (cp == utf8::kInvalid && p == at)
                 break;
         }
-        if (p > validStart) {
-            utf8proc_uint8_t* mapped = nullptr;
-            utf8proc_ssize_t length =
-                utf8proc_map(reinterpret_cast<const utf8proc_uint8_t*>(validStart), p - validStart, &mapped,
-                             static_cast<utf8proc_option_t>(options | UTF8PROC_STABLE));
-            if (length >= 0)
-                out.append(reinterpret_cast<const char*>(mapped), static_cast<size_t>(length));
-            else
-                out.append(validStart, static_cast<size_t>(p - validStart));
-            std::free(mapped);
-        }
+        if (p > validStart)
+            appendMapped(out, std::string_view(validStart, static_cast<size_t>(p - validStart)),
+                         static_cast<utf8proc_option_t>(options | UTF8PROC_STABLE), filter);
         if (p < end)
             out.push_back(*p++);
     }
@@ -104,44 +131,40 @@ bool dropsAccents(unsigned int codePoint) {
            (codePoint >= 0x1E00 && codePoint < 0x2000);
 }
 
-// The folded text without the accents of its Latin and Greek letters.
-std::string baseLetters(std::string_view folded) {
-    const std::string decomposed = mapText(folded, UTF8PROC_DECOMPOSE);
-    std::string out;
-    out.reserve(decomposed.size());
-    const char* p = decomposed.data();
-    const char* end = p + decomposed.size();
+// Leaves out the accents of Latin and Greek letters.
+utf8proc_ssize_t dropAccents(utf8proc_int32_t* codePoints, utf8proc_ssize_t count) {
     unsigned int base = utf8::kInvalid;
-    while (p < end) {
-        const char* at = p;
-        const unsigned int codePoint = utf8::decode(p, end);
-        if (p == at) {
-            out.push_back(*p++);
-            base = utf8::kInvalid;
-            continue;
-        }
+    utf8proc_ssize_t kept = 0;
+    for (utf8proc_ssize_t i = 0; i < count; ++i) {
+        const auto codePoint = static_cast<unsigned int>(codePoints[i]);
         if (isAccent(codePoint) && dropsAccents(base))
             continue;
         // Marks of other kinds between a letter and its accent leave the
         // letter the one they belong to.
-        if (utf8proc_get_property(static_cast<utf8proc_int32_t>(codePoint))->combining_class == 0)
+        if (utf8proc_get_property(codePoints[i])->combining_class == 0)
             base = codePoint;
-        out.append(at, static_cast<size_t>(p - at));
+        codePoints[kept++] = codePoints[i];
     }
-    return mapText(out, UTF8PROC_COMPOSE);
+    return kept;
 }
 
-// Key bytes are never 0: each step of a key ends with one, so that a text
-// goes before the longer texts it begins. Bytes 0 and 1 of the text become
-// two bytes each, in their order.
+// The folded text without the accents of its Latin and Greek letters.
+std::string baseLetters(std::string_view folded) {
+    return mapText(folded, UTF8PROC_COMPOSE, &dropAccents);
+}
+
+// Key bytes are never 0: a 0 parts the steps of a key, so that a text goes
+// before the longer texts it begins. Bytes 0 and 1 of the text become
+// two bytes each, in their order. ASCII capitals fold on the way, so that
+// ASCII text needs no folded copy.
 void appendKeyByte(std::string& key, char c) {
-    const auto u = static_cast<unsigned char>(c);
+    const unsigned char u = lowerAscii(c);
     if (u < 2) {
         key += '\x01';
         key += static_cast<char>(u + 1);
         return;
     }
-    key += c;
+    key += static_cast<char>(u);
 }
 
 // A digit run becomes a mark that stands where any digit would against other
@@ -170,21 +193,28 @@ void appendStep(std::string& key, std::string_view text, const ZeroPadding* padd
         }
         appendKeyByte(key, text[i++]);
     }
-    key += '\0';
 }
 
-// The letters without accents, then the folded text.
+// The letters without accents, then the folded text. A text that folds to
+// ASCII has no accents: its first step says it all, and its key is as short
+// as a name. The order stays one, since the accents of another text with the
+// same first step put it after this one.
 std::string orderKey(std::string_view text, const ZeroPadding* padding) {
-    const std::string folded = foldForCompare(text);
-    std::string stripped;
-    std::string_view base = folded;
-    if (!isAscii(text)) {
-        stripped = baseLetters(folded);
-        base = stripped;
-    }
     std::string key;
+    if (isAscii(text)) {
+        key.reserve(text.size() + 4);
+        appendStep(key, text, padding);
+        return key;
+    }
+    const std::string folded = foldForCompare(text);
+    if (isAscii(folded)) {
+        appendStep(key, folded, padding);
+        return key;
+    }
+    const std::string base = baseLetters(folded);
     key.reserve(base.size() + folded.size() + 8);
     appendStep(key, base, padding);
+    key += '\0';
     appendStep(key, folded, nullptr);
     return key;
 }
@@ -251,10 +281,16 @@ std::string foldForCompare(std::string_view text) {
         foldAscii(out);
         return out;
     }
-    // Folding can leave text that composes differently (a folded capital
-    // with a mark), so compose once more after it.
-    return mapText(mapText(text, static_cast<utf8proc_option_t>(UTF8PROC_COMPOSE | UTF8PROC_CASEFOLD)),
-                   UTF8PROC_COMPOSE);
+    // utf8proc folds the decomposed letters and composes after folding, so
+    // one pass leaves NFC (a folded capital with a mark composes too).
+    return mapText(text, static_cast<utf8proc_option_t>(UTF8PROC_COMPOSE | UTF8PROC_CASEFOLD));
+}
+
+void foldInPlace(std::string& text) {
+    if (isAscii(text))
+        foldAscii(text);
+    else
+        text = foldForCompare(text);
 }
 
 bool equalFolded(std::string_view a, std::string_view b) {

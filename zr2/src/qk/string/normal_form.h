@@ -17,6 +17,8 @@ std::string toNFC(std::string_view text);
 std::string toNFD(std::string_view text);
 // NFC with full Unicode case folding: the key two names are compared by.
 std::string foldForCompare(std::string_view text);
+// The same in place: ASCII text is folded without allocating.
+void foldInPlace(std::string& text);
 // Whether the two texts fold to the same key; without allocating when both
 // are ASCII.
 bool equalFolded(std::string_view a, std::string_view b);
