@@ -1,5 +1,6 @@
 #include "library_fixture.h"
 #include "zra/core/plugin_descriptor.h"
+#include "zra/presets/preset_save_dialog.h"
 
 #include <gtest/gtest.h>
 
@@ -139,6 +140,13 @@ TEST_F(FoldedNamesTest, SavingANameThatIsThereInAnotherFormOrCaseAsksFirstAndRep
     EXPECT_EQ(listingsNow(), before) << "the NFD file keeps its name, no twin is written";
 }
 
+TEST_F(FoldedNamesTest, TheSaveDialogProposesANameNoPresetHasInAnyCase) {
+    put("user 1.orvanepreset", presetBytes(2));
+    put("Mac/USER 2.orvanepreset", presetBytes(2));
+    library.rescan();
+    EXPECT_EQ(firstFreeUserName(library.index), "User 3");
+}
+
 TEST_F(FoldedNamesTest, RenamingOntoAnotherPresetsNameInAnotherFormIsRefused) {
     put("Mac/Other.orvanepreset", presetBytes(2));
     library.rescan();
@@ -159,19 +167,15 @@ TEST_F(FoldedNamesTest, RenamingOntoAnotherPresetsNameInAnotherFormIsRefused) {
 }
 
 TEST_F(FoldedNamesTest, NamesSortAsTheyReadAndTheFactoryBankKeepsItsOrder) {
-    for (const char* name : {"Zebra", "\xC4\xB0nce Pad", "ince Pad", "Alpha",
-                             "\xC3\x89"
-                             "cho",
-                             "bass 10", "Bass 9", "\xCE\xB1\xCE\xBB\xCF\x86\xCE\xB1"})
+    for (const char* name : {"Zebra", "\xC4\xB0nce Pad", "ince Pad", "Alpha", "\303\211cho", "bass 10",
+                             "Bass 9", "\xCE\xB1\xCE\xBB\xCF\x86\xCE\xB1"})
         put(std::string("Sorted/") + name + ".orvanepreset", presetBytes(4));
     for (const char* name : {"Zulu", "\xC3\x89t\xC3\xA9", "alpha"})
         put(std::string("Sorted/") + name + "/x.orvanepreset", "x");
     library.rescan();
-    EXPECT_EQ(namesIn("Sorted"), (std::vector<std::string>{"Alpha", "Bass 9", "bass 10",
-                                                           "\xC3\x89"
-                                                           "cho",
-                                                           "ince Pad", "\xC4\xB0nce Pad", "Zebra",
-                                                           "\xCE\xB1\xCE\xBB\xCF\x86\xCE\xB1"}));
+    EXPECT_EQ(namesIn("Sorted"),
+              (std::vector<std::string>{"Alpha", "Bass 9", "bass 10", "\303\211cho", "ince Pad",
+                                        "\xC4\xB0nce Pad", "Zebra", "\xCE\xB1\xCE\xBB\xCF\x86\xCE\xB1"}));
     std::vector<std::string> children;
     for (int32_t c : library.index.banks[size_t(bank("Sorted"))].children)
         children.push_back(library.index.banks[size_t(c)].name);

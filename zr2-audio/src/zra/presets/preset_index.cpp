@@ -123,7 +123,7 @@ void PresetIndex::sortBank(int b) {
     for (int32_t n : list) {
         const PresetRec& p = presets[size_t(n)];
         places.push_back({n, p.slot < 0 ? kUnplaced : p.slot, p.program, p.slot < 0 ? orderOf(p) : kUnplaced,
-                          naturalKey(p.name)});
+                          folds_.naturalKey(p.name)});
     }
     std::stable_sort(places.begin(), places.end(), [](const Place& p, const Place& q) {
         if (p.slot != q.slot) return p.slot < q.slot;

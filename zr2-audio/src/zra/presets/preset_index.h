@@ -1,5 +1,6 @@
 #pragma once
 
+#include "qk/string/folded_cache.h"
 #include "zra/presets/meta_moves.h"
 #include "zra/presets/preset_records.h"
 
@@ -80,6 +81,8 @@ private:
     // Brings the folded-name lookup up to date with `tags`.
     void syncTagLookup();
 
+    // Names and search texts beyond ASCII, folded once for every scan.
+    qk::unicode::FoldedCache folds_;
     std::unordered_map<std::string, int> tagLookup; // folded name to the first id
     size_t tagLookupCount = 0;                       // tags entered in it
     std::string tagLookupLast;                       // the last of them, as entered

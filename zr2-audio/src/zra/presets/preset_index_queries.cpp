@@ -17,8 +17,8 @@ bool carriesTag(const PresetMeta& meta, int tag) {
     return std::find(meta.tags.begin(), meta.tags.end(), uint16_t(tag)) != meta.tags.end();
 }
 
-void splitWords(std::string_view typed, std::vector<std::string>& words) {
-    const std::string text = qk::unicode::foldForCompare(typed);
+void splitWords(std::string text, std::vector<std::string>& words) {
+    qk::unicode::foldInPlace(text);
     size_t at = 0;
     while (at < text.size()) {
         const size_t start = text.find_first_not_of(' ', at);
@@ -64,7 +64,8 @@ void PresetIndex::rebuildHay(int n) {
         hay += '\n';
         hay += it->second;
     }
-    p.hay = qk::unicode::foldForCompare(hay);
+    folds_.fold(hay);
+    p.hay = std::move(hay);
 }
 
 void PresetIndex::setField(int n, const std::string& key, const std::string& value) {
