@@ -106,13 +106,7 @@ protected:
         return pick(std::string("by=type val=") + type).find("\"visible\":true") != std::string::npos;
     }
     // XTest: a click on the centre of the widget a PICK answer names.
-    testing::AssertionResult clickOn(const std::string& picked) {
-        if (picked.rfind("OK {", 0) != 0) return testing::AssertionFailure() << "not found: " << picked;
-        int x = 0, y = 0;
-        screenCentre(picked, probe.capture(name), x, y);
-        probe.click(x, y);
-        return testing::AssertionSuccess();
-    }
+    testing::AssertionResult clickOn(const std::string& picked) { return clickOnPicked(probe, name, picked); }
     // XTest: keys for lower-case letters, digits and spaces.
     void type(const std::string& text) {
         for (char c : text) {
