@@ -313,20 +313,30 @@ void runNewSaveScaling(zra::PluginInstance& instance, const std::string& root) {
     }
 }
 
-// A library whose every name is beyond ASCII: its first scan (a library
-// of its own, nothing folded yet) and a rescan of a library that scanned it
-// before, each against the walk of the same folder.
-void runBeyondAscii(zra::PluginInstance& instance, const std::string& root) {
-    const std::string folder = root + "/beyond";
-    writeFolder(folder, makeRows(kWordsBeyondAscii));
-    size_t walked = 0;
-    const bench::PairedRatio first = bench::comparePaired(
+// The first scan of the folder by a library of its own against the walk of
+// it, timed in interleaved pairs, so that load from elsewhere on a shared
+// machine falls on both alike.
+bench::PairedRatio firstScanVsWalk(zra::PluginInstance& instance, const std::string& folder, size_t& walked,
+                                   size_t& scanned) {
+    return bench::comparePaired(
         [&] {
             zra::PresetLibrary lib;
             configureBenchLibrary(lib, instance, folder);
             lib.rescan();
+            scanned = lib.index.presets.size();
         },
         [&] { walked = bareWalk(folder); });
+}
+
+// A library whose every name is beyond ASCII: its first scan (nothing
+// folded yet) and a rescan of a library that scanned it before, each
+// against the walk of the same folder.
+void runBeyondAscii(zra::PluginInstance& instance, const std::string& root) {
+    const std::string folder = root + "/beyond";
+    writeFolder(folder, makeRows(kWordsBeyondAscii));
+    size_t walked = 0;
+    size_t scanned = 0;
+    const bench::PairedRatio first = firstScanVsWalk(instance, folder, walked, scanned);
     zra::PresetLibrary lib;
     configureBenchLibrary(lib, instance, folder);
     lib.rescan();
@@ -386,14 +396,7 @@ int main(int argc, char** argv) {
     // from elsewhere on a shared machine falls on both alike.
     size_t walked = 0;
     size_t scanned = 0;
-    const bench::PairedRatio scan = bench::comparePaired(
-        [&] {
-            zra::PresetLibrary lib;
-            configureBenchLibrary(lib, instance, folder);
-            lib.rescan();
-            scanned = lib.index.presets.size();
-        },
-        [&] { walked = bareWalk(folder); });
+    const bench::PairedRatio scan = firstScanVsWalk(instance, folder, walked, scanned);
     std::printf("walk: %zu entries, rescan: %zu presets\n", walked, scanned);
     bench::printPairedRatio("rescan_vs_bare_walk", scan);
     if (rescanOnly) {
