@@ -48,6 +48,14 @@ const char* const kWords[] = {"warm", "bright", "glass", "deep", "soft", "hollow
                               "dark", "wide", "sub", "pluck", "drone", "shimmer", "grit", "velvet"};
 const char* const kAuthors[] = {"ann", "bo", "cy", "di", "ed", "flo"};
 constexpr int kWordCount = 16;
+// The same library named in other scripts, some words decomposed (NFD, as
+// a Mac's disk holds them): every name and search text goes through
+// utf8proc.
+const char* const kWordsBeyondAscii[] = {
+    "warm\xC3\xA9", "\xE3\x83\x91\xE3\x83\x83\xE3\x83\x89", "gla\xC3\x9F", "\xCE\xB2\xCE\xB1\xCE\xB8\xCF\x8D",
+    "so\xCC\x88\x66t", "\xD0\xB1\xD0\xB0\xD1\x81", "\xEB\x94\xB0\xEB\x9C\xBB\xED\x95\x9C", "a\xCC\x80ir",
+    "\xC4\xB0nce", "\xE1\x84\x92\xE1\x85\xA1\xE1\x86\xAB", "s\xC3\xBB\x62", "\303\211cho",
+    "\xD7\x91\xD7\xA1", "\xE0\xA4\x95\xE0\xA4\xBF", "gri\xCC\x81t", "\xCE\x91\xCE\x9B\xCE\xA6\xCE\x91"};
 
 struct Row {
     std::string name;
@@ -63,17 +71,17 @@ unsigned next(unsigned& x) {
     return x >> 8;
 }
 
-std::vector<Row> makeRows() {
+std::vector<Row> makeRows(const char* const* words = kWords) {
     std::vector<Row> rows;
     unsigned x = 12345;
     for (int b = 0; b < kBanks; ++b) {
         for (int p = 0; p < kPerBank; ++p) {
             Row r;
             r.bank = "Bank " + std::to_string(b);
-            r.name = std::string(kWords[next(x) % kWordCount]) + " " + kWords[next(x) % kWordCount] + " " +
+            r.name = std::string(words[next(x) % kWordCount]) + " " + words[next(x) % kWordCount] + " " +
                      std::to_string(p);
             r.author = kAuthors[next(x) % 6];
-            r.comment = std::string(kWords[next(x) % kWordCount]) + " " + kWords[next(x) % kWordCount] + " patch";
+            r.comment = std::string(words[next(x) % kWordCount]) + " " + words[next(x) % kWordCount] + " patch";
             r.tags = {int(next(x) % 9)};
             if (next(x) % 3 == 0) r.tags.push_back(int(next(x) % 9));
             if (r.tags.size() == 2 && r.tags[0] == r.tags[1]) r.tags.pop_back();
@@ -305,13 +313,49 @@ void runNewSaveScaling(zra::PluginInstance& instance, const std::string& root) {
     }
 }
 
+// The first scan of the folder by a library of its own against the walk of
+// it, timed in interleaved pairs, so that load from elsewhere on a shared
+// machine falls on both alike.
+bench::PairedRatio firstScanVsWalk(zra::PluginInstance& instance, const std::string& folder, size_t& walked,
+                                   size_t& scanned) {
+    return bench::comparePaired(
+        [&] {
+            zra::PresetLibrary lib;
+            configureBenchLibrary(lib, instance, folder);
+            lib.rescan();
+            scanned = lib.index.presets.size();
+        },
+        [&] { walked = bareWalk(folder); });
+}
+
+// A library whose every name is beyond ASCII: its first scan (nothing
+// folded yet) and a rescan of a library that scanned it before, each
+// against the walk of the same folder.
+void runBeyondAscii(zra::PluginInstance& instance, const std::string& root) {
+    const std::string folder = root + "/beyond";
+    writeFolder(folder, makeRows(kWordsBeyondAscii));
+    size_t walked = 0;
+    size_t scanned = 0;
+    const bench::PairedRatio first = firstScanVsWalk(instance, folder, walked, scanned);
+    zra::PresetLibrary lib;
+    configureBenchLibrary(lib, instance, folder);
+    lib.rescan();
+    const bench::PairedRatio again =
+        bench::comparePaired([&] { lib.rescan(); }, [&] { walked = bareWalk(folder); });
+    std::printf("names beyond ASCII: walk %zu entries, first scan %.1f ms, rescan %.1f ms, walk %.1f ms\n", walked,
+                first.ourSeconds * 1000, again.ourSeconds * 1000, first.peerSeconds * 1000);
+    bench::printPairedRatio("first_scan_beyond_ascii_vs_bare_walk", first);
+    bench::printPairedRatio("rescan_beyond_ascii_vs_bare_walk", again);
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     // "rescan" runs the first comparison only, "save" the saves and rescans
     // by size only, "newsave" the new saves by size only (for profiling),
     // "tags [N]" the toggles after another process's write only, with N
-    // tags on one preset (50,000 unless given).
+    // tags on one preset (50,000 unless given), "beyond" the scans of a
+    // library named beyond ASCII only.
     const bool rescanOnly = argc > 1 && std::string(argv[1]) == "rescan";
     const bool saveOnly = argc > 1 && std::string(argv[1]) == "save";
     char pattern[] = "/tmp/orvane-bench-presets-XXXXXX";
@@ -332,6 +376,11 @@ int main(int argc, char** argv) {
         std::filesystem::remove_all(root);
         return 0;
     }
+    if (argc > 1 && std::string(argv[1]) == "beyond") {
+        runBeyondAscii(instance, root);
+        std::filesystem::remove_all(root);
+        return 0;
+    }
     if (argc > 1 && std::string(argv[1]) == "newsave") {
         runNewSaveScaling(instance, root);
         std::filesystem::remove_all(root);
@@ -347,14 +396,7 @@ int main(int argc, char** argv) {
     // from elsewhere on a shared machine falls on both alike.
     size_t walked = 0;
     size_t scanned = 0;
-    const bench::PairedRatio scan = bench::comparePaired(
-        [&] {
-            zra::PresetLibrary lib;
-            configureBenchLibrary(lib, instance, folder);
-            lib.rescan();
-            scanned = lib.index.presets.size();
-        },
-        [&] { walked = bareWalk(folder); });
+    const bench::PairedRatio scan = firstScanVsWalk(instance, folder, walked, scanned);
     std::printf("walk: %zu entries, rescan: %zu presets\n", walked, scanned);
     bench::printPairedRatio("rescan_vs_bare_walk", scan);
     if (rescanOnly) {
@@ -402,6 +444,7 @@ int main(int argc, char** argv) {
     sqlite3_close(db);
     runSaveScaling(instance, root);
     runMetaMergeBench(instance, root, kManyTags);
+    runBeyondAscii(instance, root);
     runPanelBench(lib);
 #ifdef PRESETS_BENCH_RASTER
     if (!runPanelRasterBench(lib)) std::printf("rasterised keystroke: no EGL device\n");

@@ -34,7 +34,16 @@ TEST(FileNameOrder, NaturalComparison) {
         {"a10b", "a10a", 1},
         {"a0", "a", 1},
         {"00", "0", 1},
-        {"\xC3\xA9", "z", 1},
+        // Folded: letters beyond ASCII among the Latin ones, one name in
+        // either normal form, the bytes deciding between its forms.
+        {"\xC3\xA9", "z", -1},
+        {"\xC3\x89" "cho", "Fade", -1},
+        {"e", "\xC3\xA9", -1},
+        {"Cafe\xCC\x81", "Caf\xC3\xA9", -1},
+        {"Caf\xC3\xA9 2", "Cafe\xCC\x81 10", -1},
+        {"ince", "\xC4\xB0nce", -1},
+        {"\xC4\xB0nce", "j", -1},
+        {"\xCE\xB1", "\xCE\x92", -1}, // α before Β
         {"track 9.wav", "track 10.wav", -1},
         {"v1.2.10", "v1.2.9", 1},
     };

@@ -39,8 +39,8 @@ TEST_F(FileSource, ListsARealTreeInNaturalOrderFoldersFirst) {
     EXPECT_EQ(names(root()), diskNames(dir.path()));
     EXPECT_EQ(names(root()),
               (std::vector<std::string>{".git", "loop", "sub 9", "sub 10", "-rf", ".hidden", "a.b.c",
-                                        invalidUtf8, "File1.txt", "file2.txt", "file10.txt", "line\nbreak",
-                                        "with space.md", "\xC3\xA9t\xC3\xA9.txt"}));
+                                        invalidUtf8, "\xC3\xA9t\xC3\xA9.txt", "File1.txt", "file2.txt",
+                                        "file10.txt", "line\nbreak", "with space.md"}));
     // The link back up is a folder like any other: it loads lazily, never by itself.
     Node* loop = node("loop");
     ASSERT_NE(loop, nullptr);
@@ -284,6 +284,30 @@ TEST_F(FileSource, NamesThatDifferOnlyInCaseStayApart) {
     EXPECT_EQ(node("readme"), lower);
     EXPECT_EQ(lower->info.size, 10u);
     EXPECT_EQ(node("ReadMe")->info.size, 5u);
+}
+
+// So do names that differ only in their normal form (an NFD name from a
+// Mac's disk beside the NFC one typed here); names beyond ASCII stand among
+// the Latin ones.
+TEST_F(FileSource, NamesThatDifferOnlyInNormalFormStayApartAmongTheLatinOnes) {
+    const std::string nfc = "Caf\xC3\xA9.txt", nfd = "Cafe\xCC\x81.txt";
+    for (const std::string& name : {nfc, nfd, std::string("cafe.txt"), std::string("Zebra.txt"),
+                                    std::string("\xC4\xB0nce.txt"), std::string("ince.txt"),
+                                    std::string("\xC3\x89" "cho.txt"), std::string("Fade.txt")})
+        dir.write(name, name);
+    ASSERT_TRUE(load(&root()));
+    EXPECT_EQ(names(root()), (std::vector<std::string>{"cafe.txt", nfd, nfc, "\xC3\x89" "cho.txt", "Fade.txt",
+                                                       "ince.txt", "\xC4\xB0nce.txt", "Zebra.txt"}));
+    Node* composed = node(nfc);
+    ASSERT_NE(composed, nullptr);
+    fs::remove(dir / nfd);
+    const qk::ImmutableString changed(dir.path());
+    source->onDirsChanged(std::span<const qk::ImmutableString>(&changed, 1));
+    ASSERT_TRUE(pump([&] { return (root().state & Node::kReconcilePending) == 0; }));
+    EXPECT_EQ(names(root()), diskNames(dir.path()));
+    EXPECT_EQ(node(nfc), composed);
+    EXPECT_EQ(composed->info.size, nfc.size());
+    EXPECT_EQ(node(nfd), nullptr);
 }
 
 // A folder of 3,000 entries arrives 512 rows a pass. It leaves the tree

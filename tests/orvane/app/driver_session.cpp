@@ -46,12 +46,12 @@ void screenCentre(const std::string& pick, const WindowProbe::Shot& window, int&
     y = window.y + number(pick, "\"y\":") + number(pick, "\"h\":") / 2;
 }
 
-bool clickCentre(WindowProbe& probe, const std::string& title, const std::string& pick) {
-    if (pick.rfind("OK {", 0) != 0) return false;
+testing::AssertionResult clickOnPicked(WindowProbe& probe, const std::string& title, const std::string& pick) {
+    if (pick.rfind("OK {", 0) != 0) return testing::AssertionFailure() << "not found: " << pick;
     int x = 0, y = 0;
     screenCentre(pick, probe.capture(title), x, y);
     probe.click(x, y);
-    return true;
+    return testing::AssertionSuccess();
 }
 
 bool waitForSettledLayout(DriverSession& driver, WindowProbe& probe, const std::string& title) {

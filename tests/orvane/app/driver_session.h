@@ -4,6 +4,7 @@
 #include "driver_files.h"
 #include "window_probe.h"
 
+#include <gtest/gtest.h>
 #include <string>
 
 namespace orvane::e2e {
@@ -28,9 +29,9 @@ bool enabledIn(const std::string& pick);
 std::string centreOf(const std::string& pick);
 // That centre on the screen, for XTest, given the window's capture.
 void screenCentre(const std::string& pick, const WindowProbe::Shot& window, int& x, int& y);
-// XTest: a click on that centre in the window titled `title`; false when
-// the answer names no widget.
-bool clickCentre(WindowProbe& probe, const std::string& title, const std::string& pick);
+// XTest: a click on the centre of the widget a PICK answer names, in the
+// window titled `title`; a failure when the answer names none.
+testing::AssertionResult clickOnPicked(WindowProbe& probe, const std::string& title, const std::string& pick);
 
 // The editor first lays itself out for its preferred size and scales down
 // once the window's real size arrives; rectangles picked before that point

@@ -106,10 +106,7 @@ protected:
         return pick(std::string("by=type val=") + type).find("\"visible\":true") != std::string::npos;
     }
     // XTest: a click on the centre of the widget a PICK answer names.
-    testing::AssertionResult clickOn(const std::string& picked) {
-        if (!clickCentre(probe, name, picked)) return testing::AssertionFailure() << "not found: " << picked;
-        return testing::AssertionSuccess();
-    }
+    testing::AssertionResult clickOn(const std::string& picked) { return clickOnPicked(probe, name, picked); }
     // XTest: keys for lower-case letters, digits and spaces.
     void type(const std::string& text) {
         for (char c : text) {

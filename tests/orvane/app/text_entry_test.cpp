@@ -97,10 +97,7 @@ protected:
         zrtest::eventually([&] { return (now = focusedText()) == want; });
         return now;
     }
-    testing::AssertionResult clickOn(const std::string& picked) {
-        if (!clickCentre(probe, name, picked)) return testing::AssertionFailure() << "not found: " << picked;
-        return testing::AssertionSuccess();
-    }
+    testing::AssertionResult clickOn(const std::string& picked) { return clickOnPicked(probe, name, picked); }
     // The strip's SAVE; the dialog's name field takes the keys.
     testing::AssertionResult openSaveDialog() {
         if (auto clicked = clickOn(pick("by=text val=SAVE")); !clicked) return clicked;

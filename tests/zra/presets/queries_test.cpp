@@ -60,7 +60,7 @@ TEST_F(QueryTest, FilterByWordsTagsFieldAndBank) {
         {"case folded", {"PAD", {}, -1, ""}, {"Keypads", "Warm Pad", "Air 2"}},
         {"words in any order", {" 2  air ", {}, -1, ""}, {"Air 2"}},
         {"words match anywhere", {"pads breathy", {}, -1, ""}, {"Air 2"}},
-        {"non-ASCII not folded", {"\xC3\x89T\xC3\x89", {}, -1, ""}, {}},
+        {"non-ASCII folded", {"\xC3\x89T\xC3\x89", {}, -1, ""}, {"\xC3\xA9t\xC3\xA9"}},
         {"non-ASCII as typed", {"\xC3\xA9t", {}, -1, ""}, {"\xC3\xA9t\xC3\xA9"}},
         {"one tag", {"", {lead}, -1, ""}, {"Saw", "Warm Pad"}},
         {"two tags", {"", {lead, pad}, -1, ""}, {"Warm Pad"}},

@@ -10,7 +10,7 @@
 namespace zra::test {
 namespace {
 
-TEST(PresetIndexTags, LookupFoldsOnlyAsciiAndCleansNames) {
+TEST(PresetIndexTags, LookupFoldsCaseAndNormalFormAndCleansNames) {
     PresetIndex index;
     ASSERT_EQ(index.tagId("Bass", true), 0);
     struct Case {
@@ -23,13 +23,16 @@ TEST(PresetIndexTags, LookupFoldsOnlyAsciiAndCleansNames) {
         {"[Pad],s", true, 1},  // brackets and commas go: stored as "Pads"
         {"pads", false, 1},    {" , ", true, -1}, {"", true, -1},
         {"Lead", false, -1},   // not there and not added
-        {"\xC3\x89""cho", true, 2}, {"\xC3\xA9""cho", true, 3},  // non-ASCII capitals are not folded
+        {"\xC3\x89""cho", true, 2}, {"\xC3\xA9""cho", true, 2},  // capitals beyond ASCII fold too
+        {"E\xCC\x81""CHO", false, 2},                              // and so do decomposed letters
+        {"\xCE\x91\xCE\x9B\xCE\xA6\xCE\x91", true, 3}, {"\xCE\xB1\xCE\xBB\xCF\x86\xCE\xB1", false, 3},  // ΑΛΦΑ, αλφα
+        {"echo", false, -1},                                         // an accent is a letter of its own
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(index.tagId(c.name, c.add), c.id);
     }
-    EXPECT_EQ(index.tags, (std::vector<std::string>{"Bass", "Pads", "\xC3\x89""cho", "\xC3\xA9""cho"}));
+    EXPECT_EQ(index.tags, (std::vector<std::string>{"Bass", "Pads", "\xC3\x89""cho", "\xCE\x91\xCE\x9B\xCE\xA6\xCE\x91"}));
 }
 
 TEST(PresetIndexTags, CleanTagStripsOnlySpaces) {
@@ -64,7 +67,9 @@ TEST(NaturalOrder, NamesCompareByLettersAndNumbers) {
         {"Pad 2", "Pad 10", true},   {"Pad 10", "Pad 2", false}, {"bass", "Bass", false},
         {"Bass", "bass", false},     {"Lead", "lead 1", true},    {"007", "07", true},
         {"07", "7", true},           {"7", "07", false},          {"a0", "a00", false},
-        {"\xC3\xA9t\xC3\xA9", "a", true},  // bytes from 0x80 up come before ASCII
+        {"\xC3\xA9t\xC3\xA9", "f", true},  // été stands among the e's
+        {"\xC3\xA9t\xC3\xA9", "a", false}, {"ete", "\xC3\xA9t\xC3\xA9", true},
+        {"ince Pad", "\xC4\xB0nce Pad", true}, {"\xC4\xB0nce Pad", "j", true},  // İnce beside ince
         {"x", "", false},            {"", "x", true},             {"", "", false},
         {"Pad 9z", "Pad 10a", true}, {"a1b2", "a1b10", true},
     };

@@ -3,12 +3,15 @@
 #include "file_browser/file_listing.h"
 #include "file_browser/file_name_order.h"
 #include "file_browser/zr_item_source_file_browser.h"
+#include "qk/string/normal_form.h"
 #include "zr/async/event_loop.h"
 #include "zr/file/directory_iterator.h"
 #include "zr/file/file_system_watcher.h"
 #include "zr/runtime/zr_system.h"
 
 #include <algorithm>
+#include <string>
+#include <utility>
 
 namespace zr {
 
@@ -17,9 +20,23 @@ namespace {
 using Node = ItemNodeFileBrowser;
 
 void sortNatural(std::vector<Node*>& nodes) {
-    std::sort(nodes.begin(), nodes.end(), [](const Node* a, const Node* b) {
-        return compareFileNamesNatural(a->name.view(), b->name.view()) < 0;
+    const bool ascii =
+        std::all_of(nodes.begin(), nodes.end(), [](const Node* n) { return qk::unicode::isAscii(n->name.view()); });
+    if (ascii) {
+        std::sort(nodes.begin(), nodes.end(), [](const Node* a, const Node* b) {
+            return compareFileNamesNatural(a->name.view(), b->name.view()) < 0;
+        });
+        return;
+    }
+    // Names beyond ASCII are folded once each, not at every comparison.
+    std::vector<std::pair<std::string, Node*>> keyed;
+    keyed.reserve(nodes.size());
+    for (Node* n : nodes) keyed.emplace_back(fileNameOrderKey(n->name.view()), n);
+    std::sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) {
+        if (a.first != b.first) return a.first < b.first;
+        return a.second->name.view() < b.second->name.view();
     });
+    for (size_t i = 0; i < nodes.size(); ++i) nodes[i] = keyed[i].second;
 }
 
 void deleteNodes(std::vector<Node*>& nodes, size_t from) {

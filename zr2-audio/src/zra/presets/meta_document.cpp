@@ -1,5 +1,6 @@
 #include "zra/presets/meta_document.h"
 
+#include "qk/string/normal_form.h"
 #include "zra/presets/meta_text.h"
 #include "zra/presets/preset_index.h"
 
@@ -12,14 +13,14 @@ namespace zra {
 
 namespace {
 
-// Cleaned names, each once (tags compare with ASCII letters folded).
+// Cleaned names, each once (tags compare folded, as the index finds them).
 std::vector<std::string> cleanNames(const std::vector<std::string>& pieces) {
     std::vector<std::string> names;
     std::unordered_set<std::string> seen;
     seen.reserve(pieces.size());
     for (const std::string& piece : pieces) {
         std::string name = PresetIndex::cleanTag(piece);
-        if (!name.empty() && seen.insert(foldedAscii(name)).second) names.push_back(std::move(name));
+        if (!name.empty() && seen.insert(qk::unicode::foldForCompare(name)).second) names.push_back(std::move(name));
     }
     return names;
 }
@@ -71,7 +72,7 @@ void appendNames(std::string& out, const std::vector<std::string>& names) {
 bool sameNames(const std::vector<std::string>& a, const std::vector<std::string>& b) {
     if (a.size() != b.size()) return false;
     for (size_t i = 0; i < a.size(); ++i)
-        if (foldedAscii(a[i]) != foldedAscii(b[i])) return false;
+        if (!qk::unicode::equalFolded(a[i], b[i])) return false;
     return true;
 }
 
@@ -84,9 +85,9 @@ public:
         folded_.reserve(names.size());
         for (const std::string& name : names) add(name);
     }
-    bool holds(const std::string& name) const { return folded_.contains(foldedAscii(name)); }
+    bool holds(const std::string& name) const { return folded_.contains(qk::unicode::foldForCompare(name)); }
     // False when the name was there already.
-    bool add(const std::string& name) { return folded_.insert(foldedAscii(name)).second; }
+    bool add(const std::string& name) { return folded_.insert(qk::unicode::foldForCompare(name)).second; }
 
 private:
     std::unordered_set<std::string> folded_;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "qk/string/folded_cache.h"
 #include "qk/string/immutable_string.h"
 #include "zr/widget/widget_listener.h"
 #include "zra/presets/confirm_click.h"
@@ -140,6 +141,8 @@ private:
     qk::ImmutableString currentUserPath() const;
 
     std::vector<qk::ImmutableString> userPaths;
+    // The natural keys of names beyond ASCII, made once for every scan.
+    qk::unicode::FoldedCache nameKeys;
     std::vector<qk::ImmutableString> userNames;
     std::vector<qk::ImmutableString> userGroups;
     std::vector<std::unique_ptr<zr::MenuItemSource>> menuSources;
@@ -155,8 +158,9 @@ private:
 };
 
 // Stable sort of paths[first..] by the rank that order gives (0 without one),
-// then by file name in natural order.
+// then by file name in natural order (keys of names beyond ASCII kept in
+// `keys`).
 void sortUserFolder(std::vector<qk::ImmutableString>& paths, size_t first,
-                    const std::function<int(std::string_view)>& order);
+                    const std::function<int(std::string_view)>& order, qk::unicode::FoldedCache& keys);
 
 } // namespace zra

@@ -5,7 +5,6 @@
 #include "zra/core/patch_file.h"
 #include "zra/core/plugin_descriptor.h"
 #include "zra/core/plugin_instance.h"
-#include "zra/presets/natural_less.h"
 #include "zra/presets/preset_bank.h"
 
 #include <algorithm>
@@ -66,7 +65,7 @@ void PresetBank::splitUserName(std::string_view stem, std::string_view label, qk
 }
 
 void sortUserFolder(std::vector<qk::ImmutableString>& paths, size_t first,
-                    const std::function<int(std::string_view)>& order) {
+                    const std::function<int(std::string_view)>& order, qk::unicode::FoldedCache& keys) {
     if (first >= paths.size()) return;
     struct Entry {
         int rank;
@@ -76,7 +75,7 @@ void sortUserFolder(std::vector<qk::ImmutableString>& paths, size_t first,
     std::vector<Entry> entries;
     entries.reserve(paths.size() - first);
     for (size_t i = first; i < paths.size(); ++i)
-        entries.push_back({order ? order(paths[i].view()) : 0, naturalKey(fileNameOf(paths[i].view())), paths[i]});
+        entries.push_back({order ? order(paths[i].view()) : 0, keys.naturalKey(fileNameOf(paths[i].view())), paths[i]});
     std::stable_sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
         if (a.rank != b.rank) return a.rank < b.rank;
         return a.key < b.key;
@@ -85,7 +84,7 @@ void sortUserFolder(std::vector<qk::ImmutableString>& paths, size_t first,
 }
 
 void PresetBank::addFiles(std::string_view label, size_t first) {
-    sortUserFolder(userPaths, first, order);
+    sortUserFolder(userPaths, first, order, nameKeys);
     const size_t extLength = std::string_view(extension).size();
     for (size_t i = first; i < userPaths.size(); ++i) {
         std::string_view stem = fileNameOf(userPaths[i].view());

@@ -1,5 +1,6 @@
 #include "zra/presets/preset_index.h"
 
+#include "qk/string/normal_form.h"
 #include "zra/presets/natural_less.h"
 
 #include <algorithm>
@@ -74,19 +75,15 @@ void PresetIndex::syncTagLookup() {
         tagLookupCount = 0;
     }
     if (tagLookupCount == tags.size()) return;
-    for (; tagLookupCount < tags.size(); ++tagLookupCount) {
-        std::string folded = tags[tagLookupCount];
-        foldAsciiInPlace(folded);
-        tagLookup.emplace(std::move(folded), int(tagLookupCount));
-    }
+    for (; tagLookupCount < tags.size(); ++tagLookupCount)
+        tagLookup.emplace(qk::unicode::foldForCompare(tags[tagLookupCount]), int(tagLookupCount));
     tagLookupLast = tags.back();
 }
 
 int PresetIndex::tagId(const std::string& name, bool add) {
     std::string clean = cleanTag(name);
     syncTagLookup();
-    std::string folded = clean;
-    foldAsciiInPlace(folded);
+    std::string folded = qk::unicode::foldForCompare(clean);
     if (auto it = tagLookup.find(folded); it != tagLookup.end()) return it->second;
     // Ids are stored in 16 bits; the table never grows past them.
     if (!add || clean.empty() || tags.size() > 0xFFFF) return -1;
@@ -100,8 +97,9 @@ int PresetIndex::tagId(const std::string& name, bool add) {
 void PresetIndex::sortBanks() {
     for (BankRec& bank : banks) {
         bank.presets.clear();
-        std::sort(bank.children.begin(), bank.children.end(),
-                  [&](int a, int b) { return naturalLess(banks[a].name, banks[b].name); });
+        // Stable: folders whose names fold alike keep the order of their bytes.
+        std::stable_sort(bank.children.begin(), bank.children.end(),
+                         [&](int a, int b) { return naturalLess(banks[a].name, banks[b].name); });
     }
     for (size_t i = 0; i < presets.size(); ++i)
         if (presets[i].bank >= 0 && presets[i].bank < int(banks.size()))
@@ -125,7 +123,7 @@ void PresetIndex::sortBank(int b) {
     for (int32_t n : list) {
         const PresetRec& p = presets[size_t(n)];
         places.push_back({n, p.slot < 0 ? kUnplaced : p.slot, p.program, p.slot < 0 ? orderOf(p) : kUnplaced,
-                          naturalKey(p.name)});
+                          folds_.naturalKey(p.name)});
     }
     std::stable_sort(places.begin(), places.end(), [](const Place& p, const Place& q) {
         if (p.slot != q.slot) return p.slot < q.slot;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "qk/string/folded_cache.h"
 #include "zra/presets/meta_moves.h"
 #include "zra/presets/preset_records.h"
 
@@ -38,8 +39,9 @@ public:
 
     // The bank with that path, made with its missing parents when absent.
     int bankAt(const std::string& path);
-    // Id of a tag (compared with ASCII letters folded), appended when new
-    // and `add` is set; -1 when there is none.
+    // Id of a tag (compared folded: case and normal form aside, so "Café"
+    // typed either way is one tag), appended as typed when new and `add` is
+    // set; -1 when there is none.
     int tagId(const std::string& name, bool add);
     static std::string cleanTag(std::string_view name);
     // Sorts every bank's children by name and rebuilds each bank's preset
@@ -79,6 +81,8 @@ private:
     // Brings the folded-name lookup up to date with `tags`.
     void syncTagLookup();
 
+    // Names and search texts beyond ASCII, folded once for every scan.
+    qk::unicode::FoldedCache folds_;
     std::unordered_map<std::string, int> tagLookup; // folded name to the first id
     size_t tagLookupCount = 0;                       // tags entered in it
     std::string tagLookupLast;                       // the last of them, as entered

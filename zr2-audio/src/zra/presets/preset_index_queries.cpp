@@ -1,5 +1,7 @@
 #include "zra/presets/preset_index.h"
 
+#include "qk/string/normal_form.h"
+
 #include <algorithm>
 
 namespace zra {
@@ -16,7 +18,7 @@ bool carriesTag(const PresetMeta& meta, int tag) {
 }
 
 void splitWords(std::string text, std::vector<std::string>& words) {
-    foldAsciiInPlace(text);
+    qk::unicode::foldInPlace(text);
     size_t at = 0;
     while (at < text.size()) {
         const size_t start = text.find_first_not_of(' ', at);
@@ -62,7 +64,7 @@ void PresetIndex::rebuildHay(int n) {
         hay += '\n';
         hay += it->second;
     }
-    foldAsciiInPlace(hay);
+    folds_.fold(hay);
     p.hay = std::move(hay);
 }
 

@@ -9,6 +9,7 @@
 #include "zra/core/patch_file.h"
 #include "zra/core/plugin_descriptor.h"
 #include "zra/core/plugin_instance.h"
+#include "zra/presets/same_name.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -312,6 +313,14 @@ int PresetLibrary::fileIndexOf(std::string_view path) const {
         if (size_t(it->second) < index.presets.size() && index.presets[size_t(it->second)].path == key)
             return it->second;
     }
+    return -1;
+}
+
+int PresetLibrary::sameNamedFile(std::string_view path, int except) const {
+    if (const int n = fileIndexOf(path); n >= 0 && n != except) return n;
+    for (size_t i = 0; i < index.presets.size(); ++i)
+        if (int(i) != except && index.presets[i].isFile() && isSameNamedEntry(path, index.presets[i].path))
+            return int(i);
     return -1;
 }
 

@@ -6,6 +6,9 @@
 #include "zr/file/file_tree_walk.h"
 #include "zr/file/virtual_file_system.h"
 #include "zra/core/patch_file.h"
+#include "zra/presets/same_name.h"
+
+#include <algorithm>
 
 namespace zra {
 
@@ -13,6 +16,15 @@ namespace {
 
 bool isDirectory(const std::string& path) {
     return zr::VirtualFileSystem::instance().getFileInfo(path).type == zr::FileInfo::Directory;
+}
+
+// A folder at the path, or a bank folder still beside it (other than `own`)
+// whose name reads the same in another normal form or case.
+bool folderTaken(const PresetIndex& index, const std::string& folder, const std::string& own) {
+    if (isDirectory(folder)) return true;
+    return std::any_of(index.banks.begin(), index.banks.end(), [&](const BankRec& b) {
+        return !b.dir.empty() && b.dir != own && isSameNamedEntry(folder, b.dir) && isDirectory(b.dir);
+    });
 }
 
 bool startsWith(const std::string& text, const std::string& prefix) {
@@ -89,7 +101,7 @@ bool PresetLibrary::renameBank(int bank, const std::string& name, std::string& e
     const size_t slash = dir.rfind('/');
     const std::string folder = slash == std::string::npos ? safe : dir.substr(0, slash + 1) + safe;
     if (folder == dir) return true;
-    if (isDirectory(folder)) {
+    if (folderTaken(index, folder, dir)) {
         err = "a bank of that name is there already";
         return false;
     }

@@ -35,18 +35,21 @@ int PresetLibrary::saveInstance(int bank, int slot, const std::string& name, boo
         return -1;
     }
     const std::string stem = slotMode ? target.layout->fileStem(slot, safe) : safe;
-    const std::string path = target.dir + "/" + stem + config.presetExt;
+    std::string path = target.dir + "/" + stem + config.presetExt;
 
     int existing = -1;
     if (slotMode) {
         for (int n : target.presets)
             if (index.presets[n].slot == slot && existing < 0) existing = n;
     } else {
-        existing = fileIndexOf(path);
+        existing = sameNamedFile(path);
     }
     auto& vfs = zr::VirtualFileSystem::instance();
     // A preset deleted since the scan is no longer there to be replaced.
     if (existing >= 0 && !vfs.fileExists(index.presets[size_t(existing)].path)) existing = -1;
+    // The name typed in another normal form or case is that preset's: it is
+    // saved over in its own file, whose name keeps its bytes.
+    if (existing >= 0 && !slotMode) path = index.presets[size_t(existing)].path;
     // The test is made on the file system too: a file the index does not
     // know yet, or one whose name differs only in case on a file system
     // that ignores case, is not replaced without leave either.
@@ -220,7 +223,10 @@ bool PresetLibrary::rename(int n, const std::string& name, std::string& err, int
     const std::string path = p.path.substr(0, p.path.rfind('/') + 1) + stem + config.presetExt;
     if (path == p.path) return true;
     auto& vfs = zr::VirtualFileSystem::instance();
-    if (vfs.fileExists(path)) {
+    // Another preset's name typed in another normal form or case is taken
+    // too; the preset's own may change its case.
+    const int twin = sameNamedFile(path, n);
+    if (vfs.fileExists(path) || (twin >= 0 && vfs.fileExists(index.presets[size_t(twin)].path))) {
         err = "a preset of that name is there already";
         return false;
     }

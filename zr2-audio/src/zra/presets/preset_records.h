@@ -52,7 +52,7 @@ struct PresetRec {
     std::string key;  // metadata key
     PresetMeta meta;
     PresetMeta base;  // what the preset has without the metadata file
-    std::string hay;  // search text, ASCII letters folded to lower case
+    std::string hay;  // search text, folded (qk::unicode::foldForCompare)
     // The file's inode number as listed or saved (0 where not known): what
     // tells it from another file given its name later.
     uint64_t file = 0;

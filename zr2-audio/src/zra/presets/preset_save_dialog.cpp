@@ -1,5 +1,6 @@
 #include "zra/presets/preset_save_dialog.h"
 
+#include "qk/string/normal_form.h"
 #include "zr/file/regular_file_read.h"
 #include "zr/graphics/font/font_stash.h"
 #include "zr/graphics/render/draw_list.h"
@@ -175,14 +176,15 @@ std::string PresetSaveDialog::freeUserName() const {
 
 std::string firstFreeUserName(const PresetIndex& index) {
     // One pass over the presets: a folder of "User 1" to "User N" would
-    // otherwise be walked once for every number.
-    std::unordered_set<std::string_view> taken;
+    // otherwise be walked once for every number. Folded, as a save compares
+    // names: "user 1" takes "User 1".
+    std::unordered_set<std::string> taken;
     taken.reserve(index.presets.size());
     for (const PresetRec& p : index.presets)
-        if (p.isFile()) taken.insert(p.name);
+        if (p.isFile()) taken.insert(qk::unicode::foldForCompare(p.name));
     for (int n = 1;; ++n) {
         std::string candidate = "User " + std::to_string(n);
-        if (!taken.contains(candidate)) return candidate;
+        if (!taken.contains(qk::unicode::foldForCompare(candidate))) return candidate;
     }
 }
 

@@ -29,10 +29,8 @@ bool PresetSaveDialog::checkReplace(const std::string& name, bool& replace) {
         replace = true;
         return true;
     }
-    const std::string path = b.dir + "/" + safe + library->config.presetExt;
-    const bool found = std::any_of(library->index.presets.begin(), library->index.presets.end(),
-                                   [&](const PresetRec& p) { return p.isFile() && p.path == path; });
-    if (!found) return true;
+    // Also the name in another normal form or case: that preset is replaced.
+    if (library->sameNamedFile(b.dir + "/" + safe + library->config.presetExt) < 0) return true;
     askToReplace(safe, b.path);
     return false;
 }

@@ -1,0 +1,193 @@
+#include "library_fixture.h"
+#include "zra/core/plugin_descriptor.h"
+#include "zra/presets/preset_save_dialog.h"
+
+#include <gtest/gtest.h>
+
+// Names as a person reads them: found, taken and ordered the same whether
+// they were typed in NFC, stored in NFD (as a Mac's disk holds them) or
+// written in other capitals. The files keep their bytes throughout.
+
+namespace zra::test {
+namespace {
+
+// Café, パッド, 따뜻한 and 한 in both normal forms.
+const std::string kCafeNfc = "Caf\xC3\xA9";
+const std::string kCafeNfd = "Cafe\xCC\x81";
+const std::string kPadNfc = "\xE3\x83\x91\xE3\x83\x83\xE3\x83\x89";
+const std::string kPadNfd = "\xE3\x83\x8F\xE3\x82\x9A\xE3\x83\x83\xE3\x83\x88\xE3\x82\x99";
+const std::string kWarmNfc = "\xEB\x94\xB0\xEB\x9C\xBB\xED\x95\x9C";
+const std::string kWarmNfd =
+    "\xE1\x84\x84\xE1\x85\xA1\xE1\x84\x84\xE1\x85\xB3\xE1\x86\xBA\xE1\x84\x92\xE1\x85\xA1\xE1\x86\xAB";
+
+// Twins of one name in two banks, as a user copies presets from a Mac;
+// Greek and Latin names in capitals and small letters.
+class FoldedNamesTest : public LibraryTest {
+protected:
+    void SetUp() override {
+        LibraryTest::SetUp();
+        for (const std::string& rel :
+             {"Pads/" + kCafeNfc + " Pad.orvanepreset", "Mac/" + kCafeNfd + " Pad.orvanepreset",
+              "Pads/" + kPadNfc + ".orvanepreset", "Mac/" + kPadNfd + ".orvanepreset",
+              "Pads/" + kWarmNfc + " Pad.orvanepreset", "Mac/" + kWarmNfd + " Pad.orvanepreset",
+              std::string("Leads/\xCE\x91\xCE\xBB\xCF\x86\xCE\xB1 Lead.orvanepreset"), // Αλφα
+              std::string("Leads/\xCE\x91\xCE\x9B\xCE\xA6\xCE\x91 Saw.orvanepreset"),  // ΑΛΦΑ
+              std::string("Leads/Bass Lead.orvanepreset"), std::string("Leads/BASS Saw.orvanepreset")})
+            put(rel, presetBytes(1));
+        configureInstrument(library);
+        before = listingsNow();
+    }
+    // The preset files found (the factory's programs have bass sounds too).
+    std::vector<std::string> found(const std::string& text) const {
+        PresetIndex::Query q;
+        q.text = text;
+        std::vector<int> out;
+        library.index.filter(q, out);
+        std::vector<std::string> names;
+        for (int n : out)
+            if (library.index.presets[size_t(n)].isFile())
+                names.push_back(library.index.presets[size_t(n)].name);
+        return names;
+    }
+    std::vector<std::vector<std::string>> listingsNow() const {
+        return {listing("Pads"), listing("Mac"), listing("Leads")};
+    }
+    std::vector<std::vector<std::string>> before;
+};
+
+TEST_F(FoldedNamesTest, SearchFindsANameHoweverItAndTheQueryWereWritten) {
+    struct Case {
+        std::string query;
+        std::vector<std::string> names; // in display order: Leads, Mac, Pads
+    };
+    const std::vector<std::string> cafe = {kCafeNfd + " Pad", kCafeNfc + " Pad"};
+    const std::vector<std::string> pad = {kPadNfd, kPadNfc};
+    const std::vector<std::string> warm = {kWarmNfd + " Pad", kWarmNfc + " Pad"};
+    const std::vector<std::string> alpha = {"\xCE\x91\xCE\xBB\xCF\x86\xCE\xB1 Lead",
+                                            "\xCE\x91\xCE\x9B\xCE\xA6\xCE\x91 Saw"};
+    const Case cases[] = {
+        {kPadNfc, pad},
+        {kPadNfd, pad},
+        {kCafeNfc, cafe},
+        {kCafeNfd, cafe},
+        {"caf\xC3\x89", cafe}, // cafÉ
+        {"CAFE\xCC\x81 pad", cafe},
+        {"cafe", {}}, // the accent is a letter of its own
+        {kWarmNfc, warm},
+        {kWarmNfd, warm},
+        {"\xED\x95\x9C", warm},                      // 한 as typed finds the syllable inside the NFD name
+        {"\xCE\xB1\xCE\xBB\xCF\x86\xCE\xB1", alpha}, // αλφα
+        {"\xCE\x91\xCE\x9B\xCE\xA6\xCE\x91", alpha}, // ΑΛΦΑ
+        {"bass", {"Bass Lead", "BASS Saw"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.query));
+        EXPECT_EQ(found(c.query), c.names);
+    }
+    EXPECT_EQ(listingsNow(), before) << "a search renames nothing";
+}
+
+TEST_F(FoldedNamesTest, ATagIsOneTagInEitherFormAndCase) {
+    const int tag = library.index.tagId(kCafeNfc, true);
+    ASSERT_GE(tag, 0);
+    for (const std::string& typed : {kCafeNfd, std::string("CAF\xC3\x89"), std::string(" cafe\xCC\x81 ")}) {
+        SCOPED_TRACE(testing::PrintToString(typed));
+        EXPECT_EQ(library.index.tagId(typed, true), tag);
+    }
+    EXPECT_EQ(library.index.tags.back(), kCafeNfc) << "kept as first typed";
+    // A metadata file that holds the tag in both forms, on the table and on
+    // a preset, gives one tag, carried once, and finds it by either.
+    const size_t tags = library.index.tags.size();
+    put(".library", metaText("tags=" + kCafeNfd + ",Bass\n[Mac/" + kPadNfd +
+                             ".orvanepreset]\ntags=" + kCafeNfc + "," + kCafeNfd + ",CAF\xC3\x89\n"));
+    PresetLibrary other;
+    configureInstrument(other);
+    ASSERT_EQ(other.index.tags.size(), tags) << testing::PrintToString(other.index.tags);
+    const int n = presetNamed(other, kPadNfd);
+    ASSERT_GE(n, 0);
+    const int otherTag = other.index.tagId(kCafeNfc, false);
+    ASSERT_GE(otherTag, 0);
+    EXPECT_EQ(other.index.presets[size_t(n)].meta.tags, std::vector<uint16_t>{uint16_t(otherTag)});
+    PresetIndex::Query byTag;
+    byTag.tags = {other.index.tagId(kCafeNfd, false)};
+    std::vector<int> out;
+    other.index.filter(byTag, out);
+    EXPECT_EQ(out, std::vector<int>{n});
+}
+
+TEST_F(FoldedNamesTest, SavingANameThatIsThereInAnotherFormOrCaseAsksFirstAndReplacesThatFile) {
+    const int mac = bank("Mac");
+    const int old = preset("Mac", kCafeNfd + " Pad");
+    library.index.setField(old, "author", "Ann");
+    const size_t presets = library.index.presets.size();
+    for (const std::string& typed : {kCafeNfc + " Pad", std::string("CAF\xC3\x89 pad")}) {
+        SCOPED_TRACE(testing::PrintToString(typed));
+        std::string err;
+        EXPECT_EQ(library.saveInstance(mac, -1, typed, false, err), -1);
+        EXPECT_EQ(err, "occupied");
+    }
+    EXPECT_EQ(library.sameNamedFile(dir() + "/Mac/" + kCafeNfc + " Pad.orvanepreset"), old);
+    EXPECT_EQ(library.sameNamedFile(dir() + "/Mac/cafe Pad.orvanepreset"), -1);
+    EXPECT_EQ(library.sameNamedFile(dir() + "/Leads/" + kCafeNfc + " Pad.orvanepreset"), -1);
+
+    std::string err;
+    const int replaced = library.saveInstance(mac, -1, kCafeNfc + " Pad", true, err);
+    ASSERT_GE(replaced, 0) << err;
+    EXPECT_EQ(library.index.presets[size_t(replaced)].path, dir() + "/Mac/" + kCafeNfd + " Pad.orvanepreset");
+    EXPECT_EQ(library.index.presets[size_t(replaced)].meta.fields.at("author"), "Ann");
+    EXPECT_EQ(library.index.presets.size(), presets);
+    EXPECT_EQ(read("Mac/" + kCafeNfd + " Pad.orvanepreset"), stateBlob());
+    EXPECT_EQ(listingsNow(), before) << "the NFD file keeps its name, no twin is written";
+}
+
+TEST_F(FoldedNamesTest, TheSaveDialogProposesANameNoPresetHasInAnyCase) {
+    put("user 1.orvanepreset", presetBytes(2));
+    put("Mac/USER 2.orvanepreset", presetBytes(2));
+    library.rescan();
+    EXPECT_EQ(firstFreeUserName(library.index), "User 3");
+}
+
+TEST_F(FoldedNamesTest, RenamingOntoAnotherPresetsNameInAnotherFormIsRefused) {
+    put("Mac/Other.orvanepreset", presetBytes(2));
+    library.rescan();
+    std::string err;
+    EXPECT_FALSE(library.rename(preset("Mac", "Other"), kCafeNfc + " PAD", err, nullptr));
+    EXPECT_EQ(err, "a preset of that name is there already");
+    // A preset's own name in other capitals is a rename like any other.
+    err.clear();
+    int renamed = -1;
+    ASSERT_TRUE(library.rename(preset("Mac", kCafeNfd + " Pad"), kCafeNfd + " PAD", err, &renamed)) << err;
+    EXPECT_EQ(library.index.presets[size_t(renamed)].name, kCafeNfd + " PAD");
+    // A bank, likewise, beside a folder whose name reads the same.
+    put("Caf\xC3\xA9/x.orvanepreset", presetBytes(3));
+    library.rescan();
+    err.clear();
+    EXPECT_FALSE(library.renameBank(bank("Mac"), kCafeNfd, err));
+    EXPECT_EQ(err, "a bank of that name is there already");
+}
+
+TEST_F(FoldedNamesTest, NamesSortAsTheyReadAndTheFactoryBankKeepsItsOrder) {
+    for (const char* name : {"Zebra", "\xC4\xB0nce Pad", "ince Pad", "Alpha", "\303\211cho", "bass 10",
+                             "Bass 9", "\xCE\xB1\xCE\xBB\xCF\x86\xCE\xB1"})
+        put(std::string("Sorted/") + name + ".orvanepreset", presetBytes(4));
+    for (const char* name : {"Zulu", "\xC3\x89t\xC3\xA9", "alpha"})
+        put(std::string("Sorted/") + name + "/x.orvanepreset", "x");
+    library.rescan();
+    EXPECT_EQ(namesIn("Sorted"),
+              (std::vector<std::string>{"Alpha", "Bass 9", "bass 10", "\303\211cho", "ince Pad",
+                                        "\xC4\xB0nce Pad", "Zebra", "\xCE\xB1\xCE\xBB\xCF\x86\xCE\xB1"}));
+    std::vector<std::string> children;
+    for (int32_t c : library.index.banks[size_t(bank("Sorted"))].children)
+        children.push_back(library.index.banks[size_t(c)].name);
+    EXPECT_EQ(children, (std::vector<std::string>{"alpha", "\xC3\x89t\xC3\xA9", "Zulu"}));
+    const PluginDescriptor& d = *instance->descriptor;
+    std::vector<std::string> factory, programs;
+    for (int n : library.index.banks[size_t(bank("Factory"))].presets)
+        factory.push_back(library.index.presets[size_t(n)].name);
+    for (int p = 0; p < int(d.numPresets); ++p)
+        programs.push_back(d.presets[p].name);
+    EXPECT_EQ(factory, programs);
+}
+
+} // namespace
+} // namespace zra::test
