@@ -27,9 +27,9 @@ namespace {
 using namespace orvane::e2e;
 using zrtest::TimedNote;
 
-constexpr float kSounding = 1e-4f;
-constexpr float kSilent = 1e-5f;
-constexpr uint32_t kQuietFrames = 4800;
+using zrtest::kQuietFrames;
+using zrtest::kSilent;
+using zrtest::kSounding;
 
 // The frames from each note's frame to its first sound; empty when a
 // program's ports did not appear or a take did not end.
@@ -51,7 +51,7 @@ std::vector<long> latencies(zrtest::NoteTiming& timing, const std::string& clien
     for (int round = -1; round < probes; ++round) {
         for (uint32_t offset : {0u, 1u, period / 3, period / 2, period - 2, period - 1}) {
             int64_t sound = -1;
-            const std::vector<TimedNote> note{{offset, {0x90, 60, 100}}, {offset + period / 2, {0x80, 60, 0}}};
+            const std::vector<TimedNote> note = zrtest::noteAt(offset, period / 2, 60);
             if (!timing.quietFor(kQuietFrames, kSilent) ||
                 !timing.play(note, 2 * period + kQuietFrames, kSounding, sound)) {
                 std::printf("%s stayed sounding (a note held) or a take did not end after %zu probes\n",

@@ -23,17 +23,12 @@ namespace orvane::e2e {
 namespace {
 
 using zrtest::ClientOrder;
+using zrtest::kFewFrames;
+using zrtest::kQuietFrames;
+using zrtest::kSilent;
+using zrtest::kSounding;
+using zrtest::noteAt;
 using zrtest::TimedNote;
-
-// From a note-on to the voice's first sample above -80 dBFS.
-constexpr long kFewFrames = 32;
-constexpr float kSounding = 1e-4f;
-constexpr float kSilent = 1e-5f;
-constexpr uint32_t kQuietFrames = 4800;
-
-std::vector<TimedNote> noteAt(uint32_t frame, uint32_t length, uint8_t key) {
-    return {{frame, {0x90, key, 100}}, {frame + length, {0x80, key, 0}}};
-}
 
 // How many threads of the process bear each name.
 std::map<std::string, int> threadNames(pid_t pid) {

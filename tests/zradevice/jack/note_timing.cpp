@@ -12,6 +12,10 @@
 
 namespace zrtest {
 
+std::vector<TimedNote> noteAt(uint32_t frame, uint32_t length, uint8_t key) {
+    return {{frame, {0x90, key, 100}}, {frame + length, {0x80, key, 0}}};
+}
+
 namespace {
 
 // Periods to let pass once the server shows a new connection, so that the

@@ -23,12 +23,25 @@ enum class ClientOrder {
 
 char const* clientOrderName(ClientOrder order);
 
+// Levels a take is read by: a voice sounds once a sample passes kSounding
+// (-80 dBFS) and is quiet below kSilent; a probe waits kQuietFrames of
+// quiet first, so the last note's tail is gone. From a note-on to its first
+// sound takes a voice a few frames (kFewFrames); a note read a period late
+// takes a period more.
+constexpr float kSounding = 1e-4f;
+constexpr float kSilent = 1e-5f;
+constexpr uint32_t kQuietFrames = 4800;
+constexpr int64_t kFewFrames = 32;
+
 // One timed MIDI message, its frame counted from the first period of a
 // take.
 struct TimedNote {
     uint32_t frame = 0;
     uint8_t bytes[3] = {};
 };
+
+// A note-on at `frame` and its note-off `length` frames later.
+std::vector<TimedNote> noteAt(uint32_t frame, uint32_t length, uint8_t key);
 
 // A program's MIDI input and first audio output, and the test's clients
 // around it: a player with a MIDI output (and an audio input that may put it

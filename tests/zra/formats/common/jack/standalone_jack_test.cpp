@@ -417,24 +417,17 @@ namespace zra {
 namespace {
 
 using zrtest::ClientOrder;
+using zrtest::kFewFrames;
+using zrtest::kQuietFrames;
+using zrtest::kSilent;
+using zrtest::kSounding;
+using zrtest::noteAt;
 using zrtest::TimedNote;
-
-// From a note-on to the voice's first sample above -80 dBFS takes the
-// voice a few frames; a note read a period late takes a period more.
-constexpr int64_t kFewFrames = 32;
-constexpr float kSounding = 1e-4f;
-constexpr float kSilent = 1e-5f;
-// The silence a probe waits for, so the last note's tail is gone.
-constexpr uint32_t kQuietFrames = 4800;
 // The short notes' take, long enough for a dozen changes of order.
 constexpr uint32_t kFlipTakeFrames = 128 * 1024;
 
 constexpr ClientOrder kOrders[] = {ClientOrder::PlayerFirst, ClientOrder::RecorderFirst, ClientOrder::InputAfterSound,
                                    ClientOrder::InputBeforeSound, ClientOrder::PlayerAfterSound};
-
-std::vector<TimedNote> noteAt(uint32_t frame, uint32_t length, uint8_t key) {
-    return {{frame, {0x90, key, 100}}, {frame + length, {0x80, key, 0}}};
-}
 
 // Where in a period the probes' notes start.
 std::vector<uint32_t> offsetsIn(uint32_t period) { return {0, 1, period / 3, period / 2, period - 2, period - 1}; }
