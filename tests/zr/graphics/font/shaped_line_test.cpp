@@ -1,148 +1,14 @@
+#include "harfbuzz_reference.h"
 #include "platform_fonts.h"
-#include "qk/string/grapheme.h"
-#include "qk/string/utf8.h"
 #include "zr/graphics/font/font_stash.h"
 
 #include <algorithm>
-#include <cmath>
-#include <fribidi.h>
-#include <hb.h>
-#include <functional>
-#include <map>
 
 namespace zr {
 namespace {
 
+using test::DrawnGlyph;
 using test::PlatformFontFixture;
-
-struct DrawnGlyph {
-    std::string file;
-    uint16_t id;
-    float x;
-    int y;
-};
-
-std::vector<char32_t> codePoints(std::string_view text) {
-    std::vector<char32_t> out;
-    int pos = 0;
-    while (pos < int(text.size()))
-        out.push_back(char32_t(qk::utf8::decodeNext(text.data(), &pos, int(text.size()))));
-    return out;
-}
-
-// What HarfBuzz and FriBidi make of a line on their own: FriBidi's levels
-// and display order, runs of one level and font file (a character cluster
-// drawn by the file that serves its first character), each shaped by
-// HarfBuzz and laid side by side in display order.
-class Reference {
-public:
-    explicit Reference(std::function<std::string(char32_t)> fileOf) : fileOf(std::move(fileOf)) {}
-    ~Reference() {
-        for (auto& [file, font] : fonts) {
-            hb_font_destroy(font);
-        }
-    }
-
-    std::vector<DrawnGlyph> shape(std::string_view text, float size) {
-        const std::vector<char32_t> cps = codePoints(text);
-        const auto n = FriBidiStrIndex(cps.size());
-        std::vector<FriBidiCharType> types(cps.size());
-        std::vector<FriBidiBracketType> brackets(cps.size());
-        std::vector<FriBidiLevel> levels(cps.size());
-        std::vector<FriBidiStrIndex> map(cps.size());
-        const auto* chars = reinterpret_cast<const FriBidiChar*>(cps.data());
-        fribidi_get_bidi_types(chars, n, types.data());
-        fribidi_get_bracket_types(chars, n, types.data(), brackets.data());
-        FriBidiParType direction = FRIBIDI_PAR_ON;
-        EXPECT_GT(fribidi_get_par_embedding_levels_ex(types.data(), brackets.data(), n, &direction, levels.data()), 0);
-        for (int i = 0; i < n; ++i)
-            map[size_t(i)] = i;
-        EXPECT_GT(fribidi_reorder_line(0, types.data(), n, 0, direction, levels.data(), nullptr, map.data()), 0);
-        // Each code point's file is its cluster's.
-        std::vector<std::string> files(cps.size());
-        int byte = 0;
-        size_t cp = 0;
-        while (cp < cps.size()) {
-            const int end = qk::grapheme::next(text, byte);
-            const std::string file = fileOf(cps[cp]);
-            for (; cp < cps.size() && byte < end; ++cp) {
-                files[cp] = file;
-                char bytes[4];
-                byte += qk::utf8::encode(unsigned(cps[cp]), bytes);
-            }
-        }
-        struct Run {
-            int first, end;
-        };
-        std::vector<Run> runs;
-        for (int i = 0; i < n; ++i) {
-            if (!runs.empty() && levels[size_t(i)] == levels[size_t(runs.back().first)] &&
-                files[size_t(i)] == files[size_t(runs.back().first)])
-                runs.back().end = i + 1;
-            else
-                runs.push_back({i, i + 1});
-        }
-        // A run's place on screen is where its characters go in FriBidi's order.
-        std::vector<int> visualIndex(cps.size());
-        for (int v = 0; v < n; ++v)
-            visualIndex[size_t(map[size_t(v)])] = v;
-        std::sort(runs.begin(), runs.end(), [&](const Run& a, const Run& b) {
-            return visualIndex[size_t(a.first)] < visualIndex[size_t(b.first)];
-        });
-        std::vector<DrawnGlyph> out;
-        double pen = 0.0;
-        for (const Run& r : runs) {
-            hb_font_t* font = fontFor(files[size_t(r.first)]);
-            const double unit = size / double(hb_face_get_upem(hb_font_get_face(font)));
-            hb_buffer_t* buffer = hb_buffer_create();
-            hb_buffer_add_codepoints(buffer, reinterpret_cast<const hb_codepoint_t*>(cps.data()), n,
-                                     unsigned(r.first), r.end - r.first);
-            hb_buffer_set_direction(buffer, (levels[size_t(r.first)] & 1) ? HB_DIRECTION_RTL : HB_DIRECTION_LTR);
-            hb_script_t script = HB_SCRIPT_COMMON;
-            for (int i = r.first; i < r.end; ++i) {
-                const hb_script_t s = hb_unicode_script(hb_unicode_funcs_get_default(), cps[size_t(i)]);
-                if (s != HB_SCRIPT_COMMON && s != HB_SCRIPT_INHERITED) {
-                    script = s;
-                    break;
-                }
-            }
-            hb_buffer_set_script(buffer, script);
-            hb_shape(font, buffer, nullptr, 0);
-            unsigned count = 0;
-            const hb_glyph_info_t* info = hb_buffer_get_glyph_infos(buffer, &count);
-            const hb_glyph_position_t* pos = hb_buffer_get_glyph_positions(buffer, &count);
-            for (unsigned i = 0; i < count; ++i) {
-                const char32_t c = cps[info[i].cluster];
-                const bool lone = (i == 0 || info[i - 1].cluster != info[i].cluster) &&
-                                  (i + 1 == count || info[i + 1].cluster != info[i].cluster);
-                if (!(lone && (c == ' ' || c == '\t')))
-                    out.push_back({files[size_t(r.first)], uint16_t(info[i].codepoint),
-                                   float(pen + double(pos[i].x_offset) * unit),
-                                   int(std::lround(-double(pos[i].y_offset) * unit))});
-                pen += double(pos[i].x_advance) * unit;
-            }
-            hb_buffer_destroy(buffer);
-        }
-        return out;
-    }
-
-private:
-    hb_font_t* fontFor(const std::string& file) {
-        hb_font_t*& font = fonts[file];
-        if (font == nullptr) {
-            hb_blob_t* blob = hb_blob_create_from_file(file.c_str());
-            hb_face_t* face = hb_face_create(blob, 0);
-            font = hb_font_create(face);
-            hb_font_set_scale(font, int(hb_face_get_upem(face)), int(hb_face_get_upem(face)));
-            hb_face_destroy(face);
-            hb_blob_destroy(blob);
-        }
-        return font;
-    }
-
-    std::function<std::string(char32_t)> fileOf;
-    std::map<std::string, hb_font_t*> fonts;
-};
 
 class ShapedLineTest : public PlatformFontFixture {
 protected:
@@ -160,39 +26,12 @@ protected:
         uiFont.reset();
         PlatformFontFixture::TearDown();
     }
-    // The file our face draws a character from.
-    std::string fileOf(char32_t cp) {
-        auto* face = static_cast<FaceFreeType*>(uiFont->face);
-        const GlyphIndex gi = renderer->getGlyphIndex(face, cp);
-        return face->slots[glyphSlotOf(glyphIdOf(gi) != 0 ? gi : 0)].file.path;
-    }
-    std::vector<DrawnGlyph> drawn(const GlyphRow& row) {
-        auto* face = static_cast<FaceFreeType*>(uiFont->face);
-        std::vector<DrawnGlyph> out;
-        for (const PositionedGlyph& g : row.glyphs) {
-            if (g.glyph == kInvalidGlyph) continue;
-            const GlyphIndex gi = face->glyphCache.glyphs[g.glyph].glyphIndex;
-            out.push_back({face->slots[glyphSlotOf(gi)].file.path, glyphIdOf(gi), g.x, g.y});
-        }
-        return out;
-    }
-    std::vector<DrawnGlyph> reference(std::string_view text) {
-        Reference ref([this](char32_t cp) { return fileOf(cp); });
-        return ref.shape(text, 20.0f);
-    }
+    std::vector<DrawnGlyph> drawn(const GlyphRow& row) { return test::drawnGlyphs(*uiFont, row.glyphs); }
+    std::vector<DrawnGlyph> reference(std::string_view text) { return test::referenceGlyphs(*uiFont, text); }
 
     FontPtr uiFont;
     TextPaintConfig config;
 };
-
-// Sorted from left to right (then by file and id, for marks on one spot).
-std::vector<DrawnGlyph> leftToRight(std::vector<DrawnGlyph> glyphs) {
-    std::sort(glyphs.begin(), glyphs.end(), [](const DrawnGlyph& a, const DrawnGlyph& b) {
-        if (std::abs(a.x - b.x) > 1e-3f) return a.x < b.x;
-        return std::tie(a.file, a.id, a.y) < std::tie(b.file, b.id, b.y);
-    });
-    return glyphs;
-}
 
 const struct Case {
     const char* name;
@@ -201,19 +40,15 @@ const struct Case {
     bool rightToLeft;
     int glyphs; // -1: as many as HarfBuzz gives
 } kCases[] = {
-    {"hebrew", "\xD7\x91\xD7\xA1 \xD7\xA2\xD7\x9E\xD7\x95\xD7\xA7", true, true, -1},
-    {"arabic with latin and digits",
-     "\xD8\xA8\xD8\xA7\xD8\xB3 Lead 303 \xD9\x82\xD9\x88\xD9\x8A", true, true, -1},
-    {"devanagari word", "\xE0\xA4\xB9\xE0\xA4\xBF\xE0\xA4\xA8\xE0\xA5\x8D\xE0\xA4\xA6\xE0\xA5\x80",
-     true, false, -1},
+    {"hebrew", test::kHebrewBass, true, true, -1},
+    {"arabic with latin and digits", test::kArabicLead, true, true, -1},
+    {"devanagari word", test::kHindi, true, false, -1},
     {"devanagari ki", "\xE0\xA4\x95\xE0\xA4\xBF", true, false, -1},
-    {"thai", "\xE0\xB8\x99\xE0\xB9\x89\xE0\xB8\xB3", true, false, -1},
-    {"thumb with skin tone", "\xF0\x9F\x91\x8D\xF0\x9F\x8F\xBD", true, false, 1},
-    {"family", "\xF0\x9F\x91\xA8\xE2\x80\x8D\xF0\x9F\x91\xA9\xE2\x80\x8D\xF0\x9F\x91\xA7\xE2\x80\x8D\xF0\x9F\x91\xA6",
-     true, false, 1},
-    {"decomposed cafe", "Cafe\xCC\x81", false, false, -1},
-    {"decomposed hangul", "\xE1\x84\x92\xE1\x85\xA1\xE1\x86\xAB\xE1\x84\x80\xE1\x85\xAE\xE1\x86\xA8",
-     true, false, 2},
+    {"thai", test::kThaiWater, true, false, -1},
+    {"thumb with skin tone", test::kThumbWithSkinTone, true, false, 1},
+    {"family", test::kFamily, true, false, 1},
+    {"decomposed cafe", test::kDecomposedCafe, false, false, -1},
+    {"decomposed hangul", test::kDecomposedHangul, true, false, 2},
 };
 
 TEST_F(ShapedLineTest, RowsAreHarfBuzzRunsInFriBidiOrderFromTheFallbackFaces) {
@@ -229,14 +64,7 @@ TEST_F(ShapedLineTest, RowsAreHarfBuzzRunsInFriBidiOrderFromTheFallbackFaces) {
         if (c.glyphs >= 0) {
             EXPECT_EQ(int(want.size()), c.glyphs);
         }
-        const auto a = leftToRight(ours), b = leftToRight(want);
-        ASSERT_EQ(a.size(), b.size());
-        for (size_t i = 0; i < a.size(); ++i) {
-            EXPECT_EQ(a[i].file, b[i].file) << i;
-            EXPECT_EQ(a[i].id, b[i].id) << i;
-            EXPECT_NEAR(a[i].x, b[i].x, 1e-3) << i;
-            EXPECT_EQ(a[i].y, b[i].y) << i;
-        }
+        EXPECT_TRUE(test::sameGlyphs(ours, want, 1e-3f, false));
         bool fallback = false;
         for (const DrawnGlyph& g : ours)
             fallback = fallback || g.file != test::kNotoSans;

@@ -1,5 +1,7 @@
 #include "zra/presets/preset_manager.h"
 
+#include "qk/string/grapheme.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -8,11 +10,14 @@ namespace zra {
 namespace {
 
 // Lengths in design units at one UI scale; button widths come from an
-// estimate of their text's width rather than from the font.
+// estimate of their text's width rather than from the font, by characters
+// as read (a tag in another script or an emoji is not as wide as its bytes).
 struct Units {
     float s;
     int operator()(double v) const { return int(std::lround(v * s)); }
-    int button(const zr::ZRButton* b) const { return int(std::lround((7.5 * double(b->getText().view().size()) + 16) * s)); }
+    int button(const zr::ZRButton* b) const {
+        return int(std::lround((7.5 * double(qk::grapheme::count(b->getText().view())) + 16) * s));
+    }
 };
 
 } // namespace

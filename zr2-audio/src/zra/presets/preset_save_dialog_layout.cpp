@@ -1,5 +1,6 @@
 #include "zra/presets/preset_save_dialog.h"
 
+#include "qk/string/grapheme.h"
 #include "zra/presets/preset_library.h"
 
 #include <algorithm>
@@ -13,9 +14,9 @@ namespace {
 struct Scaled {
     float s;
     int operator()(double units) const { return int(std::lround(units * s)); }
-    // Widths estimated from the text's byte count instead of measuring.
-    int button(std::string_view text) const { return (*this)(double(text.size()) * 7.5 + 16); }
-    int inlineCaption(std::string_view text) const { return (*this)(double(text.size()) * 7.5 + 10); }
+    // Widths estimated from the text's characters as read instead of measuring.
+    int button(std::string_view text) const { return (*this)(double(qk::grapheme::count(text)) * 7.5 + 16); }
+    int inlineCaption(std::string_view text) const { return (*this)(double(qk::grapheme::count(text)) * 7.5 + 10); }
 };
 
 bool isInline(MetaKind kind) { return kind == MetaKind::Toggle || kind == MetaKind::Rating; }

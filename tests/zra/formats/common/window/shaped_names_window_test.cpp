@@ -1,0 +1,214 @@
+#include "harfbuzz_reference.h"
+#include "qk/string/utf8.h"
+#include "recorded_glyphs.h"
+#include "zr/graphics/font/font.h"
+#include "zra/core/data_folders.h"
+#include "zra/core/plugin_entry.h"
+#include "zra/core/state_blob.h"
+#include "zra/presets/preset_library.h"
+#include "zra/presets/preset_manager.h"
+#include "zra/presets/preset_save_dialog.h"
+// Last: it brings the Xlib headers, whose macros break later ones.
+#include "editor_window.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// Preset, bank and tag names in the world's scripts in the instrument's
+// whole editor: the glyph runs the strip, the browser and the save dialog
+// record for the renderer are the glyphs HarfBuzz and FriBidi give for the
+// same text in the same font files and size, in their order (right to
+// left where the text runs so).
+
+namespace e2e {
+namespace {
+
+using zr::test::DrawnGlyph;
+
+struct Name {
+    const char* what;
+    std::string_view text;
+    bool rightToLeft;
+};
+const Name kNames[] = {
+    {"hebrew", zr::test::kHebrewBass, true},
+    {"arabic with latin and digits", zr::test::kArabicLead, true},
+    {"devanagari", zr::test::kHindi, false},
+    {"thai", zr::test::kThaiWater, false},
+    {"thumb with skin tone", zr::test::kThumbWithSkinTone, false},
+    {"family", zr::test::kFamily, false},
+    {"decomposed cafe", zr::test::kDecomposedCafe, false},
+    {"decomposed hangul", zr::test::kDecomposedHangul, false},
+};
+
+// Rows snap glyphs to whole pixels: two of them may each move half a pixel.
+constexpr float kSnapped = 1.01f;
+
+class ShapedNamesWindowConcurrent : public EditorWindowConcurrent {
+protected:
+    // Each name is a bank (a folder) holding one preset of that name, which
+    // the metadata file tags with it, in a preset folder of the test's own.
+    void SetUp() override {
+        char pattern[] = "/tmp/orvane-names-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        dataHome = pattern;
+        if (const char* old = std::getenv("XDG_DATA_HOME")) oldDataHome = old, hadDataHome = true;
+        setenv("XDG_DATA_HOME", dataHome.c_str(), 1);
+        presets = std::string(zra::pluginPresetDir(zra::dataFolderName(zra::pluginDescriptor())).view());
+        // Before the instance below, which would leave the file system set
+        // up without the application's own mounts.
+        ASSERT_NO_FATAL_FAILURE(zra::test::preparePluginApp());
+        zra::PluginInstance source;
+        ASSERT_TRUE(source.init(zra::thisPlugin()));
+        std::string blob(zra::stateSize(source), '\0');
+        blob.resize(zra::saveState(source, reinterpret_cast<unsigned char*>(blob.data()), blob.size()));
+        ASSERT_FALSE(blob.empty());
+        std::string meta = "# preset metadata: tags and fields, by the preset's path under the preset folder\n";
+        for (const Name& n : kNames) {
+            const std::string name(n.text), rel = name + "/" + name + ".orvanepreset";
+            std::filesystem::create_directories(presets + "/" + name);
+            std::ofstream(presets + "/" + rel, std::ios::binary) << blob;
+            meta += "[" + rel + "]\ntags=" + name + "\n";
+        }
+        std::ofstream(presets + "/.library", std::ios::binary) << meta;
+        windowHeight = 500; // room for the browser above the strip
+        EditorWindowConcurrent::SetUp();
+    }
+    void TearDown() override {
+        EditorWindowConcurrent::TearDown();
+        if (hadDataHome) setenv("XDG_DATA_HOME", oldDataHome.c_str(), 1);
+        else unsetenv("XDG_DATA_HOME");
+        std::error_code ignored;
+        if (!dataHome.empty()) std::filesystem::remove_all(dataHome, ignored);
+    }
+
+    // Lets the panels' animations end and the frame paint.
+    void settleAnimations() {
+        settle(2);
+        for (int i = 0; i < 40; ++i) step(1.0 / 60);
+        settle(2);
+    }
+    zra::PresetManager& openBrowser() {
+        if (!root->manager->isShown()) root->toggleManager();
+        settleAnimations();
+        return *root->manager;
+    }
+    int bankNamed(std::string_view name) const {
+        const auto& banks = root->library.index.banks;
+        for (size_t b = 0; b < banks.size(); ++b)
+            if (banks[b].name == name) return int(b);
+        return -1;
+    }
+    int presetNamed(std::string_view name) const {
+        const auto& list = root->library.index.presets;
+        for (size_t n = 0; n < list.size(); ++n)
+            if (!list[n].path.empty() && list[n].name == name) return int(n);
+        return -1;
+    }
+    // Whether one of the lines the widget recorded in the last frame is
+    // HarfBuzz's of the text in the line's font, and, for a name written
+    // from right to left, runs leftwards from its first character as
+    // recorded; the lines it drew otherwise.
+    testing::AssertionResult drawsShaped(const zr::ZRWidget* widget, std::string_view text, const Name& name) {
+        if (widget == nullptr) return testing::AssertionFailure() << "no widget";
+        const std::vector<RecordedRun> runs =
+            joinedLines(runsDrawnBy(recordedGlyphRuns(vgContext, *context, *viewport), *widget));
+        testing::AssertionResult result = testing::AssertionFailure()
+                                          << "\"" << text << "\": none of " << runs.size() << " lines drawn is HarfBuzz's";
+        for (const RecordedRun& run : runs) {
+            if (run.font == nullptr) continue;
+            const std::vector<DrawnGlyph> ours = zr::test::drawnGlyphs(*run.font, run.glyphs);
+            const testing::AssertionResult same =
+                zr::test::sameGlyphs(ours, zr::test::referenceGlyphs(*run.font, text), kSnapped, true);
+            if (same && name.rightToLeft && !(ours.front().x > ours.back().x))
+                return testing::AssertionFailure() << "\"" << text << "\" runs left to right";
+            if (same) return same;
+            result << same.message();
+        }
+        return result << " " << saveLastFrame("shaped");
+    }
+
+    std::string dataHome, oldDataHome, presets;
+    bool hadDataHome = false;
+};
+
+TEST_P(ShapedNamesWindowConcurrent, TheStripDrawsALoadedNameAsHarfBuzzShapesIt) {
+    for (const Name& n : kNames) {
+        SCOPED_TRACE(n.what);
+        const int preset = presetNamed(n.text);
+        ASSERT_GE(preset, 0);
+        ASSERT_TRUE(root->presets.loadPath(root->library.index.presets[size_t(preset)].path));
+        settle(3);
+        ASSERT_EQ(field->shownText().view(), n.text) << "the whole name fits";
+        EXPECT_TRUE(drawsShaped(field, n.text, n));
+    }
+}
+
+TEST_P(ShapedNamesWindowConcurrent, TheBrowsersTreeListChipsNameAndStatusLineDrawNamesAsHarfBuzzShapesThem) {
+    zra::PresetManager& browser = openBrowser();
+    ASSERT_TRUE(browser.isShown()) << saveLastFrame("no-browser");
+    for (const Name& n : kNames) {
+        SCOPED_TRACE(n.what);
+        const int bank = bankNamed(n.text), preset = presetNamed(n.text);
+        ASSERT_GE(bank, 0);
+        ASSERT_GE(preset, 0);
+        // The bank as its tree row reads, with its count.
+        const std::string treeRow = browser.bankSource.textOf(browser.bankSource.indexOfBank(bank));
+        ASSERT_EQ(treeRow.find(n.text), 0u) << treeRow;
+        browser.selectScope(bank);
+        browser.reselect({preset});
+        settle(3);
+        EXPECT_TRUE(drawsShaped(&browser.bankTree, treeRow, n)) << "the bank tree";
+        EXPECT_TRUE(drawsShaped(&browser.presetList, n.text, n)) << "the list's row";
+        const std::string status(browser.statusLabel.getText().view());
+        EXPECT_EQ(status.find(n.text), 0u) << status;
+        EXPECT_TRUE(drawsShaped(&browser.statusLabel, status, n)) << "the status line";
+        EXPECT_EQ(browser.nameField.text(), n.text);
+        EXPECT_TRUE(drawsShaped(&browser.nameField, n.text, n)) << "the details' name field";
+        // The chip that tags the selected preset with its own name.
+        const zr::ZRButton* chip = nullptr;
+        for (const zr::ZRButton* c : browser.tagToggles)
+            if (c->getText().view() == n.text) chip = c;
+        ASSERT_NE(chip, nullptr);
+        // Sized by its characters, it starts inside the pane (sized by its
+        // bytes, the later names' chips fell below it).
+        const qk::RectT<int> at = chip->getRectInRoot(), pane = browser.detailsPane.getRectInRoot();
+        EXPECT_GT(at.w, 0);
+        EXPECT_LE(at.x + at.w, pane.x + pane.w);
+        EXPECT_LT(at.y, pane.y + pane.h);
+        EXPECT_TRUE(drawsShaped(chip, n.text, n)) << "the tag chip";
+    }
+}
+
+TEST_P(ShapedNamesWindowConcurrent, TheSaveDialogsNameFieldAndChipsDrawNamesAsHarfBuzzShapesThem) {
+    root->openSaveDialog();
+    settleAnimations();
+    zra::PresetSaveDialog* dialog = root->saveDialog;
+    ASSERT_NE(dialog, nullptr);
+    ASSERT_EQ(zr::ZRWidget::getFocusedWidget(), &dialog->nameField) << saveLastFrame("no-dialog");
+    for (const Name& n : kNames) {
+        SCOPED_TRACE(n.what);
+        // Typed over the whole name the field holds, a character at a time.
+        dialog->nameField.engine().selectionSelectAll();
+        int at = 0;
+        while (at < int(n.text.size()))
+            character(int(qk::utf8::decodeNext(n.text.data(), &at, int(n.text.size()))), false, 0);
+        settle(3);
+        ASSERT_EQ(dialog->nameField.text(), n.text);
+        EXPECT_TRUE(drawsShaped(&dialog->nameField, n.text, n));
+        const zr::ZRButton* chip = nullptr;
+        for (const zr::ZRButton* c : dialog->tagToggles)
+            if (c->getText().view() == n.text) chip = c;
+        ASSERT_NE(chip, nullptr);
+        EXPECT_TRUE(drawsShaped(chip, n.text, n)) << "the tag chip";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, ShapedNamesWindowConcurrent, kModes, modeName);
+
+} // namespace
+} // namespace e2e
