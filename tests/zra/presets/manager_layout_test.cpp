@@ -17,7 +17,7 @@ protected:
         manager.setRect(0, 0, width, 500);
         manager.rebuildChips();
     }
-    static int textWidth(size_t bytes) { return int(std::lround(7.5 * double(bytes) + 16)); }
+    static int textWidth(size_t characters) { return int(std::lround(7.5 * double(characters) + 16)); }
 };
 
 TEST_F(ManagerLayoutTest, ChipsThatDoNotFitHideAndPlusFollowsTheLastShownChip) {
@@ -40,6 +40,21 @@ TEST_F(ManagerLayoutTest, ChipsThatDoNotFitHideAndPlusFollowsTheLastShownChip) {
     tagsAndWidth({}, 600);
     EXPECT_TRUE(manager.tagChips.empty());
     EXPECT_EQ(manager.addTagButton->getRect().x, 326);
+}
+
+TEST_F(ManagerLayoutTest, ChipsAreAsWideAsTheirCharactersAsReadNotTheirBytes) {
+    // A Hebrew word of two letters (4 bytes), the family emoji (one
+    // character of 25 bytes) and an NFD "Cafe" with its acute (6 bytes).
+    tagsAndWidth({"\xD7\x91\xD7\xA1", "\xF0\x9F\x91\xA8\xE2\x80\x8D\xF0\x9F\x91\xA9\xE2\x80\x8D\xF0\x9F\x91\xA7\xE2\x80\x8D\xF0\x9F\x91\xA6",
+                  "Cafe\xCC\x81"},
+                 1200);
+    ASSERT_EQ(manager.tagChips.size(), 3u);
+    EXPECT_EQ(manager.tagChips[0]->getRect(), (Rect{326, 10, textWidth(2), 24}));
+    const int family = 326 + textWidth(2) + 4;
+    EXPECT_EQ(manager.tagChips[1]->getRect(), (Rect{family, 10, textWidth(1), 24}));
+    EXPECT_EQ(manager.tagChips[2]->getRect(), (Rect{family + textWidth(1) + 4, 10, textWidth(4), 24}));
+    ASSERT_EQ(manager.tagToggles.size(), 3u);
+    EXPECT_EQ(manager.tagToggles[1]->getRect().w, textWidth(1));
 }
 
 TEST_F(ManagerLayoutTest, ANarrowPanelNeverGetsNegativeSizes) {

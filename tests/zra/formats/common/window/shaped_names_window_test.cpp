@@ -189,6 +189,7 @@ TEST_P(ShapedNamesWindowConcurrent, TheSaveDialogsNameFieldAndChipsDrawNamesAsHa
     settleAnimations();
     zra::PresetSaveDialog* dialog = root->saveDialog;
     ASSERT_NE(dialog, nullptr);
+    int thumbChip = 0, familyChip = -1;
     ASSERT_EQ(zr::ZRWidget::getFocusedWidget(), &dialog->nameField) << saveLastFrame("no-dialog");
     for (const Name& n : kNames) {
         SCOPED_TRACE(n.what);
@@ -205,7 +206,11 @@ TEST_P(ShapedNamesWindowConcurrent, TheSaveDialogsNameFieldAndChipsDrawNamesAsHa
             if (c->getText().view() == n.text) chip = c;
         ASSERT_NE(chip, nullptr);
         EXPECT_TRUE(drawsShaped(chip, n.text, n)) << "the tag chip";
+        if (n.text == zr::test::kThumbWithSkinTone) thumbChip = chip->getRect().w;
+        if (n.text == zr::test::kFamily) familyChip = chip->getRect().w;
     }
+    // One picture each (8 and 25 bytes), the two emoji's chips are as wide.
+    EXPECT_EQ(thumbChip, familyChip);
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, ShapedNamesWindowConcurrent, kModes, modeName);
