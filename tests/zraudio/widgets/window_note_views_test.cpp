@@ -1,4 +1,5 @@
 #include "child_process.h"
+#include "support/temp_path.h"
 #include "window_app.h"
 #include "zr/resource/property/widget_registry.h"
 #include "zraudio/widgets/notes/zr_note_grid.h"
@@ -123,7 +124,7 @@ TEST_F(StepGridWindowConcurrent, CellsTravelThroughTheClipboard) {
     settle(2);
     const std::string text = ChildProcess::capture({"xclip", "-o", "-selection", "clipboard"});
     EXPECT_EQ(text.rfind("ZRSTEPCELLS", 0), 0u) << text;
-    const std::string path = ::testing::TempDir() + "foreign.txt";
+    const std::string path = zr::test::tempPath("foreign.txt");
     std::ofstream(path) << "not step cells";
     ChildProcess owner({"xclip", "-quiet", "-selection", "clipboard", "-i", path});
     ASSERT_TRUE(owner.isRunning());

@@ -1,6 +1,7 @@
 #include "page_window.h"
 
 #include "support/saved_file_checks.h"
+#include "support/temp_path.h"
 
 #include "vg/util/fons_atlas.h"
 #include "zr/containers/zr_message_dialog.h"
@@ -113,7 +114,7 @@ TEST_F(PageTexturesWindow, SavedAtlasDecodesToTheAtlasPixels) {
     ASSERT_NE(atlas, nullptr);
     ASSERT_NE(atlas->data, nullptr);
     const int channels = atlas->format == FonsAtlas::RGBA8 ? 4 : 1;
-    const std::string path = ::testing::TempDir() + "atlas.png";
+    const std::string path = zr::test::tempPath("atlas.png");
     std::remove(path.c_str());
     ASSERT_TRUE(zr::PageTextures::saveAtlas(path));
     int w = 0, h = 0;
@@ -146,10 +147,11 @@ TEST_F(PageTexturesWindow, AnAtlasThatCannotBeSavedIsShown) {
             if (auto* d = zr::typedCast<zr::ZRMessageDialog>(c); d != nullptr && !d->isDying()) return d;
         return nullptr;
     };
-    page->saveAtlasAndReport(::testing::TempDir() + "atlas.png");
+    const std::string path = zr::test::tempPath("atlas.png");
+    page->saveAtlasAndReport(path);
     settle();
     EXPECT_EQ(shownDialog(), nullptr) << "a save that worked shows nothing";
-    std::remove((::testing::TempDir() + "atlas.png").c_str());
+    std::remove(path.c_str());
 
     page->saveAtlasAndReport("/nonexistent-folder/atlas.png");
     settle();
