@@ -108,17 +108,15 @@ void PresetLibrary::listFolder(const std::string& dir, std::vector<std::string>*
         // pipe or a device under such a name would only stop its loading.
         const uint32_t type = it.getFileType();
         if (preset && type == zr::FileInfo::File)
-            files.push_back({std::string(it->view()), it.getFileNumber()});
+            files.push_back({std::string(it->view()), {}});
         if (bank && type == zr::FileInfo::Directory) subs->emplace_back(it->view());
     }
     if (subs != nullptr) std::sort(subs->begin(), subs->end());
     std::sort(files.begin(), files.end(),
               [](const ListedFile& a, const ListedFile& b) { return a.path < b.path; });
-    // The numbers stand for the files only where the listing's agree with
-    // what a move is noted with (a network file system may make up either);
-    // one file a folder tells.
-    if (!files.empty() && files.front().number != entryNumberOf(files.front().path))
-        for (ListedFile& file : files) file.number = 0;
+    // The listing's own numbers would not do: a file made after one was
+    // deleted often gets its number, and only its birth time tells them apart.
+    for (ListedFile& file : files) file.id = fileIdOf(file.path);
 }
 
 bool PresetLibrary::firstVisit(const std::string& dir) {
@@ -156,7 +154,7 @@ void PresetLibrary::addPaths(int32_t bank, std::vector<ListedFile>& files) {
         rec.bank = bank;
         rec.slot = slotOf(bank, baseNameOf(leafOf(file.path)), rec.name);
         rec.key = relKey(file.path);
-        rec.file = file.number;
+        rec.file = file.id;
         rec.path = std::move(file.path);
         index.banks[bank].presets.push_back(int(index.presets.size()));
         index.presets.push_back(std::move(rec));
@@ -170,7 +168,9 @@ void PresetLibrary::rescan() {
     if (!fromFile) takeInMetaFile();
     const std::string metaText = fromFile ? readMetaFile() : index.saveMeta();
     index.banks.clear();
-    index.presets.clear();
+    // Kept to tell which files went since the last scan.
+    std::vector<PresetRec> before;
+    before.swap(index.presets);
     byPathFor_ = nullptr;
     index.fields = config.fields;
     const bool hasFavorite = std::any_of(index.fields.begin(), index.fields.end(),
@@ -233,6 +233,7 @@ void PresetLibrary::rescan() {
     // loadMeta ends by rebuilding every search text; sorting changes none.
     const int unreadLines = index.loadMeta(metaText);
     index.sortBanks();
+    noteVanished(before);
     if (!fromFile) return;
     noteMetaProblem(unreadLines);
     // What the file said, as this index writes it: the base that another

@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <set>
 #include <string>
@@ -227,7 +228,7 @@ private:
     // its bank folders, each sorted by bytes.
     struct ListedFile {
         std::string path;
-        uint64_t number = 0;  // the listing's inode number
+        FileId id;
     };
     void listFolder(const std::string& dir, std::vector<std::string>* subs,
                     std::vector<ListedFile>& files) const;
@@ -306,14 +307,24 @@ private:
     // folder key, ending with "/") `from` moved to `to`, or went with a
     // deleted preset or bank: the next write keeps it in the file for the
     // programs whose edits were made before they saw it.
-    // The inode number of the entry at the path itself, as its folder's
-    // listing gives it; 0 when there is none.
-    static uint64_t entryNumberOf(const std::string& path);
-    // `was` is the number the file had at `from` where it is not the one
-    // it has at `to` (a file written anew); 0 for the same file, or the one
-    // a save of this program's replaced there.
-    void noteMove(const std::string& from, const std::string& to, uint64_t was = 0);
-    void noteGone(const std::string& key);
+    // `was` is the file that was at `from` where it is not the one now at
+    // `to` (a file written anew); none for the same file. The move names
+    // too the files that saves of this program's replaced at `from`.
+    void noteMove(const std::string& from, const std::string& to, FileId was = {});
+    // `file`: the preset file that went, where it is known.
+    void noteGone(const std::string& key, FileId file = {});
+    // Once a file of this program's took the free name `path` (a save, a
+    // rename or a move onto it): the files this list knew under it that went
+    // without a record (another tool deleted them) are noted gone, so that
+    // no edit meant for them reaches the new one. `now` is the file that
+    // took the name; `moving`, the files of presets the same placement moves
+    // (whose records may still have the name).
+    void noteNameTaken(const std::string& path, const FileId& now, const std::vector<FileId>& moving = {});
+    // A save of this program's replaced `file` under the key.
+    void noteSavedOver(const std::string& key, const FileId& file);
+    // The preset files of the index before a rescan that the new listing
+    // does not have under their keys, when no move told of it.
+    void noteVanished(const std::vector<PresetRec>& before);
     // What this index holds under keys its own move took elsewhere.
     void followOwnMove(const MetaMove& move);
     // The name a preset file shows in its bank (without a slot's part).
@@ -382,9 +393,14 @@ private:
     bool metaFileHolds(const std::string& text) const;
     // Every folder the latest scan listed, with its stamp then.
     std::vector<std::pair<std::string, FileStamp>> folderStamps_;
-    // Keys whose files this program saved over, with the number of the file
-    // that another program's list may still know: the next move names it.
-    std::map<std::string, uint64_t> savedOver_;
+    // Keys whose files saves of this program's replaced, with those files
+    // (oldest first): another program's list may still know the preset by
+    // any of them, so the next move of it names them all.
+    std::map<std::string, std::vector<FileId>> savedOver_;
+    // Keys whose files a scan found gone without a record (another tool
+    // deleted them), with those files, until a file of this program's takes
+    // the name.
+    std::map<std::string, std::vector<FileId>> vanished_;
     struct Watch;
     std::unique_ptr<Watch> watch_;
     // Found by a path's view, without a copy of it.

@@ -45,8 +45,11 @@ int PresetLibrary::saveInstance(int bank, int slot, const std::string& name, boo
         existing = fileIndexOf(path);
     }
     auto& vfs = zr::VirtualFileSystem::instance();
-    // A preset deleted since the scan is no longer there to be replaced.
-    if (existing >= 0 && !vfs.fileExists(index.presets[size_t(existing)].path)) existing = -1;
+    // A preset deleted since the scan is no longer there to be replaced,
+    // nor is one that another program deleted (a file there now is another).
+    if (existing >= 0 &&
+        (index.presets[size_t(existing)].key.empty() || !vfs.fileExists(index.presets[size_t(existing)].path)))
+        existing = -1;
     // The test is made on the file system too: a file the index does not
     // know yet, or one whose name differs only in case on a file system
     // that ignores case, is not replaced without leave either.
@@ -63,8 +66,11 @@ int PresetLibrary::saveInstance(int bank, int slot, const std::string& name, boo
         replacedPath = index.presets[existing].path;
     }
     const FileStamp folderBefore = stampOf(target.dir);
-    // The file a save over a preset replaces, for the edits made on it.
-    const uint64_t replacedFile = replacedPath.empty() ? 0 : entryNumberOf(replacedPath);
+    // The files the save replaces, under its name and (a slot's preset of
+    // another name) in the slot, for the edits made on them.
+    const FileId replacedHere = fileIdOf(path);
+    const FileId replacedInSlot =
+        replacedPath.empty() || replacedPath == path ? FileId() : fileIdOf(replacedPath);
     // The new file is written first: a failed write keeps the slot's old
     // preset. Without leave to replace, the name is taken only while it is
     // free, so that of two saves of one new name the second is told.
@@ -75,17 +81,24 @@ int PresetLibrary::saveInstance(int bank, int slot, const std::string& name, boo
         err = saved.error == EEXIST && !overwrite ? "occupied" : "could not write " + path + ": " + reasonOf(saved);
         return -1;
     }
-    if (existing >= 0 && replacedPath == path && index.presets[size_t(existing)].key == relKey(path)) {
-        // Another program knows the preset by the file it replaced; this one
-        // by the new.
-        if (replacedFile != 0) savedOver_.try_emplace(relKey(path), replacedFile);
-        index.presets[size_t(existing)].file = entryNumberOf(path);
+    // Another program may still know the preset by the file the save
+    // replaced; a file under a free name is none that had the name before.
+    const std::string key = relKey(path);
+    const FileId written = fileIdOf(path);
+    if (!taken) noteNameTaken(path, written);
+    if (existing >= 0 && replacedPath == path && index.presets[size_t(existing)].key == key) {
+        noteSavedOver(key, replacedHere);
+        index.presets[size_t(existing)].file = written;
         return finishReplace(existing, target.dir, folderBefore);
     }
-    if (existing < 0) return finishNew(bank, path, folderBefore);
+    if (existing < 0) {
+        // Over a file this list has not listed yet, where there is one.
+        noteSavedOver(key, replacedHere);
+        return finishNew(bank, path, folderBefore);
+    }
     // A slot's preset saved under another name is the same preset moved.
     if (!replacedPath.empty() && replacedPath != path && deleteInside(replacedPath))
-        noteMove(relKey(replacedPath), relKey(path), replacedFile);
+        noteMove(relKey(replacedPath), relKey(path), replacedInSlot);
     return finishWrite(path, existing >= 0 ? &carried : nullptr);
 }
 
@@ -114,8 +127,10 @@ std::string PresetLibrary::goneReason(const PresetRec& p) const {
 
 void PresetLibrary::forgetDeleted(const std::string& path) {
     if (zr::VirtualFileSystem::instance().fileExists(path)) return;
+    const int n = fileIndexOf(path);
+    const FileId file = n >= 0 ? index.presets[size_t(n)].file : FileId();
     dropWaitingMeta(path);
-    noteGone(relKey(path));
+    noteGone(relKey(path), file);
     changed();
 }
 
@@ -145,7 +160,7 @@ int PresetLibrary::finishNew(int bank, const std::string& path, const FileStamp&
     rec.slot = slotOf(bank, stem, rec.name);
     rec.key = relKey(path);
     rec.path = path;
-    rec.file = entryNumberOf(path);
+    rec.file = fileIdOf(path);
     // A record of a file that was at the path before (another program
     // deleted it) gives its place to the new one.
     int n = fileIndexOf(path);
@@ -247,6 +262,7 @@ bool PresetLibrary::rename(int n, const std::string& name, std::string& err, int
                                      : "could not rename";
         return false;
     }
+    noteNameTaken(path, p.file);
     // The preset itself holds its metadata, with what another program gave
     // it meanwhile; the copy under the new name goes.
     index.pending.erase(key);
@@ -280,11 +296,14 @@ int PresetLibrary::remove(const std::vector<int>& presets, std::string* refused)
         const std::string dir = p.path.substr(0, p.path.rfind('/'));
         if (std::none_of(folders.begin(), folders.end(), [&](const auto& f) { return f.first == dir; }))
             folders.emplace_back(dir, stampOf(dir));
+        // The file itself, which a save of another program's may have
+        // replaced since this list learnt of it.
+        const FileId file = fileIdOf(p.path);
         if (std::string reason; !deleteInside(p.path, &reason)) {
             refuse(reason.empty() ? "could not delete " + leafOf(p.path) : reason);
             continue;
         }
-        noteGone(p.key);
+        noteGone(p.key, file);
         deleted.push_back(n);
     }
     if (refused != nullptr) *refused = why;
