@@ -124,8 +124,27 @@ std::string FolderModel::apply(const Step& s) {
 
 std::set<std::string> FolderModel::erasedNames() const {
     std::set<std::string> names;
-    for (const auto& [id, p] : erased_) names.insert(banks.at(p.bank) + "/" + p.name);
+    for (const auto& [id, p] : erased_) names.insert(erasedKey(id));
     return names;
+}
+
+std::string FolderModel::erasedKey(int id) const {
+    const Preset& p = erased_.at(id);
+    return banks.at(p.bank) + "/" + p.name;
+}
+
+void FolderModel::cutAt(const std::string& key) {
+    for (const auto& [id, p] : erased_)
+        if (erasedKey(id) == key) cut_.insert(id);
+}
+
+void FolderModel::nameTaken(const std::string& key, int program) {
+    const View& view = shown[size_t(program)];
+    const auto there = view.presets.find(key);
+    for (const auto& [id, p] : erased_) {
+        const bool known = (there != view.presets.end() && there->second == id) || foundGone_[size_t(program)].contains(id);
+        if (known && erasedKey(id) == key) cut_.insert(id);
+    }
 }
 
 bool FolderModel::bothShow(const std::string& key) const {
@@ -176,8 +195,8 @@ void FolderModel::followed(View& view) const {
         if (presets.contains(id)) keys[keyOfPreset(id)] = id;
     for (const auto& [key, id] : view.presets) {
         if (presets.contains(id)) continue;
-        if (const auto went = erased_.find(id); went != erased_.end()) {
-            keys.try_emplace(banks.at(went->second.bank) + "/" + went->second.name, id);
+        if (erased_.contains(id) && !cut_.contains(id)) {
+            keys.try_emplace(erasedKey(id), id);
             continue;
         }
         const auto bank = view.banks.find(bankOfKey(key));
@@ -201,6 +220,8 @@ std::string FolderModel::nameShown(const View& view, int id, const std::string& 
 std::string FolderModel::applied(const Step& s) {
     View& view = shown[size_t(s.program)];
     if (s.kind == Step::TakeIn) {
+        for (const auto& [key, id] : view.presets)
+            if (erased_.contains(id)) foundGone_[size_t(s.program)].insert(id);
         rescanned(view);
         return "ok";
     }
@@ -216,6 +237,7 @@ std::string FolderModel::applied(const Step& s) {
     case Step::Save: {
         const std::string key = banks.at(bank) + "/" + s.arg;
         if (onDisk().contains(key)) return "refused occupied";
+        nameTaken(key, s.program);
         view.presets[key] = made(bank, s.arg);
         return "saved " + keyOf(key);
     }
@@ -223,6 +245,7 @@ std::string FolderModel::applied(const Step& s) {
         const std::string key = banks.at(bank) + "/" + s.arg;
         const std::map<std::string, int> keys = onDisk();
         const auto there = keys.find(key);
+        if (there == keys.end()) nameTaken(key, s.program);
         view.presets[key] = there != keys.end() ? there->second : made(bank, s.arg);
         return "saved " + keyOf(key);
     }
@@ -246,6 +269,8 @@ std::string FolderModel::applied(const Step& s) {
         if (alive == presets.end()) return nameShown(view, id, s.preset) + " is no longer there";
         if (alive->second.name == s.arg) return "ok";
         if (onDisk().contains(banks.at(alive->second.bank) + "/" + s.arg)) return "a preset of that name is there already";
+        cutAt(keyOfPreset(id));
+        nameTaken(banks.at(alive->second.bank) + "/" + s.arg, s.program);
         alive->second.name = s.arg;
         rescanned(view);
         return "ok";
@@ -254,6 +279,7 @@ std::string FolderModel::applied(const Step& s) {
         const std::string gone = "0 " + nameShown(view, id, s.preset) + " is no longer there";
         std::erase_if(view.presets, [&](const auto& entry) { return entry.second == id; });
         if (alive == presets.end()) return gone;
+        cutAt(keyOfPreset(id));
         presets.erase(alive);
         return "1";
     }
@@ -281,6 +307,8 @@ std::string FolderModel::applied(const Step& s) {
         std::string name = stem;
         for (int n = 2; onDisk().contains(banks.at(bank) + "/" + name); ++n)
             name = stem + " (" + std::to_string(n) + ")";
+        cutAt(keyOfPreset(id));
+        nameTaken(banks.at(bank) + "/" + name, s.program);
         alive->second.bank = bank;
         alive->second.name = name;
         rescanned(view);
@@ -422,8 +450,9 @@ void checkFolder(const FolderModel& model, PluginInstance& instance, HistoryRun&
     for (const auto& [key, id] : disk) keys.insert(keyOf(key));
     if (files != keys) run.faults.push_back("the files are " + namesOf(files) + ", the model's " + namesOf(keys));
     for (const auto& [key, id] : disk) {
+        const std::string wanted = keyOf(key);
         const auto found = std::find_if(after.index.presets.begin(), after.index.presets.end(),
-                                        [&](const PresetRec& p) { return p.key == keyOf(key); });
+                                        [&](const PresetRec& p) { return p.key == wanted; });
         if (found == after.index.presets.end()) continue;
         std::set<std::string> tags;
         for (uint16_t t : found->meta.tags) tags.insert(after.index.tags[t]);

@@ -97,8 +97,19 @@ private:
     std::string applied(const Step& s);
     int made(int bank, const std::string& name);
     int nextId = 1;
-    // The presets another tool deleted, as they were then.
+    // The presets another tool deleted, as they were then (in their banks
+    // as those are named now, where the programs' lists show them), and
+    // those of them a program's record cut off: a move or delete from where
+    // they were, or a file of a program that knew them taking their name.
+    // A list that takes the record in leaves the preset where it showed it,
+    // as it does a deleted one.
     std::map<int, Preset> erased_;
+    std::set<int> cut_;
+    // Of each program, those its scans found gone.
+    std::array<std::set<int>, 2> foundGone_;
+    std::string erasedKey(int id) const;
+    void cutAt(const std::string& key);
+    void nameTaken(const std::string& key, int program);
 };
 
 // Whether every step is meaningful where it comes.

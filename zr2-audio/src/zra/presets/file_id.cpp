@@ -32,8 +32,12 @@ bool FileId::bornAfter(const FileId& other) const {
 }
 
 FileId fileIdOf(const std::string& path) {
+    return fileIdAt(AT_FDCWD, path.c_str());
+}
+
+FileId fileIdAt(int folder, const char* name) {
     struct statx sx {};
-    if (::statx(AT_FDCWD, path.c_str(), AT_SYMLINK_NOFOLLOW, STATX_INO | STATX_BTIME, &sx) != 0) return {};
+    if (::statx(folder, name, AT_SYMLINK_NOFOLLOW, STATX_INO | STATX_BTIME, &sx) != 0) return {};
     FileId id;
     id.number = (sx.stx_mask & STATX_INO) != 0 ? uint64_t(sx.stx_ino) : 0;
     if (id.number != 0 && (sx.stx_mask & STATX_BTIME) != 0)

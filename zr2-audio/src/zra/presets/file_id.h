@@ -26,6 +26,9 @@ struct FileId {
 // The entry at the path itself (a link is not what it names); none when
 // nothing is there.
 FileId fileIdOf(const std::string& path);
+// The same of the entry `name` in the folder open as `folder` (a scan asks
+// every file of a folder so, without walking the path again each time).
+FileId fileIdAt(int folder, const char* name);
 // "<number>" or "<number>-<born>" in lower-case hex; empty for none.
 std::string fileIdText(const FileId& id);
 // The text fileIdText writes; none for anything else.

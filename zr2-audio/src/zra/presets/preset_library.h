@@ -228,10 +228,13 @@ private:
     // its bank folders, each sorted by bytes.
     struct ListedFile {
         std::string path;
+        uint64_t number = 0;  // the listing's inode number
         FileId id;
     };
     void listFolder(const std::string& dir, std::vector<std::string>* subs,
                     std::vector<ListedFile>& files) const;
+    // Gives each listed file its FileId.
+    void identifyFiles(const std::string& dir, std::vector<ListedFile>& files);
     void addPaths(int32_t bank, std::vector<ListedFile>& files);
     bool checkTargetBank(int bank, std::string& err) const;
     // Whether the preset's own bank refuses to let its file move out (the
@@ -325,6 +328,8 @@ private:
     // The preset files of the index before a rescan that the new listing
     // does not have under their keys, when no move told of it.
     void noteVanished(const std::vector<PresetRec>& before);
+    // A preset whose file went without a record, as this list leaves it.
+    void noteFoundGone(const PresetRec& p);
     // What this index holds under keys its own move took elsewhere.
     void followOwnMove(const MetaMove& move);
     // The name a preset file shows in its bank (without a slot's part).
@@ -393,6 +398,24 @@ private:
     bool metaFileHolds(const std::string& text) const;
     // Every folder the latest scan listed, with its stamp then.
     std::vector<std::pair<std::string, FileStamp>> folderStamps_;
+    // Those of them whose stamps were taken well after the folder last
+    // changed: any later change shows in their times (a change within the
+    // same tick of a coarse file clock might not).
+    std::set<std::string> settledFolders_;
+    // Takes the folder's stamp anew after a change of this program's.
+    void restamp(const std::string& dir, FileStamp& stamp);
+    // What the scan before knew, while a scan runs: the files of a folder
+    // it found settled and that has not changed since are the same files.
+    struct LastScan {
+        // By path; the paths are those of the records the scan replaces.
+        std::unordered_map<std::string_view, FileId> files;
+        std::vector<std::pair<std::string, FileStamp>> stamps;
+        std::set<std::string> settled;
+        std::set<std::string, std::less<>> unchanged;  // as this scan found them
+    };
+    LastScan lastScan_;
+    // Whether nothing changed the folder since the scan before.
+    bool unchangedSinceLastScan(const std::string& dir) const;
     // Keys whose files saves of this program's replaced, with those files
     // (oldest first): another program's list may still know the preset by
     // any of them, so the next move of it names them all.

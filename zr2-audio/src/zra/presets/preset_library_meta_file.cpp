@@ -271,7 +271,7 @@ bool PresetLibrary::writeMetaWaiting(std::chrono::milliseconds wait, std::string
         vfs.syncFolder(dir);
         flushUserData();
         for (auto& [folder, stamp] : folderStamps_)
-            if (folder == dir && stamp == folderBefore) stamp = stampOf(dir);
+            if (folder == dir && stamp == folderBefore) restamp(dir, stamp);
         metaBaseText_ = text;
         metaWriteFailure_.clear();
         metaWriteOwed_ = false;

@@ -88,21 +88,30 @@ void PresetLibrary::noteNameTaken(const std::string& path, const FileId& now, co
 
 void PresetLibrary::noteVanished(const std::vector<PresetRec>& before) {
     const std::string root = presetDir() + "/";
+    std::vector<const PresetRec*> gone;
+    for (const PresetRec& p : before) {
+        if (!p.isFile() || p.key.empty() || !p.file.known()) continue;
+        // Nothing went from a folder that did not change.
+        if (lastScan_.unchanged.contains(std::string_view(p.path).substr(0, p.path.rfind('/')))) continue;
+        if (fileIndexOf(root + p.key) < 0) gone.push_back(&p);
+    }
+    if (gone.empty()) return;
     // A file listed anywhere did not go (this program's own moves leave
     // their records under the old names until the scan).
     std::unordered_multimap<uint64_t, FileId> listed;
     for (const PresetRec& p : index.presets)
         if (p.isFile() && p.file.known()) listed.emplace(p.file.number, p.file);
-    const auto isListed = [&](const FileId& id) {
-        const auto [first, last] = listed.equal_range(id.number);
-        return std::any_of(first, last, [&](const auto& entry) { return entry.second.sameFile(id); });
-    };
-    for (const PresetRec& p : before) {
-        if (!p.isFile() || p.key.empty() || !p.file.known() || isListed(p.file)) continue;
-        if (fileIndexOf(root + p.key) >= 0) continue;
-        std::vector<FileId>& went = vanished_[p.key];
-        if (std::find(went.begin(), went.end(), p.file) == went.end()) went.push_back(p.file);
+    for (const PresetRec* p : gone) {
+        const auto [first, last] = listed.equal_range(p->file.number);
+        if (!std::any_of(first, last, [&](const auto& entry) { return entry.second.sameFile(p->file); }))
+            noteFoundGone(*p);
     }
+}
+
+void PresetLibrary::noteFoundGone(const PresetRec& p) {
+    if (!p.isFile() || p.key.empty() || !p.file.known()) return;
+    std::vector<FileId>& went = vanished_[p.key];
+    if (std::find(went.begin(), went.end(), p.file) == went.end()) went.push_back(p.file);
 }
 
 void PresetLibrary::followOwnMove(const MetaMove& move) {

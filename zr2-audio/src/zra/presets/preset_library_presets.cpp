@@ -186,7 +186,7 @@ int PresetLibrary::finishNew(int bank, const std::string& path, const FileStamp&
 void PresetLibrary::keepFolderStamp(const std::string& dir, const FileStamp& before) {
     // Changed by this program's edit alone: no news when the watcher tells it.
     for (auto& [folder, stamp] : folderStamps_)
-        if (folder == dir && stamp == before) stamp = stampOf(dir);
+        if (folder == dir && stamp == before) restamp(dir, stamp);
 }
 
 void PresetLibrary::dropPresets(const std::vector<int>& gone) {
@@ -312,6 +312,7 @@ int PresetLibrary::remove(const std::vector<int>& presets, std::string* refused)
     // do those found gone.
     std::vector<int> dropped = deleted;
     dropped.insert(dropped.end(), vanished.begin(), vanished.end());
+    for (int n : vanished) noteFoundGone(index.presets[size_t(n)]);
     dropPresets(dropped);
     for (const auto& [dir, before] : folders) keepFolderStamp(dir, before);
     if (!deleted.empty()) {
