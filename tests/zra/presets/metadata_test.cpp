@@ -345,10 +345,11 @@ TEST(PresetMetaMoves, AKeyFollowsTheMovesItsTextHadNotSeen) {
 // name: that file had gone before, unless it was made after the one that
 // moved. A move of a file written anew before it moved (saves over it) names
 // every file it replaced, and a key meant for any of them goes along. A
-// delete ends only its own file's key. Files told by number alone (a file
-// system without birth times) are one file where the numbers are; moves
-// without a file (written by an earlier version, or of a file that could not
-// be asked) and keys without one follow by name.
+// delete ends only its own file's key; a file that took a name ends every
+// key meant for another file made before it took it. Files told by number
+// alone (a file system without birth times) are one file where the numbers
+// are; moves without a file (written by an earlier version, or of a file
+// that could not be asked) and keys without one follow by name.
 TEST(PresetMetaMoves, AKeyMeantForAnotherFileThanTheOneThatMovedGoesNowhere) {
     const FileId f7{7, 700}, f8{8, 800}, f9{9, 750}, old{5, 500}, reused{7, 950};
     std::vector<MetaMove> moves = {{"01", "Pads/a.p", "Pads/b.p", f7, {}},
@@ -403,6 +404,27 @@ TEST(PresetMetaMoves, AKeyMeantForAnotherFileThanTheOneThatMovedGoesNowhere) {
     for (const Case& c : saved) {
         FileId file = c.file;
         EXPECT_EQ(followMetaKey(c.key, saves, {}, &file), c.at) << c.key << " " << fileIdText(c.file);
+        EXPECT_EQ(file, c.after) << c.key << " " << fileIdText(c.file);
+    }
+
+    // A file made long ago that took the name at time 0x2000 (stamps begin
+    // with the time), moved there: a key meant for a file made before that
+    // time, older or younger than the file, had gone; the file itself and
+    // one made after it stay.
+    const FileId taker{21, 0x500};
+    const std::vector<MetaMove> taken = {{"0000000000002000-1", "Pads/t.p", "Pads/t.p", taker, {}}};
+    const Case took[] = {
+        {"Pads/t.p", {22, 0x400}, std::nullopt, {22, 0x400}},
+        {"Pads/t.p", {23, 0x1000}, std::nullopt, {23, 0x1000}},
+        {"Pads/t.p", {21, 0x1000}, std::nullopt, {21, 0x1000}},  // its number, another file
+        {"Pads/t.p", taker, "Pads/t.p", taker},
+        {"Pads/t.p", {24, 0x3000}, "Pads/t.p", {24, 0x3000}},
+        {"Pads/t.p", {}, "Pads/t.p", {}},
+        {"Pads/u.p", {22, 0x400}, "Pads/u.p", {22, 0x400}},
+    };
+    for (const Case& c : took) {
+        FileId file = c.file;
+        EXPECT_EQ(followMetaKey(c.key, taken, {}, &file), c.at) << c.key << " " << fileIdText(c.file);
         EXPECT_EQ(file, c.after) << c.key << " " << fileIdText(c.file);
     }
 }

@@ -141,10 +141,11 @@ void FolderModel::cutAt(const std::string& key) {
 void FolderModel::nameTaken(const std::string& key, int program) {
     const View& view = shown[size_t(program)];
     const auto there = view.presets.find(key);
-    for (const auto& [id, p] : erased_) {
-        const bool known = (there != view.presets.end() && there->second == id) || foundGone_[size_t(program)].contains(id);
-        if (known && erasedKey(id) == key) cut_.insert(id);
-    }
+    bool known = false;
+    for (const auto& [id, p] : erased_)
+        known = known || (erasedKey(id) == key && ((there != view.presets.end() && there->second == id) ||
+                                                   foundGone_[size_t(program)].contains(id)));
+    if (known) cutAt(key);
 }
 
 bool FolderModel::bothShow(const std::string& key) const {

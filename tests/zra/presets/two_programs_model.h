@@ -100,7 +100,8 @@ private:
     // The presets another tool deleted, as they were then (in their banks
     // as those are named now, where the programs' lists show them), and
     // those of them a program's record cut off: a move or delete from where
-    // they were, or a file of a program that knew them taking their name.
+    // they were, or a file taking their name from a program that knew one
+    // of them there.
     // A list that takes the record in leaves the preset where it showed it,
     // as it does a deleted one.
     std::map<int, Preset> erased_;

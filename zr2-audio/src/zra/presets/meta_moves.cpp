@@ -58,6 +58,18 @@ std::vector<FileId> filesFromText(std::string_view text) {
     return files;
 }
 
+// The nanoseconds a stamp begins with; 0 for none.
+uint64_t stampTime(std::string_view stamp) {
+    uint64_t time = 0;
+    if (stamp.size() < 16) return 0;
+    for (char c : stamp.substr(0, 16)) {
+        const int digit = c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
+        if (digit < 0) return 0;
+        time = time * 16 + uint64_t(digit);
+    }
+    return time;
+}
+
 bool byStamp(const MetaMove& a, const MetaMove& b) {
     return a.stamp < b.stamp;
 }
@@ -170,12 +182,15 @@ std::optional<std::string> followMetaKey(std::string_view key, const std::vector
         if (!move.reaches(at)) continue;
         if (meant.known() && move.file.known() && !move.identifies(meant)) {
             // Another file of that name: one made after it is still there;
-            // the one meant, older, had gone before it came.
-            if (meant.bornAfter(move.file)) continue;
+            // the one meant, older, had gone before it came. A file that
+            // took the name may have been made long before (moved there).
+            const FileId since = move.inPlace() ? FileId{move.file.number, stampTime(move.stamp)} : move.file;
+            if (meant.bornAfter(since)) continue;
             return std::nullopt;
         }
         if (move.deleted()) return std::nullopt;
         if (meant.known() && move.file.known()) meant = move.file;
+        if (move.inPlace()) continue;
         at = move.after(at);
         moved = true;
     }

@@ -14,10 +14,12 @@ namespace zra {
 
 // What a program sharing the preset folder did to its files that carries
 // metadata from one key to another or ends it: a preset renamed or moved
-// into another bank, a bank folder renamed, a preset or a bank deleted. The
-// metadata file keeps the latest of them, so that any program whose edit
-// was made before it saw one brings the edit to where the preset went, or
-// drops it with the preset, whichever program did it.
+// into another bank, a bank folder renamed, a preset or a bank deleted; and
+// a preset file that took a name whose earlier file went without a record
+// (a move from the key to itself). The metadata file keeps the latest of
+// them, so that any program whose edit was made before it saw one brings
+// the edit to where the preset went, or drops it with the preset, whichever
+// program did it.
 //
 // A key ending with "/" stands for every key under that folder.
 struct MetaMove {
@@ -35,6 +37,8 @@ struct MetaMove {
     std::vector<FileId> was{};
 
     bool deleted() const { return to.empty(); }
+    // A file that took the name: nothing moved.
+    bool inPlace() const { return from == to; }
     // Whether `id` is the file the move took, as it is or as it was.
     bool identifies(const FileId& id) const;
     // Whether the move takes `key` along (the key itself, or one under the folder).
@@ -89,7 +93,8 @@ void settleMetaMoves(std::vector<MetaMove>& moves);
 // file are known, the move counts only when it took or deleted that file;
 // when it was of another, the key's file had already gone (deleted, or
 // replaced where nothing was recorded), unless it was made after that
-// other one. `*file` becomes the file the moves left.
+// other one (after the move itself, of a file that took the name). `*file`
+// becomes the file the moves left.
 std::optional<std::string> followMetaKey(std::string_view key, const std::vector<MetaMove>& moves,
                                          const std::set<std::string, std::less<>>& known,
                                          FileId* file = nullptr);

@@ -317,11 +317,12 @@ private:
     // `file`: the preset file that went, where it is known.
     void noteGone(const std::string& key, FileId file = {});
     // Once a file of this program's took the free name `path` (a save, a
-    // rename or a move onto it): the files this list knew under it that went
-    // without a record (another tool deleted them) are noted gone, so that
-    // no edit meant for them reaches the new one. `now` is the file that
-    // took the name; `moving`, the files of presets the same placement moves
-    // (whose records may still have the name).
+    // rename or a move onto it), where this list knew a file under it that
+    // went without a record (another tool deleted it): the new file is noted
+    // as having taken the name, so that no edit meant for an earlier one
+    // reaches it. `now` is the file that took the name; `moving`, the files
+    // of presets the same placement moves (whose records may still have the
+    // name).
     void noteNameTaken(const std::string& path, const FileId& now, const std::vector<FileId>& moving = {});
     // A save of this program's replaced `file` under the key.
     void noteSavedOver(const std::string& key, const FileId& file);

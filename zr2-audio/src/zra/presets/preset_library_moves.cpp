@@ -79,11 +79,10 @@ void PresetLibrary::noteNameTaken(const std::string& path, const FileId& now, co
         if (p.isFile() && p.path == path && p.file.known() && !inFlight(p.file)) gone.push_back(p.file);
     // What this program's saves replaced there is of no file there now.
     savedOver_.erase(key);
-    // Recorded without following: what waits under the name now is the
-    // new file's.
-    for (size_t i = 0; i < gone.size(); ++i)
-        if (std::find(gone.begin(), gone.begin() + i, gone[i]) == gone.begin() + i)
-            index.moves.push_back(newMetaDelete(key, gone[i]));
+    // Any file of that name that another program's list may still show
+    // went before this one came, whichever this list knew; what waits
+    // under the name now is the new file's.
+    if (!gone.empty()) index.moves.push_back(newMetaMove(key, key, now));
 }
 
 void PresetLibrary::noteVanished(const std::vector<PresetRec>& before) {
