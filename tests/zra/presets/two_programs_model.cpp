@@ -324,10 +324,10 @@ int FolderModel::made(int bank, const std::string& name) {
     return nextId++;
 }
 
-bool meaningfulHistory(const std::vector<std::string>& start, const std::vector<Step>& steps) {
+bool meaningfulHistory(const std::vector<std::string>& start, const std::vector<Step>& steps, bool drawn) {
     FolderModel model(start);
     for (const Step& s : steps) {
-        if (!model.meaningful(s)) return false;
+        if (!model.meaningful(s) || (drawn && s.kind == Step::Erase && !model.bothShow(s.preset))) return false;
         model.apply(s);
     }
     return true;
@@ -517,7 +517,7 @@ std::vector<Step> shortened(const std::vector<std::string>& start, std::vector<S
         for (size_t i = steps.size(); i-- > 0;) {
             std::vector<Step> without = steps;
             without.erase(without.begin() + std::ptrdiff_t(i));
-            if (!meaningfulHistory(start, without) || !fails(without)) continue;
+            if (!meaningfulHistory(start, without, true) || !fails(without)) continue;
             steps = std::move(without);
             shorter = true;
         }

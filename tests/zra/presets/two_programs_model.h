@@ -113,8 +113,9 @@ private:
     void nameTaken(const std::string& key, int program);
 };
 
-// Whether every step is meaningful where it comes.
-bool meaningfulHistory(const std::vector<std::string>& start, const std::vector<Step>& steps);
+// Whether every step is meaningful where it comes, and (`drawn`) one a
+// random history draws.
+bool meaningfulHistory(const std::vector<std::string>& start, const std::vector<Step>& steps, bool drawn = false);
 
 // Where a random history's choices come from.
 class Choices {
@@ -192,7 +193,7 @@ HistoryRun runHistory(const std::string& folder, PluginInstance& instance, const
 // The steps on two libraries of this process.
 std::vector<std::string> runInOneProcess(PluginInstance& instance, const std::vector<Step>& steps);
 // A shorter history that still fails (each step left out in turn while the
-// rest stays meaningful and `fails`).
+// rest stays one a random history draws and `fails`).
 std::vector<Step> shortened(const std::vector<std::string>& start, std::vector<Step> steps,
                             const std::function<bool(const std::vector<Step>&)>& fails);
 // The history as an entry of the list of found histories.

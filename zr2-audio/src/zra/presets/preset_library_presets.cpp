@@ -161,6 +161,12 @@ int PresetLibrary::finishNew(int bank, const std::string& path, const FileStamp&
     rec.key = relKey(path);
     rec.path = path;
     rec.file = fileIdOf(path);
+    // What waits under the name (the metadata of a file this list had not
+    // listed, saved over) is the preset's, as a scan would give it.
+    if (const auto waiting = index.pending.find(rec.key); waiting != index.pending.end()) {
+        rec.meta = std::move(waiting->second);
+        index.pending.erase(waiting);
+    }
     // A record of a file that was at the path before (another program
     // deleted it) gives its place to the new one.
     int n = fileIndexOf(path);
