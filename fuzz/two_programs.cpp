@@ -6,14 +6,10 @@
 // model test, over longer histories). A history that disagrees is shortened
 // and printed as an entry for the test's found histories before the run
 // stops.
-#include "instrument_library.h"
+#include "preset_fuzz_setup.h"
 #include "two_programs_model.h"
 
-#include "zr/file/platform_file_system.h"
-#include "zr/file/virtual_file_system.h"
 #include "zra/core/data_folders.h"
-#include "zra/core/plugin_descriptor.h"
-#include "zra/core/plugin_instance.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -25,34 +21,18 @@ namespace {
 
 constexpr int kLongest = 64;
 
-std::string gRoot;
 std::string gFolder;
 zra::PluginInstance* gInstance = nullptr;
-zr::PlatformFileSystem* gDisk = nullptr;
 
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    char pattern[] = "/tmp/orvane-fuzz-programs-XXXXXX";
-    if (mkdtemp(pattern) == nullptr) std::abort();
-    gRoot = pattern;
+    const fuzz_presets::Setup& setup = fuzz_presets::setUp("/tmp/orvane-fuzz-programs-XXXXXX");
+    gInstance = setup.instance;
     // The libraries find their folder as the instrument's do.
-    setenv("XDG_DATA_HOME", (gRoot + "/data").c_str(), 1);
+    setenv("XDG_DATA_HOME", (setup.root + "/data").c_str(), 1);
     gFolder = std::string(zra::pluginPresetDir(zra::dataFolderName(zra::pluginDescriptor())).view());
     std::filesystem::create_directories(gFolder);
-    gDisk = new zr::PlatformFileSystem("./");
-    zr::VirtualFileSystem::instance().registerFileSystem(gDisk, zr::VirtualFileSystem::kPlatformId);
-    gInstance = new zra::PluginInstance;
-    if (!gInstance->init(zra::test::instrumentEntry())) std::abort();
-    // Registered after the virtual file system's own state exists, so it runs
-    // while that state is still there.
-    std::atexit([] {
-        std::error_code ignored;
-        std::filesystem::remove_all(gRoot, ignored);
-        delete gInstance;
-        zr::VirtualFileSystem::instance().unregisterFileSystem(gDisk);
-        delete gDisk;
-    });
     return 0;
 }
 
