@@ -37,12 +37,22 @@ int PresetLibrary::saveInstance(int bank, int slot, const std::string& name, boo
     const std::string stem = slotMode ? target.layout->fileStem(slot, safe) : safe;
     const std::string path = target.dir + "/" + stem + config.presetExt;
 
+    // Of two records there, the one another program's move brought in is
+    // the preset, not the one whose file another program deleted (which
+    // keeps no key).
     int existing = -1;
+    const auto consider = [&](int n) {
+        if (existing < 0 || (index.presets[size_t(existing)].key.empty() && !index.presets[size_t(n)].key.empty()))
+            existing = n;
+    };
     if (slotMode) {
         for (int n : target.presets)
-            if (index.presets[n].slot == slot && existing < 0) existing = n;
+            if (index.presets[n].slot == slot) consider(n);
     } else {
         existing = fileIndexOf(path);
+        if (existing >= 0 && index.presets[size_t(existing)].key.empty())
+            for (size_t n = 0; n < index.presets.size(); ++n)
+                if (index.presets[n].isFile() && index.presets[n].path == path) consider(int(n));
     }
     auto& vfs = zr::VirtualFileSystem::instance();
     // A preset deleted since the scan is no longer there to be replaced,
