@@ -421,9 +421,9 @@ private:
     // (oldest first): another program's list may still know the preset by
     // any of them, so the next move of it names them all.
     std::map<std::string, std::vector<FileId>> savedOver_;
-    // Keys whose files a scan found gone without a record (another tool
-    // deleted them), with those files, until a file of this program's takes
-    // the name.
+    // Keys whose files went without a record (another tool deleted them, as
+    // a scan or a delete found), with those files, until a file of this
+    // program's takes the name.
     std::map<std::string, std::vector<FileId>> vanished_;
     struct Watch;
     std::unique_ptr<Watch> watch_;

@@ -64,11 +64,7 @@ void PresetLibrary::noteSavedOver(const std::string& key, const FileId& file) {
 
 void PresetLibrary::noteNameTaken(const std::string& path, const FileId& now, const std::vector<FileId>& moving) {
     const std::string key = relKey(path);
-    std::vector<FileId> gone;
-    if (const auto went = vanished_.find(key); went != vanished_.end()) {
-        gone = std::move(went->second);
-        vanished_.erase(went);
-    }
+    bool knewOne = vanished_.erase(key) > 0;
     // A record of the list's whose file went since it was listed: the name
     // was free.
     const auto inFlight = [&](const FileId& id) {
@@ -76,13 +72,13 @@ void PresetLibrary::noteNameTaken(const std::string& path, const FileId& now, co
                std::any_of(moving.begin(), moving.end(), [&](const FileId& other) { return other.sameFile(id); });
     };
     for (const PresetRec& p : index.presets)
-        if (p.isFile() && p.path == path && p.file.known() && !inFlight(p.file)) gone.push_back(p.file);
+        knewOne = knewOne || (p.isFile() && p.path == path && p.file.known() && !inFlight(p.file));
     // What this program's saves replaced there is of no file there now.
     savedOver_.erase(key);
     // Any file of that name that another program's list may still show
     // went before this one came, whichever this list knew; what waits
     // under the name now is the new file's.
-    if (!gone.empty()) index.moves.push_back(newMetaMove(key, key, now));
+    if (knewOne) index.moves.push_back(newMetaMove(key, key, now));
 }
 
 void PresetLibrary::noteVanished(const std::vector<PresetRec>& before) {
