@@ -122,10 +122,14 @@ void PresetLibrary::dropWaitingMeta(const std::string& path) {
 void PresetLibrary::forgetName(const std::string& path) {
     const std::string key = relKey(path);
     index.pending.erase(key);
-    // A preset the index still has there is one whose file went.
-    if (const int n = fileIndexOf(path); n >= 0) {
-        index.presets[size_t(n)].meta = index.presets[size_t(n)].base;
-        if (index.presets[size_t(n)].key == key) index.presets[size_t(n)].key.clear();
+    // A preset the index still has there is one whose file went; so is a
+    // second one (another program moved a preset there before another tool
+    // deleted it).
+    if (fileIndexOf(path) < 0) return;
+    for (PresetRec& p : index.presets) {
+        if (!p.isFile() || p.path != path) continue;
+        p.meta = p.base;
+        if (p.key == key) p.key.clear();
     }
 }
 
