@@ -222,7 +222,7 @@ std::string FolderModel::applied(const Step& s) {
     View& view = shown[size_t(s.program)];
     if (s.kind == Step::TakeIn) {
         for (const auto& [key, id] : view.presets)
-            if (erased_.contains(id)) foundGone_[size_t(s.program)].insert(id);
+            if (erased_.contains(id) && !cut_.contains(id)) foundGone_[size_t(s.program)].insert(id);
         rescanned(view);
         return "ok";
     }
@@ -279,6 +279,7 @@ std::string FolderModel::applied(const Step& s) {
         // One found gone leaves the list too.
         const std::string gone = "0 " + nameShown(view, id, s.preset) + " is no longer there";
         std::erase_if(view.presets, [&](const auto& entry) { return entry.second == id; });
+        if (erased_.contains(id) && !cut_.contains(id)) foundGone_[size_t(s.program)].insert(id);
         if (alive == presets.end()) return gone;
         cutAt(keyOfPreset(id));
         presets.erase(alive);

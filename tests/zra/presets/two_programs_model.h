@@ -106,7 +106,7 @@ private:
     // as it does a deleted one.
     std::map<int, Preset> erased_;
     std::set<int> cut_;
-    // Of each program, those its scans found gone.
+    // Of each program, those its scans or deletes found gone.
     std::array<std::set<int>, 2> foundGone_;
     std::string erasedKey(int id) const;
     void cutAt(const std::string& key);
