@@ -1,5 +1,7 @@
 #include "library_script.h"
 
+#include "file_birth.h"
+
 #include "zra/presets/preset_library.h"
 
 #include <cerrno>
@@ -86,8 +88,10 @@ public:
             return replaced(lib_.index.presets[size_t(n)].path);
         }
         if (command == "erase") {
+            const std::string path = lib_.presetDir() + "/" + word(words);
+            waitPastBirthOf(path);
             std::error_code error;
-            if (!std::filesystem::remove(lib_.presetDir() + "/" + word(words), error)) return "no file";
+            if (!std::filesystem::remove(path, error)) return "no file";
             return error ? error.message() : "ok";
         }
         if (command == "takein") {
@@ -137,6 +141,7 @@ private:
     // does: another file (the new one is made while the old one is still
     // there, so the two never share a number), the same bytes.
     static std::string replaced(const std::string& path) {
+        waitPastBirthOf(path);
         std::error_code error;
         const std::string beside = path + ".new";
         std::filesystem::copy_file(path, beside, std::filesystem::copy_options::overwrite_existing, error);

@@ -1,3 +1,4 @@
+#include "file_birth.h"
 #include "library_fixture.h"
 
 #include "zra/core/plugin_descriptor.h"
@@ -174,9 +175,10 @@ TEST_F(LibraryTest, RescanKeepsTagIdsAndInMemoryMetadata) {
 // Each scan knows every preset file as itself (its number and birth time),
 // whether the scan asked the file or carried it over from a scan before
 // (a folder that did not change since): a file deleted and made again
-// under its name, most often with the same number, is told from the one
-// before, right after a scan as well as once its folder had long been
-// still; and the others keep what they were.
+// under its name (once the file clock has passed the first one's birth),
+// most often with the same number, is told from the one before, right
+// after a scan as well as once its folder had long been still; and the
+// others keep what they were.
 TEST_F(LibraryTest, EveryScanTellsAFileMadeAgainUnderItsNameFromTheOneBefore) {
     const auto idOf = [&](const char* name) {
         const int n = preset("Pads", name);
@@ -214,6 +216,7 @@ TEST_F(LibraryTest, EveryScanTellsAFileMadeAgainUnderItsNameFromTheOneBefore) {
         int reused = 0;
         FileId again;
         for (int attempt = 0; attempt < 20 && reused == 0; ++attempt) {
+            waitPastBirthOf(pathOf("p1"));
             std::filesystem::remove(pathOf("p1"));
             put("Pads/p1.orvanepreset", "one again");
             library.rescan();

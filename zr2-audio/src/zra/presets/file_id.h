@@ -9,7 +9,10 @@ namespace zra {
 // A preset file as the system tells it from every other: its inode number,
 // and when that inode was made. A number alone is not enough, since a file
 // made after another one was deleted is often given the number that one
-// had. 0 stands for what is not known (a file system without either).
+// had. The birth time has the grain of the file system's clock (often
+// several milliseconds): a file deleted and made again within one of its
+// ticks under the same number is the same file here. 0 stands for what is
+// not known (a file system without either).
 struct FileId {
     uint64_t number = 0;
     uint64_t born = 0;  // nanoseconds of the system clock
