@@ -332,7 +332,13 @@ int PresetLibrary::remove(const std::vector<int>& presets, std::string* refused)
     // do those found gone.
     std::vector<int> dropped = deleted;
     dropped.insert(dropped.end(), vanished.begin(), vanished.end());
-    for (int n : vanished) noteFoundGone(index.presets[size_t(n)]);
+    for (int n : vanished) {
+        const PresetRec& p = index.presets[size_t(n)];
+        noteFoundGone(p);
+        // Its metadata waits under its name, as a scan leaves it: dropped,
+        // the next write would take it away as an edit of this program's.
+        if (!p.key.empty() && !p.meta.empty()) index.pending.try_emplace(p.key, p.meta);
+    }
     dropPresets(dropped);
     for (const auto& [dir, before] : folders) keepFolderStamp(dir, before);
     if (!deleted.empty()) {
