@@ -185,6 +185,13 @@ void FolderModel::rescanned(View& view) const {
     view = {onDisk(), bankNames()};
 }
 
+void FolderModel::rescanOf(int program) {
+    View& view = shown[size_t(program)];
+    for (const auto& [key, id] : view.presets)
+        if (erased_.contains(id) && !cut_.contains(id)) foundGone_[size_t(program)].insert(id);
+    rescanned(view);
+}
+
 // The list after the program took in what the other wrote: its presets
 // and banks under their names now (a deleted one stays under the name it
 // had, in its bank as that is named now, until a scan, behind one that took
@@ -221,9 +228,7 @@ std::string FolderModel::nameShown(const View& view, int id, const std::string& 
 std::string FolderModel::applied(const Step& s) {
     View& view = shown[size_t(s.program)];
     if (s.kind == Step::TakeIn) {
-        for (const auto& [key, id] : view.presets)
-            if (erased_.contains(id) && !cut_.contains(id)) foundGone_[size_t(s.program)].insert(id);
-        rescanned(view);
+        rescanOf(s.program);
         return "ok";
     }
     // What the step is made on, as the list shows it; then every step
@@ -254,7 +259,7 @@ std::string FolderModel::applied(const Step& s) {
         if (banks.at(bank) == s.arg) return "ok";
         if (bankIds(s.arg) >= 0) return "a bank of that name is there already";
         banks[bank] = s.arg;
-        rescanned(view);
+        rescanOf(s.program);
         return "ok";
     case Step::Tag:
     case Step::Untag:
@@ -273,7 +278,7 @@ std::string FolderModel::applied(const Step& s) {
         cutAt(keyOfPreset(id));
         nameTaken(banks.at(alive->second.bank) + "/" + s.arg, s.program);
         alive->second.name = s.arg;
-        rescanned(view);
+        rescanOf(s.program);
         return "ok";
     case Step::Remove: {
         // One found gone leaves the list too.
@@ -313,7 +318,7 @@ std::string FolderModel::applied(const Step& s) {
         nameTaken(banks.at(bank) + "/" + name, s.program);
         alive->second.bank = bank;
         alive->second.name = name;
-        rescanned(view);
+        rescanOf(s.program);
         return "1";
     }
     default: return {};

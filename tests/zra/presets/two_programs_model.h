@@ -92,6 +92,8 @@ private:
     std::map<std::string, int> bankNames() const;
     int bankIds(const std::string& name) const;
     void rescanned(View& view) const;
+    // The program's scan: what it shows gone is found gone.
+    void rescanOf(int program);
     void followed(View& view) const;
     std::string nameShown(const View& view, int id, const std::string& picked) const;
     std::string applied(const Step& s);
