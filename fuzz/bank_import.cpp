@@ -1,12 +1,8 @@
 // Imports arbitrary bytes as a bank file into a temporary preset folder.
 // The import must not crash and must write nothing outside the new bank's
 // folder besides the metadata file; the folder is cleared after each run.
-#include "engine/orvane_dsp.h"
-#include "zr/file/platform_file_system.h"
-#include "zr/file/virtual_file_system.h"
-#include "zra/core/plugin_descriptor.h"
-#include "zra/core/plugin_entry.h"
-#include "zra/core/plugin_instance.h"
+#include "preset_fuzz_setup.h"
+
 #include "zra/presets/preset_library.h"
 
 #include <cstdint>
@@ -19,7 +15,6 @@ namespace {
 
 std::string gRoot;
 zra::PluginInstance* gInstance = nullptr;
-zr::PlatformFileSystem* gDisk = nullptr;
 
 void clearFolder(const std::string& dir) {
     std::error_code ignored;
@@ -30,23 +25,9 @@ void clearFolder(const std::string& dir) {
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    char pattern[] = "/tmp/orvane-fuzz-bank-XXXXXX";
-    if (mkdtemp(pattern) == nullptr) std::abort();
-    gRoot = pattern;
-    gDisk = new zr::PlatformFileSystem("./");
-    zr::VirtualFileSystem::instance().registerFileSystem(gDisk, zr::VirtualFileSystem::kPlatformId);
-    static zra::PluginEntry entry{&zra::pluginDescriptor, []() -> zra::Processor* { return new orvane::OrvaneDSP; }};
-    gInstance = new zra::PluginInstance;
-    if (!gInstance->init(entry)) std::abort();
-    // Registered after the virtual file system's own state exists, so it runs
-    // while that state is still there.
-    std::atexit([] {
-        std::error_code ignored;
-        std::filesystem::remove_all(gRoot, ignored);
-        delete gInstance;
-        zr::VirtualFileSystem::instance().unregisterFileSystem(gDisk);
-        delete gDisk;
-    });
+    const fuzz_presets::Setup& setup = fuzz_presets::setUp("/tmp/orvane-fuzz-bank-XXXXXX");
+    gRoot = setup.root;
+    gInstance = setup.instance;
     return 0;
 }
 

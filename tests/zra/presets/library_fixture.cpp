@@ -1,11 +1,8 @@
 #include "library_fixture.h"
 
-#include "engine/orvane_dsp.h"
 #include "zr/file/virtual_file_system.h"
 #include "zra/core/data_folders.h"
 #include "zra/core/plugin_descriptor.h"
-#include "zra/core/plugin_entry.h"
-#include "zra/core/state_blob.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -15,11 +12,6 @@
 #include <sys/stat.h>
 
 namespace zra::test {
-
-const PluginEntry& instrumentEntry() {
-    static PluginEntry entry{&pluginDescriptor, []() -> Processor* { return new orvane::OrvaneDSP; }};
-    return entry;
-}
 
 BankLayout digitLayout(int32_t slots) {
     BankLayout layout;
@@ -71,20 +63,6 @@ void LibraryTest::TearDown() {
     std::filesystem::remove_all(root);
 }
 
-bool configureAsInstrument(PresetLibrary& lib, PluginInstance* instance, std::string& err) {
-    PresetLibrary::Config config;
-    config.presetExt = ".orvanepreset";
-    config.bankExt = ".orvanebank";
-    config.fields = {{"author", "Author", MetaKind::Text, true},
-                     {"comment", "Comment", MetaKind::LongText, true},
-                     {"rating", "Rating", MetaKind::Rating, false}};
-    config.tags = {"Bass", "Brass", "Keys", "Lead", "Organ", "Pad", "Strings", "Winds", "FX"};
-    if (!lib.configure(config, err)) return false;
-    lib.keepParam = [](int32_t param) { return param == 41 || param == 42; };
-    lib.instance = instance;
-    return true;
-}
-
 void LibraryTest::configureInstrument(PresetLibrary& lib) {
     std::string err;
     ASSERT_TRUE(configureAsInstrument(lib, instance.get(), err)) << err;
@@ -99,9 +77,7 @@ void LibraryTest::put(const std::string& rel, const std::string& bytes) const {
 }
 
 std::string LibraryTest::stateBlob() const {
-    std::string blob(stateSize(*instance), '\0');
-    blob.resize(saveState(*instance, reinterpret_cast<unsigned char*>(blob.data()), blob.size()));
-    return blob;
+    return stateBlobOf(*instance);
 }
 
 void LibraryTest::putStranger(const std::string& rel, Stranger kind) const {
@@ -123,9 +99,7 @@ void LibraryTest::putStranger(const std::string& rel, Stranger kind) const {
 }
 
 std::string LibraryTest::presetBytes(int n) {
-    const ParamDef& first = instance->descriptor->params[0];
-    instance->setParamFromHost(0, first.minValue + (first.maxValue - first.minValue) * float(n % 100) / 100.0f);
-    return stateBlob();
+    return presetBytesOf(*instance, n);
 }
 
 std::string LibraryTest::metaText(const std::string& body) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "instrument_library.h"
 #include "support/faulty_file_system.h"
 #include "zr/file/virtual_file_system.h"
 #include "zra/core/plugin_instance.h"
@@ -15,11 +16,6 @@ namespace zra::test {
 // A slot layout whose file stems begin with the slot digit and a space
 // ("3 Bass"), labelled "A1", "A2", ...
 BankLayout digitLayout(int32_t slots);
-// The real instrument, for instances of a test's own.
-const PluginEntry& instrumentEntry();
-// Configures a library the way the instrument's editor does (without its
-// callbacks); false with the reason when the configuration is refused.
-bool configureAsInstrument(PresetLibrary& lib, PluginInstance* instance, std::string& err);
 
 // A temporary preset folder ($XDG_DATA_HOME points into it), the real
 // instrument's instance and a library configured the way its editor does.

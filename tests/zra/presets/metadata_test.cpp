@@ -341,44 +341,103 @@ TEST(PresetMetaMoves, AKeyFollowsTheMovesItsTextHadNotSeen) {
     for (const Case& c : cases) EXPECT_EQ(followMetaKey(c.key, moves, c.known), c.at) << c.key;
 }
 
-// A key meant for one file (by its number) does not follow a move of
-// another file from its name: that file had gone before. A move of a file
-// written anew before it moved (a save over it) names both numbers. Moves
-// without a number (written by an earlier version, or of a file that could
-// not be asked) and keys without one follow by name.
+// A key meant for one file does not follow a move of another file from its
+// name: that file had gone before, unless it was made after the one that
+// moved. A move of a file written anew before it moved (saves over it) names
+// every file it replaced, and a key meant for any of them goes along. A
+// delete ends only its own file's key; a file that took a name ends every
+// key meant for another file made before it took it. Files told by number
+// alone (a file system without birth times) are one file where the numbers
+// are; moves without a file (written by an earlier version, or of a file
+// that could not be asked) and keys without one follow by name.
 TEST(PresetMetaMoves, AKeyMeantForAnotherFileThanTheOneThatMovedGoesNowhere) {
-    std::vector<MetaMove> moves = {{"01", "Pads/a.p", "Pads/b.p"}, {"02", "Pads/a.p", "Pads/c.p"},
-                                   {"03", "Pads/c.p", "Pads/d.p"}, {"04", "Pads/", "Soft/"}};
-    moves[0].file = 7;
-    moves[1].file = 8;  // saved over, then moved: 9 before
-    moves[1].was = 9;
-    moves[2].file = 8;
+    const FileId f7{7, 700}, f8{8, 800}, f9{9, 750}, old{5, 500}, reused{7, 950};
+    std::vector<MetaMove> moves = {{"01", "Pads/a.p", "Pads/b.p", f7, {}},
+                                   {"02", "Pads/a.p", "Pads/c.p", f8, {f9}},  // saved over, then moved
+                                   {"03", "Pads/c.p", "Pads/d.p", f8, {}},
+                                   {"04", "Pads/", "Soft/", {}, {}}};
     struct Case {
         const char* key;
-        uint64_t file;
+        FileId file;
         std::optional<std::string> at;
-        uint64_t after;
+        FileId after;
     };
     const Case cases[] = {
-        {"Pads/a.p", 7, "Soft/b.p", 7},     // the file that moved first; the later moves are of another
-        {"Pads/a.p", 5, std::nullopt, 5},   // a file older than all of them
-        {"Pads/a.p", 0, "Soft/b.p", 0},     // not known: by name
-        {"Pads/x.p", 5, "Soft/x.p", 5},     // a folder's move takes every file
+        {"Pads/a.p", f7, "Soft/b.p", f7},          // the file that moved first; the later moves are of another
+        {"Pads/a.p", old, std::nullopt, old},      // a file older than all of them
+        {"Pads/a.p", reused, "Soft/a.p", reused},  // 7's number again, made after every one of them
+        {"Pads/a.p", {7, 0}, "Soft/b.p", f7},      // told by number alone
+        {"Pads/a.p", {}, "Soft/b.p", {}},          // not known: by name
+        {"Pads/x.p", old, "Soft/x.p", old},        // a folder's move takes every file
     };
     for (const Case& c : cases) {
-        uint64_t file = c.file;
-        EXPECT_EQ(followMetaKey(c.key, moves, {}, &file), c.at) << c.key << " " << c.file;
-        EXPECT_EQ(file, c.after) << c.key << " " << c.file;
+        FileId file = c.file;
+        EXPECT_EQ(followMetaKey(c.key, moves, {}, &file), c.at) << c.key << " " << fileIdText(c.file);
+        EXPECT_EQ(file, c.after) << c.key << " " << fileIdText(c.file);
     }
     // Made after 7 left (its move seen) on 9, which was saved over and moved.
-    uint64_t seen = 9;
+    FileId seen = f9;
     EXPECT_EQ(followMetaKey("Pads/a.p", moves, {"01"}, &seen), "Soft/d.p");
-    EXPECT_EQ(seen, 8u);
-    uint64_t older = 5;
+    EXPECT_EQ(seen, f8);
+    FileId older = old;
     EXPECT_EQ(followMetaKey("Pads/a.p", moves, {"01"}, &older), std::nullopt);
-    for (MetaMove& move : moves) move.file = move.was = 0;
-    uint64_t unnumbered = 9;
+    for (MetaMove& move : moves) move.file = {}, move.was.clear();
+    FileId unnumbered = f9;
     EXPECT_EQ(followMetaKey("Pads/a.p", moves, {}, &unnumbered), "Soft/b.p");
+
+    // A file saved over twice (11, then 12, now 13, which reuses 11's
+    // number) and renamed, then a delete of a file made later under the old
+    // name.
+    const FileId s1{11, 1100}, s2{12, 1200}, s3{11, 1300}, gone{13, 1400};
+    const std::vector<MetaMove> saves = {{"11", "Pads/p.p", "Pads/q.p", s3, {s1, s2}},
+                                         {"12", "Pads/p.p", "", gone, {}}};
+    const Case saved[] = {
+        {"Pads/p.p", s1, "Pads/q.p", s3},                    // as it was before the first save
+        {"Pads/p.p", s2, "Pads/q.p", s3},                    // after the first
+        {"Pads/p.p", s3, "Pads/q.p", s3},                    // after the second
+        {"Pads/p.p", {11, 1000}, std::nullopt, {11, 1000}},  // before all of them, under the same number
+        {"Pads/p.p", {10, 1250}, std::nullopt, {10, 1250}},  // made between them: never saved over
+        {"Pads/p.p", {14, 1350}, std::nullopt, {14, 1350}},  // made after the rename, then deleted
+        {"Pads/p.p", gone, std::nullopt, gone},              // the file the delete took
+        {"Pads/p.p", {15, 1500}, "Pads/p.p", {15, 1500}},    // made after the delete
+    };
+    for (const Case& c : saved) {
+        FileId file = c.file;
+        EXPECT_EQ(followMetaKey(c.key, saves, {}, &file), c.at) << c.key << " " << fileIdText(c.file);
+        EXPECT_EQ(file, c.after) << c.key << " " << fileIdText(c.file);
+    }
+
+    // A file made long ago that took the name at time 0x2000 (stamps begin
+    // with the time), moved there: a key meant for a file made before that
+    // time, older or younger than the file, had gone; the file itself and
+    // one made after it stay.
+    const FileId taker{21, 0x500};
+    const std::vector<MetaMove> taken = {{"0000000000002000-1", "Pads/t.p", "Pads/t.p", taker, {}}};
+    const Case took[] = {
+        {"Pads/t.p", {22, 0x400}, std::nullopt, {22, 0x400}},
+        {"Pads/t.p", {23, 0x1000}, std::nullopt, {23, 0x1000}},
+        {"Pads/t.p", {21, 0x1000}, std::nullopt, {21, 0x1000}},  // its number, another file
+        {"Pads/t.p", taker, "Pads/t.p", taker},
+        {"Pads/t.p", {24, 0x3000}, "Pads/t.p", {24, 0x3000}},
+        {"Pads/t.p", {}, "Pads/t.p", {}},
+        {"Pads/u.p", {22, 0x400}, "Pads/u.p", {22, 0x400}},
+    };
+    for (const Case& c : took) {
+        FileId file = c.file;
+        EXPECT_EQ(followMetaKey(c.key, taken, {}, &file), c.at) << c.key << " " << fileIdText(c.file);
+        EXPECT_EQ(file, c.after) << c.key << " " << fileIdText(c.file);
+    }
+}
+
+// The text of a file: its number, with its birth time where there is one;
+// any other text is none.
+TEST(PresetMetaMoves, AFileReadsBackFromItsText) {
+    const FileId files[] = {{0x2a, 0}, {0xfedcba9876543210, 0x17d5e1a2b3c4d5e6}, {1, 1}};
+    for (const FileId& id : files) EXPECT_EQ(fileIdFromText(fileIdText(id)), id) << fileIdText(id);
+    EXPECT_EQ(fileIdText({0x2a, 0x10}), "2a-10");
+    EXPECT_EQ(fileIdText({}), "");
+    for (const char* text : {"", "0", "0-5", "12x", "2a-", "-5", "2a-5-6", "2A", "11112222333344445"})
+        EXPECT_FALSE(fileIdFromText(text).known()) << text;
 }
 
 // The moves' lines read back as the same moves; a line of another shape, a
@@ -386,11 +445,15 @@ TEST(PresetMetaMoves, AKeyMeantForAnotherFileThanTheOneThatMovedGoesNowhere) {
 TEST(PresetMetaMoves, TheirLinesReadBackAndOthersAreLeftOut) {
     std::vector<MetaMove> moves = {
         {"0a-1", "Pads/a\\b.p", "Pads/c=d.p"}, {"0b-2", "Pads/", ""}, {"0f-5", "Pads/g.p", "Pads/h.p"}};
-    moves[2].file = 0xfedcba9876543210;
-    moves[2].was = 0x2a;
+    moves[2].file = {0xfedcba9876543210, 0x1234};
+    moves[2].was = {{0x2a, 0}, {0x2b, 0x77}};
+    moves[1].file = {0x2b, 0};  // a folder's delete reads back without it
+    moves.push_back({"0f-6", "Pads/m.p", "", {0x2c, 0x99}});
     std::string text;
     appendMetaMoves(text, moves);
-    EXPECT_NE(text.find("0f-5.file=fedcba9876543210\n0f-5.was=2a\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("0f-5.file=fedcba9876543210-1234\n0f-5.was=2a,2b-77\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("0f-6.gone=Pads/m.p\n0f-6.file=2c-99\n"), std::string::npos) << text;
+    moves[1].file = {};
     // A number that is not one reads as none; a folder's move has none.
     text += "0c-3.from=Pads/e.p\n0d-4.from=Pads/\n0d-4.to=Soft/f.p\nnot-a-stamp!.gone=x\n0e.size=3\n";
     text += "10-6.from=Pads/i.p\n10-6.to=Pads/j.p\n10-6.file=12x\n";
@@ -425,7 +488,7 @@ TEST_F(LibraryTest, AnEarlierVersionReadsTheMovesAsMetadataOfNoPresetAndKeepsThe
     const std::string text = read(".library");
     ASSERT_EQ(library.index.moves.size(), 2u) << text;
     // The rename's move names its file, which that version keeps as a field too.
-    EXPECT_NE(library.index.moves.front().file, 0u) << text;
+    EXPECT_TRUE(library.index.moves.front().file.known()) << text;
     EXPECT_NE(text.find(".file="), std::string::npos) << text;
 
     // What the earlier version's reader does with each line.

@@ -1,9 +1,13 @@
+#include "file_birth.h"
 #include "library_fixture.h"
 
 #include "zra/core/plugin_descriptor.h"
 
+#include <chrono>
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <thread>
 
 namespace zra::test {
 namespace {
@@ -166,6 +170,65 @@ TEST_F(LibraryTest, RescanKeepsTagIdsAndInMemoryMetadata) {
     EXPECT_EQ(library.index.tags[extra], "Extra");
     EXPECT_GE(preset("Pads", "New"), 0);
     EXPECT_FALSE(exists(".library"));
+}
+
+// Each scan knows every preset file as itself (its number and birth time),
+// whether the scan asked the file or carried it over from a scan before
+// (a folder that did not change since): a file deleted and made again
+// under its name (once the file clock has passed the first one's birth),
+// most often with the same number, is told from the one before, right
+// after a scan as well as once its folder had long been still; and the
+// others keep what they were.
+TEST_F(LibraryTest, EveryScanTellsAFileMadeAgainUnderItsNameFromTheOneBefore) {
+    const auto idOf = [&](const char* name) {
+        const int n = preset("Pads", name);
+        return n >= 0 ? library.index.presets[size_t(n)].file : FileId();
+    };
+    const auto pathOf = [&](const char* name) { return folder + "/Pads/" + name + ".orvanepreset"; };
+    // Until the folder's times lie well behind the system clock, as a scan
+    // judges a folder that nothing changes within a file clock's tick.
+    const auto untilStill = [&] {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        for (;;) {
+            struct stat st {};
+            ASSERT_EQ(::stat((folder + "/Pads").c_str(), &st), 0);
+            const auto changed = std::chrono::seconds(st.st_ctim.tv_sec) + std::chrono::nanoseconds(st.st_ctim.tv_nsec);
+            if (std::chrono::system_clock::now().time_since_epoch() - changed > std::chrono::milliseconds(120)) return;
+            ASSERT_LT(std::chrono::steady_clock::now(), deadline);
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+    };
+    for (const bool still : {false, true}) {
+        SCOPED_TRACE(still ? "the folder still before the scan" : "right after a scan");
+        std::filesystem::remove_all(folder + "/Pads");
+        put("Pads/p1.orvanepreset", "one");
+        put("Pads/p2.orvanepreset", "two");
+        configureInstrument(library);
+        if (still) {
+            untilStill();
+            library.rescan();
+        }
+        const FileId first = idOf("p1"), other = idOf("p2");
+        ASSERT_TRUE(first.known());
+        EXPECT_EQ(first, fileIdOf(pathOf("p1")));
+        library.rescan();
+        EXPECT_EQ(idOf("p1"), first) << "the same file";
+        int reused = 0;
+        FileId again;
+        for (int attempt = 0; attempt < 20 && reused == 0; ++attempt) {
+            waitPastBirthOf(pathOf("p1"));
+            std::filesystem::remove(pathOf("p1"));
+            put("Pads/p1.orvanepreset", "one again");
+            library.rescan();
+            again = idOf("p1");
+            EXPECT_FALSE(again.sameFile(first)) << fileIdText(again) << " was " << fileIdText(first);
+            EXPECT_EQ(again, fileIdOf(pathOf("p1")));
+            reused += again.number == first.number;
+        }
+        EXPECT_EQ(idOf("p2"), other);
+        EXPECT_EQ(other, fileIdOf(pathOf("p2")));
+        RecordProperty(still ? "reused_number_still" : "reused_number", reused);
+    }
 }
 
 } // namespace

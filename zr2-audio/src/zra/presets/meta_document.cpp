@@ -231,7 +231,7 @@ void forEachKey(const std::map<std::string, MetaSection>& a, const std::map<std:
 void addChanges(MetaDocument& out, const MetaDocument& base, const std::vector<MetaMove>& ownMoves,
                 const MetaDocument& doc, const std::vector<MetaMove>& all,
                 const std::function<const std::vector<std::string>&(const std::string&)>& ownTags,
-                const std::function<uint64_t(const std::string&)>& fileOf) {
+                const std::function<FileId(const std::string&)>& fileOf) {
     std::map<std::string, MetaSection> moved;
     const std::map<std::string, MetaSection>* seen = &base.sections;
     if (!ownMoves.empty()) {
@@ -247,7 +247,7 @@ void addChanges(MetaDocument& out, const MetaDocument& base, const std::vector<M
         if (sameSection(before, after)) return;
         const SectionChange change = changeOf(before, after, ownTags(key));
         if (change.empty()) return;
-        uint64_t file = fileOf ? fileOf(key) : 0;
+        FileId file = fileOf ? fileOf(key) : FileId();
         const std::optional<std::string> at =
             all.empty() ? std::optional<std::string>(key) : followMetaKey(key, all, known, &file);
         if (at) applyChange(out, *at, change, ownTags(*at));

@@ -37,9 +37,9 @@ struct MetaMergeHints {
     // program's), which a section without a tag line stands for; null for
     // none.
     std::function<const std::vector<std::string>*(const std::string& key)> baseTags;
-    // The number of the file that this program's edits under a key were
-    // made on (0 for unknown); null for none.
-    std::function<uint64_t(const std::string& key)> fileOf;
+    // The file that this program's edits under a key were made on (none
+    // where not known); null for none.
+    std::function<FileId(const std::string& key)> fileOf;
 };
 
 // What `theirs` and then `mine` changed of `base` (each tag added or taken

@@ -39,17 +39,35 @@ bool isStamp(std::string_view text) {
                        [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || c == '-'; });
 }
 
-// A file's number as written: up to 16 hex digits; 0 (unknown) for
-// anything else.
-uint64_t fileNumberOf(std::string_view text) {
-    if (text.empty() || text.size() > 16) return 0;
-    uint64_t number = 0;
-    for (char c : text) {
+// Each known file once, none the same as the one the move took.
+std::vector<FileId> earlierFiles(std::vector<FileId> was, const FileId& file) {
+    std::vector<FileId> kept;
+    for (const FileId& id : was)
+        if (id.known() && id != file && std::find(kept.begin(), kept.end(), id) == kept.end()) kept.push_back(id);
+    return kept;
+}
+
+std::vector<FileId> filesFromText(std::string_view text) {
+    std::vector<FileId> files;
+    while (!text.empty()) {
+        const size_t comma = text.find(',');
+        if (const FileId id = fileIdFromText(text.substr(0, comma)); id.known()) files.push_back(id);
+        if (comma == std::string_view::npos) break;
+        text.remove_prefix(comma + 1);
+    }
+    return files;
+}
+
+// The nanoseconds a stamp begins with; 0 for none.
+uint64_t stampTime(std::string_view stamp) {
+    uint64_t time = 0;
+    if (stamp.size() < 16) return 0;
+    for (char c : stamp.substr(0, 16)) {
         const int digit = c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
         if (digit < 0) return 0;
-        number = number * 16 + uint64_t(digit);
+        time = time * 16 + uint64_t(digit);
     }
-    return number;
+    return time;
 }
 
 bool byStamp(const MetaMove& a, const MetaMove& b) {
@@ -57,6 +75,11 @@ bool byStamp(const MetaMove& a, const MetaMove& b) {
 }
 
 } // namespace
+
+bool MetaMove::identifies(const FileId& id) const {
+    return file.sameFile(id) ||
+           std::any_of(was.begin(), was.end(), [&](const FileId& before) { return before.sameFile(id); });
+}
 
 bool MetaMove::reaches(std::string_view key) const {
     return isFolderKey(from) ? key.starts_with(from) : key == from;
@@ -67,14 +90,14 @@ std::string MetaMove::after(std::string_view key) const {
     return to + std::string(key.substr(from.size()));
 }
 
-MetaMove newMetaMove(std::string from, std::string to, uint64_t file, uint64_t was) {
-    const bool folder = isFolderKey(from);
-    const uint64_t before = folder || was == file ? 0 : was;
-    return {newStamp(), std::move(from), std::move(to), folder ? 0 : file, before};
+MetaMove newMetaMove(std::string from, std::string to, FileId file, std::vector<FileId> was) {
+    if (isFolderKey(from)) return {newStamp(), std::move(from), std::move(to), {}, {}};
+    return {newStamp(), std::move(from), std::move(to), file, earlierFiles(std::move(was), file)};
 }
 
-MetaMove newMetaDelete(std::string key) {
-    return {newStamp(), std::move(key), {}, 0, 0};
+MetaMove newMetaDelete(std::string key, FileId file) {
+    const bool folder = isFolderKey(key);
+    return {newStamp(), std::move(key), {}, folder ? FileId() : file, {}};
 }
 
 void MetaMovesReader::field(std::string_view key, std::string value) {
@@ -95,12 +118,15 @@ std::vector<MetaMove> MetaMovesReader::take() {
         const bool isDelete = !parts.gone.empty() && parts.from.empty() && parts.to.empty();
         const bool isMove = parts.gone.empty() && !parts.from.empty() && !parts.to.empty() &&
                             isFolderKey(parts.from) == isFolderKey(parts.to);
-        if (isDelete) moves.push_back({stamp, std::move(parts.gone), {}, 0, 0});
-        if (!isMove) continue;
-        const bool folder = isFolderKey(parts.from);
-        const uint64_t file = folder ? 0 : fileNumberOf(parts.file);
-        const uint64_t was = folder ? 0 : fileNumberOf(parts.was);
-        moves.push_back({stamp, std::move(parts.from), std::move(parts.to), file, was == file ? 0 : was});
+        if (!isDelete && !isMove) continue;
+        const std::string& key = isDelete ? parts.gone : parts.from;
+        const bool folder = isFolderKey(key);
+        const FileId file = folder ? FileId() : fileIdFromText(parts.file);
+        std::vector<FileId> was = folder || isDelete ? std::vector<FileId>() : filesFromText(parts.was);
+        if (isDelete) moves.push_back({stamp, std::move(parts.gone), {}, file, {}});
+        else
+            moves.push_back(
+                {stamp, std::move(parts.from), std::move(parts.to), file, earlierFiles(std::move(was), file)});
     }
     parts_.clear();
     settleMetaMoves(moves);
@@ -121,20 +147,20 @@ void appendMetaMoves(std::string& out, const std::vector<MetaMove>& moves) {
             out += PresetIndex::escape(value);
             out += '\n';
         };
+        const auto id = [&](const char* part, const FileId& value) {
+            if (value.known()) line(part, fileIdText(value));
+        };
         if (move.deleted()) {
             line("gone", move.from);
+            id("file", move.file);
             continue;
         }
         line("from", move.from);
         line("to", move.to);
-        const auto number = [&](const char* part, uint64_t value) {
-            if (value == 0) return;
-            char digits[24];
-            std::snprintf(digits, sizeof digits, "%llx", static_cast<unsigned long long>(value));
-            line(part, digits);
-        };
-        number("file", move.file);
-        number("was", move.was);
+        id("file", move.file);
+        std::string earlier;
+        for (const FileId& before : move.was) earlier += (earlier.empty() ? "" : ",") + fileIdText(before);
+        if (!earlier.empty()) line("was", earlier);
     }
 }
 
@@ -147,23 +173,28 @@ void settleMetaMoves(std::vector<MetaMove>& moves) {
 }
 
 std::optional<std::string> followMetaKey(std::string_view key, const std::vector<MetaMove>& moves,
-                                         const std::set<std::string, std::less<>>& known, uint64_t* file) {
+                                         const std::set<std::string, std::less<>>& known, FileId* file) {
     std::string at(key);
     bool moved = false;
-    uint64_t number = file != nullptr ? *file : 0;
+    FileId meant = file != nullptr ? *file : FileId();
     for (const MetaMove& move : moves) {
         if (!moved && known.contains(move.stamp)) continue;
         if (!move.reaches(at)) continue;
+        if (meant.known() && move.file.known() && !move.identifies(meant)) {
+            // Another file of that name: one made after it is still there;
+            // the one meant, older, had gone before it came. A file that
+            // took the name may have been made long before (moved there).
+            const FileId since = move.inPlace() ? FileId{move.file.number, stampTime(move.stamp)} : move.file;
+            if (meant.bornAfter(since)) continue;
+            return std::nullopt;
+        }
         if (move.deleted()) return std::nullopt;
-        const bool numbered = number != 0 && move.file != 0;
-        // Another file of that name moved: the one meant was gone already
-        // (deleted or replaced where no move was recorded).
-        if (numbered && move.fileBefore() != number) return std::nullopt;
-        if (numbered) number = move.file;
+        if (meant.known() && move.file.known()) meant = move.file;
+        if (move.inPlace()) continue;
         at = move.after(at);
         moved = true;
     }
-    if (file != nullptr) *file = number;
+    if (file != nullptr) *file = meant;
     return at;
 }
 

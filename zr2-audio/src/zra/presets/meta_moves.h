@@ -1,5 +1,7 @@
 #pragma once
 
+#include "zra/presets/file_id.h"
+
 #include <cstdint>
 #include <map>
 #include <optional>
@@ -12,10 +14,12 @@ namespace zra {
 
 // What a program sharing the preset folder did to its files that carries
 // metadata from one key to another or ends it: a preset renamed or moved
-// into another bank, a bank folder renamed, a preset or a bank deleted.
-// The metadata file keeps the latest of them, so that any program whose
-// edit was made before it saw one brings the edit to where the preset went,
-// or drops it with the preset, whichever program did it.
+// into another bank, a bank folder renamed, a preset or a bank deleted; and
+// a preset file that took a name whose earlier file went without a record
+// (a move from the key to itself). The metadata file keeps the latest of
+// them, so that any program whose edit was made before it saw one brings
+// the edit to where the preset went, or drops it with the preset, whichever
+// program did it.
 //
 // A key ending with "/" stands for every key under that folder.
 struct MetaMove {
@@ -24,17 +28,19 @@ struct MetaMove {
     std::string stamp;
     std::string from;
     std::string to;  // empty for a delete
-    // The inode number of the preset file where it went (0 where it is not
-    // known, and for a folder or a delete), and the one it had before where
-    // that differs (a save wrote it anew before it moved; 0 for the same): a
-    // change made under the old name for another file, one that had that
-    // name before, does not go along.
-    uint64_t file = 0;
-    uint64_t was = 0;
+    // The preset file the move took (as it is where it went) or deleted,
+    // where it is known (never of a folder), and the files it replaced at
+    // `from` where saves wrote it anew before it moved, oldest first: an
+    // edit under the old name that was made on another file, one that had
+    // the name before, does not go along.
+    FileId file{};
+    std::vector<FileId> was{};
 
     bool deleted() const { return to.empty(); }
-    // The number of the file at `from` before the move.
-    uint64_t fileBefore() const { return was != 0 ? was : file; }
+    // A file that took the name: nothing moved.
+    bool inPlace() const { return from == to; }
+    // Whether `id` is the file the move took, as it is or as it was.
+    bool identifies(const FileId& id) const;
     // Whether the move takes `key` along (the key itself, or one under the folder).
     bool reaches(std::string_view key) const;
     // Where it takes a key it reaches.
@@ -51,15 +57,16 @@ extern const std::string_view kMetaMovesKey;
 constexpr size_t kKeptMetaMoves = 1000;
 
 // A move done now.
-MetaMove newMetaMove(std::string from, std::string to, uint64_t file = 0, uint64_t was = 0);
-MetaMove newMetaDelete(std::string key);
+MetaMove newMetaMove(std::string from, std::string to, FileId file = {}, std::vector<FileId> was = {});
+MetaMove newMetaDelete(std::string key, FileId file = {});
 
 // Builds the moves from the fields of their section: "<stamp>.from=" and
-// "<stamp>.to=" for a move, with "<stamp>.file=" and "<stamp>.was=" (hex)
-// for the file's numbers where they are known, "<stamp>.gone=" for a
-// delete. A field of another shape, or a move missing a part, is left out.
-// Earlier versions read a move without its numbers and write it back
-// without them.
+// "<stamp>.to=" for a move, "<stamp>.gone=" for a delete, each with
+// "<stamp>.file=" and a move with "<stamp>.was=" (separated by ",") where
+// the files are known (fileIdText). A field of another shape, or a move
+// missing a part, is left out. Earlier versions read a move without its
+// files and write it back without them; of a file with its birth time, or
+// of more than one earlier file, they know nothing.
 class MetaMovesReader {
 public:
     void field(std::string_view key, std::string value);
@@ -81,13 +88,16 @@ void settleMetaMoves(std::vector<MetaMove>& moves);
 // Where the moves (in stamp order) take a key of a text that had already
 // seen those whose stamps are `known`: those are skipped until the key has
 // been moved by another (after which it stands where that one left it, and
-// every later move counts). Nullopt when a delete ended it, or when the
-// number of the file the key was meant for (`*file`, when given and not 0)
-// differs from that of a file that moved from under the key: that file had
-// already gone. `*file` becomes the number the moves left the file with.
+// every later move counts). Nullopt when a delete ended it. Where both the
+// file the key was meant for (`*file`, when given and known) and a move's
+// file are known, the move counts only when it took or deleted that file;
+// when it was of another, the key's file had already gone (deleted, or
+// replaced where nothing was recorded), unless it was made after that
+// other one (after the move itself, of a file that took the name). `*file`
+// becomes the file the moves left.
 std::optional<std::string> followMetaKey(std::string_view key, const std::vector<MetaMove>& moves,
                                          const std::set<std::string, std::less<>>& known,
-                                         uint64_t* file = nullptr);
+                                         FileId* file = nullptr);
 
 // The stamps of the moves.
 std::set<std::string, std::less<>> stampsOf(const std::vector<MetaMove>& moves);

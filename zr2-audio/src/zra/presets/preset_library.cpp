@@ -13,6 +13,8 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace zra {
 
@@ -109,23 +111,61 @@ void PresetLibrary::listFolder(const std::string& dir, std::vector<std::string>*
         // pipe or a device under such a name would only stop its loading.
         const uint32_t type = it.getFileType();
         if (preset && type == zr::FileInfo::File)
-            files.push_back({std::string(it->view()), it.getFileNumber()});
+            files.push_back({std::string(it->view()), it.getFileNumber(), {}});
         if (bank && type == zr::FileInfo::Directory) subs->emplace_back(it->view());
     }
     if (subs != nullptr) std::sort(subs->begin(), subs->end());
     std::sort(files.begin(), files.end(),
               [](const ListedFile& a, const ListedFile& b) { return a.path < b.path; });
-    // The numbers stand for the files only where the listing's agree with
-    // what a move is noted with (a network file system may make up either);
-    // one file a folder tells.
-    if (!files.empty() && files.front().number != entryNumberOf(files.front().path))
-        for (ListedFile& file : files) file.number = 0;
+}
+
+void PresetLibrary::identifyFiles(const std::string& dir, std::vector<ListedFile>& files) {
+    // The listing's own numbers would not do: a file made after one was
+    // deleted often gets its number, and only its birth time tells them
+    // apart. A folder that did not change since the last scan holds the
+    // files it held then.
+    const bool unchanged = unchangedSinceLastScan(dir);
+    if (unchanged) lastScan_.unchanged.insert(dir);
+    int folder = -1;
+    for (ListedFile& file : files) {
+        if (unchanged) {
+            const auto known = lastScan_.files.find(file.path);
+            if (known != lastScan_.files.end() && known->second.number == file.number) {
+                file.id = known->second;
+                continue;
+            }
+        }
+        if (folder < 0) folder = ::open(dir.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+        file.id = folder >= 0 ? fileIdAt(folder, file.path.c_str() + file.path.rfind('/') + 1) : fileIdOf(file.path);
+    }
+    if (folder >= 0) ::close(folder);
+}
+
+bool PresetLibrary::unchangedSinceLastScan(const std::string& dir) const {
+    if (!lastScan_.settled.contains(dir)) return false;
+    const auto was = std::find_if(lastScan_.stamps.begin(), lastScan_.stamps.end(),
+                                  [&](const auto& entry) { return entry.first == dir; });
+    const auto now = std::find_if(folderStamps_.begin(), folderStamps_.end(),
+                                  [&](const auto& entry) { return entry.first == dir; });
+    return was != lastScan_.stamps.end() && now != folderStamps_.end() && was->second == now->second;
+}
+
+void PresetLibrary::restamp(const std::string& dir, FileStamp& stamp) {
+    stamp = stampOf(dir);
+    settledFolders_.erase(dir);
 }
 
 bool PresetLibrary::firstVisit(const std::string& dir) {
     const FileStamp stamp = stampOf(dir);
     // Stamped before it is listed: whatever changes it afterwards shows.
     folderStamps_.emplace_back(dir, stamp);
+    // Past several ticks of a coarse file clock (10 ms at the slowest), by
+    // which it may lag the system clock.
+    constexpr int64_t kSettledNs = 50'000'000;
+    timespec now {};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    const int64_t settledBefore = int64_t(now.tv_sec) * 1'000'000'000 + now.tv_nsec - kSettledNs;
+    if (stamp.exists && stamp.modified < settledBefore && stamp.changed < settledBefore) settledFolders_.insert(dir);
     // A folder that cannot be asked is scanned: its listing fails the same way.
     if (!stamp.exists) return true;
     return scannedFolders.emplace(stamp.device, stamp.inode).second;
@@ -139,6 +179,7 @@ void PresetLibrary::scanFolder(const std::string& dir, const std::string& path, 
     std::vector<std::string> subs;
     std::vector<ListedFile> files;
     listFolder(dir, depth < config.maxDepth ? &subs : nullptr, files);
+    identifyFiles(dir, files);
     for (const std::string& sub : subs)
         scanFolder(sub, path + "/" + leafOf(sub), depth + 1);
     if (index.banks[b].layout == nullptr && layoutFor) index.banks[b].layout = layoutFor(index.banks[b]);
@@ -148,6 +189,7 @@ void PresetLibrary::scanFolder(const std::string& dir, const std::string& path, 
 void PresetLibrary::addFiles(int32_t bank, const std::string& dir) {
     std::vector<ListedFile> files;
     listFolder(dir, nullptr, files);
+    identifyFiles(dir, files);
     addPaths(bank, files);
 }
 
@@ -157,7 +199,7 @@ void PresetLibrary::addPaths(int32_t bank, std::vector<ListedFile>& files) {
         rec.bank = bank;
         rec.slot = slotOf(bank, baseNameOf(leafOf(file.path)), rec.name);
         rec.key = relKey(file.path);
-        rec.file = file.number;
+        rec.file = file.id;
         rec.path = std::move(file.path);
         index.banks[bank].presets.push_back(int(index.presets.size()));
         index.presets.push_back(std::move(rec));
@@ -171,7 +213,10 @@ void PresetLibrary::rescan() {
     if (!fromFile) takeInMetaFile();
     const std::string metaText = fromFile ? readMetaFile() : index.saveMeta();
     index.banks.clear();
-    index.presets.clear();
+    // Kept to tell which files went since the last scan, and which are the
+    // same files.
+    std::vector<PresetRec> before;
+    before.swap(index.presets);
     byPathFor_ = nullptr;
     index.fields = config.fields;
     const bool hasFavorite = std::any_of(index.fields.begin(), index.fields.end(),
@@ -219,7 +264,13 @@ void PresetLibrary::rescan() {
     const std::string root = presetDir();
     std::vector<std::string> tops;
     scannedFolders.clear();
+    lastScan_.files.reserve(before.size());
+    for (const PresetRec& p : before)
+        if (p.isFile() && p.file.known()) lastScan_.files.emplace(p.path, p.file);
+    lastScan_.stamps = std::move(folderStamps_);
+    lastScan_.settled = std::move(settledFolders_);
     folderStamps_.clear();
+    settledFolders_.clear();
     // An empty path would list the working folder.
     if (!root.empty()) firstVisit(root);
     if (!root.empty()) subdirs(root, tops);
@@ -234,6 +285,8 @@ void PresetLibrary::rescan() {
     // loadMeta ends by rebuilding every search text; sorting changes none.
     const int unreadLines = index.loadMeta(metaText);
     index.sortBanks();
+    noteVanished(before);
+    lastScan_ = {};
     if (!fromFile) return;
     noteMetaProblem(unreadLines);
     // What the file said, as this index writes it: the base that another

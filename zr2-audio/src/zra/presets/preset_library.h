@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <set>
 #include <string>
@@ -233,9 +234,12 @@ private:
     struct ListedFile {
         std::string path;
         uint64_t number = 0;  // the listing's inode number
+        FileId id;
     };
     void listFolder(const std::string& dir, std::vector<std::string>* subs,
                     std::vector<ListedFile>& files) const;
+    // Gives each listed file its FileId.
+    void identifyFiles(const std::string& dir, std::vector<ListedFile>& files);
     void addPaths(int32_t bank, std::vector<ListedFile>& files);
     bool checkTargetBank(int bank, std::string& err) const;
     // Whether the preset's own bank refuses to let its file move out (the
@@ -311,14 +315,27 @@ private:
     // folder key, ending with "/") `from` moved to `to`, or went with a
     // deleted preset or bank: the next write keeps it in the file for the
     // programs whose edits were made before they saw it.
-    // The inode number of the entry at the path itself, as its folder's
-    // listing gives it; 0 when there is none.
-    static uint64_t entryNumberOf(const std::string& path);
-    // `was` is the number the file had at `from` where it is not the one
-    // it has at `to` (a file written anew); 0 for the same file, or the one
-    // a save of this program's replaced there.
-    void noteMove(const std::string& from, const std::string& to, uint64_t was = 0);
-    void noteGone(const std::string& key);
+    // `was` is the file that was at `from` where it is not the one now at
+    // `to` (a file written anew); none for the same file. The move names
+    // too the files that saves of this program's replaced at `from`.
+    void noteMove(const std::string& from, const std::string& to, FileId was = {});
+    // `file`: the preset file that went, where it is known.
+    void noteGone(const std::string& key, FileId file = {});
+    // Once a file of this program's took the free name `path` (a save, a
+    // rename or a move onto it), where this list knew a file under it that
+    // went without a record (another tool deleted it): the new file is noted
+    // as having taken the name, so that no edit meant for an earlier one
+    // reaches it. `now` is the file that took the name; `moving`, the files
+    // of presets the same placement moves (whose records may still have the
+    // name).
+    void noteNameTaken(const std::string& path, const FileId& now, const std::vector<FileId>& moving = {});
+    // A save of this program's replaced `file` under the key.
+    void noteSavedOver(const std::string& key, const FileId& file);
+    // The preset files of the index before a rescan that the new listing
+    // does not have under their keys, when no move told of it.
+    void noteVanished(const std::vector<PresetRec>& before);
+    // A preset whose file went without a record, as this list leaves it.
+    void noteFoundGone(const PresetRec& p);
     // What this index holds under keys its own move took elsewhere.
     void followOwnMove(const MetaMove& move);
     // The name a preset file shows in its bank (without a slot's part).
@@ -387,9 +404,32 @@ private:
     bool metaFileHolds(const std::string& text) const;
     // Every folder the latest scan listed, with its stamp then.
     std::vector<std::pair<std::string, FileStamp>> folderStamps_;
-    // Keys whose files this program saved over, with the number of the file
-    // that another program's list may still know: the next move names it.
-    std::map<std::string, uint64_t> savedOver_;
+    // Those of them whose stamps were taken well after the folder last
+    // changed: any later change shows in their times (a change within the
+    // same tick of a coarse file clock might not).
+    std::set<std::string> settledFolders_;
+    // Takes the folder's stamp anew after a change of this program's.
+    void restamp(const std::string& dir, FileStamp& stamp);
+    // What the scan before knew, while a scan runs: the files of a folder
+    // it found settled and that has not changed since are the same files.
+    struct LastScan {
+        // By path; the paths are those of the records the scan replaces.
+        std::unordered_map<std::string_view, FileId> files;
+        std::vector<std::pair<std::string, FileStamp>> stamps;
+        std::set<std::string> settled;
+        std::set<std::string, std::less<>> unchanged;  // as this scan found them
+    };
+    LastScan lastScan_;
+    // Whether nothing changed the folder since the scan before.
+    bool unchangedSinceLastScan(const std::string& dir) const;
+    // Keys whose files saves of this program's replaced, with those files
+    // (oldest first): another program's list may still know the preset by
+    // any of them, so the next move of it names them all.
+    std::map<std::string, std::vector<FileId>> savedOver_;
+    // Keys whose files went without a record (another tool deleted them, as
+    // a scan or a delete found), with those files, until a file of this
+    // program's takes the name.
+    std::map<std::string, std::vector<FileId>> vanished_;
     struct Watch;
     std::unique_ptr<Watch> watch_;
     // Found by a path's view, without a copy of it.

@@ -150,9 +150,9 @@ MetaMergeHints PresetLibrary::mergeHints() const {
                 if (t < index.tags.size()) at->second.push_back(index.tags[t]);
         return &at->second;
     };
-    hints.fileOf = [byKey](const std::string& key) -> uint64_t {
+    hints.fileOf = [byKey](const std::string& key) -> FileId {
         const auto found = byKey->find(key);
-        return found == byKey->end() ? 0 : found->second->file;
+        return found == byKey->end() ? FileId() : found->second->file;
     };
     return hints;
 }
@@ -271,7 +271,7 @@ bool PresetLibrary::writeMetaWaiting(std::chrono::milliseconds wait, std::string
         vfs.syncFolder(dir);
         flushUserData();
         for (auto& [folder, stamp] : folderStamps_)
-            if (folder == dir && stamp == folderBefore) stamp = stampOf(dir);
+            if (folder == dir && stamp == folderBefore) restamp(dir, stamp);
         metaBaseText_ = text;
         metaWriteFailure_.clear();
         metaWriteOwed_ = false;

@@ -2,30 +2,111 @@
 
 #include <algorithm>
 #include <optional>
-#include <sys/stat.h>
+#include <unordered_map>
+#include <utility>
 
 namespace zra {
 
-uint64_t PresetLibrary::entryNumberOf(const std::string& path) {
-    // The entry itself, as a listing numbers it: a link is not what it names.
-    struct stat st {};
-    return ::lstat(path.c_str(), &st) == 0 ? uint64_t(st.st_ino) : 0;
+namespace {
+
+// Saves over one preset kept in memory, at most: the oldest are let go
+// first (another program takes a save in as soon as its watch tells it).
+constexpr size_t kKeptSavedOver = 100;
+
+// The files kept under keys, under the keys `reached` gives them (nullopt:
+// they go).
+using KeptFiles = std::map<std::string, std::vector<FileId>>;
+template <class Reached>
+void followKept(KeptFiles& kept, const Reached& reached) {
+    std::vector<std::pair<std::string, std::vector<FileId>>> moved;
+    for (auto it = kept.begin(); it != kept.end();) {
+        const std::optional<std::string> at = reached(it->first);
+        if (at && *at == it->first) {
+            ++it;
+            continue;
+        }
+        if (at) moved.emplace_back(*at, std::move(it->second));
+        it = kept.erase(it);
+    }
+    for (auto& [key, files] : moved) {
+        std::vector<FileId>& there = kept[key];
+        there.insert(there.end(), files.begin(), files.end());
+    }
 }
 
-void PresetLibrary::noteMove(const std::string& from, const std::string& to, uint64_t was) {
-    // The file that moved, as it is now where it went.
-    const uint64_t file = to.ends_with('/') ? 0 : entryNumberOf(presetDir() + "/" + to);
+} // namespace
+
+void PresetLibrary::noteMove(const std::string& from, const std::string& to, FileId was) {
+    // The file that moved, as it is now where it went, and as other
+    // programs may still know it.
+    const FileId file = to.ends_with('/') ? FileId() : fileIdOf(presetDir() + "/" + to);
+    std::vector<FileId> earlier;
     if (const auto saved = savedOver_.find(from); saved != savedOver_.end()) {
-        if (was == 0) was = saved->second;
+        earlier = std::move(saved->second);
         savedOver_.erase(saved);
     }
-    index.moves.push_back(newMetaMove(from, to, file, was));
+    earlier.push_back(was);
+    index.moves.push_back(newMetaMove(from, to, file, std::move(earlier)));
     followOwnMove(index.moves.back());
 }
 
-void PresetLibrary::noteGone(const std::string& key) {
-    index.moves.push_back(newMetaDelete(key));
+void PresetLibrary::noteGone(const std::string& key, FileId file) {
+    index.moves.push_back(newMetaDelete(key, file));
     followOwnMove(index.moves.back());
+}
+
+void PresetLibrary::noteSavedOver(const std::string& key, const FileId& file) {
+    if (!file.known()) return;
+    std::vector<FileId>& files = savedOver_[key];
+    files.push_back(file);
+    if (files.size() > kKeptSavedOver) files.erase(files.begin());
+}
+
+void PresetLibrary::noteNameTaken(const std::string& path, const FileId& now, const std::vector<FileId>& moving) {
+    const std::string key = relKey(path);
+    bool knewOne = vanished_.erase(key) > 0;
+    // A record of the list's whose file went since it was listed: the name
+    // was free.
+    const auto inFlight = [&](const FileId& id) {
+        return id.sameFile(now) ||
+               std::any_of(moving.begin(), moving.end(), [&](const FileId& other) { return other.sameFile(id); });
+    };
+    for (const PresetRec& p : index.presets)
+        knewOne = knewOne || (p.isFile() && p.path == path && p.file.known() && !inFlight(p.file));
+    // What this program's saves replaced there is of no file there now.
+    savedOver_.erase(key);
+    // Any file of that name that another program's list may still show
+    // went before this one came, whichever this list knew; what waits
+    // under the name now is the new file's.
+    if (knewOne) index.moves.push_back(newMetaMove(key, key, now));
+}
+
+void PresetLibrary::noteVanished(const std::vector<PresetRec>& before) {
+    const std::string root = presetDir() + "/";
+    std::vector<const PresetRec*> gone;
+    for (const PresetRec& p : before) {
+        if (!p.isFile() || p.key.empty() || !p.file.known()) continue;
+        // Nothing went from a folder that did not change.
+        if (lastScan_.unchanged.contains(std::string_view(p.path).substr(0, p.path.rfind('/')))) continue;
+        if (fileIndexOf(root + p.key) < 0) gone.push_back(&p);
+    }
+    if (gone.empty()) return;
+    // A file listed anywhere did not go (this program's own moves leave
+    // their records under the old names until the scan).
+    std::unordered_multimap<uint64_t, FileId> listed;
+    for (const PresetRec& p : index.presets)
+        if (p.isFile() && p.file.known()) listed.emplace(p.file.number, p.file);
+    for (const PresetRec* p : gone) {
+        const auto [first, last] = listed.equal_range(p->file.number);
+        if (!std::any_of(first, last, [&](const auto& entry) { return entry.second.sameFile(p->file); }))
+            noteFoundGone(*p);
+    }
+}
+
+void PresetLibrary::noteFoundGone(const PresetRec& p) {
+    if (!p.isFile() || p.key.empty() || !p.file.known()) return;
+    std::vector<FileId>& went = vanished_[p.key];
+    if (std::find(went.begin(), went.end(), p.file) == went.end()) went.push_back(p.file);
 }
 
 void PresetLibrary::followOwnMove(const MetaMove& move) {
@@ -42,18 +123,15 @@ void PresetLibrary::followOwnMove(const MetaMove& move) {
         it = index.pending.erase(it);
     }
     for (auto& [key, meta] : carried) index.pending.try_emplace(key, std::move(meta));
-    // So do the numbers of files this program saved over (a delete ends
+    // So do the files saves replaced and those found gone (a delete ends
     // them: a later file of the name is another).
-    std::vector<std::pair<std::string, uint64_t>> saved;
-    for (auto it = savedOver_.begin(); it != savedOver_.end();) {
-        if (!move.reaches(it->first)) {
-            ++it;
-            continue;
-        }
-        if (!move.deleted()) saved.emplace_back(move.after(it->first), it->second);
-        it = savedOver_.erase(it);
-    }
-    for (const auto& [key, number] : saved) savedOver_[key] = number;
+    const auto reached = [&](const std::string& key) -> std::optional<std::string> {
+        if (!move.reaches(key)) return key;
+        if (move.deleted()) return std::nullopt;
+        return move.after(key);
+    };
+    followKept(savedOver_, reached);
+    followKept(vanished_, reached);
 }
 
 void PresetLibrary::followTheirMoves(const MetaDocument& base, const MetaDocument& theirs) {
@@ -64,6 +142,13 @@ void PresetLibrary::followTheirMoves(const MetaDocument& base, const MetaDocumen
     all.insert(all.end(), mine.begin(), mine.end());
     settleMetaMoves(all);
     const auto known = stampsOf(index.moves);
+    // What this program's saves replaced goes where their moves took the
+    // preset; a file found gone that they moved or deleted is accounted for.
+    followKept(savedOver_, [&](const std::string& key) { return followMetaKey(key, all, known); });
+    followKept(vanished_, [&](const std::string& key) -> std::optional<std::string> {
+        if (followMetaKey(key, all, known) == key) return key;
+        return std::nullopt;
+    });
     const std::string root = presetDir() + "/";
     bool banksMoved = false;
     for (BankRec& b : index.banks) {

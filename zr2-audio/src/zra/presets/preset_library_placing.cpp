@@ -185,6 +185,9 @@ std::vector<int> PresetLibrary::insertAt(const std::vector<int>& wanted, int ban
         err = "could not write " + target.dir + ": the metadata could not be saved: " + why;
         return done({});
     }
+    std::vector<FileId> moving;
+    for (const InsertJob& job : jobs)
+        if (job.move) moving.push_back(index.presets[job.preset].file);
     for (size_t i = 0; i < jobs.size(); ++i) {
         if (!jobs[i].move) continue;
         const std::string parked = target.dir + "/.pm-move-" + std::to_string(i) + config.presetExt;
@@ -196,6 +199,7 @@ std::vector<int> PresetLibrary::insertAt(const std::vector<int>& wanted, int ban
         if (job.move) {
             ok = moveFile(job.source, job.destination, &why);
             if (ok) index.presets[job.preset].meta = PresetMeta();
+            if (ok) noteNameTaken(job.destination, index.presets[job.preset].file, moving);
             if (ok) noteMove(relKey(job.origin), relKey(job.destination));
             if (ok && onMoved) onMoved(job.origin, job.destination);
         } else {
@@ -377,6 +381,9 @@ std::vector<int> PresetLibrary::copyPlaced(const std::vector<int>& presets, cons
     }
     std::string metaFailure;
     const bool metaHeld = holdMetaAtNewNames(plans, metaFailure);
+    std::vector<FileId> moving;
+    for (const PlacePlan& plan : plans)
+        if (plan.move) moving.push_back(index.presets[plan.preset].file);
     std::vector<std::string> placements;
     for (PlacePlan& plan : plans) {
         const int g = plan.preset;
@@ -394,6 +401,7 @@ std::vector<int> PresetLibrary::copyPlaced(const std::vector<int>& presets, cons
                 return vfs.fileExists(path) ? 1 : 2;
             });
             if (ok) index.presets[g].meta = PresetMeta();
+            if (ok) noteNameTaken(pathOf(plan.place), index.presets[g].file, moving);
             if (ok) noteMove(relKey(origin), relKey(pathOf(plan.place)));
             if (ok && onMoved) onMoved(origin, pathOf(plan.place));
         } else {

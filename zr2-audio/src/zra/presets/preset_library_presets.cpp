@@ -37,16 +37,31 @@ int PresetLibrary::saveInstance(int bank, int slot, const std::string& name, boo
     const std::string stem = slotMode ? target.layout->fileStem(slot, safe) : safe;
     std::string path = target.dir + "/" + stem + config.presetExt;
 
+    // Of two records there, the one another program's move brought in is
+    // the preset, not the one whose file another program deleted (which
+    // keeps no key).
     int existing = -1;
+    const auto consider = [&](int n) {
+        if (existing < 0 || (index.presets[size_t(existing)].key.empty() && !index.presets[size_t(n)].key.empty()))
+            existing = n;
+    };
     if (slotMode) {
         for (int n : target.presets)
-            if (index.presets[n].slot == slot && existing < 0) existing = n;
+            if (index.presets[n].slot == slot) consider(n);
     } else {
         existing = sameNamedFile(path);
+        if (existing >= 0 && index.presets[size_t(existing)].key.empty()) {
+            const std::string found = index.presets[size_t(existing)].path;
+            for (size_t n = 0; n < index.presets.size(); ++n)
+                if (index.presets[n].isFile() && index.presets[n].path == found) consider(int(n));
+        }
     }
     auto& vfs = zr::VirtualFileSystem::instance();
-    // A preset deleted since the scan is no longer there to be replaced.
-    if (existing >= 0 && !vfs.fileExists(index.presets[size_t(existing)].path)) existing = -1;
+    // A preset deleted since the scan is no longer there to be replaced,
+    // nor is one that another program deleted (a file there now is another).
+    if (existing >= 0 &&
+        (index.presets[size_t(existing)].key.empty() || !vfs.fileExists(index.presets[size_t(existing)].path)))
+        existing = -1;
     // The name typed in another normal form or case is that preset's: it is
     // saved over in its own file, whose name keeps its bytes.
     if (existing >= 0 && !slotMode) path = index.presets[size_t(existing)].path;
@@ -66,8 +81,11 @@ int PresetLibrary::saveInstance(int bank, int slot, const std::string& name, boo
         replacedPath = index.presets[existing].path;
     }
     const FileStamp folderBefore = stampOf(target.dir);
-    // The file a save over a preset replaces, for the edits made on it.
-    const uint64_t replacedFile = replacedPath.empty() ? 0 : entryNumberOf(replacedPath);
+    // The files the save replaces, under its name and (a slot's preset of
+    // another name) in the slot, for the edits made on them.
+    const FileId replacedHere = fileIdOf(path);
+    const FileId replacedInSlot =
+        replacedPath.empty() || replacedPath == path ? FileId() : fileIdOf(replacedPath);
     // The new file is written first: a failed write keeps the slot's old
     // preset. Without leave to replace, the name is taken only while it is
     // free, so that of two saves of one new name the second is told.
@@ -78,17 +96,24 @@ int PresetLibrary::saveInstance(int bank, int slot, const std::string& name, boo
         err = saved.error == EEXIST && !overwrite ? "occupied" : "could not write " + path + ": " + reasonOf(saved);
         return -1;
     }
-    if (existing >= 0 && replacedPath == path && index.presets[size_t(existing)].key == relKey(path)) {
-        // Another program knows the preset by the file it replaced; this one
-        // by the new.
-        if (replacedFile != 0) savedOver_.try_emplace(relKey(path), replacedFile);
-        index.presets[size_t(existing)].file = entryNumberOf(path);
+    // Another program may still know the preset by the file the save
+    // replaced; a file under a free name is none that had the name before.
+    const std::string key = relKey(path);
+    const FileId written = fileIdOf(path);
+    if (!taken) noteNameTaken(path, written);
+    if (existing >= 0 && replacedPath == path && index.presets[size_t(existing)].key == key) {
+        noteSavedOver(key, replacedHere);
+        index.presets[size_t(existing)].file = written;
         return finishReplace(existing, target.dir, folderBefore);
     }
-    if (existing < 0) return finishNew(bank, path, folderBefore);
+    if (existing < 0) {
+        // Over a file this list has not listed yet, where there is one.
+        noteSavedOver(key, replacedHere);
+        return finishNew(bank, path, folderBefore);
+    }
     // A slot's preset saved under another name is the same preset moved.
     if (!replacedPath.empty() && replacedPath != path && deleteInside(replacedPath))
-        noteMove(relKey(replacedPath), relKey(path), replacedFile);
+        noteMove(relKey(replacedPath), relKey(path), replacedInSlot);
     return finishWrite(path, existing >= 0 ? &carried : nullptr);
 }
 
@@ -102,10 +127,14 @@ void PresetLibrary::dropWaitingMeta(const std::string& path) {
 void PresetLibrary::forgetName(const std::string& path) {
     const std::string key = relKey(path);
     index.pending.erase(key);
-    // A preset the index still has there is one whose file went.
-    if (const int n = fileIndexOf(path); n >= 0) {
-        index.presets[size_t(n)].meta = index.presets[size_t(n)].base;
-        if (index.presets[size_t(n)].key == key) index.presets[size_t(n)].key.clear();
+    // A preset the index still has there is one whose file went; so is a
+    // second one (another program moved a preset there before another tool
+    // deleted it).
+    if (fileIndexOf(path) < 0) return;
+    for (PresetRec& p : index.presets) {
+        if (!p.isFile() || p.path != path) continue;
+        p.meta = p.base;
+        if (p.key == key) p.key.clear();
     }
 }
 
@@ -117,8 +146,10 @@ std::string PresetLibrary::goneReason(const PresetRec& p) const {
 
 void PresetLibrary::forgetDeleted(const std::string& path) {
     if (zr::VirtualFileSystem::instance().fileExists(path)) return;
+    const int n = fileIndexOf(path);
+    const FileId file = n >= 0 ? index.presets[size_t(n)].file : FileId();
     dropWaitingMeta(path);
-    noteGone(relKey(path));
+    noteGone(relKey(path), file);
     changed();
 }
 
@@ -148,7 +179,13 @@ int PresetLibrary::finishNew(int bank, const std::string& path, const FileStamp&
     rec.slot = slotOf(bank, stem, rec.name);
     rec.key = relKey(path);
     rec.path = path;
-    rec.file = entryNumberOf(path);
+    rec.file = fileIdOf(path);
+    // What waits under the name (the metadata of a file this list had not
+    // listed, saved over) is the preset's, as a scan would give it.
+    if (const auto waiting = index.pending.find(rec.key); waiting != index.pending.end()) {
+        rec.meta = std::move(waiting->second);
+        index.pending.erase(waiting);
+    }
     // A record of a file that was at the path before (another program
     // deleted it) gives its place to the new one.
     int n = fileIndexOf(path);
@@ -174,7 +211,7 @@ int PresetLibrary::finishNew(int bank, const std::string& path, const FileStamp&
 void PresetLibrary::keepFolderStamp(const std::string& dir, const FileStamp& before) {
     // Changed by this program's edit alone: no news when the watcher tells it.
     for (auto& [folder, stamp] : folderStamps_)
-        if (folder == dir && stamp == before) stamp = stampOf(dir);
+        if (folder == dir && stamp == before) restamp(dir, stamp);
 }
 
 void PresetLibrary::dropPresets(const std::vector<int>& gone) {
@@ -253,6 +290,7 @@ bool PresetLibrary::rename(int n, const std::string& name, std::string& err, int
                                      : "could not rename";
         return false;
     }
+    noteNameTaken(path, p.file);
     // The preset itself holds its metadata, with what another program gave
     // it meanwhile; the copy under the new name goes.
     index.pending.erase(key);
@@ -286,11 +324,14 @@ int PresetLibrary::remove(const std::vector<int>& presets, std::string* refused)
         const std::string dir = p.path.substr(0, p.path.rfind('/'));
         if (std::none_of(folders.begin(), folders.end(), [&](const auto& f) { return f.first == dir; }))
             folders.emplace_back(dir, stampOf(dir));
+        // The file itself, which a save of another program's may have
+        // replaced since this list learnt of it.
+        const FileId file = fileIdOf(p.path);
         if (std::string reason; !deleteInside(p.path, &reason)) {
             refuse(reason.empty() ? "could not delete " + leafOf(p.path) : reason);
             continue;
         }
-        noteGone(p.key);
+        noteGone(p.key, file);
         deleted.push_back(n);
     }
     if (refused != nullptr) *refused = why;
@@ -299,6 +340,13 @@ int PresetLibrary::remove(const std::vector<int>& presets, std::string* refused)
     // do those found gone.
     std::vector<int> dropped = deleted;
     dropped.insert(dropped.end(), vanished.begin(), vanished.end());
+    for (int n : vanished) {
+        const PresetRec& p = index.presets[size_t(n)];
+        noteFoundGone(p);
+        // Its metadata waits under its name, as a scan leaves it: dropped,
+        // the next write would take it away as an edit of this program's.
+        if (!p.key.empty() && !p.meta.empty()) index.pending.try_emplace(p.key, p.meta);
+    }
     dropPresets(dropped);
     for (const auto& [dir, before] : folders) keepFolderStamp(dir, before);
     if (!deleted.empty()) {

@@ -103,7 +103,7 @@ void PresetLibrary::removeLeftoverSaves() {
                 leftovers.emplace_back(it->view());
         }
         for (const std::string& path : leftovers) deleteInside(path);
-        if (!leftovers.empty()) stamp = stampOf(folder);
+        if (!leftovers.empty()) restamp(folder, stamp);
     }
 }
 

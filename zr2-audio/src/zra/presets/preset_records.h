@@ -1,5 +1,7 @@
 #pragma once
 
+#include "zra/presets/file_id.h"
+
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -53,9 +55,9 @@ struct PresetRec {
     PresetMeta meta;
     PresetMeta base;  // what the preset has without the metadata file
     std::string hay;  // search text, folded (qk::unicode::foldForCompare)
-    // The file's inode number as listed or saved (0 where not known): what
-    // tells it from another file given its name later.
-    uint64_t file = 0;
+    // The file as listed or saved (none where not known): what tells it
+    // from another file given its name later.
+    FileId file;
 
     bool isFile() const { return program < 0; }
 };
