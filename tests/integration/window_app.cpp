@@ -389,6 +389,16 @@ void WindowApp::click(int x, int y) {
     button(1, false);
 }
 
+void WindowApp::clickSettled(int x, int y) {
+    pointerTo(x, y);
+    settle(1);
+    button(1, true);
+    settle(1);
+    button(1, false);
+    settle(2);
+    step(1.0);
+}
+
 void WindowApp::tapKey(unsigned long keysym) {
     holdKey(keysym, true);
     holdKey(keysym, false);

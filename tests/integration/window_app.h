@@ -66,6 +66,8 @@ protected:
     void pointerToCentreOf(const char* id);
     void button(int number, bool down);
     void click(int x, int y);
+    // A click with every step settled, then past the double-click time.
+    void clickSettled(int x, int y);
     // Presses and releases the key of an X keysym.
     void tapKey(unsigned long keysym);
     // Presses or releases it alone, to hold a modifier over other input.

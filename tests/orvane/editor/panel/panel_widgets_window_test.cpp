@@ -170,15 +170,7 @@ protected:
         // Past the double-click time, so the next press is a new click.
         step(1.0);
     }
-    void clickAt(qk::Vec2T<int> p) {
-        pointerTo(p.x, p.y);
-        settle(1);
-        button(1, true);
-        settle(1);
-        button(1, false);
-        settle(2);
-        step(1.0);
-    }
+    void clickAt(qk::Vec2T<int> p) { clickSettled(p.x, p.y); }
     std::vector<zra::NoteEvent> takeNotes() {
         std::vector<zra::NoteEvent> notes;
         zra::NoteEvent e;

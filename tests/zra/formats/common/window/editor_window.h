@@ -164,15 +164,7 @@ protected:
                 if (nearColour(shot.at(x, y), colour, tolerance)) return true;
         return false;
     }
-    void clickAt(qk::Vec2T<int> p) {
-        pointerTo(p.x, p.y);
-        settle(1);
-        button(1, true);
-        settle(1);
-        button(1, false);
-        settle(2);
-        step(1.0);
-    }
+    void clickAt(qk::Vec2T<int> p) { clickSettled(p.x, p.y); }
     void dragCap(const char* id, int dy, int times) {
         const qk::Vec2T<int> c = capCentre(id);
         pointerTo(c.x, c.y);
