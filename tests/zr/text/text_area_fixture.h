@@ -21,6 +21,7 @@ public:
         Font* font;
         uint32_t lines;
         float firstGlyphX;
+        std::vector<uint32_t> glyphs;
     };
     struct Fill {
         qk::RectT<int> rect;
@@ -46,7 +47,13 @@ protected:
     void paintGlyphs(DrawList*, qk::Vec2T<float> pos, const TextPaintConfig& config,
                      std::span<const PositionedGlyph> glyphs, std::string_view text) override {
         runs.push_back({std::string(text), pos, config.color, config.font.get(), config.decoration.flags & 0xF,
-                        glyphs.empty() ? 0.0f : glyphs.front().x});
+                        glyphs.empty() ? 0.0f : glyphs.front().x, glyphIds(glyphs)});
+    }
+    static std::vector<uint32_t> glyphIds(std::span<const PositionedGlyph> glyphs) {
+        std::vector<uint32_t> ids;
+        for (const PositionedGlyph& g : glyphs)
+            ids.push_back(uint32_t(g.glyph));
+        return ids;
     }
     void paintEllipsis(DrawList*, qk::Vec2T<float> pos, const TextPaintConfig&) override { ellipses.push_back(pos); }
     void paintHighlightBackground(const Highlighter&, int&, FontStash::ByteIndexRange, FontStash::ByteIndexRange,

@@ -134,6 +134,28 @@ TEST_F(TextAreaPaint, OnlyVisibleLinesArePainted) {
     EXPECT_EQ(area->runs[1].text, "row 500");
 }
 
+// A long line is laid out in pieces; a letter with its mark across the end
+// of one is still shaped whole, as the same text on a short line is.
+TEST_F(TextAreaPaint, ALongLineIsShapedWholeAcrossItsPieces) {
+    const std::string mark = "e\xCC\x81" "b";
+    GlyphRow alone;
+    FontStash::makeGlyphRow(alone, config(), 0.0f, mark);
+    std::vector<uint32_t> expected;
+    for (const PositionedGlyph& g : alone.glyphs)
+        expected.push_back(uint32_t(g.glyph));
+    for (const size_t before : {4094u, 4095u, 4096u, 8190u}) {
+        SCOPED_TRACE(before);
+        set(std::string(before, 'a') + mark);
+        paint(200000, 100);
+        std::vector<uint32_t> drawn;
+        for (const RecordingTextArea::Run& r : area->runs)
+            drawn.insert(drawn.end(), r.glyphs.begin(), r.glyphs.end());
+        ASSERT_GE(drawn.size(), expected.size());
+        EXPECT_EQ(std::vector<uint32_t>(drawn.end() - std::ptrdiff_t(expected.size()), drawn.end()), expected);
+        EXPECT_EQ(drawn.size(), before + expected.size());
+    }
+}
+
 TEST_F(TextAreaPaint, StyleChangesCombineLayers) {
     set("abcdefghij");
     area->validateRows();

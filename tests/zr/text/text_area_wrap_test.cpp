@@ -1,3 +1,4 @@
+#include "qk/string/grapheme.h"
 #include "text_area_fixture.h"
 
 #include <gtest/gtest.h>
@@ -80,6 +81,35 @@ TEST_F(TextAreaWrap, BreaksWhereTheWholeLineBreakerDoes) {
             frame(width, 100000, 0);
             EXPECT_EQ(shown(), flatten(bruteForce(width)));
             EXPECT_EQ(area->getWrapWidth(), width);
+        }
+    }
+}
+
+// However narrow the area, a display line starts and ends between
+// characters: jamo stay in their syllable, marks on their letter, an emoji
+// sequence or a flag whole.
+TEST_F(TextAreaWrap, DisplayLinesStartAndEndBetweenCharacters) {
+    const std::string texts[] = {
+        "\xE1\x84\x92\xE1\x85\xA1\xE1\x86\xAB\xE1\x84\x80\xE1\x85\xAE\xE1\x86\xA8"
+        "\xE1\x84\x8B\xE1\x85\xA5 \xE1\x84\x89\xE1\x85\xA9\xE1\x84\x85\xE1\x85\xB5",
+        "Cafe\xCC\x81 re\xCC\x81sume\xCC\x81 nai\xCC\x88ve\xCC\x81" "e\xCC\x81" "e\xCC\x81" "e\xCC\x81",
+        "\xF0\x9F\x91\xA8\xE2\x80\x8D\xF0\x9F\x91\xA9\xE2\x80\x8D\xF0\x9F\x91\xA7\xE2\x80\x8D\xF0\x9F\x91\xA6"
+        "\xF0\x9F\x91\x8D\xF0\x9F\x8F\xBD\xF0\x9F\x87\xAF\xF0\x9F\x87\xB5\xF0\x9F\x87\xAB\xF0\x9F\x87\xB7",
+        "\xE0\xA4\xB9\xE0\xA4\xBF\xE0\xA4\xA8\xE0\xA5\x8D\xE0\xA4\xA6\xE0\xA5\x80 "
+        "\xE0\xB8\x99\xE0\xB9\x89\xE0\xB8\xB3\xE0\xB8\x99\xE0\xB9\x89\xE0\xB8\xB3",
+    };
+    for (const std::string& text : texts) {
+        for (const int width : {8, 20, 33, 50}) {
+            SCOPED_TRACE(text + " @" + std::to_string(width));
+            area->setWordWrap(true);
+            set(text);
+            frame(width, 100000, 0);
+            const std::string_view all = area->layoutText();
+            ASSERT_FALSE(area->getWrapWindow().empty());
+            for (const ZRTextArea::WrapLine& w : area->getWrapWindow()) {
+                EXPECT_TRUE(qk::grapheme::isBoundary(all, w.start)) << "starts at " << w.start;
+                EXPECT_TRUE(qk::grapheme::isBoundary(all, w.start + w.length)) << "ends at " << w.start + w.length;
+            }
         }
     }
 }

@@ -65,6 +65,27 @@ TEST_F(LineBreakTest, ParagraphsBreakAtTheirOpportunities) {
          {{"\xE4\xB8\x80\xE4\xB8\x80", 20, 6}, {"\xE4\xB8\x80", 10, 9}}},
         {"leading spaces kept", "  ab", 100, {{"  ab", 40, 4}}},
         {"spaces end a row", "ab   cd", 45, {{"ab", 20, 5}, {"cd", 20, 7}}},
+        // Rows break between characters, never inside one.
+        {"decomposed Hangul between syllables, not jamo",
+         "\xE1\x84\x92\xE1\x85\xA1\xE1\x86\xAB\xE1\x84\x80\xE1\x85\xAE\xE1\x86\xA8",
+         25,
+         {{"\xE1\x84\x92\xE1\x85\xA1\xE1\x86\xAB", 30, 9}, {"\xE1\x84\x80\xE1\x85\xAE\xE1\x86\xA8", 30, 18}}},
+        {"a long word cut before a letter with its mark",
+         "e\xCC\x81"
+         "e\xCC\x81"
+         "e\xCC\x81",
+         35,
+         {{"e\xCC\x81", 20, 3}, {"e\xCC\x81", 20, 6}, {"e\xCC\x81", 20, 9}}},
+        {"an emoji family wider than the row stays whole",
+         "\xF0\x9F\x91\xA8\xE2\x80\x8D\xF0\x9F\x91\xA9\xE2\x80\x8D\xF0\x9F\x91\xA7"
+         "ab",
+         35,
+         {{"\xF0\x9F\x91\xA8\xE2\x80\x8D\xF0\x9F\x91\xA9\xE2\x80\x8D\xF0\x9F\x91\xA7", 50, 18},
+          {"ab", 20, 20}}},
+        {"a flag's two halves stay together",
+         "ab\xF0\x9F\x87\xAF\xF0\x9F\x87\xB5",
+         35,
+         {{"ab", 20, 2}, {"\xF0\x9F\x87\xAF\xF0\x9F\x87\xB5", 20, 10}}},
     };
     for (const auto& c : cases)
         EXPECT_EQ(breakAll(c.text, c.width), c.rows) << c.name;

@@ -60,18 +60,12 @@ int safeStart(std::string_view text, int pos) {
 // every code point since (regional indicator pairs, emoji sequences).
 template <typename OnBoundary> void walk(std::string_view text, int pos, OnBoundary&& onBoundary) {
     int at = safeStart(text, pos);
-    int32_t state = 0;
-    int32_t previousCp = -1;
+    BoundaryScanner scanner;
     const int size = static_cast<int>(text.size());
     while (at < size) {
         Step step = decodeAt(text, at);
-        bool breakHere = previousCp < 0 || step.codePoint < 0 ||
-                         utf8proc_grapheme_break_stateful(previousCp, step.codePoint, &state);
-        if (breakHere && !onBoundary(at))
+        if (scanner.startsCluster(step.codePoint) && !onBoundary(at))
             return;
-        previousCp = step.codePoint;
-        if (step.codePoint < 0)
-            state = 0;
         at = step.end;
     }
     onBoundary(size);
@@ -85,6 +79,22 @@ int clampPos(std::string_view text, int pos) {
 }
 
 } // namespace
+
+bool BoundaryScanner::startsCluster(int32_t codePoint) {
+    const int32_t before = previous_;
+    previous_ = codePoint;
+    if (before < 0 || codePoint < 0) {
+        state_ = 0;
+        return true;
+    }
+    // Between two ASCII characters only CR LF holds together, and what
+    // follows depends on nothing before them.
+    if (before < 0x80 && codePoint < 0x80) {
+        state_ = 0;
+        return before != '\r' || codePoint != '\n';
+    }
+    return utf8proc_grapheme_break_stateful(before, codePoint, &state_);
+}
 
 int next(std::string_view text, int pos) {
     pos = clampPos(text, pos);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string_view>
 
 // Boundaries of user-perceived characters (extended grapheme clusters) in
@@ -33,6 +34,19 @@ int count(std::string_view text);
 
 // The longest prefix of at most maxBytes bytes that ends on a boundary.
 int fitBytes(std::string_view text, int maxBytes);
+
+// Cluster starts told one code point at a time, for walks over a text that
+// decode it themselves. Fed every code point from a boundary on (-1 for a
+// byte that starts no valid sequence), it finds the boundaries next() does.
+class BoundaryScanner {
+public:
+    // Whether a cluster starts at this code point.
+    bool startsCluster(int32_t codePoint);
+
+private:
+    int32_t previous_ = -1;
+    int32_t state_ = 0;
+};
 
 // The Unicode version the segmentation rules come from ("15.0.0").
 const char* unicodeVersion();

@@ -1,3 +1,4 @@
+#include "qk/string/grapheme.h"
 #include "zr/graphics/render/draw_list.h"
 #include "zr/text/zr_text_area.h"
 
@@ -192,9 +193,10 @@ void ZRTextArea::paintLine(PaintPass& pass, int displayLine) {
         }
         segConfig.font = FontPtr(segFont);
         while (s < segEnd) {
+            // A chunk ends between characters, so no cluster is shaped in halves.
             int chunkEnd = std::min(segEnd, s + kRowChunk);
-            while (chunkEnd < segEnd && (uint8_t(line[size_t(chunkEnd - lineStart)]) & 0xC0) == 0x80)
-                ++chunkEnd;
+            if (chunkEnd < segEnd)
+                chunkEnd = std::min(segEnd, lineStart + qk::grapheme::ceil(line, chunkEnd - lineStart));
             const int chunkLength = chunkEnd - s;
             byteToGlyph.resize(size_t(chunkEnd - lineStart) + 1, kUnmapped);
             FontStash::ByteIndexRange range;

@@ -1,6 +1,9 @@
 #include "zr/graphics/font/font_stash.h"
 #include "zr/graphics/font/text_walk.h"
 
+#include "qk/string/grapheme.h"
+#include "qk/string/utf8.h"
+
 #include <cmath>
 
 namespace zr {
@@ -77,10 +80,15 @@ int FontStash::textBreakLines(const TextPaintConfig& config, std::string_view te
     CharType previousType = CharType::Space;
     GlyphHandle previousGlyph = kInvalidGlyph;
     text_walk::Utf8Cursor cursor{text};
+    // Rows break only where a character starts, never inside one.
+    qk::grapheme::BoundaryScanner clusters;
+    const char* clusterStart = text.data();
+    float clusterPen = 0.0f, clusterX0 = 0.0f;
     while (!cursor.done()) {
         const char* here = text.data() + cursor.pos;
         const uint32_t cp = cursor.next();
         const char* after = text.data() + cursor.pos;
+        const bool breakable = clusters.startsCluster(cp == qk::utf8::kInvalid ? -1 : int32_t(cp));
         const CharType type = classify(cp, after, end);
         if (cp == '\r' && type == CharType::Space) { // the CR of a CRLF pair
             previousType = CharType::Space;
@@ -94,6 +102,11 @@ int FontStash::textBreakLines(const TextPaintConfig& config, std::string_view te
         const float nextX = cp == '\t' && tab > 0.0f ? tab * std::trunc((x0 + 1.0f) / tab) + tab
                                                      : x0 + float(face->glyphCache.glyphs[h].advance) * scale;
         const bool isChar = type == CharType::Char || type == CharType::Wide;
+        if (breakable) {
+            clusterStart = here;
+            clusterPen = pen;
+            clusterX0 = x0;
+        }
         if (type == CharType::LineBreak) {
             rows[count++] = {
                 row.open ? row.start : here, row.open ? row.end : here,  after,
@@ -105,9 +118,9 @@ int FontStash::textBreakLines(const TextPaintConfig& config, std::string_view te
                 row.begin(here, after, pen, x0 - pen, nextX);
         } else {
             const float nextWidth = nextX - row.startPen;
-            if ((type == CharType::Space && previousType != CharType::Space &&
-                 previousType != CharType::LineBreak) ||
-                type == CharType::Wide) {
+            if (breakable && ((type == CharType::Space && previousType != CharType::Space &&
+                               previousType != CharType::LineBreak) ||
+                              type == CharType::Wide)) {
                 // A break here ends the row before this character, so the row
                 // keeps the width it has so far (wide characters included).
                 row.breakPoint = here;
@@ -115,7 +128,7 @@ int FontStash::textBreakLines(const TextPaintConfig& config, std::string_view te
                 row.breakMaxX = row.maxX;
             }
             row.width = nextWidth;
-            if ((isChar && previousType == CharType::Space) || type == CharType::Wide) {
+            if (breakable && ((isChar && previousType == CharType::Space) || type == CharType::Wide)) {
                 row.wordStart = here;
                 row.wordPen = pen;
                 row.wordMinX = x0 - row.startPen;
@@ -124,12 +137,14 @@ int FontStash::textBreakLines(const TextPaintConfig& config, std::string_view te
                 row.end = after;
                 row.maxX = nextWidth;
             }
-            if (isChar && nextWidth > breakRowWidth) {
+            // A word longer than the row is cut where the character that
+            // overflows starts; one character wider than the row stays whole.
+            if (isChar && nextWidth > breakRowWidth && (clusterStart > row.start || row.breakPoint != row.start)) {
                 if (row.breakPoint == row.start) {
-                    rows[count++] = {row.start, here, here, pen - row.startPen, row.minX, nextWidth};
-                    row.start = here;
-                    row.startPen = pen;
-                    row.minX = x0 - pen;
+                    rows[count++] = {row.start, clusterStart, clusterStart, clusterPen - row.startPen, row.minX, nextWidth};
+                    row.start = clusterStart;
+                    row.startPen = clusterPen;
+                    row.minX = clusterX0 - clusterPen;
                 } else {
                     rows[count++] = {row.start,      row.breakPoint, row.wordStart,
                                      row.breakWidth, row.minX,       row.breakMaxX};
