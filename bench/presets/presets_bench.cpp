@@ -245,12 +245,17 @@ int bankAt(const zra::PresetLibrary& lib, std::string_view path) {
     std::abort();
 }
 
+bench::PairedRatio firstScanVsWalk(zra::PluginInstance& instance, const std::string& folder, size_t& walked,
+                                   size_t& scanned);
+
 // A save of the loaded sound over a preset of the bank, with the strip's
 // rescan that follows every change, and a rescan of both, each against a
 // listing of the folder.
-void runSaveScaling(zra::PluginInstance& instance, const std::string& root) {
-    for (int count : {1000, 10000, 20000}) {
+void runSaveScaling(zra::PluginInstance& instance, const std::string& root, const std::vector<int>& counts) {
+    for (int count : counts) {
         const std::string folder = writeOneBank(root + "/scale-" + std::to_string(count), count, instance);
+        size_t walked = 0, scanned = 0;
+        const bench::PairedRatio first = firstScanVsWalk(instance, folder, walked, scanned);
         zra::PresetLibrary lib;
         configureBenchLibrary(lib, instance, folder);
         zra::PresetBank strip;
@@ -269,9 +274,11 @@ void runSaveScaling(zra::PluginInstance& instance, const std::string& root) {
                 strip.rescan();
             },
             listing);
-        std::printf("%d presets: save %.1f ms, rescan %.1f ms, listing %.1f ms of %zu entries; strip lists %zu\n",
-                    count, save.ourSeconds * 1000, rescan.ourSeconds * 1000, save.peerSeconds * 1000, listed,
-                    strip.userPathList().size());
+        std::printf("%d presets: first scan %.1f ms, save %.1f ms, rescan %.1f ms, listing %.1f ms of %zu entries; "
+                    "strip lists %zu\n",
+                    count, first.ourSeconds * 1000, save.ourSeconds * 1000, rescan.ourSeconds * 1000,
+                    save.peerSeconds * 1000, listed, strip.userPathList().size());
+        bench::printPairedRatio(("first_scan_vs_walk_" + std::to_string(count)).c_str(), first);
         bench::printPairedRatio(("save_vs_listing_" + std::to_string(count)).c_str(), save);
         bench::printPairedRatio(("rescan_vs_listing_" + std::to_string(count)).c_str(), rescan);
     }
@@ -351,8 +358,9 @@ void runBeyondAscii(zra::PluginInstance& instance, const std::string& root) {
 } // namespace
 
 int main(int argc, char** argv) {
-    // "rescan" runs the first comparison only, "save" the saves and rescans
-    // by size only, "newsave" the new saves by size only (for profiling),
+    // "rescan" runs the first comparison only, "save [N...]" the first
+    // scans, saves and rescans by size only (1,000, 10,000 and 20,000 presets
+    // unless given), "newsave" the new saves by size only (for profiling),
     // "tags [N]" the toggles after another process's write only, with N
     // tags on one preset (50,000 unless given), "beyond" the scans of a
     // library named beyond ASCII only.
@@ -387,7 +395,11 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (saveOnly) {
-        runSaveScaling(instance, root);
+        std::vector<int> counts;
+        for (int a = 2; a < argc; ++a)
+            counts.push_back(std::atoi(argv[a]));
+        if (counts.empty()) counts = {1000, 10000, 20000};
+        runSaveScaling(instance, root, counts);
         runNewSaveScaling(instance, root);
         std::filesystem::remove_all(root);
         return 0;
@@ -442,7 +454,7 @@ int main(int argc, char** argv) {
     sqlite3_finalize(byMatch);
     sqlite3_finalize(byMatchFav);
     sqlite3_close(db);
-    runSaveScaling(instance, root);
+    runSaveScaling(instance, root, {1000, 10000, 20000});
     runMetaMergeBench(instance, root, kManyTags);
     runBeyondAscii(instance, root);
     runPanelBench(lib);
