@@ -10,6 +10,7 @@
 #include "zr/graphics/font/fontconfig_matcher.h"
 #include "zr/runtime/process_env.h"
 
+#include <cstdio>
 #include <fontconfig/fontconfig.h>
 #include <ft2build.h>
 #include FT_FREETYPE_H
@@ -171,7 +172,9 @@ int main() {
             sink += float(pango.lineCount(label, -1));
     });
     bench::printTimeRatio("labels_rtl_shaped", rtlFresh, peerRtl, 24);
-    bench::printTimeRatio("labels_rtl_cached", rtlCached, peerRtl, 24);
+    // A redrawn frame finds its rows cached; Pango has no such cache to
+    // compare with, so this is a figure, not a ratio.
+    std::printf("%-24s ours %9.3f ms (rows from the cache)\n", "labels_rtl_cached", rtlCached * 1000.0);
 
     // Baking: every printable Latin-1 glyph at 16 sizes into the atlas,
     // against FreeType rendering the same glyphs without an atlas.

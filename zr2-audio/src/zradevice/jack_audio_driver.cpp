@@ -154,8 +154,8 @@ public:
     uint64_t clientSerial() const override { return serial.load(); }
 
     void setCycleGuest(JackCycleGuest* next) override {
-        guest.store(next);
-        if (!tInsideProcess) awaitCyclesBefore(cyclesIn.load());
+        // Only a guest replaced may still be inside a cycle.
+        if (guest.exchange(next) != nullptr && !tInsideProcess) awaitCyclesBefore(cyclesIn.load());
     }
 
     void dropCycleGuest(JackCycleGuest* leaving) override {

@@ -68,11 +68,6 @@ FilePath childPathOf(const Node& folder, const Node& child) {
     return path;
 }
 
-std::string_view withoutSlash(std::string_view path) {
-    if (path.size() > 1 && path.back() == '/') path.remove_suffix(1);
-    return path;
-}
-
 bool liesWithin(const Node* node, const Node* top) {
     for (; node != nullptr; node = node->parent)
         if (node == top) return true;
@@ -367,7 +362,7 @@ size_t FileSourceLoader::pendingDeleteCount() const {
 }
 
 void FileSourceLoader::deleteEnded(const FilePath& path, bool ok) {
-    const std::string_view bare = withoutSlash(path.view());
+    const std::string_view bare = withoutTrailingSlash(path.view());
     const auto run = std::find_if(deletes.begin(), deletes.end(), [bare](const DeleteRun& d) {
         return d.endedAs == 0 && d.path.view() == bare;
     });
@@ -383,14 +378,14 @@ void FileSourceLoader::deleteEnded(const FilePath& path, bool ok) {
 bool FileSourceLoader::deletedSince(const Task& task, std::string_view folder, std::string_view name) const {
     for (const DeleteRun& d : deletes) {
         if (d.endedAs != 0 && d.endedAs <= task.deletesEndedBefore) continue;
-        if (d.path.getFileNameView() == name && withoutSlash(d.path.getParent()) == folder) return true;
+        if (d.path.getFileNameView() == name && withoutTrailingSlash(d.path.getParent()) == folder) return true;
     }
     return false;
 }
 
 void FileSourceLoader::dropDeletedEntries(Task& task, const Node& folder) {
     if (deletes.empty()) return;
-    const std::string_view at = withoutSlash(folder.path.view());
+    const std::string_view at = withoutTrailingSlash(folder.path.view());
     for (const bool folders : {true, false}) {
         std::vector<Node*>& fresh = folders ? task.dirs : task.files;
         auto kept = fresh.begin() + std::ptrdiff_t(folders ? task.dirsApplied : task.filesApplied);

@@ -321,13 +321,7 @@ bool FocusMover::moveFocus(ZRWidget* widget, Key key, ModifierKeys modifiers) {
     }
     if (moveFocusSpatial(widget, direction, reason)) return true;
     bool forward = true;
-    if (key == Key::Tab && keyLeavesText(widget, modifiers, forward))
-        return moveFocusSequential(widget, forward, kReasonTab);
-    if ((modifiers & ~modifier::kShift) != 0) return false;
-    if (key == Key::Tab) return moveFocusSequential(widget, modifiers != modifier::kShift, kReasonTab);
-    if ((key == Key::GamepadUp || key == Key::GamepadDown) && o.gamepadChangesTabFocus)
-        return moveFocusSequential(widget, key == Key::GamepadDown, kReasonTab);
-    return false;
+    return keyMovesFocusSequential(key, modifiers, widget, forward) && moveFocusSequential(widget, forward, kReasonTab);
 }
 
 bool FocusMover::moveFocusSpatial(ZRWidget* widget, FocusDirection direction, FocusReason reason) {

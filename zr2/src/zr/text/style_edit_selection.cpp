@@ -231,12 +231,13 @@ void StyleEdit::textFragmentBuildSelectionRegion(TextFragment& f, const TextPain
     const int s = std::clamp(std::max(int(f.ofs), start.block == block ? start.ofs : 0), 0, blockLen);
     const int e = std::clamp(std::min(stop.block == block ? stop.ofs : blockLen, fEnd), s, blockLen);
     const std::string_view str = block->str.view();
-    if (f.kind == FragmentKind::Text && !password && fnt != nullptr) {
+    const std::string_view own = str.substr(f.ofs, f.len);
+    const bool mirrored = f.kind == FragmentKind::Text && runsMirrored(f, own);
+    if (f.kind == FragmentKind::Text && !password && fnt != nullptr &&
+        (mirrored || FontStash::needsShaping(displayText(own)))) {
         // Shaped text may put the selected characters anywhere in the fragment.
         TextPaintConfig config(fnt);
         applyTypography(config);
-        const std::string_view own = str.substr(f.ofs, f.len);
-        const bool mirrored = runsMirrored(f, own);
         const float width = mirrored ? textFragmentGetWidth(f, block, fnt) : 0.0f;
         static std::vector<ShapedLine::Span> spans;
         FontStash::textSelectionSpans(config, displayText(own), s - int(f.ofs), e - int(f.ofs), spans);

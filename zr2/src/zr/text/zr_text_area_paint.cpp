@@ -206,7 +206,7 @@ void ZRTextArea::paintLine(PaintPass& pass, int displayLine) {
             if (range.first >= 0) {
                 if (visibleFirst < 0) visibleFirst = s - lineStart + range.first;
                 visibleEnd = s - lineStart + range.last;
-                done = range.last < chunkLength;
+                done = range.last < chunkLength || row.endX > clipRight;
             } else {
                 done = row.endX > clipRight;
             }

@@ -18,7 +18,6 @@ public:
     // Watches the file now at path; false when the system cannot.
     bool watch(const std::string& path);
     void clear();
-    bool watching() const { return fd >= 0; }
     // Waits until the file was opened, it went away or the time is up;
     // true when someone opened it. At once when nothing is watched.
     bool waitForOpening(std::chrono::milliseconds limit);

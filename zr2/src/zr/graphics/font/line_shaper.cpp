@@ -94,7 +94,7 @@ public:
         line.length = decoded.bytes.back();
         if (decoded.size() == 0) return;
         line.baseLevel = resolveLevels(decoded.chars, levels);
-        splitRuns(text.substr(0, size_t(line.length)));
+        splitRuns();
         pieces.clear();
         glyphs.clear();
         runPieces.clear();
@@ -118,18 +118,23 @@ private:
         return slotOf(decoded.chars[size_t(first)]);
     }
 
-    void splitRuns(std::string_view text) {
+    void splitRuns() {
         runs.clear();
         graphemeEnds.clear();
         hb_unicode_funcs_t* unicode = hb_unicode_funcs_get_default();
+        // Clusters found in one pass over the decoded text, each code point
+        // fed once: the scanner has taken a cluster's first when its turn comes.
+        qk::grapheme::BoundaryScanner clusters;
+        const auto startsCluster = [&](int i) {
+            const char32_t c = decoded.chars[size_t(i)];
+            return clusters.startsCluster(c == qk::utf8::kInvalid ? -1 : int32_t(c));
+        };
+        startsCluster(0);
         int cp = 0;
-        int byte = 0;
         while (cp < decoded.size()) {
-            const int nextByte = qk::grapheme::next(text, byte);
-            int end = cp;
-            while (end < decoded.size() && decoded.bytes[size_t(end)] < nextByte)
+            int end = cp + 1;
+            while (end < decoded.size() && !startsCluster(end))
                 ++end;
-            end = std::max(end, cp + 1);
             graphemeEnds.push_back(decoded.bytes[size_t(end)]);
             hb_script_t script = HB_SCRIPT_COMMON;
             for (int i = cp; i < end && !realScript(script); ++i)
@@ -146,7 +151,6 @@ private:
                 runs.push_back(next);
             }
             cp = end;
-            byte = decoded.bytes[size_t(end)];
         }
     }
 

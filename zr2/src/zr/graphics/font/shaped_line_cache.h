@@ -18,7 +18,7 @@ struct TextPaintConfig;
 class ShapedLineCache {
 public:
     static constexpr size_t kMaxLines = 4096;
-    static constexpr size_t kMaxText = 2048;
+    static constexpr size_t kMaxText = 4096; // a text area lays out 4096-byte pieces
 
     const ShapedLine& get(const TextPaintConfig& config, std::string_view text);
     void clear();
