@@ -271,6 +271,19 @@ TEST_F(OrvaneAppPresetNames, SavingTheOtherFormOfANameAsksReplaceAndKeepsTheFile
     EXPECT_TRUE(zrtest::eventually([&] {
         return textOf(pick("by=type val=PresetField")) == kCafeNfd + " Pad";
     })) << textOf(pick("by=type val=PresetField"));
+
+    // After a restart the user finds it all as they left it: the preset
+    // loaded under its file's name, one tag, no twin on disk.
+    ASSERT_EQ(session.app->stop(), 0) << session.app->log();
+    ASSERT_TRUE(start());
+    EXPECT_TRUE(zrtest::eventually([&] {
+        return textOf(pick("by=type val=PresetField")) == kCafeNfd + " Pad";
+    })) << textOf(pick("by=type val=PresetField"));
+    ASSERT_TRUE(clickOn(pick("by=text val=SAVE")));
+    ASSERT_TRUE(zrtest::eventually([&] { return shown("by=type val=PresetSaveDialog"); }));
+    EXPECT_EQ(togglesReading(kCafeNfc) + togglesReading(kCafeNfd), 1u) << "one tag, in either form";
+    EXPECT_EQ(onDisk(), before);
+    EXPECT_NE(read(file), "old sound");
 }
 
 } // namespace
