@@ -128,6 +128,16 @@ public:
     std::string clientName() const override { return client ? ownName : clientNameWanted; }
     JackCycleHost* cycleHost() override { return this; }
 
+    // A client of a server that went away is closed from the caller's
+    // thread rather than inside a JACK call: a close that hangs in libjack
+    // then lets our programs' turn go after kJackTurnHoldMs, as only a
+    // thread that waits for the JACK call thread can.
+    void releaseDeadClient() override {
+        if (!client || onJackCallThread() || (!serverGone.load() && !jackServerGone())) return;
+        serverWentAway(); // another of our clients may have heard it first
+        closeClient();
+    }
+
     jack_client_t* cycleClient() override {
         ensureClient();
         return client;
@@ -282,16 +292,6 @@ private:
         }
         status = "";
         return true;
-    }
-
-    // A client of a server that went away is closed from the caller's
-    // thread rather than inside a JACK call: a close that hangs in libjack
-    // then lets our programs' turn go after kJackTurnHoldMs, as only a
-    // thread that waits for the JACK call thread can.
-    void releaseDeadClient() {
-        if (!client || onJackCallThread() || (!serverGone.load() && !jackServerGone())) return;
-        serverWentAway(); // another of our clients may have heard it first
-        closeClient();
     }
 
     // A guest of this client learns from the serial that its ports went.

@@ -26,6 +26,10 @@ protected:
 // the ports, last until the server goes away; the host outlives its guest.
 class JackCycleHost {
 public:
+    // The caller's thread, before a JACK call that asks for the client: a
+    // client of a server that went away is closed here, where a close that
+    // hangs in libjack cannot keep our programs' turn.
+    virtual void releaseDeadClient() = 0;
     // JACK call thread. The audio client, opened first if need be (the
     // server never started for it), or null when there is none.
     virtual jack_client_t* cycleClient() = 0;

@@ -30,12 +30,14 @@ public:
 
     // Each call into libjack below runs on the JACK call thread.
     bool openInput(const char* name, MidiDevice* target) override {
+        if (host) host->releaseDeadClient();
         bool opened = false;
         runJackCall([&] { opened = openInputHere(name, target); });
         return opened;
     }
 
     bool openOutput(const char* name, MidiDevice* target) override {
+        if (host) host->releaseDeadClient();
         bool opened = false;
         runJackCall([&] { opened = openOutputHere(name, target); });
         return opened;
