@@ -10,6 +10,7 @@
 #include <pthread.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -142,12 +143,17 @@ TEST(JackCycleHost, TheClientsProcessThreadsAreNamedForWhatTheyDo) {
 }
 
 // A guest of the audio client's cycle that knows whether it may be called.
+// Each call lingers a while before it asks, so that a host which let a
+// replaced guest's call run on would be caught in most rounds.
 class CountingGuest final : public JackCycleGuest {
 public:
     void cycleBegins(jack_nframes_t) override { visit(); }
     void cycleEnds(jack_nframes_t) override { visit(); }
     void visit() {
         calls.fetch_add(1);
+        const auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(300);
+        while (std::chrono::steady_clock::now() < until) {
+        }
         if (!welcome.load()) strays.fetch_add(1);
     }
     std::atomic<bool> welcome{false};
