@@ -15,11 +15,12 @@ constexpr size_t kKeptSavedOver = 100;
 
 // The files kept under keys, under the keys `reached` gives them (nullopt:
 // they go).
+// Only the keys from `first` on for which `within` holds are asked.
 using KeptFiles = std::map<std::string, std::vector<FileId>>;
-template <class Reached>
-void followKept(KeptFiles& kept, const Reached& reached) {
+template <class Reached, class Within>
+void followKept(KeptFiles& kept, KeptFiles::iterator first, const Within& within, const Reached& reached) {
     std::vector<std::pair<std::string, std::vector<FileId>>> moved;
-    for (auto it = kept.begin(); it != kept.end();) {
+    for (auto it = first; it != kept.end() && within(it->first);) {
         const std::optional<std::string> at = reached(it->first);
         if (at && *at == it->first) {
             ++it;
@@ -32,6 +33,11 @@ void followKept(KeptFiles& kept, const Reached& reached) {
         std::vector<FileId>& there = kept[key];
         there.insert(there.end(), files.begin(), files.end());
     }
+}
+
+template <class Reached>
+void followKept(KeptFiles& kept, const Reached& reached) {
+    followKept(kept, kept.begin(), [](const std::string&) { return true; }, reached);
 }
 
 } // namespace
@@ -113,8 +119,11 @@ void PresetLibrary::followOwnMove(const MetaMove& move) {
     // What waits under the keys (metadata another program wrote of files
     // this index has not listed yet) goes with them, where nothing waits
     // already, or goes with a deleted preset.
+    // A move reaches its own key and, for a folder, the keys under it:
+    // those stand together in the sorted maps.
+    const auto under = [&](const std::string& key) { return key.starts_with(move.from); };
     std::vector<std::pair<std::string, PresetMeta>> carried;
-    for (auto it = index.pending.begin(); it != index.pending.end();) {
+    for (auto it = index.pending.lower_bound(move.from); it != index.pending.end() && under(it->first);) {
         if (!move.reaches(it->first)) {
             ++it;
             continue;
@@ -130,8 +139,8 @@ void PresetLibrary::followOwnMove(const MetaMove& move) {
         if (move.deleted()) return std::nullopt;
         return move.after(key);
     };
-    followKept(savedOver_, reached);
-    followKept(vanished_, reached);
+    followKept(savedOver_, savedOver_.lower_bound(move.from), under, reached);
+    followKept(vanished_, vanished_.lower_bound(move.from), under, reached);
 }
 
 void PresetLibrary::followTheirMoves(const MetaDocument& base, const MetaDocument& theirs) {
