@@ -304,7 +304,7 @@ private:
     int finishReplace(int n, const std::string& dir, const FileStamp& folderBefore);
     // A new preset file saved into a bank: added to the index without a
     // scan, in its place in the bank.
-    int finishNew(int bank, const std::string& path, const FileStamp& folderBefore);
+    int finishNew(int bank, const std::string& path, const FileId& written, const FileStamp& folderBefore);
     // Takes a folder's new stamp as the index's when `before` still was:
     // the folder changed by this program's edit alone.
     void keepFolderStamp(const std::string& dir, const FileStamp& before);

@@ -109,7 +109,7 @@ int PresetLibrary::saveInstance(int bank, int slot, const std::string& name, boo
     if (existing < 0) {
         // Over a file this list has not listed yet, where there is one.
         noteSavedOver(key, replacedHere);
-        return finishNew(bank, path, folderBefore);
+        return finishNew(bank, path, written, folderBefore);
     }
     // A slot's preset saved under another name is the same preset moved.
     if (!replacedPath.empty() && replacedPath != path && deleteInside(replacedPath))
@@ -171,7 +171,7 @@ int PresetLibrary::finishReplace(int n, const std::string& dir, const FileStamp&
     return n;
 }
 
-int PresetLibrary::finishNew(int bank, const std::string& path, const FileStamp& folderBefore) {
+int PresetLibrary::finishNew(int bank, const std::string& path, const FileId& written, const FileStamp& folderBefore) {
     PresetRec rec;
     rec.bank = bank;
     std::string stem = leafOf(path);
@@ -179,7 +179,7 @@ int PresetLibrary::finishNew(int bank, const std::string& path, const FileStamp&
     rec.slot = slotOf(bank, stem, rec.name);
     rec.key = relKey(path);
     rec.path = path;
-    rec.file = fileIdOf(path);
+    rec.file = written;
     // What waits under the name (the metadata of a file this list had not
     // listed, saved over) is the preset's, as a scan would give it.
     if (const auto waiting = index.pending.find(rec.key); waiting != index.pending.end()) {
