@@ -143,11 +143,11 @@ void PresetLibrary::identifyFiles(const std::string& dir, std::vector<ListedFile
 
 bool PresetLibrary::unchangedSinceLastScan(const std::string& dir) const {
     if (!lastScan_.settled.contains(dir)) return false;
-    const auto was = std::find_if(lastScan_.stamps.begin(), lastScan_.stamps.end(),
+    const auto was = lastScan_.stamps.find(dir);
+    // The folder was stamped just now, most often last.
+    const auto now = std::find_if(folderStamps_.rbegin(), folderStamps_.rend(),
                                   [&](const auto& entry) { return entry.first == dir; });
-    const auto now = std::find_if(folderStamps_.begin(), folderStamps_.end(),
-                                  [&](const auto& entry) { return entry.first == dir; });
-    return was != lastScan_.stamps.end() && now != folderStamps_.end() && was->second == now->second;
+    return was != lastScan_.stamps.end() && now != folderStamps_.rend() && was->second == now->second;
 }
 
 void PresetLibrary::restamp(const std::string& dir, FileStamp& stamp) {
@@ -267,7 +267,8 @@ void PresetLibrary::rescan() {
     lastScan_.files.reserve(before.size());
     for (const PresetRec& p : before)
         if (p.isFile() && p.file.known()) lastScan_.files.emplace(p.path, p.file);
-    lastScan_.stamps = std::move(folderStamps_);
+    lastScan_.stamps.clear();
+    for (auto& [folder, stamp] : folderStamps_) lastScan_.stamps.insert_or_assign(std::move(folder), stamp);
     lastScan_.settled = std::move(settledFolders_);
     folderStamps_.clear();
     settledFolders_.clear();

@@ -415,7 +415,7 @@ private:
     struct LastScan {
         // By path; the paths are those of the records the scan replaces.
         std::unordered_map<std::string_view, FileId> files;
-        std::vector<std::pair<std::string, FileStamp>> stamps;
+        std::unordered_map<std::string, FileStamp> stamps;
         std::set<std::string> settled;
         std::set<std::string, std::less<>> unchanged;  // as this scan found them
     };
