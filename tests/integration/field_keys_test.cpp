@@ -15,9 +15,9 @@
 #include <string>
 #include <vector>
 
-// Forward Delete in every kind of editable field, from the keyboard of a
-// real window: XTest presses Delete, the keypad's Delete, Ctrl+Delete and
-// Ctrl+Backspace, with and without a selection.
+// Forward Delete and Cut in every kind of editable field, from the keyboard
+// of a real window: XTest presses Delete, the keypad's Delete, Ctrl+Delete,
+// Ctrl+Backspace and Ctrl+X, with and without a selection.
 
 namespace e2e {
 namespace {
@@ -115,6 +115,10 @@ TEST_F(FieldKeysWindowConcurrent, DeleteTakesTheCharacterAfterTheCaretInEveryFie
         {"Ctrl+Delete of a selection", {{0, XK_Home}, {XK_Shift_L, XK_Right}, {XK_Control_L, XK_Delete}}, "2345"},
         {"Ctrl+Backspace of a selection", {{XK_Shift_L, XK_Left}, {XK_Control_L, XK_BackSpace}}, "1234"},
         {"Ctrl+Backspace", {{XK_Control_L, XK_BackSpace}}, ""},
+        // A cut takes the selection and nothing without one.
+        {"Ctrl+X with nothing selected", {{0, XK_Left}, {XK_Control_L, XK_x}}, "12345"},
+        {"Ctrl+X at the end", {{XK_Control_L, XK_x}}, "12345"},
+        {"Ctrl+X of a selection", {{XK_Shift_L, XK_Left}, {XK_Control_L, XK_x}}, "1234"},
     };
     for (const Field& f : fields) {
         for (const Case& c : cases) {

@@ -10,7 +10,9 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -166,6 +168,18 @@ const DeleteCase kDeleteCases[] = {
     {"Ctrl+Backspace of a selection", "one two", {{"Home"}, {"Shift_L", "Right"}, {"Control_L", "BackSpace"}},
      "xne two"},
     {"Backspace", "abc", {{"BackSpace"}}, "abx"},
+    // "q" copied first; a cut or copy with nothing selected leaves the text
+    // and the clipboard as they were.
+    {"Ctrl+X with nothing selected", "qabc",
+     {{"Home"}, {"Shift_L", "Right"}, {"Control_L", "c"}, {"End"}, {"Left"}, {"Control_L", "x"}, {"End"},
+      {"Control_L", "v"}},
+     "qabcqx"},
+    {"Ctrl+C with nothing selected", "qabc",
+     {{"Home"}, {"Shift_L", "Right"}, {"Control_L", "c"}, {"End"}, {"Control_L", "c"}, {"Control_L", "v"}},
+     "qabcqx"},
+    {"typing over a selection is one undo", "abc def",
+     {{"Shift_L", "Left"}, {"Shift_L", "Left"}, {"Shift_L", "Left"}, {"y"}, {"Control_L", "z"}, {"End"}},
+     "abc defx"},
 };
 
 // Each case's text typed over what the focused field held, its keys, then
@@ -378,6 +392,54 @@ TEST_F(OrvaneAppTextEntry, TabThroughTheBrowserShowsTheBankTreesFocusAndLeavesTh
         return pick("by=type val=PresetManager").find("\"visible\":true") == std::string::npos &&
                focused().find("type=OrvRoot") != std::string::npos;
     })) << "Escape closes the browser: " << focused();
+}
+
+// The save dialog's Comment holds what was typed: one break for each
+// Enter, at the end as in the middle, Delete takes the final break, a cut
+// with nothing selected takes nothing, and the preset is saved with it.
+TEST_F(OrvaneAppTextEntry, TheCommentHoldsTheBreaksTypedAndIsSavedWithThem) {
+    ASSERT_TRUE(openSaveDialog());
+    const Box nameField = focusedBox();
+    for (int i = 0; i < 3; ++i) press({"Tab"});
+    ASSERT_TRUE(zrtest::eventually([&] { return focusedBox().h > nameField.h; })) << "no Comment: " << focused();
+    const auto holds = [&](const std::string& want) {
+        return testing::PrintToString(waitForText(want)) == testing::PrintToString(want)
+                   ? testing::AssertionSuccess()
+                   : testing::AssertionFailure() << "the Comment holds " << testing::PrintToString(focusedText())
+                                                 << ", not " << testing::PrintToString(want) << "; " << shoot("comment");
+    };
+    type("gig");
+    press({"Return"});
+    EXPECT_TRUE(holds("gig\n")) << "Enter at the end";
+    press({"Left"});
+    press({"Delete"});
+    EXPECT_TRUE(holds("gig")) << "Delete before the final break";
+    press({"Return"});
+    type("opener");
+    press({"Home"});
+    press({"Return"});
+    EXPECT_TRUE(holds("gig\n\nopener")) << "Enter at a line's start";
+    press({"BackSpace"});
+    press({"End"});
+    press({"Return"});
+    press({"Control_L", "x"});
+    EXPECT_TRUE(holds("gig\nopener\n")) << "Backspace, Enter at the end, then a cut of nothing";
+
+    press({"Control_L", "Tab"});
+    ASSERT_TRUE(zrtest::eventually([&] { return focusedBox() == nameField; })) << focused();
+    press({"Return"});
+    std::string saved;
+    ASSERT_TRUE(zrtest::eventually([&] {
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(session.home.path()))
+            if (entry.path().filename() == ".library") {
+                std::ifstream in(entry.path(), std::ios::binary);
+                std::ostringstream text;
+                text << in.rdbuf();
+                saved = text.str();
+            }
+        return saved.find("comment=") != std::string::npos;
+    })) << "no comment saved: " << saved;
+    EXPECT_NE(saved.find("\ncomment=gig\\nopener\\n\n"), std::string::npos) << saved;
 }
 
 } // namespace

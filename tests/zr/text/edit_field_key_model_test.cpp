@@ -12,7 +12,7 @@
 // Random key sequences of ordinary typing on an edit field, sent as the
 // platform sends them, against a model of what the user meant: the text,
 // the caret and the selection, stepping and deleting by whole characters
-// (grapheme clusters), and undo taking back one edit at a time.
+// (grapheme clusters), and undo taking back one edit at a time (typing over a selection is one).
 //
 // A failing sequence is printed with its number; ZR_KEY_MODEL_SEQUENCE=N
 // runs that one alone and traces every step.
@@ -43,18 +43,21 @@ const char* const kPieces[] = {
 constexpr int kPieceCount = int(sizeof kPieces / sizeof kPieces[0]);
 
 enum class Op : uint8_t {
-    Type, Left, Right, Home, End, ShiftLeft, ShiftRight, ShiftHome, ShiftEnd, Backspace, Delete, Undo, Count
+    Type, Left, Right, Home, End, ShiftLeft, ShiftRight, ShiftHome, ShiftEnd, Backspace, Delete, Undo,
+    Cut, Copy, Paste, Enter, Count
 };
-const char* const kOpNames[] = {"type",       "Left",        "Right",     "Home",   "End",  "Shift+Left",
-                                "Shift+Right", "Shift+Home", "Shift+End", "BackSpace", "Delete", "Ctrl+Z"};
+const char* const kOpNames[] = {"type",       "Left",       "Right",     "Home",      "End",    "Shift+Left",
+                                "Shift+Right", "Shift+Home", "Shift+End", "BackSpace", "Delete", "Ctrl+Z",
+                                "Ctrl+X",      "Ctrl+C",     "Ctrl+V",    "Enter"};
 
 struct Step {
     Op op;
     int piece = 0;
 };
 
-// One sequence, the same for its number on every machine.
-std::vector<Step> sequence(uint32_t number, int length) {
+// One sequence, the same for its number on every machine. Enter only
+// where the field takes line breaks; elsewhere that roll types.
+std::vector<Step> sequence(uint32_t number, int length, bool lines) {
     uint32_t state = 0x9E3779B9u * (number + 1);
     const auto next = [&state] {
         state ^= state << 13;
@@ -67,6 +70,7 @@ std::vector<Step> sequence(uint32_t number, int length) {
         // Typing is a third of all keys, so that texts grow.
         const uint32_t roll = next() % 36;
         Step s{roll < 12 ? Op::Type : Op(1 + roll % (int(Op::Count) - 1))};
+        if (s.op == Op::Enter && !lines) s.op = Op::Type;
         if (s.op == Op::Type) s.piece = int(next() % kPieceCount);
         steps.push_back(s);
     }
@@ -94,6 +98,7 @@ public:
     std::string text;
     int caret = 0;
     int anchor = -1; // the selection's fixed end while Shift extends it
+    std::string clipboard;
 
     bool selected() const { return anchor >= 0 && anchor != caret; }
     std::pair<int, int> selection() const {
@@ -115,15 +120,27 @@ public:
         }
         case Op::Left: move(previous(), false); break;
         case Op::Right: move(next(), false); break;
-        case Op::Home: move(0, false); break;
-        case Op::End: move(int(text.size()), false); break;
+        case Op::Home: move(lineStart(), false); break;
+        case Op::End: move(lineEnd(), false); break;
         case Op::ShiftLeft: move(previous(), true); break;
         case Op::ShiftRight: move(next(), true); break;
-        case Op::ShiftHome: move(0, true); break;
-        case Op::ShiftEnd: move(int(text.size()), true); break;
+        case Op::ShiftHome: move(lineStart(), true); break;
+        case Op::ShiftEnd: move(lineEnd(), true); break;
         case Op::Backspace: remove(previous()); break;
         case Op::Delete: remove(next()); break;
         case Op::Undo: undo(); break;
+        // Cut and copy without a selection leave text and clipboard alone.
+        case Op::Cut:
+            if (selected()) {
+                clipboard = selectedText();
+                removeSelection();
+            }
+            break;
+        case Op::Copy:
+            if (selected()) clipboard = selectedText();
+            break;
+        case Op::Paste: paste(); break;
+        case Op::Enter: type("\n"); break;
         case Op::Count: break;
         }
     }
@@ -133,11 +150,25 @@ private:
         int at;
         std::string bytes;
         bool insert;
+        // What typing over a selection took away: the same undo puts it back.
+        std::string replaced;
     };
     std::vector<Edit> edits;
 
     int next() const { return qk::grapheme::next(text, caret); }
     int previous() const { return qk::grapheme::previous(text, caret); }
+    int lineStart() const {
+        const size_t brk = caret == 0 ? std::string::npos : text.rfind('\n', size_t(caret) - 1);
+        return brk == std::string::npos ? 0 : int(brk) + 1;
+    }
+    int lineEnd() const {
+        const size_t brk = text.find('\n', size_t(caret));
+        return brk == std::string::npos ? int(text.size()) : int(brk);
+    }
+    std::string selectedText() const {
+        const auto [from, to] = selection();
+        return text.substr(size_t(from), size_t(to - from));
+    }
 
     void move(int to, bool shift) {
         if (!shift) anchor = -1;
@@ -146,7 +177,7 @@ private:
         if (anchor == caret) anchor = -1;
     }
     void cut(int from, int to) {
-        edits.push_back({from, text.substr(size_t(from), size_t(to - from)), false});
+        edits.push_back({from, text.substr(size_t(from), size_t(to - from)), false, {}});
         text.erase(size_t(from), size_t(to - from));
         caret = from;
         anchor = -1;
@@ -156,15 +187,32 @@ private:
         anchor = -1;
     }
     // Characters typed one after another at the place the last one ended
-    // make one edit.
-    void type(const std::string& codePoint) {
-        removeSelection();
-        if (!edits.empty() && edits.back().insert && edits.back().at + int(edits.back().bytes.size()) == caret)
-            edits.back().bytes += codePoint;
+    // make one edit, up to the first line break in it. Typing or pasting
+    // over a selection is one edit with the selection's removal.
+    void type(const std::string& codePoint) { insert(codePoint, true); }
+    void paste() {
+        if (clipboard.empty()) return;
+        int end = 0;
+        qk::utf8::decodeNext(clipboard.data(), &end, int(clipboard.size()));
+        insert(clipboard, end == int(clipboard.size()));
+    }
+    void insert(const std::string& bytes, bool joins) {
+        std::string replaced;
+        if (selected()) {
+            replaced = selectedText();
+            const int from = selection().first;
+            text.erase(size_t(from), replaced.size());
+            caret = from;
+        }
+        anchor = -1;
+        if (joins && replaced.empty() && !edits.empty() && edits.back().insert &&
+            edits.back().at + int(edits.back().bytes.size()) == caret &&
+            edits.back().bytes.find('\n') == std::string::npos)
+            edits.back().bytes += bytes;
         else
-            edits.push_back({caret, codePoint, true});
-        text.insert(size_t(caret), codePoint);
-        caret += int(codePoint.size());
+            edits.push_back({caret, bytes, true, replaced});
+        text.insert(size_t(caret), bytes);
+        caret += int(bytes.size());
     }
     void remove(int other) {
         if (selected()) {
@@ -184,11 +232,15 @@ private:
         if (e.insert) {
             text.erase(size_t(e.at), e.bytes.size());
             caret = e.at;
+            if (!e.replaced.empty()) putBack(e.at, e.replaced);
         } else {
-            text.insert(size_t(e.at), e.bytes);
-            caret = e.at + int(e.bytes.size());
-            if (e.bytes.size() > 1) anchor = e.at;
+            putBack(e.at, e.bytes);
         }
+    }
+    void putBack(int at, const std::string& bytes) {
+        text.insert(size_t(at), bytes);
+        caret = at + int(bytes.size());
+        if (bytes.size() > 1) anchor = at;
     }
 };
 
@@ -208,6 +260,10 @@ protected:
         case Op::Backspace: press(Key::Backspace); break;
         case Op::Delete: press(Key::Delete); break;
         case Op::Undo: press(Key::Z, kSuper); break;
+        case Op::Cut: press(Key::X, kSuper); break;
+        case Op::Copy: press(Key::C, kSuper); break;
+        case Op::Paste: press(Key::V, kSuper); break;
+        case Op::Enter: press(Key::Enter); break;
         case Op::Count: break;
         }
     }
@@ -215,9 +271,10 @@ protected:
     // Empty when the field followed the model through the whole sequence.
     std::string run(uint32_t number, int length, bool trace) {
         field->setText("", CaretPosBegin);
+        ZRSystem::setClipboardText("");
         focus();
         Model model;
-        const std::vector<Step> steps = sequence(number, length);
+        const std::vector<Step> steps = sequence(number, length, field->getMultiline());
         std::ostringstream log;
         for (size_t i = 0; i < steps.size(); ++i) {
             send(steps[i]);
@@ -260,7 +317,7 @@ TEST_F(EditFieldKeyModel, RandomKeySequencesDoWhatTheUserMeant) {
     }
 }
 
-// A multi-line field, its text on one line, keeps to the model as well.
+// A multi-line field keeps to the model as well, Enter and lines included.
 TEST_F(EditFieldKeyModel, AMultiLineFieldFollowsTheModelToo) {
     field->setMultiline(true);
     for (uint32_t n = 1000; n < 1040; ++n) {

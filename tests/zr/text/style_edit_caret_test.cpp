@@ -11,6 +11,7 @@ TEST_F(StyleEditCaret, PlacementNormalisesAcrossBlocksAndAvoidsBreaks) {
     set("abcd\nefg\n");
     TextBlock* first = edit->firstBlock();
     TextBlock* second = first->nextBlock();
+    TextBlock* last = second->nextBlock();
     struct Case {
         TextBlock* block;
         int ofs;
@@ -23,7 +24,8 @@ TEST_F(StyleEditCaret, PlacementNormalisesAcrossBlocksAndAvoidsBreaks) {
         {second, -1, false, false, first, 4},  // before the start of the second
         {first, 5, true, false, first, 4},     // after the LF: back before it
         {first, 5, true, true, second, 0},     // or on to the next line
-        {second, 99, true, false, second, 3},  // clamped, then before the LF
+        {second, 4, true, false, second, 3},   // behind the LF: back before it
+        {last, 99, true, false, last, 0},      // clamped to the text's end
         {first, -10, false, false, first, 0},
     };
     for (const Case& c : cases) {

@@ -64,7 +64,8 @@ TEST_F(StyleEditHostile, AMillionLines) {
     for (int i = 0; i < 1000000; ++i)
         lines += (i % 3 == 0) ? "x\r\n" : "ab\n";
     set(lines);
-    ASSERT_EQ(edit->blockCount(), 1000000);
+    // The final break opens one more, empty line.
+    ASSERT_EQ(edit->blockCount(), 1000001);
     EXPECT_EQ(checkInvariants(*edit), "");
     // Edits in the middle and at the end shift everything below.
     moveTo(int(lines.size() / 2));

@@ -21,9 +21,10 @@ TEST_F(StyleEditModel, SetTextKeepsEveryLineBreakAsFound) {
     const SplitCase cases[] = {
         {"mixed breaks", "abc\r\ndef\nghi", true, {"abc\r\n", "def\n", "ghi"}, "abc\r\ndef\nghi"},
         {"lone CR splits", "a\rb", true, {"a\r", "b"}, "a\rb"},
-        {"final CR stays", "a\r", true, {"a\r"}, "a\r"},
-        {"final LF stays", "a\n", true, {"a\n"}, "a\n"},
-        {"empty lines", "\n\n\r\n", true, {"\n", "\n", "\r\n"}, "\n\n\r\n"},
+        // A final break opens an empty last line.
+        {"final CR stays", "a\r", true, {"a\r", ""}, "a\r"},
+        {"final LF stays", "a\n", true, {"a\n", ""}, "a\n"},
+        {"empty lines", "\n\n\r\n", true, {"\n", "\n", "\r\n", ""}, "\n\n\r\n"},
         {"LF CR is two breaks", "a\n\rb", true, {"a\n", "\r", "b"}, "a\n\rb"},
         {"single line keeps the first line", "one\ntwo", false, {"one"}, "one"},
         {"single line stops at CR", "x\r\ny", false, {"x"}, "x"},

@@ -1,6 +1,10 @@
 #include "recording_listener.h"
 
+#include "zr/runtime/zr_system.h"
+
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace zr::test {
 namespace {
@@ -35,6 +39,40 @@ TEST_F(StyleEditUndo, TypingMergesIntoRecordsByWord) {
         EXPECT_EQ(undoTexts(), c.records);
         EXPECT_EQ(text(), c.typed);
     }
+}
+
+// Typing or pasting over a selection, and what is typed right after it,
+// come back in one undo: the selection's text, selected again.
+TEST_F(StyleEditUndo, ReplacingASelectionIsOneStep) {
+    struct Case {
+        const char* name;
+        std::function<void(StyleEdit&)> replace;
+        const char* replaced;
+    };
+    const Case cases[] = {
+        {"typing", [this](StyleEdit&) { type("X"); }, "abc X"},
+        {"typing on", [this](StyleEdit&) { type("XY"); }, "abc XY"},
+        {"pasting", [](StyleEdit& e) {
+             ZRSystem::setClipboardText("pasted");
+             e.paste();
+         }, "abc pasted"},
+        {"Enter", [](StyleEdit& e) { e.keyDown(Key::Enter, 0, 0); }, "abc \n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        edit->setMultiline(true);
+        set("abc def");
+        edit->selectionSelect(4, 7);
+        c.replace(*edit);
+        EXPECT_EQ(text(), c.replaced);
+        edit->undo();
+        EXPECT_EQ(text(), "abc def");
+        EXPECT_EQ(sel(), (std::pair<int, int>{4, 7}));
+        edit->redo();
+        EXPECT_EQ(text(), c.replaced);
+        EXPECT_EQ(checkInvariants(*edit), "");
+    }
+    ZRSystem::setClipboardText("");
 }
 
 TEST_F(StyleEditUndo, UndoRedoOfMergedTypingAndNewEditsDropRedo) {
@@ -81,7 +119,7 @@ TEST_F(StyleEditUndo, RemovingAcrossLinesKeepsHeadAndTailAndOneRecord) {
     set("line one\nline two\nline three\n");
     edit->selectionSelect(5, 24);
     edit->del();
-    EXPECT_EQ(blocks(), std::vector<std::string>{"line hree\n"});
+    EXPECT_EQ(blocks(), (std::vector<std::string>{"line hree\n", ""}));
     ASSERT_EQ(edit->undoRedo.undos.size(), 1u);
     EXPECT_EQ(edit->undoRedo.undos[0].text.toString(), "one\nline two\nline t");
     EXPECT_EQ(edit->undoRedo.undos[0].gofs, 5);
@@ -105,11 +143,11 @@ TEST_F(StyleEditUndo, GroupsUndoAsOneUnit) {
     edit->endUndoGroup();
     type("c");
     edit->undo();
-    EXPECT_EQ(text(), "a b \n\n"); // Enter on an open last line adds two breaks
+    EXPECT_EQ(text(), "a b \n");
     edit->undo();
     EXPECT_EQ(text(), "");
     edit->redo();
-    EXPECT_EQ(text(), "a b \n\n");
+    EXPECT_EQ(text(), "a b \n");
     // A group with one record behaves as a plain edit.
     edit->beginUndoGroup();
     type("x");
@@ -168,7 +206,9 @@ TEST_F(StyleEditUndo, EnterKeepsIndentationAndUsesTheConfiguredBreak) {
         int wantCaret;
     };
     const Case cases[] = {
-        {"last", 4, false, "last\n\n", 5},
+        // At the text's end one break, and the caret on the line it opens.
+        {"last", 4, false, "last\n", 5},
+        {"", 0, false, "\n", 1},
         {"\t\tab cd", 5, false, "\t\tab \n\t\tcd", 8},
         {"\t\tab", 1, false, "\t\n\t\tab", 3},
         {"ab", 1, true, "a\r\nb", 3},

@@ -11,9 +11,7 @@ PmField::~PmField() {
 }
 
 std::string PmField::text() const {
-    std::string out(getText().view());
-    if (getMultiline() && out.ends_with('\n')) out.pop_back();
-    return out;
+    return std::string(getText().view());
 }
 
 bool PmField::onEvent(const zr::WidgetEvent& event) {

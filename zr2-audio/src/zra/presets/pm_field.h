@@ -19,8 +19,7 @@ public:
     bool commitOnBlur = false;
 
     ~PmField() override;
-    // The text as typed: a multi-line engine ends its last line with a line
-    // feed of its own, which is not part of it.
+    // The text as typed, line breaks and all.
     std::string text() const;
     std::string_view cssTypeName() const override { return "PmField"; }
     bool onEvent(const zr::WidgetEvent& event) override;

@@ -135,7 +135,9 @@ void StyleEdit::getText(qk::ImmutableString& out) const {
 }
 
 bool StyleEdit::empty() const {
-    if (blocks.getCount() != 1) return false;
+    // A lone line break, with the empty line after it, shows no text.
+    const int count = blocks.getCount();
+    if (count > 2 || (count == 2 && !lastBlock()->str.empty())) return false;
     const std::string_view s = firstBlock()->str.view();
     return s.empty() || s == "\n" || s == "\r\n";
 }
@@ -180,7 +182,10 @@ void StyleEdit::textBlockSplit(TextBlock& block) {
             break;
         }
     }
-    if (first >= n) return;
+    if (first >= n) {
+        openLastLine(block);
+        return;
+    }
     // Every further line goes into its own new block, in order, laid out
     // without propagation; the blocks after them are moved once at the end.
     TextBlock* prev = &block;
@@ -195,6 +200,17 @@ void StyleEdit::textBlockSplit(TextBlock& block) {
     touchBlock(&block);
     block.str.resize(first);
     propagateBlockGeometry(*prev);
+    openLastLine(*prev);
+}
+
+void StyleEdit::openLastLine(TextBlock& block) {
+    // A text that ends in a line break has an empty line after it, where
+    // the caret can stand and typing goes on; without it the caret could
+    // only stay in front of the break.
+    if (!multiline || block.nextBlock() != nullptr || !endsWithBreak(block)) return;
+    TextBlock* line = newBlockAfter(&block);
+    textBlockLayout(*line, true, false);
+    propagateBlockGeometry(block);
 }
 
 int StyleEdit::textBlockInsertText(TextBlock& block, int ofs, std::string_view text, bool recurse,

@@ -336,6 +336,7 @@ private:
     TextBlock* newBlockAfter(TextBlock* after);
     void deleteBlock(TextBlock* block);
     void textBlockBuildFragments(TextBlock& block);
+    void openLastLine(TextBlock& block);
     int layoutLine(TextBlock& block, size_t first, float startX, float avail, float& lineWidth);
     void orderLineForDisplay(TextBlock& block, size_t first, size_t end, float startX, uint8_t baseLevel);
     // A fragment of neutral characters (spaces, punctuation) in a
@@ -348,6 +349,7 @@ private:
     void selectionSetRaw(const TextOfs& a, const TextOfs& b);
     bool placeAtPoint(int x, int y);
     void moveCaretByBytes(TextBlock* block, int ofs, int delta);
+    void insertAtCaret(std::string_view text, bool atEnd, bool clearUndo);
     void deleteByKey(Key key, ModifierKeys modifiers);
     TextOfs wordStartAt(TextOfs at);
     void selectWordsAfterMove();

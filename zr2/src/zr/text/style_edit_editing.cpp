@@ -24,7 +24,16 @@ void StyleEdit::moveCaretByBytes(TextBlock* block, int ofs, int delta) {
 }
 
 void StyleEdit::insertText(std::string_view text, bool atEnd, bool clearUndo) {
+    // Typing or pasting over a selection is one edit: one undo puts the
+    // selected text back.
+    const bool replacing = selectionIsSelected() && !undoRedo.applying;
+    if (replacing) undoRedo.beginUndoGroup();
     selectionRemoveContent();
+    insertAtCaret(text, atEnd, clearUndo);
+    if (replacing) undoRedo.endUndoGroup();
+}
+
+void StyleEdit::insertAtCaret(std::string_view text, bool atEnd, bool clearUndo) {
     if (atEnd) {
         TextBlock* last = lastBlock();
         if (last == nullptr || !last->str.empty()) {
@@ -53,15 +62,10 @@ void StyleEdit::insertBreak(bool keepIndent) {
     const std::string_view brk = crlfLineBreaks ? "\r\n" : "\n";
     const int tabs = keepIndent ? std::min({caret.pos.ofs, textBlockCountLeadingTabs(*block), 24}) : 0;
     std::string text(brk);
-    const bool atOpenEnd = caret.pos.ofs >= block->length() && !endsWithBreak(*block);
-    if (atOpenEnd) text += brk;
     for (int i = 0; i < tabs && text.size() <= 27; ++i)
         text += '\t';
-    // insertText already leaves the caret at the start of the line after
-    // the break; only behind the document's final break does it stay on the
-    // break's own line, and there it goes in front of the break.
+    // The caret ends at the start of the line after the break.
     insertText(text, false, false);
-    if (tabs == 0) caretAvoidLineBreak();
 }
 
 bool StyleEdit::tabIndentsLines() const {
@@ -138,9 +142,10 @@ void StyleEdit::insertDuplicateLines() {
 }
 
 void StyleEdit::cut() {
-    if (password) return;
+    // Without a selection there is nothing to take: the text stays as it is.
+    if (password || !selectionIsSelected()) return;
     copy();
-    keyDown(Key::Delete, modifier::kNone, 0);
+    del();
 }
 
 void StyleEdit::copy() {
@@ -160,8 +165,13 @@ void StyleEdit::paste() {
     afterUserEdit(true);
 }
 
+// The Delete key reaches a field as this command too: without a selection
+// it takes the character after the caret, as the key does.
 void StyleEdit::del() {
-    if (!selectionIsSelected()) return;
+    if (!selectionIsSelected()) {
+        keyDown(Key::Delete, modifier::kNone, 0);
+        return;
+    }
     selectionRemoveContent();
     afterUserEdit(false);
 }

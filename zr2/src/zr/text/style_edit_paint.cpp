@@ -102,7 +102,8 @@ void StyleEdit::textFragmentPaint(TextFragment& f, DrawList* list, const TextPai
             ++k;
         }
     } else if (f.kind == FragmentKind::Text) {
-        listener->drawString(list, {x, y}, fnt, state.color, displayText(bytes));
+        // An empty line's fragment only holds the caret's place.
+        if (!bytes.empty()) listener->drawString(list, {x, y}, fnt, state.color, displayText(bytes));
     } else if (whitespaceVisibility != WhiteSpaceVisibility::None && f.kind != FragmentKind::Break) {
         const WhiteSpaceVisibility v = whitespaceVisibility;
         const bool show = v == WhiteSpaceVisibility::All ||

@@ -202,12 +202,7 @@ bool ZREditFieldCustom::runCommand(ZRID command) {
     } else if (command == kPaste && !readOnly) {
         edit->paste();
     } else if (command == kDelete && !readOnly) {
-        // The Delete key arrives as this command: with nothing selected it
-        // deletes what the key deletes, the character after the caret.
-        if (edit->selectionIsSelected())
-            edit->del();
-        else
-            onKeyPressed(Key::Delete, modifier::kNone, 0);
+        edit->del();
     } else if (command == kUndo && !readOnly) {
         edit->undo();
     } else if (command == kRedo && !readOnly) {
