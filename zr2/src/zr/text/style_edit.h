@@ -181,7 +181,6 @@ public:
     void caretUpdatePos();
     void caretUpdateWantedX() { caret.wantedX = caret.x; }
     bool caretMove(bool forward, bool word);
-    void caretAvoidLineBreak();
     void caretInvalidate();
     void caretResetBlink();
     void focus(bool focused);

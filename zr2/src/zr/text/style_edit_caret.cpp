@@ -288,12 +288,6 @@ bool StyleEdit::caretMove(bool forward, bool word) {
     return caretPlace(block, pos, true, forward);
 }
 
-void StyleEdit::caretAvoidLineBreak() {
-    TextFragment* f = caretGetFragment();
-    if (f != nullptr && f->kind == FragmentKind::Break && int(f->ofs) < caret.pos.ofs) caret.pos.ofs = int(f->ofs);
-    caretUpdatePos();
-}
-
 void StyleEdit::caretInvalidate() {
     if (listener != nullptr)
         listener->invalidate({caret.x - scrollX, caret.y - scrollY, caret.width, caret.height});
