@@ -1,9 +1,13 @@
 #include "library_fixture.h"
+#include "qk/string/name_key.h"
 #include "zra/core/plugin_descriptor.h"
 #include "zra/presets/preset_save_dialog.h"
 
 #include <gtest/gtest.h>
+#include <cstdlib>
 #include <filesystem>
+#include <map>
+#include <random>
 
 // Names as a person reads them: found, taken and ordered the same whether
 // they were typed in NFC, stored in NFD (as a Mac's disk holds them) or
@@ -338,6 +342,104 @@ TEST_F(LibraryTest, NamesTheLibraryPicksAreNoTwinsOfNamesThere) {
     const int duplicate = library.duplicateBank(bank("Keys"), err);
     ASSERT_GE(duplicate, 0) << err;
     EXPECT_EQ(library.index.banks[size_t(duplicate)].path, "Keys copy (2)");
+}
+
+// Each folder below the preset folder whose entries include two of one
+// name in other capitals or forms, with those names.
+std::string twinsUnder(const std::string& top) {
+    std::string found;
+    std::vector<std::string> folders{top};
+    for (const auto& e : std::filesystem::recursive_directory_iterator(top))
+        if (e.is_directory()) folders.push_back(e.path().string());
+    for (const std::string& f : folders) {
+        std::map<std::string, std::string> byKey;
+        for (const auto& e : std::filesystem::directory_iterator(f)) {
+            const std::string name = e.path().filename().string();
+            if (name.front() == '.') continue;
+            auto [at, fresh] = byKey.emplace(qk::unicode::nameKey(name), name);
+            if (!fresh) found += f + ": \"" + at->second + "\" and \"" + name + "\"\n";
+        }
+    }
+    return found;
+}
+
+// Random sequences of the edits that name files, over names that are one
+// name or two by case, normal form and ß: saves (over a file as the save
+// dialog asks, with a preset loaded or not), renames, copies, moves, new
+// banks and imports. The program never makes a twin of a name, and a save
+// over writes the file it was told of. A failure prints its seed and steps;
+// ZR_NAMES_SEED=N runs that sequence alone.
+TEST_F(LibraryTest, RandomEditsOverCaseFormAndSharpSNeverMakeATwin) {
+    const std::vector<std::string> names = {"Pad",   "pad",   "PAD",   "Caf\xC3\xA9", "Cafe\xCC\x81", "CAF\xC3\x89",
+                                            "Ma\xC3\x9F" "e", "Masse", "MASSE", "MA\xE1\xBA\x9E" "E"};
+    std::vector<unsigned> seeds;
+    if (const char* one = std::getenv("ZR_NAMES_SEED")) seeds.push_back(unsigned(std::atoi(one)));
+    for (unsigned s = 0; s < 30 && seeds.empty(); ++s) seeds.push_back(s);
+    for (unsigned seed : seeds) {
+        for (const auto& e : std::filesystem::directory_iterator(dir())) std::filesystem::remove_all(e.path());
+        put("A/Pad.orvanepreset", presetBytes(1));
+        put("B/Masse.orvanepreset", presetBytes(2));
+        configureInstrument(library);
+        std::mt19937 rng(seed);
+        const auto pick = [&](size_t n) { return size_t(rng() % n); };
+        std::string steps;
+        for (int step = 0; step < 25; ++step) {
+            std::vector<int> banks, files;
+            for (size_t b = 0; b < library.index.banks.size(); ++b)
+                if (library.index.banks[b].writable() && !library.index.banks[b].slotted()) banks.push_back(int(b));
+            for (size_t n = 0; n < library.index.presets.size(); ++n)
+                if (library.index.presets[n].isFile()) files.push_back(int(n));
+            const std::string name = names[pick(names.size())];
+            const int bank = banks[pick(banks.size())];
+            const std::string into = library.index.banks[size_t(bank)].path;
+            std::string err;
+            switch (pick(files.empty() ? 3 : 6)) {
+            case 0: {
+                const std::string path = library.index.banks[size_t(bank)].dir + "/" + name + ".orvanepreset";
+                const int loaded = files.empty() || pick(2) == 0 ? -1 : files[pick(files.size())];
+                std::vector<int> twins;
+                const int target = library.replacedBy(path, loaded, &twins);
+                steps += "save " + name + " in " + into + (loaded >= 0 ? " loaded " + library.index.presets[size_t(loaded)].path : "") + "\n";
+                const std::string told = target >= 0 ? library.index.presets[size_t(target)].path : std::string();
+                const int saved = library.saveInstance(bank, -1, name, target >= 0, err, told);
+                if (target >= 0) {
+                    ASSERT_GE(saved, 0) << err << "\nseed " << seed << ":\n" << steps;
+                    EXPECT_EQ(library.index.presets[size_t(saved)].path, told) << "seed " << seed << ":\n" << steps;
+                    EXPECT_EQ(read(told.substr(dir().size() + 1)), stateBlob()) << "seed " << seed << ":\n" << steps;
+                } else if (!twins.empty()) {
+                    EXPECT_EQ(saved, -1) << "seed " << seed << ":\n" << steps;
+                }
+                break;
+            }
+            case 1:
+                steps += "new bank " + name + "\n";
+                library.newBank(-1, name, err);
+                break;
+            case 2: {
+                const std::string file = root + "/" + name + ".orvanebank";
+                steps += "export " + into + " and import it as " + name + "\n";
+                if (library.exportBank(bank, file, err)) library.importBankFile(file, err);
+                std::filesystem::remove(file);
+                break;
+            }
+            case 3: {
+                const int n = files[pick(files.size())];
+                steps += "rename " + library.index.presets[size_t(n)].path + " to " + name + "\n";
+                library.rename(n, name, err, nullptr);
+                break;
+            }
+            default: {
+                const int n = files[pick(files.size())];
+                const bool move = pick(2) == 0;
+                steps += std::string(move ? "move " : "copy ") + library.index.presets[size_t(n)].path + " to " + into + "\n";
+                library.copyPlaced({n}, nullptr, bank, -1, move, false, err);
+                break;
+            }
+            }
+            const std::string twins = twinsUnder(dir());
+            ASSERT_EQ(twins, "") << "seed " << seed << ":\n" << steps;
+        }
+    }
 }
 
 } // namespace
