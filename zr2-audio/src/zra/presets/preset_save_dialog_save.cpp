@@ -80,16 +80,17 @@ void PresetSaveDialog::save() {
         if (tagToggles[t]->getValue() != 0) tags.push_back(int(t));
     const auto fields = collectFields();
     std::string err;
-    const BankRec& bank = library->index.banks[size_t(bankIndex)];
-    const std::string path = bank.dir + "/" + fileSafeName(name) + library->config.presetExt;
+    // Copied: a save may rescan, and the banks with it.
+    const std::string bankDir = library->index.banks[size_t(bankIndex)].dir;
+    const std::string path = bankDir + "/" + fileSafeName(name) + library->config.presetExt;
     const int index = library->saveInstance(bankIndex, -1, name, replace, err, replace ? replacing_ : std::string());
     dropConfirmation();
     if (index < 0 && err == "occupied" && !replace) {
         // Another program took the name since the list was read: its file
         // is named as it spells it.
         if (!askIfTaken(path)) {
-            const std::string onDisk = sameNamedEntryIn(bank.dir, path.substr(path.rfind('/') + 1));
-            armReplace(onDisk.empty() ? path : bank.dir + "/" + onDisk, false);
+            const std::string onDisk = sameNamedEntryIn(bankDir, path.substr(path.rfind('/') + 1));
+            armReplace(onDisk.empty() ? path : bankDir + "/" + onDisk, false);
         }
         return;
     }
