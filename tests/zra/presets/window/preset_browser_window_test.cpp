@@ -1075,6 +1075,52 @@ TEST_F(PresetBrowserWindowConcurrent, NewBankOpensItsNameInPlaceAndEnterNamesIt)
     EXPECT_EQ(manager->scopePath, "Pads/Strings");
 }
 
+// The names the browser's COPY, CUT, PASTE and NEW BANK give step past
+// those there in other capitals: no twin appears beside "pad", "lead" or
+// the folder "new bank".
+TEST_F(PresetBrowserWindowConcurrent, PasteAndNewBankBesideANameInOtherCapitalsTakeAnotherName) {
+    for (const char* name : {"Pad", "Lead"}) std::ofstream(folder + "/Pads/" + name + ".orvanepreset", std::ios::binary) << name;
+    std::filesystem::create_directories(folder + "/Into");
+    for (const char* name : {"pad", "lead"}) std::ofstream(folder + "/Into/" + name + ".orvanepreset", std::ios::binary) << "theirs";
+    std::filesystem::create_directories(folder + "/new bank");
+    library.rescan();
+    zra::PresetManager* manager = makeManager();
+    const auto pickRow = [&](const char* bank, const std::string& name) {
+        clickOn(bankRow(manager, bank));
+        frame(manager);
+        for (size_t r = 0; r < manager->rows.size(); ++r)
+            if (library.index.presets[size_t(manager->rows[r].preset)].name == name) {
+                clickOn(listRow(manager, int(r)));
+                return;
+            }
+        ADD_FAILURE() << name << " is not listed in " << bank;
+    };
+    const auto pasteInto = [&](const char* bank) {
+        clickOn(bankRow(manager, bank));
+        clickOn(manager->pasteButton);
+        frame(manager);
+    };
+    pickRow("Pads", "Pad");
+    clickOn(manager->copyButton);
+    pasteInto("Into");
+    pickRow("Pads", "Lead");
+    clickOn(manager->cutButton);
+    pasteInto("Into");
+    std::vector<std::string> into;
+    for (const auto& e : std::filesystem::directory_iterator(folder + "/Into")) into.push_back(e.path().filename());
+    std::sort(into.begin(), into.end());
+    EXPECT_EQ(into, (std::vector<std::string>{"Lead (2).orvanepreset", "Pad (2).orvanepreset", "lead.orvanepreset",
+                                              "pad.orvanepreset"}))
+        << saveLastFrame("paste-twins");
+    EXPECT_EQ(readFile(folder + "/Into/Pad (2).orvanepreset"), "Pad");
+    EXPECT_FALSE(std::filesystem::exists(folder + "/Pads/Lead.orvanepreset"));
+
+    clickOn(bankRow(manager, "User"));
+    clickOn(manager->newBankButton);
+    EXPECT_TRUE(std::filesystem::is_directory(folder + "/New Bank (2)")) << text(manager->statusLabel);
+    EXPECT_FALSE(std::filesystem::exists(folder + "/New Bank"));
+}
+
 TEST_F(PresetBrowserWindowConcurrent, APresetDraggedAboveAnotherRowMovesThereInItsBank) {
     std::ofstream(folder + "/Pads/Cold.orvanepreset", std::ios::binary) << "cold";
     library.rescan();
