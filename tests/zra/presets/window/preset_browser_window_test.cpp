@@ -353,6 +353,7 @@ TEST_F(PresetBrowserWindowConcurrent, ASaveOverFillsInTheReplacedPresetsTagsAndF
     library.index.setTag(gamma, keys, true);
     library.index.setField(gamma, "comment", "gig opener");
     library.index.setField(gamma, "author", "me");
+    library.index.setField(gamma, "rating", "3");
     library.index.setTag(library.fileIndexOf(folder + "/deep bass.orvanepreset"), 0, true); // Bass
     ASSERT_TRUE(library.writeMeta());
     const auto toggle = [&](const std::string& tag) {
@@ -374,6 +375,7 @@ TEST_F(PresetBrowserWindowConcurrent, ASaveOverFillsInTheReplacedPresetsTagsAndF
     EXPECT_EQ(toggle("Bass"), 0);
     EXPECT_EQ(field("author"), "me");
     EXPECT_EQ(field("comment"), "gig opener");
+    EXPECT_EQ(std::string(static_cast<zr::ZRButton*>(fieldOf("rating"))->getText().view()), "***");
     clickOn(&dialog->nameField);
     tapKey(XK_End);
     tapKey(XK_BackSpace); // another name: the filling goes with the question
@@ -390,7 +392,7 @@ TEST_F(PresetBrowserWindowConcurrent, ASaveOverFillsInTheReplacedPresetsTagsAndF
     ASSERT_GE(saved, 0) << text(dialog->statusLabel);
     EXPECT_EQ(readFile(folder + "/gamma.orvanepreset"), state());
     EXPECT_EQ(sectionOf(readFile(folder + "/.library"), "gamma.orvanepreset"),
-              "[gamma.orvanepreset]\ntags=Keys\nauthor=me\ncomment=gig opener\n");
+              "[gamma.orvanepreset]\ntags=Keys\nauthor=me\ncomment=gig opener\nrating=3\n");
 
     // What the user set before SAVE stays as set: a tag switched on, the
     // author typed; the rest comes from "deep bass", typed in other capitals.
