@@ -140,8 +140,8 @@ public:
     // The file preset at a path (-1 for none) and its "order" field (`none`
     // when it has no number there), looked up in a table built once per scan.
     int fileIndexOf(std::string_view path) const;
-    // The file preset at a path, else one beside it whose file name folds
-    // the same (typed in another normal form or case): the preset that a
+    // The file preset at a path, else one beside it whose file name is the
+    // same name (typed in another normal form or case): the preset that a
     // file of that name would stand for. `except` is passed over; -1 for
     // none.
     int sameNamedFile(std::string_view path, int except = -1) const;
