@@ -192,16 +192,7 @@ void OrvRoot::buildManager(kvui::StatusStrip* row) {
         if (!p.path.empty()) presets.loadPath(p.path);
         else if (p.program >= 0 && p.program < presets.factoryCount()) presets.apply(p.program);
     };
-    manager->loadedPreset = [this] {
-        qk::ImmutableString path;
-        const int factory = presets.loadedEntry(path);
-        const auto& list = library.index.presets;
-        for (size_t i = 0; i < list.size(); ++i) {
-            if (factory >= 0 ? list[i].program == factory : (!path.empty() && list[i].path == path.view()))
-                return int(i);
-        }
-        return -1;
-    };
+    manager->loadedPreset = [this] { return loadedPresetIndex(); };
     manager->onClosed = [this] { zr::ZRWidget::setFocusedWidget(this, 2); };
     manager->library = &library;
     manager->protectedBank = library.config.userBank;
@@ -214,6 +205,17 @@ void OrvRoot::buildManager(kvui::StatusStrip* row) {
 
     presets.browseAction = [this](const zr::WidgetEvent&) { toggleManager(); };
     presets.saveAction = [this](const zr::WidgetEvent&) { openSaveDialog(); };
+}
+
+int OrvRoot::loadedPresetIndex() const {
+    qk::ImmutableString path;
+    const int factory = presets.loadedEntry(path);
+    const auto& list = library.index.presets;
+    for (size_t i = 0; i < list.size(); ++i) {
+        if (factory >= 0 ? list[i].program == factory : (!path.empty() && list[i].path == path.view()))
+            return int(i);
+    }
+    return -1;
 }
 
 qk::RectT<int> OrvRoot::currentManagerRect() const {
@@ -250,6 +252,7 @@ void OrvRoot::openSaveDialog() {
             if (manager != nullptr && manager->isShown()) manager->reload();
         };
         saveDialog->onClosed = [this] { refocusAfterDialog(); };
+        saveDialog->loadedPreset = [this] { return loadedPresetIndex(); };
         addChildRelative(saveDialog, zr::WidgetZRel::Before, nullptr);
     }
     if (saveDialog->isVisibleCombined()) return;

@@ -69,6 +69,8 @@ private:
     // Where the keys go once the save dialog closes: to the browser when it
     // is open (the press on SAVE gave them to the root), else the root.
     void refocusAfterDialog();
+    // The library's record of the preset playing now; -1 for none.
+    int loadedPresetIndex() const;
 };
 
 // Where the preset manager stands: full width less margins, bottom-aligned

@@ -180,6 +180,28 @@ protected:
         }));
     }
 
+    // The value of the save dialog's tag toggle that reads `text`; -1 for none.
+    int toggleValue(const std::string& text) {
+        const std::string dialog = pick("by=class val=pm-dialog");
+        for (const std::string& chip : pickAll("by=class val=pm-chip"))
+            if (textOf(chip) == text && shownWithin(chip, dialog)) return number(chip, "\"value\":");
+        return -1;
+    }
+    // Opens the save dialog, types the name over the proposed one and
+    // presses Enter: the answer is REPLACE?.
+    testing::AssertionResult saveAs(const std::string& typed) {
+        if (auto clicked = clickOn(pick("by=text val=SAVE")); !clicked) return clicked;
+        if (!zrtest::eventually([&] { return shown("by=type val=PresetSaveDialog"); }))
+            return testing::AssertionFailure() << "the save dialog did not open";
+        if (auto focused = focusOn([&] { return dialogField(0); }); !focused) return focused;
+        driver.send("KEY_PRESS a ctrl");
+        driver.send("TYPE " + typed);
+        probe.pressKey("Return");
+        if (!zrtest::eventually([&] { return !textIn("REPLACE?").empty(); }))
+            return testing::AssertionFailure() << "SAVE did not ask: " << textIn(" ");
+        return testing::AssertionSuccess();
+    }
+
     const std::string name = zra::thisPlugin().descriptor().name;
     AppSession session;
     DriverSession driver;
@@ -258,8 +280,9 @@ TEST_F(OrvaneAppPresetNames, SavingTheOtherFormOfANameAsksReplaceAndKeepsTheFile
     probe.pressKey("Return");
     EXPECT_TRUE(zrtest::eventually([&] { return !textIn("REPLACE?").empty(); })) << "SAVE asks first";
     const std::string asked = pick("by=text val=already");
+    // It names the file it replaces as the file spells it.
     EXPECT_NE(
-        asked.find("\"text\":\"\\\"" + kCafeNfc + " Pad\\\" is in User already: SAVE again to replace it\""),
+        asked.find("\"text\":\"\\\"" + kCafeNfd + " Pad\\\" is in User already: SAVE again to replace it\""),
         std::string::npos)
         << asked;
     EXPECT_EQ(read(file), "old sound") << "nothing is written before the answer";
@@ -284,6 +307,54 @@ TEST_F(OrvaneAppPresetNames, SavingTheOtherFormOfANameAsksReplaceAndKeepsTheFile
     EXPECT_EQ(togglesReading(kCafeNfc) + togglesReading(kCafeNfd), 1u) << "one tag, in either form";
     EXPECT_EQ(onDisk(), before);
     EXPECT_NE(read(file), "old sound");
+}
+
+// A save over, as a new user makes one: the dialog shows the replaced
+// preset's tags, comment and author, says so, and the second SAVE keeps
+// them; the question names the file as it is spelled, and that file takes
+// the sound.
+TEST_F(OrvaneAppPresetNames, ASaveOverShowsAndKeepsThePresetsTagsAndFieldsAndNamesItsFile) {
+    put("gamma.orvanepreset", "old gamma");
+    put("deep bass.orvanepreset", "old bass");
+    put(".library", "# preset metadata: tags and fields, by the preset's path under the preset folder\n"
+                    "tags=Bass,Brass,Keys,Lead,Organ,Pad,Strings,Winds,FX\n"
+                    "[gamma.orvanepreset]\ntags=Keys\nauthor=me\ncomment=gig opener\n"
+                    "[deep bass.orvanepreset]\ntags=Bass\n");
+    const std::vector<std::string> before = onDisk();
+    ASSERT_TRUE(start());
+    const std::string filled = " is in User already: SAVE again to replace it - its tags and fields are filled in";
+
+    // The status line's text as the driver gives it, quotes escaped.
+    const auto says = [&](const std::string& text) {
+        std::string json;
+        for (char c : text) json += c == '"' ? std::string("\\\"") : std::string(1, c);
+        const std::string line = pick("by=text val=already");
+        return line.find("\"text\":\"" + json + "\"") != std::string::npos ? testing::AssertionSuccess()
+                                                                          : testing::AssertionFailure() << line;
+    };
+    ASSERT_TRUE(saveAs("gamma"));
+    EXPECT_TRUE(says("\"gamma\"" + filled));
+    EXPECT_EQ(toggleValue("Keys"), 1);
+    EXPECT_EQ(toggleValue("Bass"), 0);
+    EXPECT_EQ(textOf(dialogField(2)), "me");
+    EXPECT_EQ(textOf(dialogField(3)), "gig opener");
+    probe.pressKey("Return");
+    EXPECT_TRUE(zrtest::eventually([&] { return !shown("by=type val=PresetSaveDialog"); }));
+    EXPECT_TRUE(zrtest::eventually([&] { return read("gamma.orvanepreset") != "old gamma"; }));
+    EXPECT_NE(read(".library").find("[gamma.orvanepreset]\ntags=Keys\nauthor=me\ncomment=gig opener\n"),
+              std::string::npos)
+        << read(".library");
+
+    ASSERT_TRUE(saveAs("Deep Bass"));
+    EXPECT_TRUE(says("\"deep bass\"" + filled));
+    EXPECT_EQ(toggleValue("Bass"), 1);
+    probe.pressKey("Return");
+    EXPECT_TRUE(zrtest::eventually([&] { return !shown("by=type val=PresetSaveDialog"); }));
+    EXPECT_TRUE(zrtest::eventually([&] { return read("deep bass.orvanepreset") != "old bass"; }));
+    EXPECT_NE(read(".library").find("[deep bass.orvanepreset]\ntags=Bass\n"), std::string::npos) << read(".library");
+    EXPECT_EQ(onDisk(), before) << "no \"Deep Bass\" beside \"deep bass\"";
+    EXPECT_TRUE(zrtest::eventually([&] { return textOf(pick("by=type val=PresetField")) == "deep bass"; }))
+        << textOf(pick("by=type val=PresetField"));
 }
 
 } // namespace

@@ -52,8 +52,9 @@ TEST_F(LibraryTest, ExportWritesTheBankByteForByte) {
     ASSERT_TRUE(library.exportBank(bank("Empty"), root + "/out/empty.orvanebank", err));
     ASSERT_TRUE(loadBlobFile(root + "/out/empty.orvanebank", bytes));
     EXPECT_EQ(bytes.size(), 20u + 5u);
+    // Beside the bank "Empty", a bank "empty" would be its twin.
     const int made = library.importBankFile(root + "/out/empty.orvanebank", err);
-    EXPECT_EQ(made, bank("empty"));
+    EXPECT_EQ(made, bank("empty (2)"));
     EXPECT_TRUE(library.index.banks[made].presets.empty());
     EXPECT_EQ(err, "");
 }

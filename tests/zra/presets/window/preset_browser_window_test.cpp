@@ -1,4 +1,5 @@
 #include "engine/orvane_dsp.h"
+#include "qk/string/normal_form.h"
 #include "portal_session.h"
 #include "window_app.h"
 #include "zra/presets/library_fixture.h"
@@ -25,6 +26,7 @@
 
 #include <X11/keysym.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <optional>
 #include <filesystem>
@@ -328,6 +330,164 @@ TEST_F(PresetBrowserWindowConcurrent, ANameAnotherProgramTookMeanwhileAsksReplac
     ASSERT_GE(saved, 0) << text(dialog->statusLabel);
     EXPECT_EQ(readFile(folder + "/Late.orvanepreset"), state());
     EXPECT_FALSE(dialog->isVisibleCombined());
+}
+
+// The metadata file's section of one preset, from its head to the next.
+std::string sectionOf(const std::string& meta, const std::string& key) {
+    const size_t at = meta.find("[" + key + "]\n");
+    if (at == std::string::npos) return {};
+    const size_t end = meta.find("\n[", at + 1);
+    return meta.substr(at, end == std::string::npos ? std::string::npos : end + 1 - at);
+}
+
+// A save over shows the tags and fields of the preset it replaces wherever
+// the user set none in this dialog, and says so; the second SAVE writes what
+// is shown. An edit of the name takes the filling back.
+TEST_F(PresetBrowserWindowConcurrent, ASaveOverFillsInTheReplacedPresetsTagsAndFieldsAndWritesWhatIsShown) {
+    std::ofstream(folder + "/gamma.orvanepreset", std::ios::binary) << "old";
+    std::ofstream(folder + "/deep bass.orvanepreset", std::ios::binary) << "old";
+    std::ofstream(folder + "/.savedialog", std::ios::binary) << "tree=0\nbank=User\nfield.author=ann\n";
+    library.rescan();
+    const int keys = library.index.tagId("Keys", true);
+    const int gamma = library.fileIndexOf(folder + "/gamma.orvanepreset");
+    library.index.setTag(gamma, keys, true);
+    library.index.setField(gamma, "comment", "gig opener");
+    library.index.setField(gamma, "author", "me");
+    library.index.setField(gamma, "rating", "3");
+    library.index.setTag(library.fileIndexOf(folder + "/deep bass.orvanepreset"), 0, true); // Bass
+    ASSERT_TRUE(library.writeMeta());
+    const auto toggle = [&](const std::string& tag) {
+        const int t = library.index.tagId(tag, false);
+        return t >= 0 && size_t(t) < dialog->tagToggles.size() ? dialog->tagToggles[size_t(t)]->getValue() : -1;
+    };
+    const auto field = [&](const char* key) {
+        return std::string(static_cast<zra::PmField*>(fieldOf(key))->getText().view());
+    };
+
+    openDialog();
+    ASSERT_EQ(field("author"), "ann") << "remembered";
+    type("gamma");
+    clickOn(dialog->saveButton);
+    EXPECT_EQ(std::string(dialog->saveButton->getText().view()), "REPLACE?");
+    EXPECT_EQ(text(dialog->statusLabel),
+              "\"gamma\" is in User already: SAVE again to replace it - its tags and fields are filled in");
+    EXPECT_EQ(toggle("Keys"), 1);
+    EXPECT_EQ(toggle("Bass"), 0);
+    EXPECT_EQ(field("author"), "me");
+    EXPECT_EQ(field("comment"), "gig opener");
+    EXPECT_EQ(std::string(static_cast<zr::ZRButton*>(fieldOf("rating"))->getText().view()), "***");
+    clickOn(&dialog->nameField);
+    tapKey(XK_End);
+    tapKey(XK_BackSpace); // another name: the filling goes with the question
+    settle();
+    ASSERT_EQ(std::string(dialog->nameField.getText().view()), "gamm");
+    EXPECT_EQ(std::string(dialog->saveButton->getText().view()), "SAVE");
+    EXPECT_EQ(toggle("Keys"), 0);
+    EXPECT_EQ(field("author"), "ann");
+    EXPECT_EQ(field("comment"), "");
+    type("a");
+    clickOn(dialog->saveButton);
+    EXPECT_EQ(field("comment"), "gig opener");
+    clickOn(dialog->saveButton);
+    ASSERT_GE(saved, 0) << text(dialog->statusLabel);
+    EXPECT_EQ(readFile(folder + "/gamma.orvanepreset"), state());
+    EXPECT_EQ(sectionOf(readFile(folder + "/.library"), "gamma.orvanepreset"),
+              "[gamma.orvanepreset]\ntags=Keys\nauthor=me\ncomment=gig opener\nrating=3\n");
+
+    // What the user set before SAVE stays as set: a tag switched on, the
+    // author typed; the rest comes from "deep bass", typed in other capitals.
+    saved = -1;
+    openDialog();
+    clickOn(dialog->tagToggles[1]); // Lead
+    clickOn(fieldOf("author"));
+    holdKey(XK_Control_L, true);
+    tapKey('a');
+    holdKey(XK_Control_L, false);
+    type("zed");
+    clickOn(&dialog->nameField);
+    holdKey(XK_Control_L, true);
+    tapKey('a');
+    holdKey(XK_Control_L, false);
+    type("Deep Bass");
+    clickOn(dialog->saveButton);
+    EXPECT_EQ(text(dialog->statusLabel),
+              "\"deep bass\" is in User already: SAVE again to replace it - its tags and fields are filled in");
+    EXPECT_EQ(toggle("Bass"), 1);
+    EXPECT_EQ(toggle("Lead"), 1);
+    EXPECT_EQ(field("author"), "zed");
+    clickOn(dialog->saveButton);
+    ASSERT_GE(saved, 0) << text(dialog->statusLabel);
+    EXPECT_EQ(library.index.presets[size_t(saved)].path, folder + "/deep bass.orvanepreset");
+    EXPECT_EQ(readFile(folder + "/deep bass.orvanepreset"), state());
+    EXPECT_FALSE(std::filesystem::exists(folder + "/Deep Bass.orvanepreset"));
+    EXPECT_EQ(sectionOf(readFile(folder + "/.library"), "deep bass.orvanepreset"),
+              "[deep bass.orvanepreset]\ntags=Bass,Lead\nauthor=zed\n");
+}
+
+// What REPLACE? says, and which file the second SAVE writes, where the typed
+// name is there in other capitals or another normal form, once or twice.
+TEST_F(PresetBrowserWindowConcurrent, ReplaceNamesTheFileItReplacesInItsOwnSpellingAndOfTwinsTheOneMeant) {
+    const std::string cafeNfc = "Caf\xC3\xA9", cafeNfd = "Cafe\xCC\x81";
+    struct Case {
+        std::vector<std::string> files;
+        std::string typed;
+        std::string loaded; // "" for none
+        std::string said;
+        std::string replaced; // "" for none: nothing is written
+    };
+    const std::string again = " is in User already: SAVE again to replace it";
+    const Case cases[] = {
+        {{"soft keys"}, "Soft Keys", "", "\"soft keys\"" + again, "soft keys"},
+        {{"Pad", "pad"}, "Pad", "", "\"Pad\"" + again, "Pad"},
+        {{"Pad", "pad"}, "pAd", "pad", "\"pad\"" + again, "pad"},
+        {{"Pad", "pad"},
+         "PAD",
+         "",
+         "several presets in User have that name: \"Pad\", \"pad\"; type one as it is written to replace it",
+         ""},
+        {{cafeNfc, cafeNfd}, cafeNfc, "", "\"" + cafeNfc + "\"" + again, cafeNfc},
+        {{cafeNfc, cafeNfd},
+         "CAF\xC3\x89",
+         "",
+         "several presets in User have that name: \"" + cafeNfd + "\", \"" + cafeNfc +
+             "\"; type one as it is written to replace it",
+         ""},
+        {{cafeNfd}, "CAF\xC3\x89", "", "\"" + cafeNfd + "\"" + again, cafeNfd},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.typed));
+        for (const auto& e : std::filesystem::directory_iterator(folder))
+            if (e.path().extension() == ".orvanepreset") std::filesystem::remove(e.path());
+        for (const std::string& f : c.files) std::ofstream(folder + "/" + f + ".orvanepreset", std::ios::binary) << "old";
+        library.rescan();
+        const auto presetFiles = [&] {
+            std::vector<std::string> names;
+            for (const auto& e : std::filesystem::directory_iterator(folder))
+                if (e.path().extension() == ".orvanepreset") names.push_back(e.path().filename());
+            std::sort(names.begin(), names.end());
+            return names;
+        };
+        const std::vector<std::string> before = presetFiles();
+        loaded = c.loaded.empty() ? -1 : library.fileIndexOf(folder + "/" + c.loaded + ".orvanepreset");
+        dialog->loadedPreset = [this] { return loaded; };
+        saved = -1;
+        openDialog();
+        if (qk::unicode::isAscii(c.typed)) type(c.typed);
+        else dialog->nameField.setText(qk::ImmutableString(c.typed)); // keys for ASCII only
+        settle();
+        clickOn(dialog->saveButton);
+        EXPECT_EQ(text(dialog->statusLabel), c.said);
+        EXPECT_EQ(std::string(dialog->saveButton->getText().view()), c.replaced.empty() ? "SAVE" : "REPLACE?");
+        clickOn(dialog->saveButton);
+        for (const std::string& f : c.files)
+            EXPECT_EQ(readFile(folder + "/" + f + ".orvanepreset"), f == c.replaced ? state() : "old") << f;
+        EXPECT_EQ(saved >= 0, !c.replaced.empty());
+        if (c.replaced.empty()) {
+            EXPECT_EQ(text(dialog->statusLabel), c.said) << "asked again, nothing written";
+        }
+        EXPECT_EQ(presetFiles(), before) << "no twin is written";
+        dialog->close();
+    }
 }
 
 TEST_F(PresetBrowserWindowConcurrent, EscClosesAndAFailedSaveLeavesTheDialogOpenWithTheLibrarysMessage) {
@@ -915,6 +1075,52 @@ TEST_F(PresetBrowserWindowConcurrent, NewBankOpensItsNameInPlaceAndEnterNamesIt)
     EXPECT_TRUE(std::filesystem::is_directory(folder + "/Pads/Strings"));
     EXPECT_FALSE(std::filesystem::exists(folder + "/Pads/New Bank"));
     EXPECT_EQ(manager->scopePath, "Pads/Strings");
+}
+
+// The names the browser's COPY, CUT, PASTE and NEW BANK give step past
+// those there in other capitals: no twin appears beside "pad", "lead" or
+// the folder "new bank".
+TEST_F(PresetBrowserWindowConcurrent, PasteAndNewBankBesideANameInOtherCapitalsTakeAnotherName) {
+    for (const char* name : {"Pad", "Lead"}) std::ofstream(folder + "/Pads/" + name + ".orvanepreset", std::ios::binary) << name;
+    std::filesystem::create_directories(folder + "/Into");
+    for (const char* name : {"pad", "lead"}) std::ofstream(folder + "/Into/" + name + ".orvanepreset", std::ios::binary) << "theirs";
+    std::filesystem::create_directories(folder + "/new bank");
+    library.rescan();
+    zra::PresetManager* manager = makeManager();
+    const auto pickRow = [&](const char* bank, const std::string& name) {
+        clickOn(bankRow(manager, bank));
+        frame(manager);
+        for (size_t r = 0; r < manager->rows.size(); ++r)
+            if (library.index.presets[size_t(manager->rows[r].preset)].name == name) {
+                clickOn(listRow(manager, int(r)));
+                return;
+            }
+        ADD_FAILURE() << name << " is not listed in " << bank;
+    };
+    const auto pasteInto = [&](const char* bank) {
+        clickOn(bankRow(manager, bank));
+        clickOn(manager->pasteButton);
+        frame(manager);
+    };
+    pickRow("Pads", "Pad");
+    clickOn(manager->copyButton);
+    pasteInto("Into");
+    pickRow("Pads", "Lead");
+    clickOn(manager->cutButton);
+    pasteInto("Into");
+    std::vector<std::string> into;
+    for (const auto& e : std::filesystem::directory_iterator(folder + "/Into")) into.push_back(e.path().filename());
+    std::sort(into.begin(), into.end());
+    EXPECT_EQ(into, (std::vector<std::string>{"Lead (2).orvanepreset", "Pad (2).orvanepreset", "lead.orvanepreset",
+                                              "pad.orvanepreset"}))
+        << saveLastFrame("paste-twins");
+    EXPECT_EQ(readFile(folder + "/Into/Pad (2).orvanepreset"), "Pad");
+    EXPECT_FALSE(std::filesystem::exists(folder + "/Pads/Lead.orvanepreset"));
+
+    clickOn(bankRow(manager, "User"));
+    clickOn(manager->newBankButton);
+    EXPECT_TRUE(std::filesystem::is_directory(folder + "/New Bank (2)")) << text(manager->statusLabel);
+    EXPECT_FALSE(std::filesystem::exists(folder + "/New Bank"));
 }
 
 TEST_F(PresetBrowserWindowConcurrent, APresetDraggedAboveAnotherRowMovesThereInItsBank) {

@@ -1,6 +1,6 @@
 #include "zra/presets/meta_document.h"
 
-#include "qk/string/normal_form.h"
+#include "qk/string/name_key.h"
 #include "zra/presets/meta_text.h"
 #include "zra/presets/preset_index.h"
 
@@ -20,7 +20,7 @@ std::vector<std::string> cleanNames(const std::vector<std::string>& pieces) {
     seen.reserve(pieces.size());
     for (const std::string& piece : pieces) {
         std::string name = PresetIndex::cleanTag(piece);
-        if (!name.empty() && seen.insert(qk::unicode::foldForCompare(name)).second) names.push_back(std::move(name));
+        if (!name.empty() && seen.insert(qk::unicode::nameKey(name)).second) names.push_back(std::move(name));
     }
     return names;
 }
@@ -72,7 +72,7 @@ void appendNames(std::string& out, const std::vector<std::string>& names) {
 bool sameNames(const std::vector<std::string>& a, const std::vector<std::string>& b) {
     if (a.size() != b.size()) return false;
     for (size_t i = 0; i < a.size(); ++i)
-        if (!qk::unicode::equalFolded(a[i], b[i])) return false;
+        if (!qk::unicode::sameName(a[i], b[i])) return false;
     return true;
 }
 
@@ -85,9 +85,9 @@ public:
         folded_.reserve(names.size());
         for (const std::string& name : names) add(name);
     }
-    bool holds(const std::string& name) const { return folded_.contains(qk::unicode::foldForCompare(name)); }
+    bool holds(const std::string& name) const { return folded_.contains(qk::unicode::nameKey(name)); }
     // False when the name was there already.
-    bool add(const std::string& name) { return folded_.insert(qk::unicode::foldForCompare(name)).second; }
+    bool add(const std::string& name) { return folded_.insert(qk::unicode::nameKey(name)).second; }
 
 private:
     std::unordered_set<std::string> folded_;

@@ -1,6 +1,6 @@
 #include "zra/presets/preset_index.h"
 
-#include "qk/string/normal_form.h"
+#include "qk/string/name_key.h"
 #include "zra/presets/natural_less.h"
 
 #include <algorithm>
@@ -76,14 +76,14 @@ void PresetIndex::syncTagLookup() {
     }
     if (tagLookupCount == tags.size()) return;
     for (; tagLookupCount < tags.size(); ++tagLookupCount)
-        tagLookup.emplace(qk::unicode::foldForCompare(tags[tagLookupCount]), int(tagLookupCount));
+        tagLookup.emplace(qk::unicode::nameKey(tags[tagLookupCount]), int(tagLookupCount));
     tagLookupLast = tags.back();
 }
 
 int PresetIndex::tagId(const std::string& name, bool add) {
     std::string clean = cleanTag(name);
     syncTagLookup();
-    std::string folded = qk::unicode::foldForCompare(clean);
+    std::string folded = qk::unicode::nameKey(clean);
     if (auto it = tagLookup.find(folded); it != tagLookup.end()) return it->second;
     // Ids are stored in 16 bits; the table never grows past them.
     if (!add || clean.empty() || tags.size() > 0xFFFF) return -1;

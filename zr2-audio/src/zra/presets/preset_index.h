@@ -39,9 +39,9 @@ public:
 
     // The bank with that path, made with its missing parents when absent.
     int bankAt(const std::string& path);
-    // Id of a tag (compared folded: case and normal form aside, so "Café"
-    // typed either way is one tag), appended as typed when new and `add` is
-    // set; -1 when there is none.
+    // Id of a tag (compared as names are, qk::unicode::nameKey: case and
+    // normal form aside, so "Café" typed either way is one tag), appended as
+    // typed when new and `add` is set; -1 when there is none.
     int tagId(const std::string& name, bool add);
     static std::string cleanTag(std::string_view name);
     // Sorts every bank's children by name and rebuilds each bank's preset
@@ -83,7 +83,7 @@ private:
 
     // Names and search texts beyond ASCII, folded once for every scan.
     qk::unicode::FoldedCache folds_;
-    std::unordered_map<std::string, int> tagLookup; // folded name to the first id
+    std::unordered_map<std::string, int> tagLookup; // name key to the first id
     size_t tagLookupCount = 0;                       // tags entered in it
     std::string tagLookupLast;                       // the last of them, as entered
 };

@@ -378,6 +378,41 @@ int PresetLibrary::sameNamedFile(std::string_view path, int except) const {
     return -1;
 }
 
+int PresetLibrary::replacedBy(std::string_view path, int preferred, std::vector<int>* twins) const {
+    if (twins != nullptr) twins->clear();
+    if (const int n = fileIndexOf(path); n >= 0) return n;
+    std::vector<int> found;
+    for (size_t i = 0; i < index.presets.size(); ++i) {
+        const PresetRec& p = index.presets[i];
+        if (!p.isFile() || !isSameNamedEntry(path, p.path)) continue;
+        // Two records under one path are one file.
+        if (std::none_of(found.begin(), found.end(), [&](int f) { return index.presets[size_t(f)].path == p.path; }))
+            found.push_back(int(i));
+    }
+    if (found.size() == 1) return found.front();
+    std::sort(found.begin(), found.end(),
+              [&](int a, int b) { return index.presets[size_t(a)].path < index.presets[size_t(b)].path; });
+    for (int f : found)
+        if (preferred >= 0 && size_t(preferred) < index.presets.size() &&
+            index.presets[size_t(f)].path == index.presets[size_t(preferred)].path)
+            return f;
+    if (twins != nullptr) *twins = std::move(found);
+    return -1;
+}
+
+std::string PresetLibrary::quotedNames(const std::vector<int>& presets) const {
+    std::string out;
+    for (size_t i = 0; i < presets.size(); ++i)
+        out += (i > 0 ? ", \"" : "\"") + fileStem(index.presets[size_t(presets[i])].path) + "\"";
+    return out;
+}
+
+std::string PresetLibrary::fileStem(std::string_view path) const {
+    std::string_view stem = path.substr(path.rfind('/') + 1);
+    if (stem.ends_with(config.presetExt)) stem.remove_suffix(config.presetExt.size());
+    return std::string(stem);
+}
+
 int PresetLibrary::orderOf(std::string_view path, int none) const {
     const int n = fileIndexOf(path);
     if (n < 0) return none;

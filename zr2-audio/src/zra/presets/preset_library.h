@@ -140,11 +140,22 @@ public:
     // The file preset at a path (-1 for none) and its "order" field (`none`
     // when it has no number there), looked up in a table built once per scan.
     int fileIndexOf(std::string_view path) const;
-    // The file preset at a path, else one beside it whose file name folds
-    // the same (typed in another normal form or case): the preset that a
+    // The file preset at a path, else one beside it whose file name is the
+    // same name (typed in another normal form or case): the preset that a
     // file of that name would stand for. `except` is passed over; -1 for
     // none.
     int sameNamedFile(std::string_view path, int except = -1) const;
+    // The file preset that a save to `path` replaces: the one at these very
+    // bytes, else of those beside it whose names are the same in another
+    // case or form the one `preferred` (the preset loaded), or the only
+    // one. -1 for none, and also where several are and none of them is
+    // preferred: `twins` (when given) receives them then, by their paths.
+    int replacedBy(std::string_view path, int preferred, std::vector<int>* twins = nullptr) const;
+    // The presets' file names in double quotes, as the files spell them,
+    // parted by commas.
+    std::string quotedNames(const std::vector<int>& presets) const;
+    // A preset file's name without its folders and its ending.
+    std::string fileStem(std::string_view path) const;
     int orderOf(std::string_view path, int none) const;
 
     // Another program's changes: takes in the metadata file and rescans
@@ -156,7 +167,11 @@ public:
     void watch(zr::FileSystemWatcher* watcher);
 
     // Single presets.
-    int saveInstance(int bank, int slot, const std::string& name, bool overwrite, std::string& err);
+    // `replacing`: the file a save over was asked to replace (the user was
+    // told its name), where the name typed is that of several, or of a file
+    // the index has not listed yet.
+    int saveInstance(int bank, int slot, const std::string& name, bool overwrite, std::string& err,
+                     std::string_view replacing = {});
     int finishWrite(const std::string& path, const PresetMeta* meta);
     // A preset file that was deleted outside the library (the strip's
     // DELETE): its metadata goes with it, as with remove(). Nothing

@@ -1,6 +1,7 @@
 #include "zra/presets/bank_file.h"
 #include "zra/presets/file_safe_name.h"
 #include "zra/presets/preset_library.h"
+#include "zra/presets/same_name.h"
 
 #include "zr/file/file_path.h"
 #include "zr/file/virtual_file_system.h"
@@ -10,7 +11,6 @@
 #include "zr/file/regular_file_read.h"
 
 #include <algorithm>
-#include <set>
 
 namespace zra {
 
@@ -158,7 +158,7 @@ int PresetLibrary::importBankFile(const std::string& path, std::string& err) {
     bool damaged = false;
     std::vector<std::string> skipped;
     std::vector<PlacePlan> plans;
-    std::set<std::string> planned;
+    FolderNames taken(dir);
     PresetProbe probe(instance);
     for (uint32_t i = 0; i < header.count; ++i) {
         BankFileEntry entry;
@@ -186,9 +186,10 @@ int PresetLibrary::importBankFile(const std::string& path, std::string& err) {
         }
         PlacePlan plan;
         plan.place = {dir, stem, true};
-        while (planned.contains(pathOf(plan.place)) || vfs.fileExists(pathOf(plan.place))) ++plan.place.number;
+        // Two entries of one name in other capitals get two names too.
+        while (taken.holds(pathOf(plan.place)) || vfs.fileExists(pathOf(plan.place))) ++plan.place.number;
         plan.destination = pathOf(plan.place);
-        planned.insert(plan.destination);
+        taken.add(plan.destination);
         plan.meta = entryMeta(index, entry.meta);
         plan.bytes = std::move(entry.chunk);
         plan.shown = shown;

@@ -47,8 +47,12 @@ int PresetLibrary::newBank(int parent, const std::string& name, std::string& err
         err = "no folder";
         return -1;
     }
+    // Past every folder whose name is the same in another case or form: a
+    // "New Bank" beside "new bank" would be a twin. (A plain file in the
+    // way is no bank: the folder cannot be made.)
+    const FolderNames names(base, FolderNames::Entries::Folders);
     std::string candidate = base + "/" + folder;
-    for (int n = 2; isDirectory(candidate); ++n)
+    for (int n = 2; names.holds(candidate) || isDirectory(candidate); ++n)
         candidate = base + "/" + folder + " (" + std::to_string(n) + ")";
     const zr::FolderInside way = wayTo(base, true);
     if (!way) {

@@ -1,5 +1,6 @@
 #include "zra/presets/file_safe_name.h"
 #include "zra/presets/preset_library.h"
+#include "zra/presets/same_name.h"
 
 #include "zr/file/virtual_file_system.h"
 #include "zra/core/patch_file.h"
@@ -11,6 +12,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <optional>
 #include <set>
 
 namespace zra {
@@ -329,6 +331,7 @@ std::vector<int> PresetLibrary::copyPlaced(const std::vector<int>& presets, cons
     // name before any file is written or moved.
     std::vector<PlacePlan> plans;
     std::set<std::string> planned;
+    std::optional<FolderNames> names;  // a free bank's, listed once
     for (size_t f = 0; f < presets.size(); ++f) {
         const int g = presets[f];
         const PresetRec& p = index.presets[g];
@@ -364,11 +367,15 @@ std::vector<int> PresetLibrary::copyPlaced(const std::vector<int>& presets, cons
         } else {
             plan.place = {target.dir, fileSafeName(p.name.empty() ? index.title(g) : p.name), true};
             // A copy into the preset's own bank takes a free name; only a
-            // move may land on the file it comes from (and then stays).
+            // move may land on the file it comes from (and then stays). A
+            // name there in another case or form is taken too.
+            if (!names) names.emplace(target.dir);
             auto taken = [&](const std::string& path) {
-                return planned.contains(path) || (vfs.fileExists(path) && (path != p.path || !move));
+                if (move && path == p.path) return planned.contains(path);
+                return names->holds(path) || vfs.fileExists(path);
             };
             while (taken(pathOf(plan.place))) ++plan.place.number;
+            names->add(pathOf(plan.place));
         }
         plan.destination = pathOf(plan.place);
         if (plan.destination == p.path) continue;
@@ -475,8 +482,10 @@ bool PresetLibrary::putAtFreePlace(NewPlace& place, const std::function<int(cons
         done = outcome == 0;
         if (done) break;
         if (outcome != 1 || !place.numbered) break;
+        // Listed now: another program took the planned name meanwhile.
+        const FolderNames names(place.dir);
         do ++place.number;
-        while (vfs.fileExists(pathOf(place)));
+        while (names.holds(pathOf(place)) || vfs.fileExists(pathOf(place)));
     }
     const std::string placedKey = relKey(pathOf(place));
     if (done && placedKey != plannedKey) index.pending.erase(placedKey);

@@ -1,5 +1,6 @@
 #include "zra/presets/file_safe_name.h"
 #include "zra/presets/preset_library.h"
+#include "zra/presets/same_name.h"
 
 #include "zr/file/virtual_file_system.h"
 #include "zra/core/patch_file.h"
@@ -9,7 +10,8 @@
 
 namespace zra {
 
-int PresetLibrary::saveInstance(int bank, int slot, const std::string& name, bool overwrite, std::string& err) {
+int PresetLibrary::saveInstance(int bank, int slot, const std::string& name, bool overwrite, std::string& err,
+                                std::string_view replacing) {
     if (instance == nullptr) return -1;
     // Into the bank's folder where it is now: another program may have renamed it.
     takeInMetaFile();
@@ -49,7 +51,16 @@ int PresetLibrary::saveInstance(int bank, int slot, const std::string& name, boo
         for (int n : target.presets)
             if (index.presets[n].slot == slot) consider(n);
     } else {
-        existing = sameNamedFile(path);
+        std::vector<int> twins;
+        existing = replacedBy(path, replacing.empty() ? -1 : fileIndexOf(replacing), &twins);
+        if (!twins.empty()) {
+            err = "several presets have that name: " + quotedNames(twins);
+            return -1;
+        }
+        // One that another program wrote since the scan, told of by its name.
+        if (existing < 0 && overwrite && !replacing.empty() && isSameNamedEntry(path, replacing) &&
+            zr::VirtualFileSystem::instance().fileExists(std::string(replacing)))
+            path = replacing;
         if (existing >= 0 && index.presets[size_t(existing)].key.empty()) {
             const std::string found = index.presets[size_t(existing)].path;
             for (size_t n = 0; n < index.presets.size(); ++n)

@@ -1,6 +1,6 @@
 #include "zra/presets/preset_save_dialog.h"
 
-#include "qk/string/normal_form.h"
+#include "qk/string/name_key.h"
 #include "zr/file/regular_file_read.h"
 #include "zr/graphics/font/font_stash.h"
 #include "zr/graphics/render/draw_list.h"
@@ -152,6 +152,7 @@ void PresetSaveDialog::open(const qk::RectT<int>& rect) {
     const std::string problem = readSettings();
     bankSource.setIndex(&library->index);
     rebuild();
+    notePlaced();
     const std::vector<BankRec>& banks = library->index.banks;
     bankIndex = -1;
     for (size_t n = 0; n < banks.size() && bankIndex < 0; ++n)
@@ -181,15 +182,16 @@ std::string firstFreeUserName(const PresetIndex& index) {
     std::unordered_set<std::string> taken;
     taken.reserve(index.presets.size());
     for (const PresetRec& p : index.presets)
-        if (p.isFile()) taken.insert(qk::unicode::foldForCompare(p.name));
+        if (p.isFile()) taken.insert(qk::unicode::nameKey(p.name));
     for (int n = 1;; ++n) {
         std::string candidate = "User " + std::to_string(n);
-        if (!taken.contains(qk::unicode::foldForCompare(candidate))) return candidate;
+        if (!taken.contains(qk::unicode::nameKey(candidate))) return candidate;
     }
 }
 
 void PresetSaveDialog::dropConfirmation() {
     confirmUntil = 0;
+    replacing_.clear();
     saveButton->setText(str("SAVE"));
 }
 
@@ -352,7 +354,7 @@ bool PresetSaveDialog::onEvent(const zr::WidgetEvent& event) {
         if (onFieldClick(event)) return true;
     }
     if (event.type == EventType::Changed && event.target == &nameField) {
-        dropConfirmation();
+        dropReplace();
         return true;
     }
     if (event.type == EventType::Changed && event.target == &bankTree) {
@@ -360,7 +362,7 @@ bool PresetSaveDialog::onEvent(const zr::WidgetEvent& event) {
         const int bank = bankSource.scopeOfId(uint64_t(bankTree.getSelectedID()));
         if (bank >= 0 && bank != bankIndex) {
             bankIndex = bank;
-            dropConfirmation();
+            dropReplace();
             updateWhere();
         }
         return true;

@@ -27,6 +27,9 @@ class PresetSaveDialog : public zr::ZRWidget {
 public:
     std::function<void(int)> onSaved;
     std::function<void()> onClosed;
+    // The preset playing now (-1 for none): of several presets whose names
+    // are the typed one in other capitals or forms, the one a save replaces.
+    std::function<int()> loadedPreset;
     std::vector<std::string> rememberedFields{"author"};
     std::string settingsFileName = ".savedialog";
     PresetLibrary* library = nullptr;
@@ -85,6 +88,9 @@ private:
     zr::ZRButton* button(const char* text, const char* tooltip, const char* cssClass);
     PmField* makeTextField(const MetaField& field);
     void dropConfirmation();
+    // The confirmation dropped by the user's edit of the name or the bank:
+    // what the replaced preset had filled in goes too.
+    void dropReplace();
     // The failure's text fitted to the status line as it is laid out now.
     void fitStatus();
     std::string statusLead, statusPath;
@@ -92,8 +98,32 @@ private:
     int firstFreeSlot(int bank) const;
     // Asks for a second click before replacing; true when the save may go on.
     bool checkReplace(const std::string& name, bool& replace);
-    // Arms SAVE to replace the preset of that name, and says so.
-    void askToReplace(const std::string& safe, const std::string& bankPath);
+    // Where a preset has the name of the file `path` (in any case or form):
+    // SAVE is armed to replace it, or the status line names the several
+    // that have it. False when none has.
+    bool askIfTaken(const std::string& path);
+    // Arms SAVE to replace the file at `path`, and says so by its own name.
+    void armReplace(const std::string& path, bool filled);
+    std::string replacing_;  // the file a second SAVE replaces
+
+    // The values of the tag toggles and the fields as the dialog itself set
+    // them (at the opening, or from a replaced preset): a widget that shows
+    // another value was set by the user, and keeps it.
+    std::vector<int> placedTags_;
+    std::vector<std::string> placedFields_;
+    void notePlaced();
+    // Field i's value as a save writes it, and the other way.
+    std::string fieldValue(size_t i) const;
+    void setFieldValue(size_t i, const std::string& value);
+    std::string defaultValue(size_t i) const;
+    // Sets the toggles and fields the user did not set; answers whether any
+    // of them shows other than at the opening.
+    bool fillUnset(const std::vector<int>& tags, const std::vector<std::string>& values);
+    // With the tags and fields of preset n, which a save over replaces.
+    bool fillFrom(int n);
+    // Rebuilds the toggles and fields (the library's tags changed), each
+    // keeping what it shows; the tag `alsoOn` is switched on too.
+    void rebuildKeeping(int alsoOn);
     // Sets the dialog's tags and fields on the saved preset and writes the
     // metadata file; why it could not be saved, or empty.
     std::string applyToSaved(int preset, const std::vector<int>& tags,

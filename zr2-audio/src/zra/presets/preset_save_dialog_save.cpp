@@ -3,6 +3,7 @@
 #include "zr/runtime/zr_system.h"
 #include "zra/presets/file_safe_name.h"
 #include "zra/presets/preset_library.h"
+#include "zra/presets/same_name.h"
 
 #include <algorithm>
 
@@ -29,32 +30,30 @@ bool PresetSaveDialog::checkReplace(const std::string& name, bool& replace) {
         replace = true;
         return true;
     }
-    // Also the name in another normal form or case: that preset is replaced.
-    if (library->sameNamedFile(b.dir + "/" + safe + library->config.presetExt) < 0) return true;
-    askToReplace(safe, b.path);
-    return false;
+    return !askIfTaken(b.dir + "/" + safe + library->config.presetExt);
 }
 
-void PresetSaveDialog::askToReplace(const std::string& safe, const std::string& bankPath) {
+bool PresetSaveDialog::askIfTaken(const std::string& path) {
+    std::vector<int> twins;
+    const int target = library->replacedBy(path, loadedPreset ? loadedPreset() : -1, &twins);
+    if (target >= 0) {
+        const std::string replaced = library->index.presets[size_t(target)].path;
+        armReplace(replaced, fillFrom(target));
+        return true;
+    }
+    if (twins.empty()) return false;
+    // Which one the name means is the user's to say.
+    status("several presets in " + library->index.banks[size_t(bankIndex)].path +
+           " have that name: " + library->quotedNames(twins) + "; type one as it is written to replace it");
+    return true;
+}
+
+void PresetSaveDialog::armReplace(const std::string& path, bool filled) {
     confirmUntil = zr::ZRSystem::getTime() + kConfirmSeconds;
     saveButton->setText(qk::ImmutableString("REPLACE?"));
-    status("\"" + safe + "\" is in " + bankPath + " already: SAVE again to replace it");
-}
-
-std::vector<std::pair<std::string, std::string>> PresetSaveDialog::collectFields() const {
-    std::vector<std::pair<std::string, std::string>> out;
-    const std::vector<MetaField>& fields = library->config.fields;
-    for (size_t i = 0; i < fieldWidgets.size() && i < fields.size(); ++i) {
-        std::string value;
-        if (auto* edit = zr::typedCast<PmField>(fieldWidgets[i]))
-            value = edit->text();
-        else if (fields[i].kind == MetaKind::Toggle)
-            value.assign(static_cast<zr::ZRButton*>(fieldWidgets[i])->getValue() != 0 ? 1 : 0, '1');
-        else if (i < ratings.size() && ratings[i] > 0)
-            value = std::to_string(ratings[i]);
-        out.emplace_back(fields[i].key, value);
-    }
-    return out;
+    replacing_ = path;
+    status("\"" + library->fileStem(path) + "\" is in " + library->index.banks[size_t(bankIndex)].path +
+           " already: SAVE again to replace it" + (filled ? " - its tags and fields are filled in" : ""));
 }
 
 std::string PresetSaveDialog::applyToSaved(int preset, const std::vector<int>& tags,
@@ -81,12 +80,18 @@ void PresetSaveDialog::save() {
         if (tagToggles[t]->getValue() != 0) tags.push_back(int(t));
     const auto fields = collectFields();
     std::string err;
-    const std::string bankPath = library->index.banks[size_t(bankIndex)].path;
-    const int index = library->saveInstance(bankIndex, -1, name, replace, err);
+    // Copied: a save may rescan, and the banks with it.
+    const std::string bankDir = library->index.banks[size_t(bankIndex)].dir;
+    const std::string path = bankDir + "/" + fileSafeName(name) + library->config.presetExt;
+    const int index = library->saveInstance(bankIndex, -1, name, replace, err, replace ? replacing_ : std::string());
     dropConfirmation();
     if (index < 0 && err == "occupied" && !replace) {
-        // Another program took the name since the list was read.
-        askToReplace(fileSafeName(name), bankPath);
+        // Another program took the name since the list was read: its file
+        // is named as it spells it.
+        if (!askIfTaken(path)) {
+            const std::string onDisk = sameNamedEntryIn(bankDir, path.substr(path.rfind('/') + 1));
+            armReplace(onDisk.empty() ? path : bankDir + "/" + onDisk, false);
+        }
         return;
     }
     if (index < 0) {
@@ -113,32 +118,9 @@ void PresetSaveDialog::addTag() {
     if (library == nullptr) return;
     const std::string tag = PresetIndex::cleanTag(tagField.getText().view());
     if (tag.empty()) return;
-    std::vector<int> on;
-    for (size_t t = 0; t < tagToggles.size(); ++t)
-        if (tagToggles[t]->getValue() != 0) on.push_back(int(t));
     const int id = library->index.tagId(tag, true);
     library->writeMeta();
-    if (id >= 0) on.push_back(id);
-    // Typed texts, on/off states and ratings survive the rebuild.
-    std::vector<std::string> texts(fieldWidgets.size());
-    std::vector<int> values(fieldWidgets.size(), 0);
-    for (size_t i = 0; i < fieldWidgets.size(); ++i) {
-        if (auto* edit = zr::typedCast<PmField>(fieldWidgets[i])) texts[i] = edit->text();
-        else values[i] = static_cast<zr::ZRButton*>(fieldWidgets[i])->getValue();
-    }
-    std::vector<int> kept = ratings;
-    rebuild();
-    const std::vector<MetaField>& fields = library->config.fields;
-    for (size_t i = 0; i < fieldWidgets.size() && i < texts.size(); ++i) {
-        if (auto* edit = zr::typedCast<PmField>(fieldWidgets[i])) edit->setText(qk::ImmutableString(texts[i]));
-        else if (i < fields.size() && fields[i].kind == MetaKind::Toggle)
-            static_cast<zr::ZRButton*>(fieldWidgets[i])->setValue(values[i]);
-    }
-    kept.resize(fieldWidgets.size(), 0);
-    ratings = kept;
-    for (size_t i = 0; i < fieldWidgets.size(); ++i) showRating(int(i));
-    for (int t : on)
-        if (t >= 0 && size_t(t) < tagToggles.size()) tagToggles[size_t(t)]->setValue(1);
+    rebuildKeeping(id);
     tagField.setText(qk::ImmutableString(""));
     layout();
     const std::string stored = id >= 0 && size_t(id) < library->index.tags.size() ? library->index.tags[size_t(id)] : tag;
