@@ -9,6 +9,15 @@
 
 namespace zra {
 
+namespace {
+
+std::string removeFailure(bool toTrash, const std::string& leaf, const std::string& reason) {
+    if (!toTrash) return reason.empty() ? "could not delete " + leaf : reason;
+    return "could not move " + leaf + " to the trash" + (reason.empty() ? "" : ": " + reason);
+}
+
+} // namespace
+
 int PresetLibrary::saveInstance(int bank, int slot, const std::string& name, bool overwrite, std::string& err) {
     if (instance == nullptr) return -1;
     // Into the bank's folder where it is now: another program may have renamed it.
@@ -304,7 +313,8 @@ bool PresetLibrary::rename(int n, const std::string& name, std::string& err, int
     return true;
 }
 
-int PresetLibrary::remove(const std::vector<int>& presets, std::string* refused) {
+int PresetLibrary::remove(const std::vector<int>& presets, std::string* refused, RemoveWay way,
+                          std::vector<std::string>* trashed) {
     // Each preset where it is now: another program may have renamed or
     // deleted it.
     takeInMetaFile();
@@ -327,11 +337,16 @@ int PresetLibrary::remove(const std::vector<int>& presets, std::string* refused)
         // The file itself, which a save of another program's may have
         // replaced since this list learnt of it.
         const FileId file = fileIdOf(p.path);
-        if (std::string reason; !deleteInside(p.path, &reason)) {
-            refuse(reason.empty() ? "could not delete " + leafOf(p.path) : reason);
+        const bool toTrash =
+            way == RemoveWay::Trash || (way == RemoveWay::TrashElseForGood && !lacksTrash(n));
+        zr::TrashedItem where;
+        std::string reason;
+        if (!(toTrash ? trashInside(p.path, where, &reason) : deleteInside(p.path, &reason))) {
+            refuse(removeFailure(toTrash, leafOf(p.path), reason));
             continue;
         }
         noteGone(p.key, file);
+        if (toTrash) keepTrashed(p, file, where, trashed);
         deleted.push_back(n);
     }
     if (refused != nullptr) *refused = why;
