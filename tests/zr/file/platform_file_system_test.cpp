@@ -13,6 +13,8 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <fcntl.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -358,6 +360,97 @@ TEST(DesktopIntegration, MoveToTrashFollowsTheTrashLayout) {
 
     EXPECT_FALSE(zr::File::moveToTrash(FilePath(dir / "work/missing")));
     EXPECT_FALSE(zr::File::moveToTrash(FilePath()));
+}
+
+ino_t inodeOf(std::string const& path) {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 ? st.st_ino : 0;
+}
+
+// What a caller needs to take a trashed item back: where it went, and a
+// restore that puts the same file back and ends its info, never over
+// another file.
+TEST(DesktopIntegration, ATrashedItemTellsWhereItWentAndIsPutBackWhereItWas) {
+    TempDir dir;
+    ScopedEnv data("XDG_DATA_HOME", dir / "data");
+    dir.write("work/take.wav", "take");
+    std::string const item = dir / "work/take.wav";
+    ino_t const inode = inodeOf(item);
+
+    zr::TrashedItem where;
+    ASSERT_TRUE(zr::movePathToTrash(FilePath(item), &where));
+    EXPECT_EQ(where.file, dir / "data/Trash/files/take.wav");
+    EXPECT_EQ(where.info, dir / "data/Trash/info/take.wav.trashinfo");
+    EXPECT_EQ(inodeOf(where.file), inode) << "the same file, moved";
+
+    dir.write("work/take.wav", "another");
+    EXPECT_FALSE(zr::restoreFromTrash(where, FilePath(item))) << "never over a file there";
+    EXPECT_EQ(dir.read("work/take.wav"), "another");
+    EXPECT_TRUE(std::filesystem::exists(where.info));
+    std::filesystem::remove(item);
+
+    ASSERT_TRUE(zr::restoreFromTrash(where, FilePath(item)));
+    EXPECT_EQ(dir.read("work/take.wav"), "take");
+    EXPECT_EQ(inodeOf(item), inode);
+    EXPECT_FALSE(std::filesystem::exists(where.file));
+    EXPECT_FALSE(std::filesystem::exists(where.info));
+    EXPECT_FALSE(zr::restoreFromTrash(where, FilePath(item))) << "nothing left to put back";
+}
+
+// A caller that holds the item's folder open moves it by that way; the
+// info still names the item's own path, and the trash is chosen by it.
+TEST(DesktopIntegration, AnItemReachedThroughItsOpenFolderIsRecordedByItsPath) {
+    TempDir dir;
+    ScopedEnv data("XDG_DATA_HOME", dir / "data");
+    dir.write("work/take.wav", "take");
+    int const folder = ::open((dir / "work").c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(folder, 0);
+    std::string const reach = "/proc/self/fd/" + std::to_string(folder) + "/take.wav";
+    EXPECT_TRUE(zr::trashCanTake(FilePath(dir / "work/take.wav"), FilePath(reach)));
+    zr::TrashedItem where;
+    ASSERT_TRUE(zr::movePathToTrash(FilePath(dir / "work/take.wav"), &where, FilePath(reach)));
+    EXPECT_EQ(where.file, dir / "data/Trash/files/take.wav");
+    EXPECT_NE(dir.read("data/Trash/info/take.wav.trashinfo").find("\nPath=" + dir.path() + "/work/take.wav\n"),
+              std::string::npos)
+        << dir.read("data/Trash/info/take.wav.trashinfo");
+    ASSERT_TRUE(zr::restoreFromTrash(where, FilePath(dir / "work/take.wav"),
+                                     FilePath("/proc/self/fd/" + std::to_string(folder) + "/take.wav")));
+    EXPECT_EQ(dir.read("work/take.wav"), "take");
+    ::close(folder);
+}
+
+// A folder the item cannot leave has no trash for it: made read-only by its
+// mode, or (as root, whom modes do not stop) a file system mounted
+// read-only, which no top directory trash can be made on either.
+TEST(DesktopIntegration, NoTrashCanTakeAnItemOfAReadOnlyFolder) {
+    TempDir dir;
+    ScopedEnv data("XDG_DATA_HOME", dir / "data");
+    dir.write("work/take.wav", "take");
+    EXPECT_TRUE(zr::trashCanTake(FilePath(dir / "work/take.wav")));
+    EXPECT_FALSE(zr::trashCanTake(FilePath(dir / "work/missing.wav")));
+    dir.mkdir("locked");
+    std::string const locked = dir / "locked";
+    bool mounted = false;
+    struct Unlock {
+        std::string const& folder;
+        bool const& mounted;
+        ~Unlock() {
+            if (mounted) ::umount2(folder.c_str(), MNT_DETACH);
+            else ::chmod(folder.c_str(), 0755);
+        }
+    } unlock{locked, mounted};
+    if (::geteuid() == 0) {
+        mounted = ::mount("tmpfs", locked.c_str(), "tmpfs", 0, "size=1m") == 0;
+        if (!mounted) GTEST_SKIP() << "as root, a tmpfs is needed for a folder root cannot write";
+        dir.write("locked/take.wav", "take");
+        ASSERT_EQ(::mount("tmpfs", (dir / "locked").c_str(), "tmpfs", MS_REMOUNT | MS_RDONLY, "size=1m"), 0);
+    } else {
+        dir.write("locked/take.wav", "take");
+        ASSERT_EQ(::chmod((dir / "locked").c_str(), 0555), 0);
+    }
+    EXPECT_FALSE(zr::trashCanTake(FilePath(dir / "locked/take.wav")));
+    EXPECT_FALSE(zr::movePathToTrash(FilePath(dir / "locked/take.wav")));
+    EXPECT_EQ(dir.read("locked/take.wav"), "take");
 }
 
 // Changes the working directory for the scope of a test.
