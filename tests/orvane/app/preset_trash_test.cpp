@@ -1,4 +1,5 @@
 #include "app_session.h"
+#include "support/read_only_folder.h"
 #include "driver_session.h"
 #include "window_probe.h"
 #include "x_server.h"
@@ -8,10 +9,6 @@
 #include "zra/core/plugin_instance.h"
 
 #include <gtest/gtest.h>
-
-#include <sys/mount.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -361,25 +358,8 @@ TEST_F(OrvaneAppPresetTrash, AFileManagersRestoreBringsBackTheMetadataWhileRunni
 TEST_F(OrvaneAppPresetTrash, WhereNoTrashCanTakeThePresetTheKeyAsksFirst) {
     putPresets();
     const std::string locked = presets + "/Locked";
-    fs::create_directories(locked);
-    bool mounted = false;
-    struct Unlock {
-        const std::string& folder;
-        const bool& mounted;
-        ~Unlock() {
-            if (mounted) ::umount2(folder.c_str(), MNT_DETACH);
-            else ::chmod(folder.c_str(), 0755);
-        }
-    } unlock{locked, mounted};
-    if (::geteuid() == 0) {
-        mounted = ::mount("tmpfs", locked.c_str(), "tmpfs", 0, "size=1m") == 0;
-        if (!mounted) GTEST_SKIP() << "as root, a tmpfs is needed for a folder root cannot write";
-        put("Locked/Kept.orvanepreset", "kept");
-        ASSERT_EQ(::mount("tmpfs", locked.c_str(), "tmpfs", MS_REMOUNT | MS_RDONLY, "size=1m"), 0);
-    } else {
-        put("Locked/Kept.orvanepreset", "kept");
-        ASSERT_EQ(::chmod(locked.c_str(), 0555), 0);
-    }
+    const zr::test::ReadOnlyFolder folder(locked, [&] { put("Locked/Kept.orvanepreset", "kept"); });
+    if (!folder.ok()) GTEST_SKIP() << "as root, a tmpfs is needed for a folder root cannot write";
     ASSERT_TRUE(start());
     ASSERT_TRUE(openBrowser());
     ASSERT_TRUE(showBank("Locked"));

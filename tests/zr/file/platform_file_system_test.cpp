@@ -1,3 +1,4 @@
+#include "support/read_only_folder.h"
 #include "temp_dir.h"
 #include "zr/file/desktop_integration.h"
 #include "zr/file/file.h"
@@ -14,7 +15,6 @@
 #include <memory>
 #include <string>
 #include <fcntl.h>
-#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -428,26 +428,8 @@ TEST(DesktopIntegration, NoTrashCanTakeAnItemOfAReadOnlyFolder) {
     dir.write("work/take.wav", "take");
     EXPECT_TRUE(zr::trashCanTake(FilePath(dir / "work/take.wav")));
     EXPECT_FALSE(zr::trashCanTake(FilePath(dir / "work/missing.wav")));
-    dir.mkdir("locked");
-    std::string const locked = dir / "locked";
-    bool mounted = false;
-    struct Unlock {
-        std::string const& folder;
-        bool const& mounted;
-        ~Unlock() {
-            if (mounted) ::umount2(folder.c_str(), MNT_DETACH);
-            else ::chmod(folder.c_str(), 0755);
-        }
-    } unlock{locked, mounted};
-    if (::geteuid() == 0) {
-        mounted = ::mount("tmpfs", locked.c_str(), "tmpfs", 0, "size=1m") == 0;
-        if (!mounted) GTEST_SKIP() << "as root, a tmpfs is needed for a folder root cannot write";
-        dir.write("locked/take.wav", "take");
-        ASSERT_EQ(::mount("tmpfs", (dir / "locked").c_str(), "tmpfs", MS_REMOUNT | MS_RDONLY, "size=1m"), 0);
-    } else {
-        dir.write("locked/take.wav", "take");
-        ASSERT_EQ(::chmod((dir / "locked").c_str(), 0555), 0);
-    }
+    zr::test::ReadOnlyFolder const locked(dir / "locked", [&] { dir.write("locked/take.wav", "take"); });
+    if (!locked.ok()) GTEST_SKIP() << "as root, a tmpfs is needed for a folder root cannot write";
     EXPECT_FALSE(zr::trashCanTake(FilePath(dir / "locked/take.wav")));
     EXPECT_FALSE(zr::movePathToTrash(FilePath(dir / "locked/take.wav")));
     EXPECT_EQ(dir.read("locked/take.wav"), "take");

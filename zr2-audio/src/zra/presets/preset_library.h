@@ -247,7 +247,7 @@ public:
                                      zr::SaveMode mode = zr::SaveMode::Replace) const;
     bool deleteInside(const std::string& path, std::string* why = nullptr) const;
     // Moves the file to the trash through its folder's way; `where`
-    // receives its place there.
+    // receives its place there, `why` the way's refusal or the trash's.
     bool trashInside(const std::string& path, zr::TrashedItem& where, std::string* why = nullptr) const;
 
 private:

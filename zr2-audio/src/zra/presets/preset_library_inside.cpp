@@ -66,7 +66,9 @@ bool PresetLibrary::trashInside(const std::string& path, zr::TrashedItem& where,
     if (!way) return refused(way, why);
     errno = 0;
     if (zr::movePathToTrash(zr::FilePath(path), &where, zr::FilePath(way.pathOf(leafOf(path))))) return true;
-    if (why != nullptr) *why = errno != 0 ? std::strerror(errno) : "there is no trash for it";
+    if (why != nullptr)
+        *why = "could not move " + leafOf(path) + " to the trash: " +
+               (errno != 0 ? std::strerror(errno) : "there is none for it");
     return false;
 }
 

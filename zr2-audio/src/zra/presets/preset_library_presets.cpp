@@ -9,15 +9,6 @@
 
 namespace zra {
 
-namespace {
-
-std::string removeFailure(bool toTrash, const std::string& leaf, const std::string& reason) {
-    if (!toTrash) return reason.empty() ? "could not delete " + leaf : reason;
-    return "could not move " + leaf + " to the trash" + (reason.empty() ? "" : ": " + reason);
-}
-
-} // namespace
-
 int PresetLibrary::saveInstance(int bank, int slot, const std::string& name, bool overwrite, std::string& err) {
     if (instance == nullptr) return -1;
     // Into the bank's folder where it is now: another program may have renamed it.
@@ -342,7 +333,7 @@ int PresetLibrary::remove(const std::vector<int>& presets, std::string* refused,
         zr::TrashedItem where;
         std::string reason;
         if (!(toTrash ? trashInside(p.path, where, &reason) : deleteInside(p.path, &reason))) {
-            refuse(removeFailure(toTrash, leafOf(p.path), reason));
+            refuse(reason.empty() ? "could not delete " + leafOf(p.path) : reason);
             continue;
         }
         noteGone(p.key, file);
