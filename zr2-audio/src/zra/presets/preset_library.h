@@ -172,8 +172,8 @@ public:
     bool rename(int n, const std::string& name, std::string& err, int* newIndex);
     // How remove lets the files go: for good, or to the desktop's trash
     // with their metadata kept for when they come back (see TrashedPreset).
-    // TrashElseForGood deletes for good the files that cannot go to the
-    // trash (trashCanTake).
+    // TrashElseForGood deletes for good the files that no trash can take
+    // (lacksTrash).
     enum class RemoveWay { ForGood, Trash, TrashElseForGood };
     // Deletes the files of the presets; answers how many went. `refused`
     // (when given) receives why the others did not ("Bass1 is no longer

@@ -4,6 +4,8 @@
 #include "zr/file/virtual_file_system.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 
 namespace zra {
 
@@ -118,8 +120,9 @@ int PresetLibrary::restoreTrashed(const std::vector<std::string>& stamps, std::s
             refuse(name + ": " + way.why());
             continue;
         }
+        errno = 0;
         if (!zr::restoreFromTrash(entry->trash, zr::FilePath(path), zr::FilePath(way.pathOf(leafOf(path))))) {
-            refuse(name + " could not be put back");
+            refuse(name + " could not be put back" + (errno != 0 ? std::string(": ") + std::strerror(errno) : ""));
             continue;
         }
         if (restored != nullptr) restored->push_back(path);

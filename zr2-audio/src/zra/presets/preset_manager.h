@@ -328,6 +328,8 @@ private:
     std::string metaProblemTold_;
     // What the last delete moved to the trash, by the library's stamps.
     std::vector<std::string> lastTrashed_;
+    // The selected presets to the trash, and, with `forGoodToo`, for good
+    // those that no trash can take; the outcome in the status line.
     void deletePresets(bool forGoodToo);
     // The library's moves known when the clipboard was filled.
     std::set<std::string, std::less<>> clipboardMovesSeen_;
