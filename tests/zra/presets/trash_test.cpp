@@ -4,7 +4,6 @@
 
 #include <filesystem>
 #include <fstream>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -26,6 +25,15 @@ std::string slurp(const std::string& path) {
     std::ostringstream out;
     out << in.rdbuf();
     return out.str();
+}
+
+// "YYYY-MM-DDThh:mm:ss" and the line's end.
+bool isDeletionDate(const std::string& text) {
+    const std::string shape = "dddd-dd-ddTdd:dd:dd\n";
+    if (text.size() != shape.size()) return false;
+    for (size_t i = 0; i < shape.size(); ++i)
+        if (shape[i] == 'd' ? text[i] < '0' || text[i] > '9' : text[i] != shape[i]) return false;
+    return true;
 }
 
 class PresetTrashTest : public LibraryTest {
@@ -86,10 +94,9 @@ TEST_F(PresetTrashTest, ATrashedPresetLiesInTheTrashWithItsInfoAndItsMetadataWai
     EXPECT_FALSE(fs::exists(warm()));
     EXPECT_EQ(slurp(trash("files/Warm.orvanepreset")), "warm");
     const std::string info = slurp(trash("info/Warm.orvanepreset.trashinfo"));
-    EXPECT_TRUE(std::regex_match(info, std::regex("\\[Trash Info\\]\nPath=" + folder +
-                                                  "/Pads/Warm.orvanepreset\nDeletionDate=\\d{4}-\\d\\d-\\d\\dT"
-                                                  "\\d\\d:\\d\\d:\\d\\d\n")))
-        << info;
+    const std::string head = "[Trash Info]\nPath=" + folder + "/Pads/Warm.orvanepreset\nDeletionDate=";
+    ASSERT_EQ(info.rfind(head, 0), 0u) << info;
+    EXPECT_TRUE(isDeletionDate(info.substr(head.size()))) << info;
     // Not shown as a preset's any more, but kept.
     const std::string meta = read(".library");
     EXPECT_EQ(meta.find("[Pads/Warm.orvanepreset]"), std::string::npos) << meta;
