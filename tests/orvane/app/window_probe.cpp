@@ -246,16 +246,16 @@ bool WindowProbe::mapAgain() {
     return true;
 }
 
-void WindowProbe::click(int x, int y) {
+void WindowProbe::click(int x, int y, unsigned button) {
     if (display == nullptr) return;
     auto pause = [] { std::this_thread::sleep_for(std::chrono::milliseconds(50)); };
     XTestFakeMotionEvent(display, -1, x, y, CurrentTime);
     XSync(display, False);
     pause();
-    XTestFakeButtonEvent(display, 1, True, CurrentTime);
+    XTestFakeButtonEvent(display, button, True, CurrentTime);
     XSync(display, False);
     pause();
-    XTestFakeButtonEvent(display, 1, False, CurrentTime);
+    XTestFakeButtonEvent(display, button, False, CurrentTime);
     XSync(display, False);
     pause();
 }

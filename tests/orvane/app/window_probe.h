@@ -71,8 +71,9 @@ public:
     // user minimises it, and puts it back; false when there is none.
     bool unmap(const std::string& prefix);
     bool mapAgain();
-    // XTest: a left click at (x, y) on the screen.
-    void click(int x, int y);
+    // XTest: a click at (x, y) on the screen, of the left button unless
+    // another is named (3: the right).
+    void click(int x, int y, unsigned button = 1);
     // XTest: the pointer to (x, y) on the screen, then a press and its
     // release at once, with no motion between (a tap, or xdotool's click).
     void tap(int x, int y);

@@ -1,3 +1,4 @@
+#include "support/read_only_folder.h"
 #include "temp_dir.h"
 #include "zr/file/desktop_integration.h"
 #include "zr/file/file.h"
@@ -13,6 +14,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -358,6 +360,79 @@ TEST(DesktopIntegration, MoveToTrashFollowsTheTrashLayout) {
 
     EXPECT_FALSE(zr::File::moveToTrash(FilePath(dir / "work/missing")));
     EXPECT_FALSE(zr::File::moveToTrash(FilePath()));
+}
+
+ino_t inodeOf(std::string const& path) {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 ? st.st_ino : 0;
+}
+
+// What a caller needs to take a trashed item back: where it went, and a
+// restore that puts the same file back and ends its info, never over
+// another file.
+TEST(DesktopIntegration, ATrashedItemTellsWhereItWentAndIsPutBackWhereItWas) {
+    TempDir dir;
+    ScopedEnv data("XDG_DATA_HOME", dir / "data");
+    dir.write("work/take.wav", "take");
+    std::string const item = dir / "work/take.wav";
+    ino_t const inode = inodeOf(item);
+
+    zr::TrashedItem where;
+    ASSERT_TRUE(zr::movePathToTrash(FilePath(item), &where));
+    EXPECT_EQ(where.file, dir / "data/Trash/files/take.wav");
+    EXPECT_EQ(where.info, dir / "data/Trash/info/take.wav.trashinfo");
+    EXPECT_EQ(inodeOf(where.file), inode) << "the same file, moved";
+
+    dir.write("work/take.wav", "another");
+    EXPECT_FALSE(zr::restoreFromTrash(where, FilePath(item))) << "never over a file there";
+    EXPECT_EQ(dir.read("work/take.wav"), "another");
+    EXPECT_TRUE(std::filesystem::exists(where.info));
+    std::filesystem::remove(item);
+
+    ASSERT_TRUE(zr::restoreFromTrash(where, FilePath(item)));
+    EXPECT_EQ(dir.read("work/take.wav"), "take");
+    EXPECT_EQ(inodeOf(item), inode);
+    EXPECT_FALSE(std::filesystem::exists(where.file));
+    EXPECT_FALSE(std::filesystem::exists(where.info));
+    EXPECT_FALSE(zr::restoreFromTrash(where, FilePath(item))) << "nothing left to put back";
+}
+
+// A caller that holds the item's folder open moves it by that way; the
+// info still names the item's own path, and the trash is chosen by it.
+TEST(DesktopIntegration, AnItemReachedThroughItsOpenFolderIsRecordedByItsPath) {
+    TempDir dir;
+    ScopedEnv data("XDG_DATA_HOME", dir / "data");
+    dir.write("work/take.wav", "take");
+    int const folder = ::open((dir / "work").c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(folder, 0);
+    std::string const reach = "/proc/self/fd/" + std::to_string(folder) + "/take.wav";
+    EXPECT_TRUE(zr::trashCanTake(FilePath(dir / "work/take.wav"), FilePath(reach)));
+    zr::TrashedItem where;
+    ASSERT_TRUE(zr::movePathToTrash(FilePath(dir / "work/take.wav"), &where, FilePath(reach)));
+    EXPECT_EQ(where.file, dir / "data/Trash/files/take.wav");
+    EXPECT_NE(dir.read("data/Trash/info/take.wav.trashinfo").find("\nPath=" + dir.path() + "/work/take.wav\n"),
+              std::string::npos)
+        << dir.read("data/Trash/info/take.wav.trashinfo");
+    ASSERT_TRUE(zr::restoreFromTrash(where, FilePath(dir / "work/take.wav"),
+                                     FilePath("/proc/self/fd/" + std::to_string(folder) + "/take.wav")));
+    EXPECT_EQ(dir.read("work/take.wav"), "take");
+    ::close(folder);
+}
+
+// A folder the item cannot leave has no trash for it: made read-only by its
+// mode, or (as root, whom modes do not stop) a file system mounted
+// read-only, which no top directory trash can be made on either.
+TEST(DesktopIntegration, NoTrashCanTakeAnItemOfAReadOnlyFolder) {
+    TempDir dir;
+    ScopedEnv data("XDG_DATA_HOME", dir / "data");
+    dir.write("work/take.wav", "take");
+    EXPECT_TRUE(zr::trashCanTake(FilePath(dir / "work/take.wav")));
+    EXPECT_FALSE(zr::trashCanTake(FilePath(dir / "work/missing.wav")));
+    zr::test::ReadOnlyFolder const locked(dir / "locked", [&] { dir.write("locked/take.wav", "take"); });
+    if (!locked.ok()) GTEST_SKIP() << "as root, a tmpfs is needed for a folder root cannot write";
+    EXPECT_FALSE(zr::trashCanTake(FilePath(dir / "locked/take.wav")));
+    EXPECT_FALSE(zr::movePathToTrash(FilePath(dir / "locked/take.wav")));
+    EXPECT_EQ(dir.read("locked/take.wav"), "take");
 }
 
 // Changes the working directory for the scope of a test.

@@ -681,8 +681,9 @@ TEST_F(PresetBrowserWindowConcurrent, DeleteAsksSureAndOnlyASecondClickWithinFiv
 
     clickOn(manager->deletePresetsButton);
     EXPECT_EQ(caption(manager->deletePresetsButton), "DELETE");
-    EXPECT_EQ(text(manager->statusLabel), "1 deleted");
+    EXPECT_EQ(text(manager->statusLabel), "1 moved to the trash (Ctrl+Z puts it back)");
     EXPECT_FALSE(std::filesystem::exists(folder + "/Pads/Warm.orvanepreset"));
+    EXPECT_TRUE(std::filesystem::exists(root / "Trash/files/Warm.orvanepreset"));
     EXPECT_EQ(manager->scopePath, "Pads");
     EXPECT_TRUE(manager->rows.empty());
 
@@ -865,8 +866,9 @@ TEST_F(PresetBrowserWindowConcurrent, RightClickMenusDeleteAPresetAndDuplicateAn
     ASSERT_NE(menu, nullptr) << saveLastFrame("no-list-menu");
     EXPECT_EQ(manager->selectedPresets(), std::vector<int>{manager->rows[0].preset});
     chooseRow(menu, 7);  // Delete
-    EXPECT_EQ(text(manager->statusLabel), "1 deleted");
+    EXPECT_EQ(text(manager->statusLabel), "1 moved to the trash (Ctrl+Z puts it back)");
     EXPECT_FALSE(std::filesystem::exists(folder + "/Pads/Cold.orvanepreset"));
+    EXPECT_TRUE(std::filesystem::exists(root / "Trash/files/Cold.orvanepreset"));
     EXPECT_TRUE(std::filesystem::exists(folder + "/Pads/Warm.orvanepreset"));
 
     rightClickOn(bankRow(manager, "Pads"));
@@ -1596,7 +1598,7 @@ TEST_F(PresetBrowserSharedFolderConcurrent, ADeleteTakesThePresetTheOtherProgram
     ASSERT_EQ(selectedNames(), (std::vector<std::string>{"P03", "P04"}));
     clickOn(manager->deletePresetsButton);
     clickOn(manager->deletePresetsButton);
-    EXPECT_EQ(text(manager->statusLabel), "1 deleted; P04 is no longer there");
+    EXPECT_EQ(text(manager->statusLabel), "1 moved to the trash (Ctrl+Z puts it back); P04 is no longer there");
     EXPECT_FALSE(std::filesystem::exists(folder + "/Pads/Moved.orvanepreset"));
     EXPECT_FALSE(std::filesystem::exists(folder + "/Pads/P03.orvanepreset"));
     EXPECT_LT(rowOf("P03"), 0);

@@ -288,7 +288,11 @@ void PresetLibrary::rescan() {
     index.sortBanks();
     noteVanished(before);
     lastScan_ = {};
-    if (!fromFile) return;
+    if (!fromFile) {
+        // Owed to the file, so that the other programs learn of it soon.
+        if (claimTrashed()) metaWriteOwed_ = true;
+        return;
+    }
     noteMetaProblem(unreadLines);
     // What the file said, as this index writes it: the base that another
     // program's later writes are compared with.
@@ -297,6 +301,11 @@ void PresetLibrary::rescan() {
     metaBaseStamp_ =
         metaUnreadable_ || unreadLines > 0 || metaText != metaBaseText_ ? FileStamp() : metaStamp_;
     removeLeftoverSaves();
+    // After the base is taken, so that what the file still says of them is
+    // no change of another program's. Before the trash is asked: a file put
+    // back while no program ran is no longer in it.
+    if (claimTrashed()) metaWriteOwed_ = true;
+    if (settleTrashed()) metaWriteOwed_ = true;
 }
 
 void PresetLibrary::noteMetaProblem(int unreadLines) {

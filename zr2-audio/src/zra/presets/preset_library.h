@@ -4,6 +4,7 @@
 #include "zr/file/replace_file.h"
 #include "zra/presets/meta_document.h"
 #include "zra/presets/preset_index.h"
+#include "zra/presets/trashed_presets.h"
 
 #include <chrono>
 #include <cstdint>
@@ -136,6 +137,9 @@ public:
     // scan or when another program left it so: "<path>: <reason>" (also in
     // the log); else empty.
     const std::string& metaProblem() const { return metaProblem_; }
+    // Where such a file was set aside (".library.bak"), or where the next
+    // write sets it aside; empty when there is none.
+    std::string metaAsidePath() const;
     bool isFavorite(int n) const;
     // The file preset at a path (-1 for none) and its "order" field (`none`
     // when it has no number there), looked up in a table built once per scan.
@@ -181,10 +185,31 @@ public:
     // wrote since is taken in first, so one that it renamed is followed, and
     // one that it deleted is refused with the reason.
     bool rename(int n, const std::string& name, std::string& err, int* newIndex);
+    // How remove lets the files go: for good, or to the desktop's trash
+    // with their metadata kept for when they come back (see TrashedPreset).
+    // TrashElseForGood deletes for good the files that no trash can take
+    // (lacksTrash).
+    enum class RemoveWay { ForGood, Trash, TrashElseForGood };
     // Deletes the files of the presets; answers how many went. `refused`
     // (when given) receives why the others did not ("Bass1 is no longer
-    // there"), empty when none was refused for a reason.
-    int remove(const std::vector<int>& presets, std::string* refused = nullptr);
+    // there"), empty when none was refused for a reason. `trashed` (when
+    // given) receives the stamps of those that went to the trash.
+    int remove(const std::vector<int>& presets, std::string* refused = nullptr, RemoveWay way = RemoveWay::ForGood,
+               std::vector<std::string>* trashed = nullptr);
+    // Whether the preset's file is one that no trash can take where it
+    // lies (a read-only folder, a file system without a trash for this
+    // user), so that only a delete for good could let it go. False for a
+    // factory program, and where its folder's way is refused (which refuses
+    // any delete, with the reason).
+    bool lacksTrash(int preset) const;
+    // Puts presets that remove moved to the trash (by its stamps) back
+    // where they were, never over a file there now, with their metadata.
+    // Answers how many came back (their paths in `restored`); `refused`
+    // receives why the others did not.
+    int restoreTrashed(const std::vector<std::string>& stamps, std::string* refused = nullptr,
+                       std::vector<std::string>* restored = nullptr);
+    // The presets in the trash whose metadata the library keeps.
+    std::vector<TrashedPreset> trashedPresets() const;
 
     // Banks.
     int newBank(int parent, const std::string& name, std::string& err);
@@ -236,6 +261,9 @@ public:
     zr::ReplaceFileResult saveInside(const std::string& path, std::string_view bytes,
                                      zr::SaveMode mode = zr::SaveMode::Replace) const;
     bool deleteInside(const std::string& path, std::string* why = nullptr) const;
+    // Moves the file to the trash through its folder's way; `where`
+    // receives its place there, `why` the way's refusal or the trash's.
+    bool trashInside(const std::string& path, zr::TrashedItem& where, std::string* why = nullptr) const;
 
 private:
     // False when the folder (by its device and inode, so links lead to the
@@ -266,6 +294,19 @@ private:
     std::string metaPath() const;
     bool setAsideUnreadableMeta() const;
 
+    // The trashed presets' section of the metadata, made when missing.
+    PresetMeta& trashedSection();
+    // Keeps the metadata of a preset whose file went to the trash, under
+    // the stamp of its delete (added to `stamps` when given).
+    void keepTrashed(const PresetRec& p, const FileId& file, const zr::TrashedItem& where,
+                     std::vector<std::string>* stamps);
+    // Gives the metadata kept of trashed presets to the files that came
+    // back under their names as the same files; answers whether any did.
+    bool claimTrashed();
+    // Forgets the trashed presets that the trash no longer holds, and all
+    // but the newest kKeptTrashed; answers whether it forgot any.
+    bool settleTrashed();
+
     // Logs and keeps the first scan's finding about the metadata file.
     void noteMetaProblem(int unreadLines);
 
@@ -274,6 +315,7 @@ private:
     mutable bool metaUnreadable_ = false;
     mutable bool metaForeign_ = false;  // read, but not this program's text
     mutable std::string metaReadFailure_;  // why the first scan did not read it
+    mutable std::string metaAside_;        // where it was set aside
     std::string metaProblem_;
     std::string metaWriteFailure_;
 

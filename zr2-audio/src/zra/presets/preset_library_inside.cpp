@@ -1,5 +1,6 @@
 #include "zra/presets/preset_library.h"
 
+#include "zr/file/desktop_integration.h"
 #include "zr/file/file_path.h"
 #include "zr/file/file_tree_walk.h"
 #include "zr/file/virtual_file_system.h"
@@ -58,6 +59,17 @@ bool PresetLibrary::deleteInside(const std::string& path, std::string* why) cons
     const zr::FolderInside way = wayTo(folderOf(path));
     if (!way) return refused(way, why);
     return deletePatchFile(way.pathOf(leafOf(path)));
+}
+
+bool PresetLibrary::trashInside(const std::string& path, zr::TrashedItem& where, std::string* why) const {
+    const zr::FolderInside way = wayTo(folderOf(path));
+    if (!way) return refused(way, why);
+    errno = 0;
+    if (zr::movePathToTrash(zr::FilePath(path), &where, zr::FilePath(way.pathOf(leafOf(path))))) return true;
+    if (why != nullptr)
+        *why = "could not move " + leafOf(path) + " to the trash: " +
+               (errno != 0 ? std::strerror(errno) : "there is none for it");
+    return false;
 }
 
 bool PresetLibrary::isLinkBank(int bank) const {

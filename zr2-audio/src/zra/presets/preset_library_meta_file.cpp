@@ -170,13 +170,22 @@ bool PresetLibrary::setAsideUnreadableMeta() const {
         metaUnreadable_ = false;
         return true;
     }
-    std::string aside = path + ".bak";
-    for (int n = 2; vfs.fileExists(aside) && n < 1000; ++n)
-        aside = path + ".bak" + std::to_string(n);
+    const std::string aside = metaAsidePath();
     if (!vfs.rename(path, aside, false)) return false;
+    metaAside_ = aside;
     metaUnreadable_ = false;
     metaForeign_ = false;
     return true;
+}
+
+std::string PresetLibrary::metaAsidePath() const {
+    if (!metaUnreadable_) return metaAside_;
+    auto& vfs = zr::VirtualFileSystem::instance();
+    const std::string path = metaPath();
+    std::string aside = path + ".bak";
+    for (int n = 2; vfs.fileExists(aside) && n < 1000; ++n)
+        aside = path + ".bak" + std::to_string(n);
+    return aside;
 }
 
 std::string PresetLibrary::stagePath(const std::string& target) {

@@ -315,7 +315,8 @@ bool PresetLibrary::rename(int n, const std::string& name, std::string& err, int
     return true;
 }
 
-int PresetLibrary::remove(const std::vector<int>& presets, std::string* refused) {
+int PresetLibrary::remove(const std::vector<int>& presets, std::string* refused, RemoveWay way,
+                          std::vector<std::string>* trashed) {
     // Each preset where it is now: another program may have renamed or
     // deleted it.
     takeInMetaFile();
@@ -338,11 +339,16 @@ int PresetLibrary::remove(const std::vector<int>& presets, std::string* refused)
         // The file itself, which a save of another program's may have
         // replaced since this list learnt of it.
         const FileId file = fileIdOf(p.path);
-        if (std::string reason; !deleteInside(p.path, &reason)) {
+        const bool toTrash =
+            way == RemoveWay::Trash || (way == RemoveWay::TrashElseForGood && !lacksTrash(n));
+        zr::TrashedItem where;
+        std::string reason;
+        if (!(toTrash ? trashInside(p.path, where, &reason) : deleteInside(p.path, &reason))) {
             refuse(reason.empty() ? "could not delete " + leafOf(p.path) : reason);
             continue;
         }
         noteGone(p.key, file);
+        if (toTrash) keepTrashed(p, file, where, trashed);
         deleted.push_back(n);
     }
     if (refused != nullptr) *refused = why;

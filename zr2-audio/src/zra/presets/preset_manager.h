@@ -153,6 +153,9 @@ public:
     float scaleOfUI() const { return uiScale; }
     // The editor's per-frame call.
     void poll();
+    // Says in the status line, once, that the library could not use its
+    // metadata file and where it keeps it (poll calls it while shown).
+    void tellMetaProblem();
     // Opening fades the panel in while it rises into place; closing runs
     // the same backwards, and the poll at closeEnd hides it.
     void animate(bool opening);
@@ -224,7 +227,16 @@ public:
     // presetsOfFiles (those gone left out).
     std::vector<std::string> selectedFiles();
     std::vector<int> presetsOfFiles(const std::vector<std::string>& files) const;
+    // The Delete key's and the menu's delete: the selected presets go to
+    // the trash at once; where one cannot (a read-only folder, a file
+    // system without a trash), it asks first as the DELETE button does.
     void deleteSelected();
+    // The DELETE button's, once confirmed: to the trash, and for good
+    // where there is none.
+    void deleteConfirmed();
+    // Ctrl+Z: the last delete's presets come back from the trash with their
+    // metadata.
+    void undoDelete();
     void copySelection(bool cut);
     // The presets the clip items name now; those gone since are left out.
     std::vector<int> resolve(const std::vector<ClipItem>& items) const;
@@ -312,6 +324,13 @@ private:
     // The preset of each row as the rows were built, by program or file:
     // what a reload from disk selects again.
     std::vector<ClipItem> rowPresets_;
+    // The library's word on a metadata file it could not use, once told.
+    std::string metaProblemTold_;
+    // What the last delete moved to the trash, by the library's stamps.
+    std::vector<std::string> lastTrashed_;
+    // The selected presets to the trash, and, with `forGoodToo`, for good
+    // those that no trash can take; the outcome in the status line.
+    void deletePresets(bool forGoodToo);
     // The library's moves known when the clipboard was filled.
     std::set<std::string, std::less<>> clipboardMovesSeen_;
     // The details editor being typed in, and its text: -1 for none.

@@ -66,7 +66,7 @@ bool PresetManager::onButton(const zr::WidgetEvent& event) {
     else if (t == renameBankButton) {
         if (isBank(scope)) beginInlineEdit(bankTree, bankSource.indexOfBank(scope));
     } else if (t == deleteBankButton) confirm(deleteBankButton, &PresetManager::deleteBank);
-    else if (t == deletePresetsButton) confirm(deletePresetsButton, &PresetManager::deleteSelected);
+    else if (t == deletePresetsButton) confirm(deletePresetsButton, &PresetManager::deleteConfirmed);
     else if (t == importButton) importBank();
     else if (t == exportButton) exportBank();
     else if (t == copyButton) copySelection(false);
@@ -141,6 +141,12 @@ bool PresetManager::onEvent(const zr::WidgetEvent& event) {
         paste();
         return true;
     }
+    // Ctrl+Z puts the last delete back, but in a field, whose own undo it is.
+    if (event.type == EventType::Shortcut && zr::ZRID(uint32_t(event.value)) == zr::makeZRID("undo") &&
+        (event.target == nullptr || !event.target->wantsTextInput())) {
+        undoDelete();
+        return true;
+    }
     if (event.type == EventType::Shortcut && inside(event.target, &presetList)) {
         const zr::ZRID id = zr::ZRID(uint32_t(event.value));
         if (id == zr::makeZRID("delete")) deleteSelected();
@@ -151,6 +157,19 @@ bool PresetManager::onEvent(const zr::WidgetEvent& event) {
         return true;
     }
     return false;
+}
+
+void PresetManager::tellMetaProblem() {
+    const std::string& problem = library->metaProblem();
+    if (problem.empty() || problem == metaProblemTold_) return;
+    metaProblemTold_ = problem;
+    // "<path>: <reason>": the user knows the file by its name.
+    const std::string folder = library->presetDir() + "/";
+    std::string message = (problem.starts_with(folder) ? problem.substr(folder.size()) : problem) +
+                          ": its tags and fields are not shown";
+    if (const std::string aside = library->metaAsidePath(); !aside.empty())
+        message += ", and it is kept as " + PresetLibrary::leafOf(aside);
+    status(message);
 }
 
 // Renames the inline editors left; false when this frame should stop.
@@ -208,6 +227,7 @@ void PresetManager::poll() {
     const float s = uiScale > 0 ? uiScale : 1.0f;
     if (detailsPane.getRect().w != detailsWidth) layoutDetails(int(std::lround(24 * s)), s);
     if (!isVisibleCombined() || closing || !loadedPreset || library == nullptr) return;
+    tellMetaProblem();
     if (editScopePending) {
         editScopePending = false;
         if (isBank(scope)) {

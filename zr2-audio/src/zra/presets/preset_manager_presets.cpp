@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <utility>
 
 namespace zra {
 
@@ -36,11 +37,57 @@ std::vector<int> PresetManager::presetsOfFiles(const std::vector<std::string>& f
 
 void PresetManager::deleteSelected() {
     if (library == nullptr) return;
+    const std::vector<int> selected = selectedPresets();
+    const bool trashless =
+        std::any_of(selected.begin(), selected.end(), [&](int n) { return library->lacksTrash(n); });
+    if (!trashless) {
+        deletePresets(false);
+        return;
+    }
+    // A second Delete (or the DELETE button's SURE?) within the time confirms.
+    if (!deleteConfirm.confirm(deletePresetsButton, zr::ZRSystem::getTime())) {
+        status("no trash can take " + std::string(selected.size() == 1 ? "it" : "them") +
+               " here: Delete again (or SURE?) deletes for good");
+        return;
+    }
+    deletePresets(true);
+}
+
+void PresetManager::deleteConfirmed() {
+    if (library != nullptr) deletePresets(true);
+}
+
+void PresetManager::deletePresets(bool forGoodToo) {
     std::string refused;
-    const int deleted = library->remove(selectedPresets(), &refused);
-    const std::string done = deleted > 0 ? std::to_string(deleted) + " deleted" : "nothing deleted";
+    std::vector<std::string> trashed;
+    const int deleted =
+        library->remove(selectedPresets(), &refused,
+                        forGoodToo ? PresetLibrary::RemoveWay::TrashElseForGood : PresetLibrary::RemoveWay::Trash,
+                        &trashed);
+    if (deleted > 0) lastTrashed_ = trashed;
+    const int forGood = deleted - int(trashed.size());
+    std::string done;
+    if (!trashed.empty())
+        done = std::to_string(trashed.size()) + " moved to the trash (Ctrl+Z puts " +
+               (trashed.size() == 1 ? "it" : "them") + " back)";
+    if (forGood > 0) done += (done.empty() ? "" : ", ") + std::to_string(forGood) + " deleted";
+    if (deleted == 0) done = "nothing deleted";
     if (!refused.empty()) afterChange(done + (deleted > 0 ? "; " : ": ") + refused, -1);
     else afterChange(deleted > 0 ? done : done + " (factory programs cannot be)", -1);
+}
+
+void PresetManager::undoDelete() {
+    if (library == nullptr) return;
+    if (lastTrashed_.empty()) {
+        status("nothing to put back");
+        return;
+    }
+    std::string refused;
+    std::vector<std::string> paths;
+    const int back = library->restoreTrashed(std::exchange(lastTrashed_, {}), &refused, &paths);
+    std::string message = std::to_string(back) + " put back from the trash";
+    if (!refused.empty()) message += (back > 0 ? "; " : ": ") + refused;
+    afterChange(message, presetsOfFiles(paths));
 }
 
 void PresetManager::refilterKeepSelection() {

@@ -1,5 +1,6 @@
 #include "zr/file/desktop_integration.h"
 
+#include "zr/file/replace_file.h"
 #include "zr/file/xdg_directories.h"
 
 #include <cerrno>
@@ -130,16 +131,18 @@ DirFd openCheckedDir(int parent, char const* name, bool create, DirRule rule) {
     return ok ? std::move(dir) : DirFd();
 }
 
-// A trash folder whose files/ and info/ are open and checked.
+// A trash folder whose files/ and info/ are open and checked, and its path.
 struct TrashDirs {
     DirFd files;
     DirFd info;
+    std::string root;
     bool valid() const { return files.valid() && info.valid(); }
 };
 
-TrashDirs openTrashDirs(DirFd const& trash, DirRule rule) {
+TrashDirs openTrashDirs(DirFd const& trash, DirRule rule, std::string root) {
     TrashDirs dirs;
     if (!trash.valid()) return dirs;
+    dirs.root = std::move(root);
     dirs.files = openCheckedDir(trash.get(), "files", true, rule);
     dirs.info = openCheckedDir(trash.get(), "info", true, rule);
     return dirs;
@@ -168,14 +171,15 @@ TrashDirs openTopDirTrash(FilePath const& topDir) {
     DirFd top(open(topDir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!top.valid()) return {};
     std::string const uid = std::to_string(getuid());
+    std::string const topPath = topDir.isRoot() ? std::string() : std::string(topDir.view());
     DirFd shared = openCheckedDir(top.get(), ".Trash", false, DirRule::Sticky);
     if (shared.valid()) {
         TrashDirs dirs = openTrashDirs(openCheckedDir(shared.get(), uid.c_str(), true, DirRule::Private),
-                                       DirRule::Private);
+                                       DirRule::Private, topPath + "/.Trash/" + uid);
         if (dirs.valid()) return dirs;
     }
     return openTrashDirs(openCheckedDir(top.get(), (".Trash-" + uid).c_str(), true, DirRule::Private),
-                         DirRule::Private);
+                         DirRule::Private, topPath + "/.Trash-" + uid);
 }
 
 TrashDirs openHomeTrash(dev_t device) {
@@ -187,7 +191,9 @@ TrashDirs openHomeTrash(dev_t device) {
     DirFd trash = openCheckedDir(data.get(), "Trash", true, DirRule::OwnedByUser);
     struct stat st;
     if (!trash.valid() || fstat(trash.get(), &st) != 0 || st.st_dev != device) return {};
-    return openTrashDirs(trash, DirRule::OwnedByUser);
+    FilePath root = dataHome;
+    root.removeTrailingSlash();
+    return openTrashDirs(trash, DirRule::OwnedByUser, std::string(root.view()) + "/Trash");
 }
 
 std::string deletionDateNow() {
@@ -217,8 +223,10 @@ void releaseTrashName(TrashDirs const& trash, std::string const& name) {
     unlinkat(trash.info.get(), (name + ".trashinfo").c_str(), 0);
 }
 
-// Moves the item into an open trash; `pathValue` is what its info records.
-bool moveIntoTrash(FilePath const& item, TrashDirs const& trash, std::string const& pathValue) {
+// Moves the item (reached as `reach`) into an open trash; `pathValue` is
+// what its info records.
+bool moveIntoTrash(FilePath const& item, FilePath const& reach, TrashDirs const& trash, std::string const& pathValue,
+                   TrashedItem* trashed) {
     std::string const baseName(item.getFileNameView());
     for (int attempt = 0; attempt < 10000; ++attempt) {
         std::string name = attempt == 0 ? baseName : baseName + "." + std::to_string(attempt + 1);
@@ -232,8 +240,14 @@ bool moveIntoTrash(FilePath const& item, TrashDirs const& trash, std::string con
             releaseTrashName(trash, name);
             continue;
         }
-        if (renameat(AT_FDCWD, item.c_str(), trash.files.get(), name.c_str()) == 0) return true;
+        if (renameat(AT_FDCWD, reach.c_str(), trash.files.get(), name.c_str()) == 0) {
+            if (trashed != nullptr)
+                *trashed = {trash.root + "/files/" + name, trash.root + "/info/" + name + ".trashinfo"};
+            return true;
+        }
+        int const error = errno;
         releaseTrashName(trash, name);
+        errno = error;
         return false;
     }
     return false;
@@ -248,6 +262,25 @@ std::string pathBelow(FilePath const& topDir, FilePath const& item) {
             value.remove_prefix(1);
     }
     return std::string(value);
+}
+
+// The item as an absolute path and the trash that takes it, with what its
+// info records; false when it is not there or its file system has no trash
+// for this user.
+bool trashFor(FilePath const& path, FilePath const& reach, FilePath& item, TrashDirs& trash, std::string& pathValue) {
+    struct stat st;
+    if (!absoluteWithoutTrailingSlash(path, item) || item.isRoot() ||
+        lstat(reach.empty() ? item.c_str() : reach.c_str(), &st) != 0)
+        return false;
+    trash = openHomeTrash(st.st_dev);
+    if (trash.valid()) {
+        pathValue = std::string(item.view());
+        return true;
+    }
+    FilePath const top = mountTopOf(item, st.st_dev);
+    trash = openTopDirTrash(top);
+    pathValue = pathBelow(top, item);
+    return trash.valid();
 }
 
 } // namespace
@@ -274,20 +307,37 @@ bool revealPathInFileManager(FilePath const& path) {
     return runTool({"xdg-open", folder});
 }
 
-bool movePathToTrash(FilePath const& path) {
+bool movePathToTrash(FilePath const& path, TrashedItem* trashed, FilePath const& reach) {
     FilePath item;
-    struct stat st;
-    if (!absoluteWithoutTrailingSlash(path, item) || item.isRoot() || lstat(item.c_str(), &st) != 0)
-        return false;
-    TrashDirs home = openHomeTrash(st.st_dev);
-    if (home.valid()) return moveIntoTrash(item, home, std::string(item.view()));
-    return movePathToTopDirTrash(item, mountTopOf(item, st.st_dev));
+    TrashDirs trash;
+    std::string pathValue;
+    if (!trashFor(path, reach, item, trash, pathValue)) return false;
+    return moveIntoTrash(item, reach.empty() ? item : reach, trash, pathValue, trashed);
+}
+
+bool trashCanTake(FilePath const& path, FilePath const& reach) {
+    FilePath item;
+    TrashDirs trash;
+    std::string pathValue;
+    if (!trashFor(path, reach, item, trash, pathValue)) return false;
+    // The move takes the entry out of its folder, which the folder must allow.
+    FilePath folder((reach.empty() ? item : reach).getParent());
+    folder.removeTrailingSlash();
+    return !folder.empty() && faccessat(AT_FDCWD, folder.c_str(), W_OK | X_OK, AT_EACCESS) == 0;
+}
+
+bool restoreFromTrash(TrashedItem const& item, FilePath const& to, FilePath const& reach) {
+    if (item.file.empty() || to.empty()) return false;
+    if (!renameWithoutReplacing(item.file.c_str(), reach.empty() ? to.c_str() : reach.c_str())) return false;
+    // A file manager lists an item by its info: without the item it is a stray.
+    if (!item.info.empty()) unlink(item.info.c_str());
+    return true;
 }
 
 bool movePathToTopDirTrash(FilePath const& item, FilePath const& topDir) {
     if (!item.isAbsolute() || item.isRoot()) return false;
     TrashDirs trash = openTopDirTrash(topDir);
-    return trash.valid() && moveIntoTrash(item, trash, pathBelow(topDir, item));
+    return trash.valid() && moveIntoTrash(item, item, trash, pathBelow(topDir, item), nullptr);
 }
 
 } // namespace zr

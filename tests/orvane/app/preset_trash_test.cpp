@@ -1,0 +1,390 @@
+#include "app_session.h"
+#include "support/read_only_folder.h"
+#include "driver_session.h"
+#include "window_probe.h"
+#include "x_server.h"
+#include "zr/file/desktop_integration.h"
+#include "zra/core/data_folders.h"
+#include "zra/core/plugin_entry.h"
+#include "zra/core/plugin_instance.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+// The browser's Delete key and its menu's Delete in orvane-app, after the
+// steps that leave the keys with the list: the presets go to the desktop's
+// trash ($XDG_DATA_HOME/Trash of the test's home), Ctrl+Z puts them back
+// with their tags, favourite and fields, and so does a file manager putting
+// a file back under its name, while the program runs or before it starts.
+// Where no trash can take a preset, the key asks first. Input is real X
+// keys and clicks through XTest; what the browser says is read back through
+// the automation driver, what the disk holds from the disk.
+
+namespace orvane::e2e {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string readFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream out;
+    out << in.rdbuf();
+    return out.str();
+}
+
+// Five user presets in two banks; Gamma and Cold carry the tag Lush, Warm
+// is a favourite, Gamma has a comment and an author.
+const char* const kPresets[] = {"Pads/Warm", "Pads/Cold", "Pads/Soft Pad", "Keys/Gamma", "Keys/Soft Keys"};
+const std::string kMeta = "# preset metadata: tags and fields, by the preset's path under the preset folder\n"
+                          "tags=Lush\n"
+                          "[Keys/Gamma.orvanepreset]\ntags=Lush\nauthor=me\ncomment=gig opener\n"
+                          "[Pads/Cold.orvanepreset]\ntags=Lush\n"
+                          "[Pads/Warm.orvanepreset]\nfavorite=1\n";
+
+class OrvaneAppPresetTrash : public ::testing::Test {
+protected:
+    OrvaneAppPresetTrash()
+        : session(::testing::UnitTest::GetInstance()->current_test_info()->name()), driver(session) {}
+
+    void SetUp() override {
+        ASSERT_TRUE(detached::test::XServer::shared().isRunning()) << "Xvfb did not start";
+        useHomeFolders(session.home.path());
+        zra::PluginInstance probeInstance;
+        ASSERT_TRUE(probeInstance.init(zra::thisPlugin()));
+        presets = std::string(zra::pluginPresetDir(zra::dataFolderName(*probeInstance.descriptor)).view());
+        trash = session.home.path() + "/data/Trash";
+    }
+    void TearDown() override {
+        if (session.app && session.app->isRunning()) {
+            EXPECT_EQ(session.app->stop(), 0) << session.app->log();
+        }
+    }
+
+    void putPresets() {
+        for (const char* rel : kPresets) put(std::string(rel) + ".orvanepreset", rel);
+        put(".library", kMeta);
+    }
+    void put(const std::string& rel, const std::string& bytes) const {
+        const fs::path path = presets + "/" + rel;
+        fs::create_directories(path.parent_path());
+        std::ofstream(path, std::ios::binary) << bytes;
+    }
+    testing::AssertionResult start() {
+        if (!session.startApp() || !probe.waitForTitle(name, name))
+            return testing::AssertionFailure() << "the program or its window did not start";
+        if (!waitForSettledLayout(driver, probe, name))
+            return testing::AssertionFailure() << "no settled layout: " << session.app->log();
+        return testing::AssertionSuccess();
+    }
+    std::string pick(const std::string& args) { return driver.send("PICK " + args); }
+    testing::AssertionResult clickOn(const std::string& picked) { return clickOnPicked(probe, name, picked); }
+    testing::AssertionResult rightClickOn(const std::string& picked) {
+        if (picked.rfind("OK {", 0) != 0) return testing::AssertionFailure() << "not found: " << picked;
+        int x = 0, y = 0;
+        screenCentre(picked, probe.capture(name), x, y);
+        probe.click(x, y, 3);
+        return testing::AssertionSuccess();
+    }
+    std::string status() { return textOf(pick("by=class val=pm-status")); }
+    testing::AssertionResult statusBecomes(const std::string& want) {
+        std::string now;
+        if (zrtest::eventually([&] { return (now = status()) == want; })) return testing::AssertionSuccess();
+        return testing::AssertionFailure() << "the status line reads \"" << now << "\", not \"" << want << "\"; "
+                                           << shoot("status");
+    }
+    std::string focused() { return driver.send("QUERY_FOCUSED"); }
+    // The first widget of the column ("pm-list", "pm-banks") whose text
+    // begins with `text`, as a row shows it; an error when there is none.
+    std::string rowIn(const char* column, const std::string& text) {
+        const std::string box = pick(std::string("by=class val=") + column);
+        const int left = number(box, "\"x\":"), top = number(box, "\"y\":");
+        const int right = left + number(box, "\"w\":"), bottom = top + number(box, "\"h\":");
+        for (int nth = 0; nth < 12; ++nth) {
+            const std::string found = pick("by=text val=\"" + text + "\" nth=" + std::to_string(nth));
+            if (found.rfind("OK {", 0) != 0) break;
+            const int x = number(found, "\"x\":") + number(found, "\"w\":") / 2;
+            const int y = number(found, "\"y\":") + number(found, "\"h\":") / 2;
+            if (found.rfind("OK {\"type\":\"ZRTextArea\"", 0) == 0 && textOf(found).rfind(text, 0) == 0 && x > left &&
+                x < right && y > top && y < bottom)
+                return found;
+        }
+        return "ERROR no row " + text + " in " + column;
+    }
+    // The shown item of the open context menu that reads `text`; an error
+    // when there is none.
+    std::string menuItem(const std::string& text) {
+        for (int nth = 0; nth < 8; ++nth) {
+            const std::string found = pick("by=text val=\"" + text + "\" nth=" + std::to_string(nth));
+            if (found.rfind("OK {", 0) != 0) break;
+            if (textOf(found) == text && found.find("\"visible\":true") != std::string::npos) return found;
+        }
+        return "ERROR no menu item " + text;
+    }
+    std::string listRow(const std::string& text) {
+        std::string row;
+        zrtest::eventually([&] { return (row = rowIn("pm-list", text)).rfind("OK {", 0) == 0; });
+        if (row.rfind("OK {", 0) != 0) row += "; status " + status() + "; " + shoot("no-row");
+        return row;
+    }
+    // The tag chip above the list (the details pane has a toggle of that name too).
+    std::string chip(const std::string& text) {
+        const int listTop = number(pick("by=class val=pm-list"), "\"y\":");
+        for (int nth = 0; nth < 8; ++nth) {
+            const std::string found = pick("by=text val=\"" + text + "\" nth=" + std::to_string(nth));
+            if (found.rfind("OK {", 0) != 0) break;
+            if (textOf(found) == text && found.find("\"visible\":true") != std::string::npos &&
+                number(found, "\"y\":") < listTop)
+                return found;
+        }
+        return "ERROR no chip " + text;
+    }
+    std::string bankRow(const std::string& text) { return rowIn("pm-banks", text); }
+    // The browse cap; the browser stands still, showing All Presets.
+    testing::AssertionResult openBrowser() {
+        if (auto clicked = clickOn(pick("by=type val=GlyphCap")); !clicked) return clicked;
+        if (!waitForStillBrowser(driver, probe, name))
+            return testing::AssertionFailure() << "the browser did not open; " << shoot("no-browser");
+        return showBank("All Presets");
+    }
+    testing::AssertionResult showBank(const std::string& bank) {
+        if (auto clicked = clickOn(bankRow(bank)); !clicked) return clicked;
+        if (!zrtest::eventually([&] { return status().ends_with(" presets") || status().ends_with(" preset"); }))
+            return testing::AssertionFailure() << bank << " was not shown: " << status();
+        return testing::AssertionSuccess();
+    }
+    // A click on the row; the list has the keys then.
+    testing::AssertionResult clickRow(const std::string& text) {
+        if (auto clicked = clickOn(listRow(text)); !clicked) return clicked;
+        if (!zrtest::eventually([&] { return focused().find("ZRListViewVirtual") != std::string::npos; }))
+            return testing::AssertionFailure() << "the list does not have the keys: " << focused();
+        return testing::AssertionSuccess();
+    }
+    std::string preset(const std::string& rel) const { return presets + "/" + rel + ".orvanepreset"; }
+    std::string trashed(const std::string& rel) const {
+        return trash + "/files/" + fs::path(rel).filename().string() + ".orvanepreset";
+    }
+    std::string trashInfo(const std::string& rel) const {
+        return trash + "/info/" + fs::path(rel).filename().string() + ".orvanepreset.trashinfo";
+    }
+    // Each preset in the trash, its info naming where it was; none left
+    // in its bank.
+    testing::AssertionResult inTheTrash(const std::vector<std::string>& rels) {
+        for (const std::string& rel : rels) {
+            if (fs::exists(preset(rel))) return testing::AssertionFailure() << rel << " is still in its bank";
+            if (readFile(trashed(rel)) != rel) return testing::AssertionFailure() << rel << " is not in the trash";
+            const std::string info = readFile(trashInfo(rel));
+            // The path percent-encoded, as the trash's rules write it.
+            if (info.rfind("[Trash Info]\nPath=" + zr::fileUriOf(preset(rel)).substr(7) + "\nDeletionDate=", 0) != 0)
+                return testing::AssertionFailure() << rel << "'s info reads " << info;
+        }
+        return testing::AssertionSuccess();
+    }
+    // Every preset back in its bank with its bytes, none in the trash, and
+    // the metadata file holding their sections as at the start.
+    testing::AssertionResult allBack() {
+        for (const char* rel : kPresets) {
+            if (readFile(preset(rel)) != rel) return testing::AssertionFailure() << rel << " is not back";
+            if (fs::exists(trashed(rel)) || fs::exists(trashInfo(rel)))
+                return testing::AssertionFailure() << rel << " is still in the trash";
+        }
+        std::string meta;
+        const bool kept = zrtest::eventually([&] {
+            meta = readFile(presets + "/.library");
+            return meta.find("[Keys/Gamma.orvanepreset]\ntags=Lush\nauthor=me\ncomment=gig opener\n") !=
+                       std::string::npos &&
+                   meta.find("[Pads/Cold.orvanepreset]\ntags=Lush\n") != std::string::npos &&
+                   meta.find("[Pads/Warm.orvanepreset]\nfavorite=1\n") != std::string::npos &&
+                   meta.find("[/trash]") == std::string::npos;
+        });
+        if (!kept) return testing::AssertionFailure() << "the metadata reads:\n" << meta;
+        return testing::AssertionSuccess();
+    }
+    // Delete as the keys have it now, then Ctrl+Z.
+    testing::AssertionResult deleteThenUndo(const std::vector<std::string>& rels) {
+        probe.pressKey("Delete");
+        const std::string n = std::to_string(rels.size());
+        if (auto said = statusBecomes(n + " moved to the trash (Ctrl+Z puts " + (rels.size() == 1 ? "it" : "them") +
+                                      " back)");
+            !said)
+            return said;
+        if (auto there = inTheTrash(rels); !there) return there;
+        probe.pressChord({"Control_L", "z"});
+        if (auto said = statusBecomes(n + " put back from the trash"); !said) return said;
+        return allBack();
+    }
+    std::string shoot(const char* tag) {
+        const std::string path = std::string(ORVANE_E2E_OUTPUT "/orvane-app-trash-") + tag + ".png";
+        return writePng(path, probe.capture(name)) ? "frame in " + path : "no frame";
+    }
+
+    const std::string name = zra::thisPlugin().descriptor().name;
+    AppSession session;
+    DriverSession driver;
+    WindowProbe probe;
+    std::string presets, trash;
+};
+
+TEST_F(OrvaneAppPresetTrash, DeleteAfterEachOrdinaryStepGoesToTheTrashAndCtrlZPutsItBack) {
+    putPresets();
+    ASSERT_TRUE(start());
+    ASSERT_TRUE(openBrowser());
+    ASSERT_TRUE(showBank("Pads"));
+
+    SCOPED_TRACE("a click on a row");
+    ASSERT_TRUE(clickRow("Warm"));
+    ASSERT_TRUE(deleteThenUndo({"Pads/Warm"}));
+
+    SCOPED_TRACE("a click on a row after typing in the search field");
+    ASSERT_TRUE(clickOn(pick("by=class val=pm-search")));
+    driver.send("TYPE cold");
+    ASSERT_TRUE(zrtest::eventually([&] { return status() == "1 preset"; })) << status();
+    ASSERT_TRUE(clickRow("Cold"));
+    ASSERT_TRUE(deleteThenUndo({"Pads/Cold"}));
+    probe.pressKey("Escape");  // the search emptied
+    ASSERT_TRUE(zrtest::eventually([&] { return textOf(pick("by=class val=pm-search")).empty(); }))
+        << shoot("search-kept");
+
+    SCOPED_TRACE("F2 and Enter");
+    ASSERT_TRUE(clickRow("Soft Pad"));
+    probe.pressKey("F2");
+    ASSERT_TRUE(zrtest::eventually([&] { return focused().find(" text=\"Soft Pad\" ") != std::string::npos; }))
+        << focused();
+    probe.pressKey("Return");
+    ASSERT_TRUE(zrtest::eventually([&] { return focused().find("ZRListViewVirtual") != std::string::npos; }))
+        << focused();
+    ASSERT_TRUE(deleteThenUndo({"Pads/Soft Pad"}));
+
+    SCOPED_TRACE("Escape from the list's context menu");
+    ASSERT_TRUE(rightClickOn(listRow("Warm")));
+    ASSERT_TRUE(zrtest::eventually([&] { return menuItem("Delete").rfind("OK {", 0) == 0; })) << shoot("no-menu");
+    probe.pressKey("Escape");
+    ASSERT_TRUE(zrtest::eventually([&] { return menuItem("Delete").rfind("OK {", 0) != 0; })) << shoot("menu-stays");
+    ASSERT_TRUE(deleteThenUndo({"Pads/Warm"}));
+
+    SCOPED_TRACE("Ctrl+A in All Presets: every user preset of both banks, no factory program");
+    ASSERT_TRUE(showBank("All Presets"));
+    ASSERT_TRUE(clickRow("Init"));
+    probe.pressChord({"Control_L", "a"});
+    ASSERT_TRUE(deleteThenUndo({"Pads/Warm", "Pads/Cold", "Pads/Soft Pad", "Keys/Gamma", "Keys/Soft Keys"}));
+
+    SCOPED_TRACE("in Favourites: the file, not the mark, and back marked");
+    ASSERT_TRUE(showBank("Favourites"));
+    ASSERT_TRUE(clickRow("Warm"));
+    ASSERT_TRUE(deleteThenUndo({"Pads/Warm"}));
+    EXPECT_EQ(listRow("Warm").rfind("OK {", 0), 0u) << "a favourite again";
+
+    SCOPED_TRACE("under a tag filter, across banks");
+    ASSERT_TRUE(showBank("All Presets"));
+    ASSERT_TRUE(clickOn(chip("Lush")));
+    ASSERT_TRUE(zrtest::eventually([&] { return status() == "2 presets"; })) << status() << "; " << shoot("tag");
+    ASSERT_TRUE(clickRow("Cold"));
+    probe.pressChord({"Control_L", "a"});
+    ASSERT_TRUE(deleteThenUndo({"Pads/Cold", "Keys/Gamma"}));
+    ASSERT_TRUE(clickOn(chip("Lush")));
+    ASSERT_TRUE(zrtest::eventually([&] { return status() == "21 presets"; })) << status();
+
+    SCOPED_TRACE("on search results across banks");
+    ASSERT_TRUE(clickOn(pick("by=class val=pm-search")));
+    driver.send("TYPE soft");
+    ASSERT_TRUE(zrtest::eventually([&] { return status() == "2 presets"; })) << status();
+    ASSERT_TRUE(clickRow("Soft Keys"));
+    probe.pressChord({"Control_L", "a"});
+    ASSERT_TRUE(deleteThenUndo({"Pads/Soft Pad", "Keys/Soft Keys"}));
+}
+
+// The list's context menu: its Delete runs at once, to the trash too.
+TEST_F(OrvaneAppPresetTrash, TheMenusDeleteGoesToTheTrashAndCtrlZPutsItBack) {
+    putPresets();
+    ASSERT_TRUE(start());
+    ASSERT_TRUE(openBrowser());
+    ASSERT_TRUE(showBank("Keys"));
+    ASSERT_TRUE(rightClickOn(listRow("Gamma")));
+    std::string item;
+    ASSERT_TRUE(zrtest::eventually([&] { return (item = menuItem("Delete")).rfind("OK {", 0) == 0; }))
+        << shoot("no-menu");
+    ASSERT_TRUE(clickOn(item));
+    ASSERT_TRUE(statusBecomes("1 moved to the trash (Ctrl+Z puts it back)"));
+    ASSERT_TRUE(inTheTrash({"Keys/Gamma"}));
+    ASSERT_TRUE(clickRow("Soft Keys"));
+    probe.pressChord({"Control_L", "z"});
+    ASSERT_TRUE(statusBecomes("1 put back from the trash"));
+    EXPECT_TRUE(allBack());
+}
+
+// A file manager puts the file back under its name: with the program
+// running, the preset shows again with its metadata; with none running,
+// the next start finds it so.
+TEST_F(OrvaneAppPresetTrash, AFileManagersRestoreBringsBackTheMetadataWhileRunningAndAfterARestart) {
+    putPresets();
+    const auto restoreAsAFileManager = [&](const std::string& rel) {
+        ASSERT_EQ(std::rename(trashed(rel).c_str(), preset(rel).c_str()), 0);
+        ASSERT_TRUE(fs::remove(trashInfo(rel)));
+    };
+    ASSERT_TRUE(start());
+    ASSERT_TRUE(openBrowser());
+    ASSERT_TRUE(showBank("Keys"));
+    ASSERT_TRUE(clickRow("Gamma"));
+    probe.pressKey("Delete");
+    ASSERT_TRUE(statusBecomes("1 moved to the trash (Ctrl+Z puts it back)"));
+    ASSERT_TRUE(inTheTrash({"Keys/Gamma"}));
+    restoreAsAFileManager("Keys/Gamma");
+    EXPECT_TRUE(allBack()) << "while it runs";
+    ASSERT_EQ(listRow("Gamma").rfind("OK {", 0), 0u) << shoot("not-back");
+
+    ASSERT_TRUE(showBank("Pads"));
+    ASSERT_TRUE(clickRow("Warm"));
+    probe.pressKey("Delete");
+    ASSERT_TRUE(statusBecomes("1 moved to the trash (Ctrl+Z puts it back)"));
+    EXPECT_EQ(session.app->stop(), 0) << session.app->log();
+    restoreAsAFileManager("Pads/Warm");
+    ASSERT_TRUE(start());
+    EXPECT_TRUE(allBack()) << "after a restart";
+    ASSERT_TRUE(openBrowser());
+    ASSERT_TRUE(showBank("Favourites"));
+    EXPECT_EQ(listRow("Warm").rfind("OK {", 0), 0u) << "a favourite again; " << shoot("no-favourite");
+}
+
+// A folder that lets no file go (a read-only file system as root, a
+// read-only folder otherwise) has no trash: Delete asks as the DELETE
+// button does and takes nothing away at once.
+TEST_F(OrvaneAppPresetTrash, WhereNoTrashCanTakeThePresetTheKeyAsksFirst) {
+    putPresets();
+    const std::string locked = presets + "/Locked";
+    const zr::test::ReadOnlyFolder folder(locked, [&] { put("Locked/Kept.orvanepreset", "kept"); });
+    if (!folder.ok()) GTEST_SKIP() << "as root, a tmpfs is needed for a folder root cannot write";
+    ASSERT_TRUE(start());
+    ASSERT_TRUE(openBrowser());
+    ASSERT_TRUE(showBank("Locked"));
+    ASSERT_TRUE(clickRow("Kept"));
+    probe.pressKey("Delete");
+    EXPECT_TRUE(statusBecomes("no trash can take it here: Delete again (or SURE?) deletes for good"));
+    EXPECT_EQ(pick("by=text val=SURE?").rfind("OK {\"type\":\"ZRButton\"", 0), 0u) << "the DELETE button asks";
+    EXPECT_EQ(readFile(locked + "/Kept.orvanepreset"), "kept");
+    EXPECT_FALSE(fs::exists(trash + "/files/Kept.orvanepreset"));
+    // The second press means it; the folder still keeps its file.
+    probe.pressKey("Delete");
+    EXPECT_TRUE(zrtest::eventually([&] { return status().rfind("nothing deleted: ", 0) == 0; })) << status();
+    EXPECT_EQ(readFile(locked + "/Kept.orvanepreset"), "kept");
+}
+
+// A metadata file without the program's head line: its tags are not
+// shown, and the browser says why and where the file is kept.
+TEST_F(OrvaneAppPresetTrash, AForeignMetadataFileIsSaidInTheStatusLine) {
+    for (const char* rel : kPresets) put(std::string(rel) + ".orvanepreset", rel);
+    put(".library", "tags=Lush\n[Keys/Gamma.orvanepreset]\ntags=Lush\n");
+    ASSERT_TRUE(start());
+    ASSERT_TRUE(clickOn(pick("by=type val=GlyphCap")));
+    EXPECT_TRUE(statusBecomes(".library: not preset metadata this version reads: its tags and fields are not "
+                              "shown, and it is kept as .library.bak"));
+}
+
+} // namespace
+} // namespace orvane::e2e
