@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <set>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -232,6 +234,103 @@ TEST(MidiDevice, ARestartEndsTheNotesTheStoppedInputStartedAndNoOthers) {
     EXPECT_EQ(device.pollInput(*buffer), 0u) << "a reopen of a device the server let go ends nothing";
     ASSERT_TRUE(device.restart(new ScriptedMidiDriver(again)));
     EXPECT_EQ(blockOf((device.pollInput(*buffer), *buffer)), (std::vector<Bytes>{{0x82, 50, 0}}));
+}
+
+} // namespace
+} // namespace zr
+
+namespace zr {
+namespace {
+
+// The notes an instrument sounds after the blocks it was handed.
+struct SoundingNotes {
+    std::set<std::pair<int, int>> on; // channel, key
+
+    void take(const zra::MidiBuffer& buffer) {
+        for (uint32_t i = 0; i < buffer.count; ++i) {
+            const zra::MidiMessage& m = buffer.messages[i];
+            if (m.size < 3 || (m.data[0] & 0xE0) != 0x80) continue;
+            const std::pair<int, int> note{m.data[0] & 0x0F, m.data[1]};
+            if ((m.data[0] & 0xF0) == 0x90 && m.data[2] != 0) on.insert(note);
+            else on.erase(note);
+        }
+    }
+};
+
+// Blocks until one comes back empty; false after far more than the queue holds.
+bool pollUntilQuiet(MidiDevice& device, zra::MidiBuffer& buffer, SoundingNotes& notes) {
+    for (int block = 0; block < 100; ++block) {
+        if (device.pollInput(buffer) == 0) return true;
+        notes.take(buffer);
+    }
+    return false;
+}
+
+// Far more input than the queue holds while no block takes it, each note
+// overlapping the next on four channels, every key let go but one: the
+// note-offs the full queue had no room for are made up for, and the key
+// still down keeps sounding.
+TEST(MidiDevice, NoteOffsLostToAFullQueueAreMadeUpForAndAHeldKeySoundsOn) {
+    MidiDevice device;
+    auto buffer = std::make_unique<zra::MidiBuffer>();
+    constexpr int kNotes = 4000; // 8,000 records of 11 bytes: the queue holds about 5,900
+    for (int n = 0; n < kNotes; ++n) {
+        const uint8_t channel = uint8_t(n % 4), key = uint8_t(24 + n % 80);
+        const uint8_t on[3] = {uint8_t(0x90 | channel), key, 100};
+        device.onIncoming(on, 3);
+        if (n >= 3) {
+            const int before = n - 3; // a note ends three notes later
+            const uint8_t off[3] = {uint8_t(0x80 | (before % 4)), uint8_t(24 + before % 80), 0};
+            device.onIncoming(off, 3);
+        }
+    }
+    for (int n = kNotes - 3; n < kNotes; ++n) {
+        const uint8_t off[3] = {uint8_t(0x80 | (n % 4)), uint8_t(24 + n % 80), 64};
+        device.onIncoming(off, 3);
+    }
+    SoundingNotes notes;
+    ASSERT_TRUE(pollUntilQuiet(device, *buffer, notes));
+    EXPECT_TRUE(notes.on.empty()) << notes.on.size() << " notes hang, the first on key " << notes.on.begin()->second;
+
+    // A key pressed while the queue is full again, and held.
+    for (int n = 0; n < 6000; ++n) {
+        const uint8_t note[3] = {uint8_t(n % 2 ? 0x80 : 0x90), 60, 90};
+        device.onIncoming(note, 3);
+    }
+    const uint8_t held[3] = {0x93, 70, 90};
+    device.onIncoming(held, 3);
+    ASSERT_TRUE(pollUntilQuiet(device, *buffer, notes));
+    EXPECT_TRUE(notes.on.empty()) << "its note-on found no room: it is not started late";
+    device.onIncoming(held, 3);
+    ASSERT_TRUE(pollUntilQuiet(device, *buffer, notes));
+    EXPECT_EQ(notes.on, (std::set<std::pair<int, int>>{{3, 70}})) << "a key pressed with room sounds, and stays";
+    ASSERT_TRUE(pollUntilQuiet(device, *buffer, notes));
+    EXPECT_EQ(notes.on.size(), 1u);
+}
+
+// The input of a shared client's cycle in which no block polled is dropped;
+// the next block ends what was sounding and has been let go, keeps what is
+// still held, and plays its own period's input alone.
+TEST(MidiDevice, InputOfACycleWithoutABlockIsDroppedAndTheNextBlockEndsWhatWasLetGo) {
+    MidiDevice device;
+    auto buffer = std::make_unique<zra::MidiBuffer>();
+    auto cycle = [&](std::vector<Bytes> const& input, bool blockRuns) {
+        device.countInputCycle();
+        for (Bytes const& m : input) device.put(7, m.data(), uint32_t(m.size()));
+        if (blockRuns) device.pollInput(*buffer);
+        device.inputCycleEnds();
+    };
+    cycle({{0x90, 60, 100}, {0x90, 67, 100}}, true);
+    EXPECT_EQ(blockOf(*buffer), (std::vector<Bytes>{{0x90, 60, 100}, {0x90, 67, 100}})) << "a running stream";
+    for (int gap = 0; gap < 3; ++gap)
+        cycle({{0x80, 60, 0}, {0x90, 62, 100}, {0x80, 62, 0}, {0x90, 64, 100}}, false);
+    cycle({{0x90, 72, 80}}, true);
+    EXPECT_EQ(blockOf(*buffer), (std::vector<Bytes>{{0x80, 60, 0}, {0x90, 72, 80}}))
+        << "60 ends at the start; 67 is still held, 64 was played with no stream";
+    EXPECT_EQ(buffer->messages[0].sampleOffset, 0u);
+    EXPECT_EQ(buffer->messages[1].sampleOffset, 7u);
+    cycle({{0x80, 72, 0}}, true);
+    EXPECT_EQ(blockOf(*buffer), (std::vector<Bytes>{{0x80, 72, 0}})) << "then the input as it comes";
 }
 
 } // namespace
