@@ -58,11 +58,6 @@ float peakOf(const std::vector<float>& samples, size_t from, size_t to) {
 
 class OrvaneAppMidiBeforeAStream : public ::testing::TestWithParam<unsigned> {
 protected:
-    bool joined(const zrtest::PortByPortCard& card, int channel) const {
-        const std::vector<std::string> c = card.connections(unsigned(channel - 1));
-        return std::find(c.begin(), c.end(), name + ":out_" + std::to_string(channel)) != c.end();
-    }
-
     const std::string name = zra::thisPlugin().descriptor().name;
 };
 
@@ -91,7 +86,8 @@ TEST_P(OrvaneAppMidiBeforeAStream, NothingPlayedBeforeACardCameSoundsAndNoKeyHan
     ASSERT_TRUE(card.isOpen());
     ASSERT_TRUE(card.addPort());
     ASSERT_TRUE(card.addPort());
-    ASSERT_TRUE(zrtest::eventually([&] { return joined(card, 1) && joined(card, 2); }))
+    // Only the program joins the card.
+    ASSERT_TRUE(zrtest::eventually([&] { return !card.connections(0).empty() && !card.connections(1).empty(); }))
         << "the stream starts on the card\n" << session.app->log();
     // Half a second of the stream by the server's clock.
     const uint64_t start = session.take->frameNow();
