@@ -9,6 +9,8 @@
 #include <gtest/gtest.h>
 #include <pthread.h>
 
+#include <algorithm>
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <cstring>
@@ -29,12 +31,22 @@ using zrtest::ClientOrder;
 using zrtest::eventually;
 
 // A stream whose sound is a click at the frame of each note-on that the
-// MIDI device hands its block; it also keeps the name of its thread.
+// MIDI device hands its block; it also keeps the name of its thread and
+// the note messages it was handed, in order.
 struct ClickingStream {
     MidiDevice* midi = nullptr;
     std::unique_ptr<zra::MidiBuffer> buffer{new zra::MidiBuffer};
     char threadName[16] = {};
     std::atomic<bool> named{false};
+    static constexpr uint32_t kKept = 4096;
+    std::unique_ptr<std::array<uint8_t, 2>[]> notes{new std::array<uint8_t, 2>[kKept]}; // status, key
+    std::atomic<uint32_t> noteCount{0};
+    std::atomic<uint64_t> blocks{0};
+
+    // The note messages handed on from the `from`th on.
+    std::vector<std::array<uint8_t, 2>> notesFrom(uint32_t from) const {
+        return {notes.get() + from, notes.get() + std::min(noteCount.load(), kKept)};
+    }
 
     static void process(void* user, float* out, float const*, unsigned frames, double, AudioStreamStatus) {
         auto* self = static_cast<ClickingStream*>(user);
@@ -48,7 +60,13 @@ struct ClickingStream {
             zra::MidiMessage const& m = self->buffer->messages[i];
             if (m.size == 3 && (m.data[0] & 0xF0) == 0x90 && m.data[2] > 0 && m.sampleOffset < frames)
                 out[m.sampleOffset] = out[frames + m.sampleOffset] = 1.0f;
+            uint32_t const kept = self->noteCount.load(std::memory_order_relaxed);
+            if (m.size == 3 && (m.data[0] & 0xE0) == 0x80 && kept < kKept) {
+                self->notes[kept] = {uint8_t(m.data[0] & 0xF0), m.data[1]};
+                self->noteCount.store(kept + 1, std::memory_order_release);
+            }
         }
+        self->blocks.fetch_add(1, std::memory_order_release);
     }
 };
 
@@ -122,6 +140,38 @@ TEST(JackCycleHost, ANoteIntoTheAudioClientsPortReachesTheBlockOfItsPeriodAtItsO
             EXPECT_EQ(click, int64_t(offset) + c.late);
         }
     }
+}
+
+// The stream stops while a note sounds; the note is let go and others are
+// played while it is stopped. When it starts again it plays none of them,
+// and the sounding note ends in its first block.
+TEST(JackCycleHost, AStreamStartedAgainPlaysNothingOfWhileItWasStoppedAndEndsTheNoteLetGoMeanwhile) {
+    SharedCycle cycle;
+    ASSERT_TRUE(cycle.start(256));
+    zrtest::NoteTiming timing;
+    ASSERT_TRUE(timing.isOpen());
+    ASSERT_TRUE(timing.join(ClientOrder::PlayerFirst, cycle.name + ":midi_in", cycle.name + ":out_1"));
+    int64_t click = -1;
+    ASSERT_TRUE(timing.play({{0, {0x90, 60, 100}}}, 256, 0.5f, click));
+    ASSERT_GE(click, 0) << "the held note is played";
+
+    ASSERT_TRUE(cycle.driver->isRunning());
+    cycle.driver->stop();
+    uint32_t const stoppedAt = cycle.stream.noteCount.load();
+    std::vector<zrtest::TimedNote> const meanwhile{
+        {0, {0x80, 60, 0}}, {8, {0x90, 62, 100}}, {16, {0x80, 62, 0}}, {300, {0x90, 64, 100}}};
+    ASSERT_TRUE(timing.play(meanwhile, 4 * 256, 0.5f, click));
+    EXPECT_LT(click, 0) << "no stream plays";
+
+    uint64_t const before = cycle.stream.blocks.load();
+    ASSERT_TRUE(cycle.driver->start());
+    ASSERT_TRUE(eventually([&] { return cycle.stream.blocks.load() > before + 4; }));
+    using Note = std::array<uint8_t, 2>;
+    EXPECT_EQ(cycle.stream.notesFrom(stoppedAt), (std::vector<Note>{{0x80, 60}}))
+        << "60 ends; 62 and 64 were played with no stream";
+    ASSERT_TRUE(timing.play({{0, {0x80, 64, 0}}, {8, {0x90, 65, 100}}}, 256, 0.5f, click));
+    EXPECT_EQ(cycle.stream.notesFrom(stoppedAt), (std::vector<Note>{{0x80, 60}, {0x80, 64}, {0x90, 65}}))
+        << "then the input as it comes";
 }
 
 TEST(JackCycleHost, TheClientsProcessThreadsAreNamedForWhatTheyDo) {
