@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <bitset>
 #include <chrono>
 #include <cstring>
 #include <filesystem>
@@ -42,6 +43,10 @@ struct ClickingStream {
     std::unique_ptr<std::array<uint8_t, 2>[]> notes{new std::array<uint8_t, 2>[kKept]}; // status, key
     std::atomic<uint32_t> noteCount{0};
     std::atomic<uint64_t> blocks{0};
+    // Every note message handed on, and the notes left on by them.
+    std::atomic<uint32_t> handed{0};
+    std::bitset<16 * 128> on;
+    std::atomic<int> sounding{0};
 
     // The note messages handed on from the `from`th on.
     std::vector<std::array<uint8_t, 2>> notesFrom(uint32_t from) const {
@@ -60,13 +65,19 @@ struct ClickingStream {
             zra::MidiMessage const& m = self->buffer->messages[i];
             if (m.size == 3 && (m.data[0] & 0xF0) == 0x90 && m.data[2] > 0 && m.sampleOffset < frames)
                 out[m.sampleOffset] = out[frames + m.sampleOffset] = 1.0f;
-            uint32_t const kept = self->noteCount.load(std::memory_order_relaxed);
-            if (m.size == 3 && (m.data[0] & 0xE0) == 0x80 && kept < kKept) {
-                self->notes[kept] = {uint8_t(m.data[0] & 0xF0), m.data[1]};
-                self->noteCount.store(kept + 1, std::memory_order_release);
-            }
+            if (m.size == 3 && (m.data[0] & 0xE0) == 0x80) self->keep(m.data);
         }
+        self->sounding.store(int(self->on.count()), std::memory_order_relaxed);
         self->blocks.fetch_add(1, std::memory_order_release);
+    }
+
+    void keep(uint8_t const* note) {
+        handed.fetch_add(1, std::memory_order_relaxed);
+        on[(note[0] & 0x0F) * 128 + note[1]] = (note[0] & 0xF0) == 0x90 && note[2] != 0;
+        uint32_t const kept = noteCount.load(std::memory_order_relaxed);
+        if (kept == kKept) return;
+        notes[kept] = {uint8_t(note[0] & 0xF0), note[1]};
+        noteCount.store(kept + 1, std::memory_order_release);
     }
 };
 
@@ -172,6 +183,40 @@ TEST(JackCycleHost, AStreamStartedAgainPlaysNothingOfWhileItWasStoppedAndEndsThe
     ASSERT_TRUE(timing.play({{0, {0x80, 64, 0}}, {8, {0x90, 65, 100}}}, 256, 0.5f, click));
     EXPECT_EQ(cycle.stream.notesFrom(stoppedAt), (std::vector<Note>{{0x80, 60}, {0x80, 64}, {0x90, 65}}))
         << "then the input as it comes";
+}
+
+// Far more input in a few periods than a block takes (1,024 messages) and
+// the queue holds (about 5,900): 1,000 note-ons and 1,000 note-offs a period
+// on notes of every channel, every note let go at the end. Once the stream
+// has taken the rest, no note is left on.
+TEST(JackCycleHost, AFloodThatOverfillsTheQueueLeavesNoNoteOn) {
+    SharedCycle cycle;
+    ASSERT_TRUE(cycle.start(256));
+    zrtest::NoteTiming timing;
+    ASSERT_TRUE(timing.isOpen());
+    ASSERT_TRUE(timing.join(ClientOrder::PlayerFirst, cycle.name + ":midi_in", cycle.name + ":out_1"));
+    int64_t click = -1;
+    ASSERT_TRUE(timing.play(zrtest::noteAt(0, 8, 60), 256, 0.5f, click));
+    ASSERT_GE(click, 0) << "the joins are up";
+
+    constexpr uint32_t kPeriods = 10, kPerPeriod = 1000;
+    auto noteOf = [](uint32_t frame, uint32_t n, bool down) {
+        uint32_t const slot = n % (16 * 128);
+        return zrtest::TimedNote{frame, {uint8_t((down ? 0x90 : 0x80) | slot / 128), uint8_t(slot % 128), 100}};
+    };
+    std::vector<zrtest::TimedNote> flood;
+    for (uint32_t period = 0; period <= kPeriods; ++period)
+        for (uint32_t i = 0; i < kPerPeriod; ++i) {
+            uint32_t const frame = period * 256 + i * 256 / kPerPeriod;
+            if (period > 0) flood.push_back(noteOf(frame, (period - 1) * kPerPeriod + i, false));
+            if (period < kPeriods) flood.push_back(noteOf(frame, period * kPerPeriod + i, true));
+        }
+    uint32_t const handedBefore = cycle.stream.handed.load();
+    ASSERT_TRUE(timing.play(flood, 16 * 256, 2.0f, click));
+    uint64_t const after = cycle.stream.blocks.load();
+    ASSERT_TRUE(eventually([&] { return cycle.stream.blocks.load() > after + 8; }));
+    EXPECT_LT(cycle.stream.handed.load() - handedBefore, flood.size()) << "the queue was full";
+    EXPECT_EQ(cycle.stream.sounding.load(), 0) << "notes left on";
 }
 
 TEST(JackCycleHost, TheClientsProcessThreadsAreNamedForWhatTheyDo) {
