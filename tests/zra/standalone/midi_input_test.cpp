@@ -2,6 +2,7 @@
 #include "zra/core/midi_byte_ring.h"
 #include "zra/formats/standalone/midi_assembler.h"
 #include "zra/formats/standalone/midi_device.h"
+#include "support/alloc_counter.h"
 
 #include <gtest/gtest.h>
 
@@ -257,13 +258,27 @@ struct SoundingNotes {
     }
 };
 
-// Blocks until one comes back empty; false after far more than the queue holds.
+// Blocks until one comes back empty; false after far more than the queue
+// holds. The blocks, as the audio thread's, allocate nothing.
 bool pollUntilQuiet(MidiDevice& device, zra::MidiBuffer& buffer, SoundingNotes& notes) {
     for (int block = 0; block < 100; ++block) {
-        if (device.pollInput(buffer) == 0) return true;
+        uint32_t taken = 0;
+        {
+            zr::test::AllocCounter counter;
+            taken = device.pollInput(buffer);
+            EXPECT_EQ(counter.count(), 0u) << "block " << block;
+        }
+        if (taken == 0) return true;
         notes.take(buffer);
     }
     return false;
+}
+
+// Input as a process callback queues it, allocating nothing.
+void queue(MidiDevice& device, std::vector<Bytes> const& messages) {
+    zr::test::AllocCounter counter;
+    for (Bytes const& m : messages) device.onIncoming(m.data(), uint32_t(m.size()));
+    EXPECT_EQ(counter.count(), 0u);
 }
 
 // Far more input than the queue holds while no block takes it, each note
@@ -274,34 +289,29 @@ TEST(MidiDevice, NoteOffsLostToAFullQueueAreMadeUpForAndAHeldKeySoundsOn) {
     MidiDevice device;
     auto buffer = std::make_unique<zra::MidiBuffer>();
     constexpr int kNotes = 4000; // 8,000 records of 11 bytes: the queue holds about 5,900
+    auto note = [](int n, bool on) {
+        return Bytes{uint8_t((on ? 0x90 : 0x80) | n % 4), uint8_t(24 + n % 80), uint8_t(on ? 100 : 0)};
+    };
+    std::vector<Bytes> passage;
     for (int n = 0; n < kNotes; ++n) {
-        const uint8_t channel = uint8_t(n % 4), key = uint8_t(24 + n % 80);
-        const uint8_t on[3] = {uint8_t(0x90 | channel), key, 100};
-        device.onIncoming(on, 3);
-        if (n >= 3) {
-            const int before = n - 3; // a note ends three notes later
-            const uint8_t off[3] = {uint8_t(0x80 | (before % 4)), uint8_t(24 + before % 80), 0};
-            device.onIncoming(off, 3);
-        }
+        passage.push_back(note(n, true));
+        if (n >= 3) passage.push_back(note(n - 3, false)); // a note ends three notes later
     }
-    for (int n = kNotes - 3; n < kNotes; ++n) {
-        const uint8_t off[3] = {uint8_t(0x80 | (n % 4)), uint8_t(24 + n % 80), 64};
-        device.onIncoming(off, 3);
-    }
+    for (int n = kNotes - 3; n < kNotes; ++n) passage.push_back(note(n, false));
+    queue(device, passage);
     SoundingNotes notes;
     ASSERT_TRUE(pollUntilQuiet(device, *buffer, notes));
     EXPECT_TRUE(notes.on.empty()) << notes.on.size() << " notes hang, the first on key " << notes.on.begin()->second;
 
     // A key pressed while the queue is full again, and held.
-    for (int n = 0; n < 6000; ++n) {
-        const uint8_t note[3] = {uint8_t(n % 2 ? 0x80 : 0x90), 60, 90};
-        device.onIncoming(note, 3);
-    }
-    const uint8_t held[3] = {0x93, 70, 90};
-    device.onIncoming(held, 3);
+    std::vector<Bytes> repeated;
+    for (int n = 0; n < 6000; ++n) repeated.push_back({uint8_t(n % 2 ? 0x80 : 0x90), 60, 90});
+    const Bytes held = {0x93, 70, 90};
+    repeated.push_back(held);
+    queue(device, repeated);
     ASSERT_TRUE(pollUntilQuiet(device, *buffer, notes));
     EXPECT_TRUE(notes.on.empty()) << "its note-on found no room: it is not started late";
-    device.onIncoming(held, 3);
+    queue(device, {held});
     ASSERT_TRUE(pollUntilQuiet(device, *buffer, notes));
     EXPECT_EQ(notes.on, (std::set<std::pair<int, int>>{{3, 70}})) << "a key pressed with room sounds, and stays";
     ASSERT_TRUE(pollUntilQuiet(device, *buffer, notes));
@@ -314,12 +324,20 @@ TEST(MidiDevice, NoteOffsLostToAFullQueueAreMadeUpForAndAHeldKeySoundsOn) {
 TEST(MidiDevice, InputOfACycleWithoutABlockIsDroppedAndTheNextBlockEndsWhatWasLetGo) {
     MidiDevice device;
     auto buffer = std::make_unique<zra::MidiBuffer>();
+    // The shared client's process thread, which allocates nothing.
     auto cycle = [&](std::vector<Bytes> const& input, bool blockRuns) {
+        zr::test::AllocCounter counter;
         device.countInputCycle();
         for (Bytes const& m : input) device.put(7, m.data(), uint32_t(m.size()));
         if (blockRuns) device.pollInput(*buffer);
         device.inputCycleEnds();
+        EXPECT_EQ(counter.count(), 0u);
     };
+    {
+        zr::test::AllocCounter counter;
+        auto probe = std::make_unique<std::vector<int>>(8);
+        ASSERT_GT(counter.count(), 0u) << "the counter sees what the thread allocates";
+    }
     cycle({{0x90, 60, 100}, {0x90, 67, 100}}, true);
     EXPECT_EQ(blockOf(*buffer), (std::vector<Bytes>{{0x90, 60, 100}, {0x90, 67, 100}})) << "a running stream";
     for (int gap = 0; gap < 3; ++gap)
