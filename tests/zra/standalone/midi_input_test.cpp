@@ -318,10 +318,11 @@ TEST(MidiDevice, NoteOffsLostToAFullQueueAreMadeUpForAndAHeldKeySoundsOn) {
     EXPECT_EQ(notes.on.size(), 1u);
 }
 
-// The input of a shared client's cycle in which no block polled is dropped;
-// the next block ends what was sounding and has been let go, keeps what is
-// still held, and plays its own period's input alone.
-TEST(MidiDevice, InputOfACycleWithoutABlockIsDroppedAndTheNextBlockEndsWhatWasLetGo) {
+// The input of a shared client's cycles is dropped once two in a row had
+// no block; the next block ends what was sounding and has been let go,
+// keeps what is still held, and plays its own period's input alone. One
+// block skipped alone leaves its period's input to the next.
+TEST(MidiDevice, InputOfCyclesWithoutABlockIsDroppedAndTheNextBlockEndsWhatWasLetGo) {
     MidiDevice device;
     auto buffer = std::make_unique<zra::MidiBuffer>();
     // The shared client's process thread, which allocates nothing.
@@ -349,6 +350,9 @@ TEST(MidiDevice, InputOfACycleWithoutABlockIsDroppedAndTheNextBlockEndsWhatWasLe
     EXPECT_EQ(buffer->messages[1].sampleOffset, 7u);
     cycle({{0x80, 72, 0}}, true);
     EXPECT_EQ(blockOf(*buffer), (std::vector<Bytes>{{0x80, 72, 0}})) << "then the input as it comes";
+    cycle({{0x90, 74, 80}}, false);
+    cycle({{0x80, 74, 0}}, true);
+    EXPECT_EQ(blockOf(*buffer), (std::vector<Bytes>{{0x90, 74, 80}, {0x80, 74, 0}})) << "a block skipped alone";
 }
 
 } // namespace

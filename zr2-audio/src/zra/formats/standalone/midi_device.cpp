@@ -132,6 +132,7 @@ void MidiDevice::put(uint32_t sampleOffset, const uint8_t* bytes, uint32_t lengt
 void MidiDevice::onIncoming(const uint8_t* bytes, uint32_t length) { put(0, bytes, length); }
 
 void MidiDevice::countInputCycle() {
+    pollsAtCycleBefore.store(pollsAtCycle.load(std::memory_order_relaxed), std::memory_order_relaxed);
     pollsAtCycle.store(polls.load(std::memory_order_relaxed), std::memory_order_relaxed);
     inputCycleCount.fetch_add(1, std::memory_order_relaxed);
 }
@@ -139,7 +140,9 @@ void MidiDevice::countInputCycle() {
 // The thread is the stream's own here, so taking from the queue is the
 // consumer's right.
 void MidiDevice::inputCycleEnds() {
-    if (polls.load(std::memory_order_relaxed) != pollsAtCycle.load(std::memory_order_relaxed)) return;
+    const uint32_t atCycle = pollsAtCycle.load(std::memory_order_relaxed);
+    const bool noBlock = polls.load(std::memory_order_relaxed) == atCycle;
+    if (!noBlock || atCycle != pollsAtCycleBefore.load(std::memory_order_relaxed)) return;
     if (input->empty()) return;
     input->drain([](uint32_t, const uint8_t*, uint32_t) { return true; });
     inputUnheard.store(true, std::memory_order_release);

@@ -61,9 +61,9 @@ MidiDriver* createMidiDriver(JackCycleHost* host = nullptr);
 // One thread at a time opens, reopens and closes it (each may wait on the
 // sound system); the queries may come from any thread meanwhile.
 // Input that no block takes may hold the note-off of a sounding note: input
-// a shared client's cycle had no block for is dropped (a stream that starts
-// plays nothing of the time before it), and so is a message that finds the
-// queue full. Either way the next blocks end the held notes the player has
+// a period old that a shared client's cycles had no block for is dropped (a
+// stream that starts plays nothing of the time before it), and so is a
+// message that finds the queue full. Either way the next blocks end the held notes the player has
 // let go meanwhile, so no key hangs.
 class MidiDevice final : public MidiMessageSink {
 public:
@@ -113,8 +113,9 @@ public:
     void countInputCycle();
     uint32_t inputCycles() const { return inputCycleCount.load(std::memory_order_relaxed); }
     // The process thread of a client shared with the stream, once the
-    // stream's block has had its turn: the input of a cycle in which no
-    // block took it is dropped, since no stream runs to play it.
+    // stream's block has had its turn: after two cycles in a row without a
+    // block, no stream runs to play the input, which is dropped. A block
+    // skipped now and then (its callback busy) leaves it for the next.
     void inputCycleEnds();
 
     zra::MidiByteRing& outputRing() { return *output; }
@@ -133,9 +134,11 @@ private:
     std::atomic<bool> outputOpen{false}; // read by the audio thread
     std::atomic<uint32_t> inputCycleCount{0};
     MidiKeysDown playerKeys; // the driver's thread
-    // Blocks polled, and how many when the driver's cycle began.
+    // Blocks polled, and how many when the driver's cycle and the one
+    // before it began.
     std::atomic<uint32_t> polls{0};
     std::atomic<uint32_t> pollsAtCycle{0};
+    std::atomic<uint32_t> pollsAtCycleBefore{0};
     std::atomic<bool> inputUnheard{false}; // set when input was dropped
     // Audio thread: the notes let go while input was lost are still to be
     // ended, at the next block's start for input no block took, and for a
