@@ -63,8 +63,8 @@ MidiDriver* createMidiDriver(JackCycleHost* host = nullptr);
 // Input that no block takes may hold the note-off of a sounding note: input
 // a period old that a shared client's cycles had no block for is dropped (a
 // stream that starts plays nothing of the time before it), and so is a
-// message that finds the queue full. Either way the next blocks end the held notes the player has
-// let go meanwhile, so no key hangs.
+// message that finds the queue full. Either way the next blocks end the
+// held notes the player has let go meanwhile, so no key hangs.
 class MidiDevice final : public MidiMessageSink {
 public:
     MidiDevice();
