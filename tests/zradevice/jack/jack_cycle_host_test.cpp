@@ -153,18 +153,31 @@ TEST(JackCycleHost, ANoteIntoTheAudioClientsPortReachesTheBlockOfItsPeriodAtItsO
     }
 }
 
+// The shared cycle at 256 frames with the timing rig's player and recorder
+// (made once the server runs) joined to it, once a first take's notes were
+// heard.
+struct JoinedCycle {
+    SharedCycle cycle;
+    std::unique_ptr<zrtest::NoteTiming> rig;
+
+    bool start(std::vector<zrtest::TimedNote> const& first) {
+        if (!cycle.start(256)) return false;
+        rig = std::make_unique<zrtest::NoteTiming>();
+        int64_t click = -1;
+        return rig->isOpen() && rig->join(ClientOrder::PlayerFirst, cycle.name + ":midi_in", cycle.name + ":out_1") &&
+               rig->play(first, 256, 0.5f, click) && click >= 0;
+    }
+};
+
 // The stream stops while a note sounds; the note is let go and others are
 // played while it is stopped. When it starts again it plays none of them,
 // and the sounding note ends in its first block.
 TEST(JackCycleHost, AStreamStartedAgainPlaysNothingOfWhileItWasStoppedAndEndsTheNoteLetGoMeanwhile) {
-    SharedCycle cycle;
-    ASSERT_TRUE(cycle.start(256));
-    zrtest::NoteTiming timing;
-    ASSERT_TRUE(timing.isOpen());
-    ASSERT_TRUE(timing.join(ClientOrder::PlayerFirst, cycle.name + ":midi_in", cycle.name + ":out_1"));
+    JoinedCycle joined;
+    ASSERT_TRUE(joined.start({{0, {0x90, 60, 100}}})) << "the held note is played";
+    SharedCycle& cycle = joined.cycle;
+    zrtest::NoteTiming& timing = *joined.rig;
     int64_t click = -1;
-    ASSERT_TRUE(timing.play({{0, {0x90, 60, 100}}}, 256, 0.5f, click));
-    ASSERT_GE(click, 0) << "the held note is played";
 
     ASSERT_TRUE(cycle.driver->isRunning());
     cycle.driver->stop();
@@ -190,14 +203,10 @@ TEST(JackCycleHost, AStreamStartedAgainPlaysNothingOfWhileItWasStoppedAndEndsThe
 // on notes of every channel, every note let go at the end. Once the stream
 // has taken the rest, no note is left on.
 TEST(JackCycleHost, AFloodThatOverfillsTheQueueLeavesNoNoteOn) {
-    SharedCycle cycle;
-    ASSERT_TRUE(cycle.start(256));
-    zrtest::NoteTiming timing;
-    ASSERT_TRUE(timing.isOpen());
-    ASSERT_TRUE(timing.join(ClientOrder::PlayerFirst, cycle.name + ":midi_in", cycle.name + ":out_1"));
+    JoinedCycle joined;
+    ASSERT_TRUE(joined.start(zrtest::noteAt(0, 8, 60))) << "the joins are up";
+    SharedCycle& cycle = joined.cycle;
     int64_t click = -1;
-    ASSERT_TRUE(timing.play(zrtest::noteAt(0, 8, 60), 256, 0.5f, click));
-    ASSERT_GE(click, 0) << "the joins are up";
 
     constexpr uint32_t kPeriods = 10, kPerPeriod = 1000;
     auto noteOf = [](uint32_t frame, uint32_t n, bool down) {
@@ -212,7 +221,7 @@ TEST(JackCycleHost, AFloodThatOverfillsTheQueueLeavesNoNoteOn) {
             if (period < kPeriods) flood.push_back(noteOf(frame, period * kPerPeriod + i, true));
         }
     uint32_t const handedBefore = cycle.stream.handed.load();
-    ASSERT_TRUE(timing.play(flood, 16 * 256, 2.0f, click));
+    ASSERT_TRUE(joined.rig->play(flood, 16 * 256, 2.0f, click));
     uint64_t const after = cycle.stream.blocks.load();
     ASSERT_TRUE(eventually([&] { return cycle.stream.blocks.load() > after + 8; }));
     EXPECT_LT(cycle.stream.handed.load() - handedBefore, flood.size()) << "the queue was full";
