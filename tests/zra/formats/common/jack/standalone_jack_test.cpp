@@ -492,7 +492,7 @@ TEST_P(StandaloneNoteTiming, ANoteShorterThanAPeriodAcrossAnOrderFlipIsNeverHeld
                                                          << timing->lastPeak();
 }
 
-INSTANTIATE_TEST_SUITE_P(Periods, StandaloneNoteTiming, ::testing::Values(64u, 256u),
+INSTANTIATE_TEST_SUITE_P(Periods, StandaloneNoteTiming, ::testing::Values(64u, 128u, 256u),
                          [](const ::testing::TestParamInfo<unsigned>& info) {
                              return std::to_string(info.param) + "frames";
                          });
