@@ -25,12 +25,6 @@
 namespace {
 
 using namespace orvane::e2e;
-using zrtest::TimedNote;
-
-using zrtest::kQuietFrames;
-using zrtest::kSilent;
-using zrtest::kSounding;
-
 // The frames from each note's frame to its first sound; empty when a
 // program's ports did not appear or a take did not end.
 std::vector<long> latencies(zrtest::NoteTiming& timing, const std::string& client, uint32_t period, int probes) {
@@ -49,17 +43,15 @@ std::vector<long> latencies(zrtest::NoteTiming& timing, const std::string& clien
         return found;
     }
     for (int round = -1; round < probes; ++round) {
-        for (uint32_t offset : {0u, 1u, period / 3, period / 2, period - 2, period - 1}) {
-            int64_t sound = -1;
-            const std::vector<TimedNote> note = zrtest::noteAt(offset, period / 2, 60);
-            if (!timing.quietFor(kQuietFrames, kSilent) ||
-                !timing.play(note, 2 * period + kQuietFrames, kSounding, sound)) {
+        for (uint32_t offset : zrtest::probeOffsets(period)) {
+            const int64_t latency = timing.latency(offset, period / 2, 60);
+            if (latency == zrtest::kNoTake) {
                 std::printf("%s stayed sounding (a note held) or a take did not end after %zu probes\n",
                             client.c_str(), found.size());
                 return found;
             }
             // The first round lets the server take up the joins.
-            if (round >= 0 && sound >= 0) found.push_back(long(sound) - long(offset));
+            if (round >= 0 && latency >= 0) found.push_back(long(latency));
         }
     }
     return found;

@@ -27,8 +27,6 @@ using zrtest::kFewFrames;
 using zrtest::kQuietFrames;
 using zrtest::kSilent;
 using zrtest::kSounding;
-using zrtest::noteAt;
-using zrtest::TimedNote;
 
 // How many threads of the process bear each name.
 std::map<std::string, int> threadNames(pid_t pid) {
@@ -43,14 +41,8 @@ std::map<std::string, int> threadNames(pid_t pid) {
 
 class OrvaneAppNoteTiming : public ::testing::TestWithParam<unsigned> {
 protected:
-    // Frames from the note-on to the first sound after silence, or -1.
-    long probe(zrtest::NoteTiming& timing, uint32_t offset) {
-        if (!timing.quietFor(kQuietFrames, kSilent)) return -1;
-        int64_t sound = -1;
-        if (!timing.play(noteAt(offset, GetParam() / 2, 60), 2 * GetParam() + kQuietFrames, kSounding, sound))
-            return -1;
-        return sound < 0 ? -1 : long(sound) - long(offset);
-    }
+    // Frames from the note-on to the first sound after silence, or below 0.
+    long probe(zrtest::NoteTiming& timing, uint32_t offset) { return long(timing.latency(offset, GetParam() / 2, 60)); }
 
     const std::string name = zra::thisPlugin().descriptor().name;
 };
@@ -92,8 +84,7 @@ TEST_P(OrvaneAppNoteTiming, ANotePlaysInItsPeriodAtItsOffsetInEveryOrderAndAShor
         ASSERT_TRUE(zrtest::eventually([&] { return probe(timing, 0) >= 0; }))
             << "a first note sounds\n" << session.app->log();
         std::vector<long> latencies;
-        for (uint32_t offset : {0u, 1u, period / 3, period / 2, period - 2, period - 1})
-            latencies.push_back(probe(timing, offset));
+        for (uint32_t offset : zrtest::probeOffsets(period)) latencies.push_back(probe(timing, offset));
         for (long latency : latencies) {
             EXPECT_GE(latency, c.late) << "never before the note";
             EXPECT_LE(latency, c.late + kFewFrames) << "in the period it was played in, at its offset";
@@ -104,10 +95,7 @@ TEST_P(OrvaneAppNoteTiming, ANotePlaysInItsPeriodAtItsOffsetInEveryOrderAndAShor
     // Short notes across the ends of periods, each on a key of its own,
     // while the order client comes and goes on either side of the program.
     ASSERT_TRUE(timing.join(ClientOrder::PlayerFirst, midiIn, out));
-    std::vector<TimedNote> notes;
-    for (uint32_t n = 0; n < 64 * 1024 / period; ++n)
-        for (const TimedNote& e : noteAt((2 * n + 1) * period - 8, 16, uint8_t(36 + n % 48))) notes.push_back(e);
-    ASSERT_TRUE(timing.begin(notes, kSounding));
+    ASSERT_TRUE(timing.begin(zrtest::shortNotesAcrossPeriodEnds(period, 128 * 1024), kSounding));
     int flips = 0;
     for (; timing.playing(); ++flips)
         ASSERT_TRUE(flips % 2 == 1 ? timing.unlinkOrderer() : timing.linkOrderer(flips % 4 == 0));

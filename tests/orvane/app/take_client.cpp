@@ -4,6 +4,7 @@
 
 #include <jack/midiport.h>
 
+#include <cerrno>
 #include <chrono>
 #include <fstream>
 #include <thread>
@@ -45,10 +46,19 @@ std::vector<std::string> TakeClient::foreignPorts(const char* type, unsigned lon
     return found;
 }
 
+namespace {
+
+bool joined(int rc) { return rc == 0 || rc == EEXIST; }
+
+} // namespace
+
+bool TakeClient::connectMidiTo(const std::string& midiInput) {
+    return client != nullptr && joined(jack_connect(client, jack_port_name(midiOut), midiInput.c_str()));
+}
+
 bool TakeClient::connectTo(const std::string& midiInput, const std::vector<std::string>& audioOutputs) {
     if (client == nullptr || audioOutputs.size() < 2) return false;
-    auto joined = [](int rc) { return rc == 0 || rc == EEXIST; };
-    if (!joined(jack_connect(client, jack_port_name(midiOut), midiInput.c_str()))) return false;
+    if (!connectMidiTo(midiInput)) return false;
     for (int c = 0; c < 2; ++c)
         if (!joined(jack_connect(client, audioOutputs[size_t(c)].c_str(), jack_port_name(audioIn[c])))) return false;
     return true;

@@ -26,6 +26,8 @@ public:
     // Our MIDI output to the program's MIDI input, the program's audio
     // outputs to our inputs. False until the program's ports all exist.
     bool connectTo(const std::string& midiInput, const std::vector<std::string>& audioOutputs);
+    // Our MIDI output alone, for a program that has no audio ports yet.
+    bool connectMidiTo(const std::string& midiInput);
     // Starts the take; `events` must be ordered by frame. In freewheel mode
     // the server runs each cycle once every client has finished the last,
     // so no client can miss one on a busy machine; the take's first cycle

@@ -2,10 +2,13 @@
 #include "zra/core/midi_byte_ring.h"
 #include "zra/formats/standalone/midi_assembler.h"
 #include "zra/formats/standalone/midi_device.h"
+#include "support/alloc_counter.h"
 
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <set>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -232,6 +235,124 @@ TEST(MidiDevice, ARestartEndsTheNotesTheStoppedInputStartedAndNoOthers) {
     EXPECT_EQ(device.pollInput(*buffer), 0u) << "a reopen of a device the server let go ends nothing";
     ASSERT_TRUE(device.restart(new ScriptedMidiDriver(again)));
     EXPECT_EQ(blockOf((device.pollInput(*buffer), *buffer)), (std::vector<Bytes>{{0x82, 50, 0}}));
+}
+
+} // namespace
+} // namespace zr
+
+namespace zr {
+namespace {
+
+// The notes an instrument sounds after the blocks it was handed.
+struct SoundingNotes {
+    std::set<std::pair<int, int>> on; // channel, key
+
+    void take(const zra::MidiBuffer& buffer) {
+        for (uint32_t i = 0; i < buffer.count; ++i) {
+            const zra::MidiMessage& m = buffer.messages[i];
+            if (m.size < 3 || (m.data[0] & 0xE0) != 0x80) continue;
+            const std::pair<int, int> note{m.data[0] & 0x0F, m.data[1]};
+            if ((m.data[0] & 0xF0) == 0x90 && m.data[2] != 0) on.insert(note);
+            else on.erase(note);
+        }
+    }
+};
+
+// Blocks until one comes back empty; false after far more than the queue
+// holds. The blocks, as the audio thread's, allocate nothing.
+bool pollUntilQuiet(MidiDevice& device, zra::MidiBuffer& buffer, SoundingNotes& notes) {
+    for (int block = 0; block < 100; ++block) {
+        uint32_t taken = 0;
+        {
+            zr::test::AllocCounter counter;
+            taken = device.pollInput(buffer);
+            EXPECT_EQ(counter.count(), 0u) << "block " << block;
+        }
+        if (taken == 0) return true;
+        notes.take(buffer);
+    }
+    return false;
+}
+
+// Input as a process callback queues it, allocating nothing.
+void queue(MidiDevice& device, std::vector<Bytes> const& messages) {
+    zr::test::AllocCounter counter;
+    for (Bytes const& m : messages) device.onIncoming(m.data(), uint32_t(m.size()));
+    EXPECT_EQ(counter.count(), 0u);
+}
+
+// Far more input than the queue holds while no block takes it, each note
+// overlapping the next on four channels, every key let go but one: the
+// note-offs the full queue had no room for are made up for, and the key
+// still down keeps sounding.
+TEST(MidiDevice, NoteOffsLostToAFullQueueAreMadeUpForAndAHeldKeySoundsOn) {
+    MidiDevice device;
+    auto buffer = std::make_unique<zra::MidiBuffer>();
+    constexpr int kNotes = 4000; // 8,000 records of 11 bytes: the queue holds about 5,900
+    auto note = [](int n, bool on) {
+        return Bytes{uint8_t((on ? 0x90 : 0x80) | n % 4), uint8_t(24 + n % 80), uint8_t(on ? 100 : 0)};
+    };
+    std::vector<Bytes> passage;
+    for (int n = 0; n < kNotes; ++n) {
+        passage.push_back(note(n, true));
+        if (n >= 3) passage.push_back(note(n - 3, false)); // a note ends three notes later
+    }
+    for (int n = kNotes - 3; n < kNotes; ++n) passage.push_back(note(n, false));
+    queue(device, passage);
+    SoundingNotes notes;
+    ASSERT_TRUE(pollUntilQuiet(device, *buffer, notes));
+    EXPECT_TRUE(notes.on.empty()) << notes.on.size() << " notes hang, the first on key " << notes.on.begin()->second;
+
+    // A key pressed while the queue is full again, and held.
+    std::vector<Bytes> repeated;
+    for (int n = 0; n < 6000; ++n) repeated.push_back({uint8_t(n % 2 ? 0x80 : 0x90), 60, 90});
+    const Bytes held = {0x93, 70, 90};
+    repeated.push_back(held);
+    queue(device, repeated);
+    ASSERT_TRUE(pollUntilQuiet(device, *buffer, notes));
+    EXPECT_TRUE(notes.on.empty()) << "its note-on found no room: it is not started late";
+    queue(device, {held});
+    ASSERT_TRUE(pollUntilQuiet(device, *buffer, notes));
+    EXPECT_EQ(notes.on, (std::set<std::pair<int, int>>{{3, 70}})) << "a key pressed with room sounds, and stays";
+    ASSERT_TRUE(pollUntilQuiet(device, *buffer, notes));
+    EXPECT_EQ(notes.on.size(), 1u);
+}
+
+// The input of a shared client's cycles is dropped once two in a row had
+// no block; the next block ends what was sounding and has been let go,
+// keeps what is still held, and plays its own period's input alone. One
+// block skipped alone leaves its period's input to the next.
+TEST(MidiDevice, InputOfCyclesWithoutABlockIsDroppedAndTheNextBlockEndsWhatWasLetGo) {
+    MidiDevice device;
+    auto buffer = std::make_unique<zra::MidiBuffer>();
+    // The shared client's process thread, which allocates nothing.
+    auto cycle = [&](std::vector<Bytes> const& input, bool blockRuns) {
+        zr::test::AllocCounter counter;
+        device.countInputCycle();
+        for (Bytes const& m : input) device.put(7, m.data(), uint32_t(m.size()));
+        if (blockRuns) device.pollInput(*buffer);
+        device.inputCycleEnds();
+        EXPECT_EQ(counter.count(), 0u);
+    };
+    {
+        zr::test::AllocCounter counter;
+        auto probe = std::make_unique<std::vector<int>>(8);
+        ASSERT_GT(counter.count(), 0u) << "the counter sees what the thread allocates";
+    }
+    cycle({{0x90, 60, 100}, {0x90, 67, 100}}, true);
+    EXPECT_EQ(blockOf(*buffer), (std::vector<Bytes>{{0x90, 60, 100}, {0x90, 67, 100}})) << "a running stream";
+    for (int gap = 0; gap < 3; ++gap)
+        cycle({{0x80, 60, 0}, {0x90, 62, 100}, {0x80, 62, 0}, {0x90, 64, 100}}, false);
+    cycle({{0x90, 72, 80}}, true);
+    EXPECT_EQ(blockOf(*buffer), (std::vector<Bytes>{{0x80, 60, 0}, {0x90, 72, 80}}))
+        << "60 ends at the start; 67 is still held, 64 was played with no stream";
+    EXPECT_EQ(buffer->messages[0].sampleOffset, 0u);
+    EXPECT_EQ(buffer->messages[1].sampleOffset, 7u);
+    cycle({{0x80, 72, 0}}, true);
+    EXPECT_EQ(blockOf(*buffer), (std::vector<Bytes>{{0x80, 72, 0}})) << "then the input as it comes";
+    cycle({{0x90, 74, 80}}, false);
+    cycle({{0x80, 74, 0}}, true);
+    EXPECT_EQ(blockOf(*buffer), (std::vector<Bytes>{{0x90, 74, 80}, {0x80, 74, 0}})) << "a block skipped alone";
 }
 
 } // namespace

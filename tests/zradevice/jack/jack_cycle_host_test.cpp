@@ -9,7 +9,10 @@
 #include <gtest/gtest.h>
 #include <pthread.h>
 
+#include <algorithm>
+#include <array>
 #include <atomic>
+#include <bitset>
 #include <chrono>
 #include <cstring>
 #include <filesystem>
@@ -29,12 +32,26 @@ using zrtest::ClientOrder;
 using zrtest::eventually;
 
 // A stream whose sound is a click at the frame of each note-on that the
-// MIDI device hands its block; it also keeps the name of its thread.
+// MIDI device hands its block; it also keeps the name of its thread and
+// the note messages it was handed, in order.
 struct ClickingStream {
     MidiDevice* midi = nullptr;
     std::unique_ptr<zra::MidiBuffer> buffer{new zra::MidiBuffer};
     char threadName[16] = {};
     std::atomic<bool> named{false};
+    static constexpr uint32_t kKept = 4096;
+    std::unique_ptr<std::array<uint8_t, 2>[]> notes{new std::array<uint8_t, 2>[kKept]}; // status, key
+    std::atomic<uint32_t> noteCount{0};
+    std::atomic<uint64_t> blocks{0};
+    // Every note message handed on, and the notes left on by them.
+    std::atomic<uint32_t> handed{0};
+    std::bitset<16 * 128> on;
+    std::atomic<int> sounding{0};
+
+    // The note messages handed on from the `from`th on.
+    std::vector<std::array<uint8_t, 2>> notesFrom(uint32_t from) const {
+        return {notes.get() + from, notes.get() + std::min(noteCount.load(), kKept)};
+    }
 
     static void process(void* user, float* out, float const*, unsigned frames, double, AudioStreamStatus) {
         auto* self = static_cast<ClickingStream*>(user);
@@ -48,7 +65,19 @@ struct ClickingStream {
             zra::MidiMessage const& m = self->buffer->messages[i];
             if (m.size == 3 && (m.data[0] & 0xF0) == 0x90 && m.data[2] > 0 && m.sampleOffset < frames)
                 out[m.sampleOffset] = out[frames + m.sampleOffset] = 1.0f;
+            if (m.size == 3 && (m.data[0] & 0xE0) == 0x80) self->keep(m.data);
         }
+        self->sounding.store(int(self->on.count()), std::memory_order_relaxed);
+        self->blocks.fetch_add(1, std::memory_order_release);
+    }
+
+    void keep(uint8_t const* note) {
+        handed.fetch_add(1, std::memory_order_relaxed);
+        on[(note[0] & 0x0F) * 128 + note[1]] = (note[0] & 0xF0) == 0x90 && note[2] != 0;
+        uint32_t const kept = noteCount.load(std::memory_order_relaxed);
+        if (kept == kKept) return;
+        notes[kept] = {uint8_t(note[0] & 0xF0), note[1]};
+        noteCount.store(kept + 1, std::memory_order_release);
     }
 };
 
@@ -122,6 +151,81 @@ TEST(JackCycleHost, ANoteIntoTheAudioClientsPortReachesTheBlockOfItsPeriodAtItsO
             EXPECT_EQ(click, int64_t(offset) + c.late);
         }
     }
+}
+
+// The shared cycle at 256 frames with the timing rig's player and recorder
+// (made once the server runs) joined to it, once a first take's notes were
+// heard.
+struct JoinedCycle {
+    SharedCycle cycle;
+    std::unique_ptr<zrtest::NoteTiming> rig;
+
+    bool start(std::vector<zrtest::TimedNote> const& first) {
+        if (!cycle.start(256)) return false;
+        rig = std::make_unique<zrtest::NoteTiming>();
+        int64_t click = -1;
+        return rig->isOpen() && rig->join(ClientOrder::PlayerFirst, cycle.name + ":midi_in", cycle.name + ":out_1") &&
+               rig->play(first, 256, 0.5f, click) && click >= 0;
+    }
+};
+
+// The stream stops while a note sounds; the note is let go and others are
+// played while it is stopped. When it starts again it plays none of them,
+// and the sounding note ends in its first block.
+TEST(JackCycleHost, AStreamStartedAgainPlaysNothingOfWhileItWasStoppedAndEndsTheNoteLetGoMeanwhile) {
+    JoinedCycle joined;
+    ASSERT_TRUE(joined.start({{0, {0x90, 60, 100}}})) << "the held note is played";
+    SharedCycle& cycle = joined.cycle;
+    zrtest::NoteTiming& timing = *joined.rig;
+    int64_t click = -1;
+
+    ASSERT_TRUE(cycle.driver->isRunning());
+    cycle.driver->stop();
+    uint32_t const stoppedAt = cycle.stream.noteCount.load();
+    std::vector<zrtest::TimedNote> const meanwhile{
+        {0, {0x80, 60, 0}}, {8, {0x90, 62, 100}}, {16, {0x80, 62, 0}}, {300, {0x90, 64, 100}}};
+    ASSERT_TRUE(timing.play(meanwhile, 4 * 256, 0.5f, click));
+    EXPECT_LT(click, 0) << "no stream plays";
+
+    uint64_t const before = cycle.stream.blocks.load();
+    ASSERT_TRUE(cycle.driver->start());
+    ASSERT_TRUE(eventually([&] { return cycle.stream.blocks.load() > before + 4; }));
+    using Note = std::array<uint8_t, 2>;
+    EXPECT_EQ(cycle.stream.notesFrom(stoppedAt), (std::vector<Note>{{0x80, 60}}))
+        << "60 ends; 62 and 64 were played with no stream";
+    ASSERT_TRUE(timing.play({{0, {0x80, 64, 0}}, {8, {0x90, 65, 100}}}, 256, 0.5f, click));
+    EXPECT_EQ(cycle.stream.notesFrom(stoppedAt), (std::vector<Note>{{0x80, 60}, {0x80, 64}, {0x90, 65}}))
+        << "then the input as it comes";
+}
+
+// Far more input in a few periods than a block takes (1,024 messages) and
+// the queue holds (about 5,900): 1,000 note-ons and 1,000 note-offs a period
+// on notes of every channel, every note let go at the end. Once the stream
+// has taken the rest, no note is left on.
+TEST(JackCycleHost, AFloodThatOverfillsTheQueueLeavesNoNoteOn) {
+    JoinedCycle joined;
+    ASSERT_TRUE(joined.start(zrtest::noteAt(0, 8, 60))) << "the joins are up";
+    SharedCycle& cycle = joined.cycle;
+    int64_t click = -1;
+
+    constexpr uint32_t kPeriods = 10, kPerPeriod = 1000;
+    auto noteOf = [](uint32_t frame, uint32_t n, bool down) {
+        uint32_t const slot = n % (16 * 128);
+        return zrtest::TimedNote{frame, {uint8_t((down ? 0x90 : 0x80) | slot / 128), uint8_t(slot % 128), 100}};
+    };
+    std::vector<zrtest::TimedNote> flood;
+    for (uint32_t period = 0; period <= kPeriods; ++period)
+        for (uint32_t i = 0; i < kPerPeriod; ++i) {
+            uint32_t const frame = period * 256 + i * 256 / kPerPeriod;
+            if (period > 0) flood.push_back(noteOf(frame, (period - 1) * kPerPeriod + i, false));
+            if (period < kPeriods) flood.push_back(noteOf(frame, period * kPerPeriod + i, true));
+        }
+    uint32_t const handedBefore = cycle.stream.handed.load();
+    ASSERT_TRUE(joined.rig->play(flood, 16 * 256, 2.0f, click));
+    uint64_t const after = cycle.stream.blocks.load();
+    ASSERT_TRUE(eventually([&] { return cycle.stream.blocks.load() > after + 8; }));
+    EXPECT_LT(cycle.stream.handed.load() - handedBefore, flood.size()) << "the queue was full";
+    EXPECT_EQ(cycle.stream.sounding.load(), 0) << "notes left on";
 }
 
 TEST(JackCycleHost, TheClientsProcessThreadsAreNamedForWhatTheyDo) {

@@ -16,6 +16,15 @@ std::vector<TimedNote> noteAt(uint32_t frame, uint32_t length, uint8_t key) {
     return {{frame, {0x90, key, 100}}, {frame + length, {0x80, key, 0}}};
 }
 
+std::vector<uint32_t> probeOffsets(uint32_t period) { return {0, 1, period / 3, period / 2, period - 2, period - 1}; }
+
+std::vector<TimedNote> shortNotesAcrossPeriodEnds(uint32_t period, uint32_t frames) {
+    std::vector<TimedNote> notes;
+    for (uint32_t n = 0; n < frames / (2 * period); ++n)
+        for (TimedNote const& e : noteAt((2 * n + 1) * period - 8, 16, uint8_t(36 + n % 48))) notes.push_back(e);
+    return notes;
+}
+
 namespace {
 
 // Periods to let pass once the server shows a new connection, so that the
@@ -172,6 +181,13 @@ bool NoteTiming::join(ClientOrder order, std::string const& midi, std::string co
 bool NoteTiming::play(std::vector<TimedNote> notes, uint32_t tailFrames, float threshold, int64_t& firstSound) {
     firstSound = -1;
     return begin(std::move(notes), threshold) && finish(tailFrames, firstSound);
+}
+
+int64_t NoteTiming::latency(uint32_t offset, uint32_t length, uint8_t key) {
+    int64_t sound = -1;
+    if (!quietFor(kQuietFrames, kSilent) || !play(noteAt(offset, length, key), 2 * period() + kQuietFrames, kSounding, sound))
+        return kNoTake;
+    return sound < 0 ? -1 : sound - int64_t(offset);
 }
 
 bool NoteTiming::begin(std::vector<TimedNote> notes, float threshold) {

@@ -43,6 +43,18 @@ struct TimedNote {
 // A note-on at `frame` and its note-off `length` frames later.
 std::vector<TimedNote> noteAt(uint32_t frame, uint32_t length, uint8_t key);
 
+// Where in a period the probes' notes start: its first two frames, a third
+// and half of the way in, and its last two.
+std::vector<uint32_t> probeOffsets(uint32_t period);
+
+// Notes 16 frames long across the ends of periods, one every other period
+// from 8 frames before a period's end, each on a key of its own (36 up, 48
+// keys), over `frames`: a note left on sounds on under the later ones.
+std::vector<TimedNote> shortNotesAcrossPeriodEnds(uint32_t period, uint32_t frames);
+
+// A probe's answer when no silence came first or the take did not end.
+constexpr int64_t kNoTake = -2;
+
 // A program's MIDI input and first audio output, and the test's clients
 // around it: a player with a MIDI output (and an audio input that may put it
 // after the program), a recorder of the program's sound, and an order client
@@ -75,6 +87,11 @@ public:
     // the first sample above `threshold` the recorder heard from then on,
     // counted as the notes are, or -1; false when the take did not end.
     bool play(std::vector<TimedNote> notes, uint32_t tailFrames, float threshold, int64_t& firstSound);
+    // One probe: after kQuietFrames of silence, a note at `offset` of a
+    // period held `length` frames, the take two periods and that quiet
+    // beyond it. Frames from the note-on to its first sound (kSounding), -1
+    // when it was not heard, kNoTake.
+    int64_t latency(uint32_t offset, uint32_t length, uint8_t key);
     // The same in two steps, so that the joins may change while it plays.
     bool begin(std::vector<TimedNote> notes, float threshold);
     bool finish(uint32_t tailFrames, int64_t& firstSound);

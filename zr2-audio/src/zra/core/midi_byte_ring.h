@@ -28,6 +28,10 @@ public:
 
     uint64_t droppedCount() const { return dropped.load(std::memory_order_relaxed); }
     bool empty() const { return writeCount.load(std::memory_order_acquire) == readCount.load(); }
+    // Bytes written and taken so far: a record written before the writer
+    // stood at `written()` has been taken once `taken()` reaches it.
+    uint64_t written() const { return writeCount.load(std::memory_order_acquire); }
+    uint64_t taken() const { return readCount.load(std::memory_order_acquire); }
 
 private:
     void copyOut(uint64_t position, uint8_t* dest, uint32_t length) const;

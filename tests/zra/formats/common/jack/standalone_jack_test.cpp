@@ -421,16 +421,12 @@ using zrtest::kFewFrames;
 using zrtest::kQuietFrames;
 using zrtest::kSilent;
 using zrtest::kSounding;
-using zrtest::noteAt;
-using zrtest::TimedNote;
+using zrtest::probeOffsets;
 // The short notes' take, long enough for a dozen changes of order.
 constexpr uint32_t kFlipTakeFrames = 128 * 1024;
 
 constexpr ClientOrder kOrders[] = {ClientOrder::PlayerFirst, ClientOrder::RecorderFirst, ClientOrder::InputAfterSound,
                                    ClientOrder::InputBeforeSound, ClientOrder::PlayerAfterSound};
-
-// Where in a period the probes' notes start.
-std::vector<uint32_t> offsetsIn(uint32_t period) { return {0, 1, period / 3, period / 2, period - 2, period - 1}; }
 
 // A player that runs after the program can only be heard a period later,
 // as by any synthesizer on the server.
@@ -450,14 +446,9 @@ protected:
         const std::string out = timing->programPort(JACK_DEFAULT_AUDIO_TYPE, JackPortIsOutput);
         return !midiIn.empty() && !out.empty() && timing->join(order, midiIn, out);
     }
-    // Frames from the note-on to the first sound, after silence; -1 when
-    // it was not heard.
-    int64_t probe(uint32_t offset, uint32_t length, uint8_t key) {
-        if (!timing->quietFor(kQuietFrames, kSilent)) return -1;
-        int64_t sound = -1;
-        if (!timing->play(noteAt(offset, length, key), 2 * GetParam() + kQuietFrames, kSounding, sound)) return -1;
-        return sound < 0 ? -1 : sound - int64_t(offset);
-    }
+    // Frames from the note-on to the first sound, after silence; below 0
+    // when it was not heard.
+    int64_t probe(uint32_t offset, uint32_t length, uint8_t key) { return timing->latency(offset, length, key); }
 };
 
 TEST_P(StandaloneNoteTiming, ANoteSoundsInThePeriodItWasPlayedInAtItsOffsetWhateverOrderTheServerRunsTheClientsIn) {
@@ -470,10 +461,10 @@ TEST_P(StandaloneNoteTiming, ANoteSoundsInThePeriodItWasPlayedInAtItsOffsetWhate
         ASSERT_TRUE(zrtest::eventually([&] { return probe(0, period / 2, 60) >= 0; })) << "a first note sounds";
         EXPECT_LT(timing->lastPeak(), kSilent) << "silence before each note";
         std::vector<int64_t> latencies;
-        for (uint32_t offset : offsetsIn(period)) latencies.push_back(probe(offset, period / 2, 60));
+        for (uint32_t offset : probeOffsets(period)) latencies.push_back(probe(offset, period / 2, 60));
         const int64_t late = periodsLate(order, period);
         for (size_t i = 0; i < latencies.size(); ++i) {
-            SCOPED_TRACE("offset " + std::to_string(offsetsIn(period)[i]));
+            SCOPED_TRACE("offset " + std::to_string(probeOffsets(period)[i]));
             EXPECT_GE(latencies[i], late) << "never before the note";
             EXPECT_LE(latencies[i], late + kFewFrames) << "in the period it was played in, at its offset";
             EXPECT_LE(std::abs(latencies[i] - latencies[0]), 1) << "the same in every probe";
@@ -488,16 +479,7 @@ TEST_P(StandaloneNoteTiming, ANoteShorterThanAPeriodAcrossAnOrderFlipIsNeverHeld
     const uint32_t period = GetParam();
     ASSERT_TRUE(joinInOrder(ClientOrder::PlayerFirst));
     ASSERT_TRUE(zrtest::eventually([&] { return probe(0, period / 2, 60) >= 0; })) << "a first note sounds";
-    // A note every other period, from 8 frames before a period's end to 8
-    // after it, each on a key of its own: a note left on would sound on
-    // under the later ones and after the last.
-    const int notesPlayed = int(kFlipTakeFrames / (2 * period));
-    std::vector<TimedNote> notes;
-    for (int n = 0; n < notesPlayed; ++n) {
-        const uint32_t on = uint32_t(2 * n + 1) * period - 8;
-        for (const TimedNote& e : noteAt(on, 16, uint8_t(36 + n % 48))) notes.push_back(e);
-    }
-    ASSERT_TRUE(timing->begin(notes, kSounding));
+    ASSERT_TRUE(timing->begin(zrtest::shortNotesAcrossPeriodEnds(period, kFlipTakeFrames), kSounding));
     // The order client runs after the program's sound, then not at all,
     // then before the program, then not, and so on, while the notes play.
     int flips = 0;
@@ -510,7 +492,7 @@ TEST_P(StandaloneNoteTiming, ANoteShorterThanAPeriodAcrossAnOrderFlipIsNeverHeld
                                                          << timing->lastPeak();
 }
 
-INSTANTIATE_TEST_SUITE_P(Periods, StandaloneNoteTiming, ::testing::Values(64u, 256u),
+INSTANTIATE_TEST_SUITE_P(Periods, StandaloneNoteTiming, ::testing::Values(64u, 128u, 256u),
                          [](const ::testing::TestParamInfo<unsigned>& info) {
                              return std::to_string(info.param) + "frames";
                          });

@@ -35,6 +35,7 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -176,16 +177,21 @@ protected:
             if (d.name == client) return d.id;
         return 0;
     }
+    // Frames (bounded) until `done` holds: the panel takes up the device
+    // list in the frame after the device thread changed it, and a click in
+    // between finds the list as it was.
+    bool framesUntil(const std::function<bool()>& done) {
+        return zrtest::eventually([&] {
+            step(1.0 / 30);
+            return done();
+        });
+    }
     // The id once the device thread has listed the client, with frames
     // meanwhile (bounded); on a loaded machine that comes after the window
     // opened. 0 when it never does.
     uint32_t listedDeviceId(const std::string& client) {
         uint32_t id = 0;
-        zrtest::eventually([&] {
-            step(1.0 / 30);
-            id = deviceIdOf(client);
-            return id != 0;
-        });
+        framesUntil([&] { return (id = deviceIdOf(client)) != 0; });
         return id;
     }
     // Chooses the sine as the input in the panel, as its list does, and
@@ -208,7 +214,8 @@ protected:
             });
             if (!streaming) break;
             zr::ZRValue tag;
-            if (!panel->getInputSelect()->selectByTag(tag.setInt(int(sine)), true)) {
+            tag.setInt(int(sine));
+            if (!framesUntil([&] { return panel->getInputSelect()->selectByTag(tag, true); })) {
                 noteFailure = "the sine is not in the input list";
                 return false;
             }
@@ -298,17 +305,24 @@ protected:
             for (int x = r.x; x < r.x + r.w; ++x)
                 ink += (shot.at(x, y) >> 8 & 0xFF) > 0x90 && shot.at(x, y) != 0xFFFFFFFFu;
         EXPECT_GT(ink, 10 * scale * scale) << "the list's text is drawn where it is";
+        // Without a server there is no rate to choose; with one, the click
+        // waits until the list shows its rate, which on a loaded machine
+        // may come after the window opened.
+        if (serverRuns) {
+            ASSERT_TRUE(framesUntil([&] { return rate->getNumRows() > 0; })) << "the list has a rate";
+        }
         const qk::Vec2T<int> c = centreOf(rate);
         click(c.x, c.y);
         for (int i = 0; i < 30; ++i)
             step(1.0 / 30);
-        // Without a server there is no rate to choose.
-        const bool hasRates = !app->getAudioDevice().getSampleRates().empty();
-        EXPECT_EQ(rate->getMenuIfOpen() != nullptr, hasRates) << "a click on it opens its list of rates";
-        if (hasRates) {
+        // Escape with no list open would close the settings window.
+        ASSERT_EQ(rate->getMenuIfOpen() != nullptr, serverRuns) << "a click on it opens its list of rates";
+        if (serverRuns) {
             tapKey(XK_Escape);
             for (int i = 0; i < 30; ++i)
                 step(1.0 / 30);
+            ASSERT_EQ(rate->getMenuIfOpen(), nullptr) << "Escape closes the list";
+            ASSERT_EQ(app->getAudioSettingsWindow(), window) << "and leaves the settings open";
         }
 
         // The meters under it, where the window is too short for them, come
@@ -390,6 +404,7 @@ TEST_P(AudioSettingsWindowConcurrent, EveryRowOfATwoDeviceOutputListShows) {
     ASSERT_NE(panel, nullptr);
     ASSERT_NE(listedDeviceId(listener.name()), 0u) << "the second device is in the device list";
     zr::ZRComboBox* outputs = panel->getOutputSelect();
+    ASSERT_TRUE(framesUntil([&] { return outputs->getNumRows() == 3; })) << "and in the panel's";
     const qk::Vec2T<int> c = centreOf(outputs);
     click(c.x, c.y);
     for (int i = 0; i < 30; ++i)

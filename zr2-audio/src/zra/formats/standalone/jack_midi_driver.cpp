@@ -187,7 +187,7 @@ private:
         for (uint32_t i = 0; i < count; ++i) {
             jack_midi_event_t event;
             if (jack_midi_event_get(&event, buffer, i) == 0)
-                assembler->feed(event.buffer, uint32_t(event.size), device->inputRing(), event.time);
+                assembler->feed(event.buffer, uint32_t(event.size), *device, event.time);
         }
     }
 
@@ -208,7 +208,11 @@ private:
     }
 
     void cycleBegins(jack_nframes_t frames) override { readInput(frames); }
-    void cycleEnds(jack_nframes_t frames) override { writeOutput(frames); }
+    // The stream's block, if one ran, came between the two.
+    void cycleEnds(jack_nframes_t frames) override {
+        writeOutput(frames);
+        device->inputCycleEnds();
+    }
 
     int process(jack_nframes_t frames) {
         readInput(frames);

@@ -20,9 +20,9 @@ unsigned midiMessageLength(uint8_t status) {
     }
 }
 
-bool MidiAssembler::sysexByte(uint8_t byte, zra::MidiByteRing& ring, uint32_t sampleOffset) {
+bool MidiAssembler::sysexByte(uint8_t byte, MidiMessageSink& sink, uint32_t sampleOffset) {
     if (byte >= 0xF8) {
-        ring.write(sampleOffset, &byte, 1);
+        sink.put(sampleOffset, &byte, 1);
         return true;
     }
     if (byte >= 0x80 && byte != 0xF7) {
@@ -34,17 +34,26 @@ bool MidiAssembler::sysexByte(uint8_t byte, zra::MidiByteRing& ring, uint32_t sa
     else
         overflow = true;
     if (byte == 0xF7) {
-        if (!overflow) ring.write(sampleOffset, sysex, fill);
+        if (!overflow) sink.put(sampleOffset, sysex, fill);
         reset();
     }
     return true;
 }
 
 void MidiAssembler::feed(const uint8_t* bytes, uint32_t length, zra::MidiByteRing& ring, uint32_t sampleOffset) {
+    struct RingSink final : MidiMessageSink {
+        zra::MidiByteRing& ring;
+        explicit RingSink(zra::MidiByteRing& to) : ring(to) {}
+        void put(uint32_t offset, const uint8_t* message, uint32_t size) override { ring.write(offset, message, size); }
+    } sink(ring);
+    feed(bytes, length, sink, sampleOffset);
+}
+
+void MidiAssembler::feed(const uint8_t* bytes, uint32_t length, MidiMessageSink& sink, uint32_t sampleOffset) {
     uint32_t i = 0;
     while (i < length) {
         uint8_t const byte = bytes[i];
-        if (inSysex && sysexByte(byte, ring, sampleOffset)) {
+        if (inSysex && sysexByte(byte, sink, sampleOffset)) {
             ++i;
             continue;
         }
@@ -62,7 +71,7 @@ void MidiAssembler::feed(const uint8_t* bytes, uint32_t length, zra::MidiByteRin
             continue;
         }
         uint32_t const take = size < length - i ? size : length - i;
-        ring.write(sampleOffset, bytes + i, take);
+        sink.put(sampleOffset, bytes + i, take);
         i += take;
     }
 }

@@ -83,11 +83,14 @@ void MidiDevice::closeDriver() {
 
 uint32_t MidiDevice::pollInput(zra::MidiBuffer& buffer) {
     buffer.clear();
+    polls.fetch_add(1, std::memory_order_relaxed);
     if (endHeldNotes.exchange(false, std::memory_order_acq_rel)) ending = true;
     if (ending) {
         held.endAllInto(buffer);
         ending = held.any();
     }
+    noteLostInput();
+    if (endAtStart) endAtStart = !held.endReleasedInto(buffer, playerKeys, 0);
     const uint32_t first = buffer.count;
     input->drainInto(buffer);
     uint32_t floor = 0;
@@ -97,6 +100,8 @@ uint32_t MidiDevice::pollInput(zra::MidiBuffer& buffer) {
         floor = message.sampleOffset;
         held.follow(message.data, message.size);
     }
+    if (endAfterQueued && input->taken() >= lostBefore)
+        endAfterQueued = !held.endReleasedInto(buffer, playerKeys, floor);
     return buffer.count;
 }
 
@@ -104,7 +109,44 @@ void MidiDevice::sendOutput(const zra::PluginInstance& instance) {
     if (outputOpen.load(std::memory_order_acquire)) zra::forEachMidiOut(instance, &enqueueOut, output.get());
 }
 
-void MidiDevice::onIncoming(const uint8_t* bytes, uint32_t length) { input->write(0, bytes, length); }
+// Lost input may have held the note-off of a sounding note. Input no block
+// took is older than the next block's, so the notes let go meanwhile end at
+// that block's start. A full queue drops what comes after what it holds,
+// so those end once the blocks have taken what it held, after the last.
+void MidiDevice::noteLostInput() {
+    if (inputUnheard.exchange(false, std::memory_order_acquire)) endAtStart = true;
+    const uint64_t dropped = input->droppedCount();
+    if (dropped == droppedSeen) return;
+    droppedSeen = dropped;
+    lostBefore = input->written();
+    endAfterQueued = true;
+}
+
+// The player's keys first, so that a message the queue has no room for
+// still counts for them.
+void MidiDevice::put(uint32_t sampleOffset, const uint8_t* bytes, uint32_t length) {
+    playerKeys.follow(bytes, length);
+    input->write(sampleOffset, bytes, length);
+}
+
+void MidiDevice::onIncoming(const uint8_t* bytes, uint32_t length) { put(0, bytes, length); }
+
+void MidiDevice::countInputCycle() {
+    pollsAtCycleBefore.store(pollsAtCycle.load(std::memory_order_relaxed), std::memory_order_relaxed);
+    pollsAtCycle.store(polls.load(std::memory_order_relaxed), std::memory_order_relaxed);
+    inputCycleCount.fetch_add(1, std::memory_order_relaxed);
+}
+
+// The thread is the stream's own here, so taking from the queue is the
+// consumer's right.
+void MidiDevice::inputCycleEnds() {
+    const uint32_t atCycle = pollsAtCycle.load(std::memory_order_relaxed);
+    const bool noBlock = polls.load(std::memory_order_relaxed) == atCycle;
+    if (!noBlock || atCycle != pollsAtCycleBefore.load(std::memory_order_relaxed)) return;
+    if (input->empty()) return;
+    input->drain([](uint32_t, const uint8_t*, uint32_t) { return true; });
+    inputUnheard.store(true, std::memory_order_release);
+}
 
 void enqueueOut(void* ring, unsigned sampleOffset, const unsigned char* bytes, unsigned length) {
     static_cast<zra::MidiByteRing*>(ring)->write(sampleOffset, bytes, length);

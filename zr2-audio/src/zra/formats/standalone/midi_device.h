@@ -2,6 +2,7 @@
 
 #include "zra/core/midi_byte_ring.h"
 #include "zra/formats/standalone/held_midi_notes.h"
+#include "zra/formats/standalone/midi_message_sink.h"
 
 #include <atomic>
 #include <cstdint>
@@ -59,7 +60,12 @@ MidiDriver* createMidiDriver(JackCycleHost* host = nullptr);
 // one, which may be two periods of another client's.
 // One thread at a time opens, reopens and closes it (each may wait on the
 // sound system); the queries may come from any thread meanwhile.
-class MidiDevice {
+// Input that no block takes may hold the note-off of a sounding note: input
+// a period old that a shared client's cycles had no block for is dropped (a
+// stream that starts plays nothing of the time before it), and so is a
+// message that finds the queue full. Either way the next blocks end the
+// held notes the player has let go meanwhile, so no key hangs.
+class MidiDevice final : public MidiMessageSink {
 public:
     MidiDevice();
     ~MidiDevice();
@@ -97,19 +103,27 @@ public:
     uint32_t pollInput(zra::MidiBuffer& buffer);
     void sendOutput(const zra::PluginInstance& instance);
 
+    // The driver's thread: queues one complete message of the input.
+    void put(uint32_t sampleOffset, const uint8_t* bytes, uint32_t length) override;
     // Queues one message with sample offset 0 (a direct entry point).
     void onIncoming(const uint8_t* bytes, uint32_t length);
 
-    // The driver's thread counts each cycle it runs; any thread reads them.
-    void countInputCycle() { inputCycleCount.fetch_add(1, std::memory_order_relaxed); }
+    // The driver's thread counts each cycle it runs, before it reads the
+    // input; any thread reads them.
+    void countInputCycle();
     uint32_t inputCycles() const { return inputCycleCount.load(std::memory_order_relaxed); }
+    // The process thread of a client shared with the stream, once the
+    // stream's block has had its turn: after two cycles in a row without a
+    // block, no stream runs to play the input, which is dropped. A block
+    // skipped now and then (its callback busy) leaves it for the next.
+    void inputCycleEnds();
 
-    zra::MidiByteRing& inputRing() { return *input; }
     zra::MidiByteRing& outputRing() { return *output; }
 
 private:
     bool openDriver(MidiDriver* given);
     void closeDriver();
+    void noteLostInput();
 
     std::unique_ptr<zra::MidiByteRing> input;
     std::unique_ptr<zra::MidiByteRing> output;
@@ -119,6 +133,21 @@ private:
     std::atomic<bool> inputOpen{false};
     std::atomic<bool> outputOpen{false}; // read by the audio thread
     std::atomic<uint32_t> inputCycleCount{0};
+    MidiKeysDown playerKeys; // the driver's thread
+    // Blocks polled, and how many when the driver's cycle and the one
+    // before it began.
+    std::atomic<uint32_t> polls{0};
+    std::atomic<uint32_t> pollsAtCycle{0};
+    std::atomic<uint32_t> pollsAtCycleBefore{0};
+    std::atomic<bool> inputUnheard{false}; // set when input was dropped
+    // Audio thread: the notes let go while input was lost are still to be
+    // ended, at the next block's start for input no block took, and for a
+    // full queue once the blocks have taken what it held (up to
+    // `lostBefore`) when the loss was seen.
+    bool endAtStart = false;
+    bool endAfterQueued = false;
+    uint64_t lostBefore = 0;
+    uint64_t droppedSeen = 0;
     // Set by restart(); the audio thread then ends the held notes.
     std::atomic<bool> endHeldNotes{false};
     HeldMidiNotes held;   // audio thread
