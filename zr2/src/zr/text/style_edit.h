@@ -181,6 +181,13 @@ public:
     void caretUpdatePos();
     void caretUpdateWantedX() { caret.wantedX = caret.x; }
     bool caretMove(bool forward, bool word);
+    // Left (-1) or right (+1) on the screen through the caret's display
+    // line, whatever the direction of its runs; off its ends as the
+    // paragraph runs.
+    bool caretMoveVisually(int direction);
+    // The caret's display line's logical start (Home) or end (End).
+    bool caretPlaceLineEnd(bool end);
+    static bool textBlockRunsRightToLeft(const TextBlock& block);
     void caretAvoidLineBreak();
     void caretInvalidate();
     void caretResetBlink();
@@ -348,6 +355,12 @@ private:
     void selectionSetRaw(const TextOfs& a, const TextOfs& b);
     bool placeAtPoint(int x, int y);
     void moveCaretByBytes(TextBlock* block, int ofs, int delta);
+    // The caret stops of fragment's display line (style_edit_visual.cpp);
+    // false for a block wholly left to right, whose stops are its offsets.
+    bool caretLineStops(const TextBlock& block, int fragment);
+    bool caretPlaceOnLine(TextBlock* block, int ofs, bool lineEnd);
+    // Where the caret is drawn in a line that turns; false elsewhere.
+    bool caretStrongX(TextBlock& block, TextFragment& f, float& x);
     void deleteByKey(Key key, ModifierKeys modifiers);
     TextOfs wordStartAt(TextOfs at);
     void selectWordsAfterMove();

@@ -200,8 +200,14 @@ void StyleEdit::caretUpdatePos() {
         caretInvalidate();
         return;
     }
-    const int inner = std::clamp(caret.pos.ofs - int(f->ofs), 0, int(f->len));
-    caret.x = roundInt(f->x + textFragmentGetCharX(*f, block, fnt, inner));
+    // Between runs of two directions the caret is drawn where text of the
+    // paragraph's direction would go, not by the fragment it was found in.
+    float x = 0.0f;
+    if (!caretStrongX(*block, *f, x)) {
+        const int inner = std::clamp(caret.pos.ofs - int(f->ofs), 0, int(f->len));
+        x = f->x + textFragmentGetCharX(*f, block, fnt, inner);
+    }
+    caret.x = roundInt(x);
     caret.y = block->ypos + f->y;
     caret.height = textFragmentGetHeight(*f, block, fnt);
     if (caret.height == 0) {

@@ -1,0 +1,247 @@
+#include "zr/text/style_edit.h"
+
+#include "qk/string/grapheme.h"
+#include "qk/string/utf8.h"
+#include "zr/graphics/font/text_bidi.h"
+
+#include <algorithm>
+
+namespace zr {
+
+// The arrows move the caret on the screen: through a display line's
+// characters in the order they are drawn, whatever their direction. Where
+// two runs of different direction meet, the one place between them stands
+// for the offset of the run that goes the paragraph's way (the "strong"
+// caret); the other run's offset is drawn at that run's far side.
+
+namespace {
+
+// One character (grapheme cluster, tab or embedded content) of a display line.
+struct Piece {
+    int32_t start = 0, end = 0;
+    uint8_t level = 0;
+    bool rightToLeft() const { return (level & 1) != 0; }
+    // The offsets at its left and right sides as drawn.
+    int32_t leftSide() const { return rightToLeft() ? end : start; }
+    int32_t rightSide() const { return rightToLeft() ? start : end; }
+};
+
+// A place of the caret on the line: the offset it stands for and the piece
+// whose side it is drawn at (-1 for the start of an empty line).
+struct Stop {
+    int32_t ofs = 0;
+    int32_t piece = -1;
+};
+
+struct LineStops {
+    size_t first = 0, end = 0; // the line's fragments
+    int32_t start = 0, stop = 0;
+    uint8_t baseLevel = 0;
+    std::vector<Piece> pieces; // in the text's order
+    std::vector<Stop> stops;   // from left to right, one more than pieces
+
+    std::vector<int> order;    // pieces from left to right
+
+    int find(int ofs) const {
+        for (size_t s = 0; s < stops.size(); ++s)
+            if (stops[s].ofs == ofs) return int(s);
+        return -1;
+    }
+    // The stop a step in `direction` reaches from `ofs`: from inside a
+    // character (the caret after a mark typed alone), that character's side.
+    int step(int ofs, int direction) const {
+        if (const int s = find(ofs); s >= 0) return s + direction;
+        for (size_t v = 0; v < order.size(); ++v) {
+            const Piece& p = pieces[size_t(order[v])];
+            if (p.start < ofs && ofs < p.end) return int(v) + (direction > 0 ? 1 : 0);
+        }
+        return direction > 0 ? 0 : int(stops.size()) - 1;
+    }
+};
+
+std::vector<uint8_t> scratchLevels;
+std::vector<uint8_t> pieceLevels;
+
+bool isBreak(const TextFragment& f) {
+    return f.kind == FragmentKind::Break;
+}
+
+// The fragments drawn on the display line of fragment `index`.
+void lineRange(const TextBlock& block, size_t index, size_t& first, size_t& end) {
+    const std::vector<TextFragment>& frags = block.fragments;
+    const uint16_t y = frags[index].lineY;
+    first = index;
+    while (first > 0 && frags[first - 1].lineY == y)
+        --first;
+    end = index + 1;
+    while (end < frags.size() && frags[end].lineY == y)
+        ++end;
+}
+
+// Characters of the line in the text's order, each with its level: white
+// space at the line's end and the line break take the paragraph's, as the
+// layout orders them.
+void collectPieces(const TextBlock& block, LineStops& line, const std::vector<uint8_t>& levels) {
+    const std::vector<TextFragment>& frags = block.fragments;
+    size_t trailing = line.end;
+    while (trailing > line.first && frags[trailing - 1].kind != FragmentKind::Text)
+        --trailing;
+    const std::string_view text = block.str.view();
+    const auto levelAt = [&](size_t fragment, int32_t ofs) {
+        if (fragment >= trailing || size_t(ofs) >= levels.size()) return line.baseLevel;
+        return levels[size_t(ofs)];
+    };
+    line.pieces.clear();
+    qk::grapheme::BoundaryScanner scanner;
+    for (size_t i = line.first; i < line.end; ++i) {
+        const TextFragment& f = frags[i];
+        if (isBreak(f) || f.len == 0) continue;
+        const int32_t end = int32_t(f.ofs + f.len);
+        if (f.content != nullptr || f.kind == FragmentKind::Tab) {
+            line.pieces.push_back({int32_t(f.ofs), end, levelAt(i, int32_t(f.ofs))});
+            scanner = {};
+            continue;
+        }
+        int pos = int(f.ofs);
+        while (pos < end) {
+            const int at = pos;
+            const unsigned cp = qk::utf8::decodeNext(text.data(), &pos, end);
+            const bool starts = scanner.startsCluster(cp == qk::utf8::kInvalid ? -1 : int32_t(cp));
+            // A mark after punctuation begins a fragment of its own but
+            // belongs to the character before it.
+            if (starts || line.pieces.empty())
+                line.pieces.push_back({at, pos, levelAt(i, at)});
+            else
+                line.pieces.back().end = pos;
+        }
+    }
+}
+
+// The stops from left to right. Between a piece on the left and one on the
+// right the stop is the right one's left side when it runs the paragraph's
+// way or the left one's way, else the left one's right side; the line's
+// ends are its logical ends.
+void placeStops(LineStops& line) {
+    pieceLevels.clear();
+    for (const Piece& p : line.pieces)
+        pieceLevels.push_back(p.level);
+    font::visualOrder(pieceLevels, line.order);
+    const std::vector<int>& visual = line.order;
+    const bool paragraphRtl = (line.baseLevel & 1) != 0;
+    const int32_t leftEnd = paragraphRtl ? line.stop : line.start;
+    const int32_t rightEnd = paragraphRtl ? line.start : line.stop;
+    line.stops.clear();
+    const size_t n = visual.size();
+    for (size_t s = 0; s <= n; ++s) {
+        const Piece* left = s > 0 ? &line.pieces[size_t(visual[s - 1])] : nullptr;
+        const Piece* right = s < n ? &line.pieces[size_t(visual[s])] : nullptr;
+        if (right == nullptr) {
+            line.stops.push_back({rightEnd, left != nullptr ? visual[s - 1] : -1});
+        } else if (right->rightToLeft() == paragraphRtl ||
+                   (left != nullptr && right->rightToLeft() == left->rightToLeft())) {
+            line.stops.push_back({right->leftSide(), visual[s]});
+        } else if (left == nullptr) {
+            line.stops.push_back({leftEnd, visual[s]});
+        } else {
+            line.stops.push_back({left->rightSide(), visual[s - 1]});
+        }
+    }
+}
+
+int32_t lineStop(const TextBlock& block, size_t end) {
+    const TextFragment& last = block.fragments[end - 1];
+    return isBreak(last) ? int32_t(last.ofs) : int32_t(last.ofs + last.len);
+}
+
+// The stops of the display line of fragment `index`; false, with none
+// made, for a block that runs wholly left to right.
+bool buildLine(const TextBlock& block, size_t index, LineStops& line) {
+    if (!font::resolveByteLevels(block.str.view(), scratchLevels, line.baseLevel)) return false;
+    lineRange(block, index, line.first, line.end);
+    line.start = int32_t(block.fragments[line.first].ofs);
+    line.stop = std::max(line.start, lineStop(block, line.end));
+    collectPieces(block, line, scratchLevels);
+    placeStops(line);
+    return true;
+}
+
+LineStops caretLine;
+
+} // namespace
+
+bool StyleEdit::textBlockRunsRightToLeft(const TextBlock& block) {
+    uint8_t baseLevel = 0;
+    font::resolveByteLevels(block.str.view(), scratchLevels, baseLevel);
+    return baseLevel != 0;
+}
+
+bool StyleEdit::caretLineStops(const TextBlock& block, int fragment) {
+    if (password || fragment < 0 || size_t(fragment) >= block.fragments.size()) return false;
+    return buildLine(block, size_t(fragment), caretLine);
+}
+
+bool StyleEdit::caretPlaceOnLine(TextBlock* block, int ofs, bool lineEnd) {
+    // A wrapped line's end is the next one's start: the caret stays on the
+    // line it reached.
+    caret.preferFirst = lineEnd;
+    return caretPlace(block, ofs, false, false);
+}
+
+bool StyleEdit::caretMoveVisually(int direction) {
+    TextBlock* block = caret.pos.block;
+    TextFragment* f = caretGetFragment();
+    if (block == nullptr || f == nullptr) return false;
+    // Wholly left to right, the screen's order is the text's.
+    if (!caretLineStops(*block, int(f - block->fragments.data()))) return caretMove(direction > 0, false);
+    int s = caretLine.step(caret.pos.ofs, direction);
+    if (s >= 0 && s < int(caretLine.stops.size())) {
+        const int ofs = caretLine.stops[size_t(s)].ofs;
+        return caretPlaceOnLine(block, ofs, ofs == caretLine.stop && ofs != caretLine.start);
+    }
+    // Off the line's end: within the paragraph on to its next or previous
+    // display line, in at the far side; out of it to the next paragraph's
+    // start or the previous one's end, as each paragraph is a layout of
+    // its own.
+    const bool forward = (direction > 0) == (caretLine.baseLevel == 0);
+    const size_t index = forward ? caretLine.end : caretLine.first;
+    if (forward ? index >= block->fragments.size() : index == 0) return caretMove(forward, false);
+    if (!caretLineStops(*block, forward ? int(index) : int(index) - 1)) return false;
+    // The two lines' ends are one offset: the first step goes past it.
+    const int stops = int(caretLine.stops.size());
+    s = std::clamp(direction < 0 ? stops - 2 : 1, 0, stops - 1);
+    const int ofs = caretLine.stops[size_t(s)].ofs;
+    return caretPlaceOnLine(block, ofs, ofs == caretLine.stop && ofs != caretLine.start);
+}
+
+bool StyleEdit::caretPlaceLineEnd(bool end) {
+    TextBlock* block = caret.pos.block;
+    TextFragment* f = caretGetFragment();
+    if (block == nullptr || f == nullptr) return false;
+    size_t first = 0, last = 0;
+    lineRange(*block, size_t(f - block->fragments.data()), first, last);
+    const int start = int(block->fragments[first].ofs);
+    if (!end) return caretPlaceOnLine(block, start, false);
+    return caretPlaceOnLine(block, std::max(start, int(lineStop(*block, last))), true);
+}
+
+bool StyleEdit::caretStrongX(TextBlock& block, TextFragment& f, float& x) {
+    if (!caretLineStops(block, int(&f - block.fragments.data()))) return false;
+    const int s = caretLine.find(caret.pos.ofs);
+    if (s < 0) return false;
+    const Stop& stop = caretLine.stops[size_t(s)];
+    if (stop.piece < 0) {
+        x = block.fragments[caretLine.first].x;
+        return true;
+    }
+    const Piece& p = caretLine.pieces[size_t(stop.piece)];
+    // The side's offset is measured in the fragment that draws that side.
+    const int inside = stop.ofs == p.start ? p.start : p.end - 1;
+    const int index = textBlockFindFragmentIndex(block, inside, false);
+    if (index < 0) return false;
+    TextFragment& drawn = block.fragments[size_t(index)];
+    const int inner = std::clamp(stop.ofs - int(drawn.ofs), 0, int(drawn.len));
+    x = drawn.x + textFragmentGetCharX(drawn, &block, font.get(), inner);
+    return true;
+}
+
+} // namespace zr
