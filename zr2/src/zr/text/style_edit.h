@@ -8,6 +8,7 @@
 #include "qk/string/immutable_string.h"
 #include "zr/graphics/font/font.h"
 #include "zr/graphics/font/font_spec.h"
+#include "zr/graphics/font/shaped_line.h"
 #include "zr/graphics/font/text_paint_config.h"
 #include "zr/input/input_types.h"
 #include "zr/text/style_edit_listener.h"
@@ -224,6 +225,9 @@ public:
                                        qk::Region& content);
     void textFragmentBuildSelectionRegion(TextFragment& f, const TextPaintProps* props, const TextOfs& start,
                                           const TextOfs& stop, qk::Region& text, qk::Region& content);
+    // The spans bytes [from, to) of text fragment f cover as drawn, from its x.
+    void textFragmentSpans(TextFragment& f, const TextBlock* block, Font* fnt, int from, int to,
+                           std::vector<ShapedLine::Span>& spans);
 
     // ---- Undo ------------------------------------------------------------------
     void undo();
@@ -361,6 +365,8 @@ private:
     bool caretPlaceOnLine(TextBlock* block, int ofs, bool lineEnd);
     // Where the caret is drawn in a line that turns; false elsewhere.
     bool caretStrongX(TextBlock& block, TextFragment& f, float& x);
+    // The left and right edges of bytes [from, to) as drawn.
+    void extentOf(TextBlock& block, int from, int to, float& left, float& right);
     void deleteByKey(Key key, ModifierKeys modifiers);
     TextOfs wordStartAt(TextOfs at);
     void selectWordsAfterMove();

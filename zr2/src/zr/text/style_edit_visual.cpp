@@ -26,11 +26,12 @@ struct Piece {
     int32_t rightSide() const { return rightToLeft() ? start : end; }
 };
 
-// A place of the caret on the line: the offset it stands for and the piece
-// whose side it is drawn at (-1 for the start of an empty line).
+// A place of the caret on the line: the offset it stands for, and the
+// piece at whose left or right side it is drawn (-1 for an empty line).
 struct Stop {
     int32_t ofs = 0;
     int32_t piece = -1;
+    bool leftSide = false;
 };
 
 struct LineStops {
@@ -133,17 +134,19 @@ void placeStops(LineStops& line) {
     line.stops.clear();
     const size_t n = visual.size();
     for (size_t s = 0; s <= n; ++s) {
-        const Piece* left = s > 0 ? &line.pieces[size_t(visual[s - 1])] : nullptr;
-        const Piece* right = s < n ? &line.pieces[size_t(visual[s])] : nullptr;
+        const int leftIndex = s > 0 ? visual[s - 1] : -1;
+        const int rightIndex = s < n ? visual[s] : -1;
+        const Piece* left = leftIndex >= 0 ? &line.pieces[size_t(leftIndex)] : nullptr;
+        const Piece* right = rightIndex >= 0 ? &line.pieces[size_t(rightIndex)] : nullptr;
         if (right == nullptr) {
-            line.stops.push_back({rightEnd, left != nullptr ? visual[s - 1] : -1});
+            line.stops.push_back({rightEnd, leftIndex, false});
         } else if (right->rightToLeft() == paragraphRtl ||
                    (left != nullptr && right->rightToLeft() == left->rightToLeft())) {
-            line.stops.push_back({right->leftSide(), visual[s]});
+            line.stops.push_back({right->leftSide(), rightIndex, true});
         } else if (left == nullptr) {
-            line.stops.push_back({leftEnd, visual[s]});
+            line.stops.push_back({leftEnd, rightIndex, true});
         } else {
-            line.stops.push_back({left->rightSide(), visual[s - 1]});
+            line.stops.push_back({left->rightSide(), leftIndex, false});
         }
     }
 }
@@ -224,6 +227,27 @@ bool StyleEdit::caretPlaceLineEnd(bool end) {
     return caretPlaceOnLine(block, std::max(start, int(lineStop(*block, last))), true);
 }
 
+void StyleEdit::extentOf(TextBlock& block, int from, int to, float& left, float& right) {
+    static std::vector<ShapedLine::Span> spans;
+    left = 1e30f;
+    right = -1e30f;
+    for (int i = std::max(textBlockFindFragmentIndex(block, from, false), 0); i < int(block.fragments.size()); ++i) {
+        TextFragment& f = block.fragments[size_t(i)];
+        if (int(f.ofs) >= to) break;
+        const float width = textFragmentGetWidth(f, &block, font.get());
+        if (f.content != nullptr || f.kind != FragmentKind::Text) {
+            spans.assign(1, {0.0f, width});
+        } else {
+            textFragmentSpans(f, &block, font.get(), std::max(from, int(f.ofs)), std::min(to, int(f.ofs + f.len)), spans);
+        }
+        for (const ShapedLine::Span& span : spans) {
+            left = std::min(left, f.x + span.left);
+            right = std::max(right, f.x + span.right);
+        }
+    }
+    if (left > right) left = right = 0.0f;
+}
+
 bool StyleEdit::caretStrongX(TextBlock& block, TextFragment& f, float& x) {
     if (!caretLineStops(block, int(&f - block.fragments.data()))) return false;
     const int s = caretLine.find(caret.pos.ofs);
@@ -233,14 +257,12 @@ bool StyleEdit::caretStrongX(TextBlock& block, TextFragment& f, float& x) {
         x = block.fragments[caretLine.first].x;
         return true;
     }
+    // The piece's sides as drawn: a fragment shaped on its own may run the
+    // other way inside, where its own caret places would mislead.
     const Piece& p = caretLine.pieces[size_t(stop.piece)];
-    // The side's offset is measured in the fragment that draws that side.
-    const int inside = stop.ofs == p.start ? p.start : p.end - 1;
-    const int index = textBlockFindFragmentIndex(block, inside, false);
-    if (index < 0) return false;
-    TextFragment& drawn = block.fragments[size_t(index)];
-    const int inner = std::clamp(stop.ofs - int(drawn.ofs), 0, int(drawn.len));
-    x = drawn.x + textFragmentGetCharX(drawn, &block, font.get(), inner);
+    float left = 0.0f, right = 0.0f;
+    extentOf(block, p.start, p.end, left, right);
+    x = stop.leftSide ? left : right;
     return true;
 }
 
