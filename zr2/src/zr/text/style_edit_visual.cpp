@@ -8,11 +8,12 @@
 
 namespace zr {
 
-// The arrows move the caret on the screen: through a display line's
-// characters in the order they are drawn, whatever their direction. Where
-// two runs of different direction meet, the one place between them stands
-// for the offset of the run that goes the paragraph's way (the "strong"
-// caret); the other run's offset is drawn at that run's far side.
+// The arrows move the caret on the screen: from each place in a display
+// line to the place drawn next to it on the left or right, whatever the
+// direction of the text between. A place between characters of two
+// directions is drawn where text of the paragraph's direction would go on
+// (the "strong" caret): after the character before it when that one runs
+// the paragraph's way, else before the character after it.
 
 namespace {
 
@@ -21,17 +22,13 @@ struct Piece {
     int32_t start = 0, end = 0;
     uint8_t level = 0;
     bool rightToLeft() const { return (level & 1) != 0; }
-    // The offsets at its left and right sides as drawn.
-    int32_t leftSide() const { return rightToLeft() ? end : start; }
-    int32_t rightSide() const { return rightToLeft() ? start : end; }
 };
 
-// A place of the caret on the line: the offset it stands for, and the
-// piece at whose left or right side it is drawn (-1 for an empty line).
+// A place of the caret: its offset and where it is drawn, as a slot between
+// the line's pieces in display order (0 the left end).
 struct Stop {
     int32_t ofs = 0;
-    int32_t piece = -1;
-    bool leftSide = false;
+    int32_t slot = 0;
 };
 
 struct LineStops {
@@ -39,24 +36,37 @@ struct LineStops {
     int32_t start = 0, stop = 0;
     uint8_t baseLevel = 0;
     std::vector<Piece> pieces; // in the text's order
-    std::vector<Stop> stops;   // from left to right, one more than pieces
-
     std::vector<int> order;    // pieces from left to right
+    std::vector<Stop> stops;   // from left to right, one a place
 
     int find(int ofs) const {
         for (size_t s = 0; s < stops.size(); ++s)
             if (stops[s].ofs == ofs) return int(s);
         return -1;
     }
-    // The stop a step in `direction` reaches from `ofs`: from inside a
-    // character (the caret after a mark typed alone), that character's side.
+    // The next stop drawn elsewhere than stop s (places drawn at one spot
+    // are passed together).
+    int stepFrom(int s, int direction) const {
+        const int slot = stops[size_t(s)].slot;
+        do
+            s += direction;
+        while (s >= 0 && s < int(stops.size()) && stops[size_t(s)].slot == slot);
+        return s;
+    }
+    // The stop a step in `direction` reaches from `ofs`; from inside a
+    // character (the caret after a mark typed alone), the first stop past
+    // that character's side.
     int step(int ofs, int direction) const {
-        if (const int s = find(ofs); s >= 0) return s + direction;
+        if (const int s = find(ofs); s >= 0) return stepFrom(s, direction);
         for (size_t v = 0; v < order.size(); ++v) {
             const Piece& p = pieces[size_t(order[v])];
-            if (p.start < ofs && ofs < p.end) return int(v) + (direction > 0 ? 1 : 0);
+            if (p.start >= ofs || ofs >= p.end) continue;
+            const int side = int(v) + (direction > 0 ? 1 : 0);
+            for (size_t s = 0; s < stops.size(); ++s)
+                if (direction > 0 ? stops[s].slot >= side : stops[s].slot > side) return direction > 0 ? int(s) : int(s) - 1;
+            return direction > 0 ? int(stops.size()) : int(stops.size()) - 1;
         }
-        return direction > 0 ? 0 : int(stops.size()) - 1;
+        return direction;
     }
 };
 
@@ -118,37 +128,44 @@ void collectPieces(const TextBlock& block, LineStops& line, const std::vector<ui
     }
 }
 
-// The stops from left to right. Between a piece on the left and one on the
-// right the stop is the right one's left side when it runs the paragraph's
-// way or the left one's way, else the left one's right side; the line's
-// ends are its logical ends.
+// Each place's slot, then the places in the order they are drawn. The
+// character before a place draws it when it runs the paragraph's way and
+// stands no deeper in embedding than the one after (a number inside a
+// right-to-left run inside a left-to-right line gives way at the run's
+// end); the line's ends count as characters of the paragraph's level.
 void placeStops(LineStops& line) {
     pieceLevels.clear();
     for (const Piece& p : line.pieces)
         pieceLevels.push_back(p.level);
     font::visualOrder(pieceLevels, line.order);
-    const std::vector<int>& visual = line.order;
-    const bool paragraphRtl = (line.baseLevel & 1) != 0;
-    const int32_t leftEnd = paragraphRtl ? line.stop : line.start;
-    const int32_t rightEnd = paragraphRtl ? line.start : line.stop;
+    const int n = int(line.pieces.size());
+    static std::vector<int> slotOf;
+    slotOf.assign(size_t(n), 0);
+    for (int v = 0; v < n; ++v)
+        slotOf[size_t(line.order[size_t(v)])] = v;
+    const uint8_t base = line.baseLevel & 1;
+    const bool paragraphRtl = base != 0;
     line.stops.clear();
-    const size_t n = visual.size();
-    for (size_t s = 0; s <= n; ++s) {
-        const int leftIndex = s > 0 ? visual[s - 1] : -1;
-        const int rightIndex = s < n ? visual[s] : -1;
-        const Piece* left = leftIndex >= 0 ? &line.pieces[size_t(leftIndex)] : nullptr;
-        const Piece* right = rightIndex >= 0 ? &line.pieces[size_t(rightIndex)] : nullptr;
-        if (right == nullptr) {
-            line.stops.push_back({rightEnd, leftIndex, false});
-        } else if (right->rightToLeft() == paragraphRtl ||
-                   (left != nullptr && right->rightToLeft() == left->rightToLeft())) {
-            line.stops.push_back({right->leftSide(), rightIndex, true});
-        } else if (left == nullptr) {
-            line.stops.push_back({leftEnd, rightIndex, true});
+    for (int k = 0; k <= n; ++k) {
+        const Piece* before = k > 0 ? &line.pieces[size_t(k - 1)] : nullptr;
+        const Piece* after = k < n ? &line.pieces[size_t(k)] : nullptr;
+        const uint8_t levelBefore = before != nullptr ? before->level : base;
+        const uint8_t levelAfter = after != nullptr ? after->level : base;
+        const bool rtlBefore = (levelBefore & 1) != 0, rtlAfter = (levelAfter & 1) != 0;
+        int slot = 0;
+        if (rtlBefore == paragraphRtl && (rtlAfter != rtlBefore || levelBefore <= levelAfter)) {
+            // The trailing side of the character before.
+            if (before == nullptr) slot = paragraphRtl ? n : 0;
+            else slot = slotOf[size_t(k - 1)] + (rtlBefore ? 0 : 1);
         } else {
-            line.stops.push_back({left->rightSide(), leftIndex, false});
+            // The leading side of the character after.
+            if (after == nullptr) slot = paragraphRtl ? 0 : n;
+            else slot = slotOf[size_t(k)] + (rtlAfter ? 1 : 0);
         }
+        line.stops.push_back({k < n ? line.pieces[size_t(k)].start : line.stop, slot});
     }
+    std::stable_sort(line.stops.begin(), line.stops.end(),
+                     [](const Stop& a, const Stop& b) { return a.slot < b.slot; });
 }
 
 int32_t lineStop(const TextBlock& block, size_t end) {
@@ -211,7 +228,7 @@ bool StyleEdit::caretMoveVisually(int direction) {
     if (!caretLineStops(*block, forward ? int(index) : int(index) - 1)) return false;
     // The two lines' ends are one offset: the first step goes past it.
     const int stops = int(caretLine.stops.size());
-    s = std::clamp(direction < 0 ? stops - 2 : 1, 0, stops - 1);
+    s = std::clamp(caretLine.stepFrom(direction < 0 ? stops - 1 : 0, direction), 0, stops - 1);
     const int ofs = caretLine.stops[size_t(s)].ofs;
     return caretPlaceOnLine(block, ofs, ofs == caretLine.stop && ofs != caretLine.start);
 }
@@ -253,16 +270,17 @@ bool StyleEdit::caretStrongX(TextBlock& block, TextFragment& f, float& x) {
     const int s = caretLine.find(caret.pos.ofs);
     if (s < 0) return false;
     const Stop& stop = caretLine.stops[size_t(s)];
-    if (stop.piece < 0) {
+    if (caretLine.order.empty()) {
         x = block.fragments[caretLine.first].x;
         return true;
     }
-    // The piece's sides as drawn: a fragment shaped on its own may run the
+    // The slot's side as drawn: a fragment shaped on its own may run the
     // other way inside, where its own caret places would mislead.
-    const Piece& p = caretLine.pieces[size_t(stop.piece)];
+    const bool rightEnd = stop.slot >= int(caretLine.order.size());
+    const Piece& p = caretLine.pieces[size_t(caretLine.order[size_t(rightEnd ? stop.slot - 1 : stop.slot)])];
     float left = 0.0f, right = 0.0f;
     extentOf(block, p.start, p.end, left, right);
-    x = stop.leftSide ? left : right;
+    x = rightEnd ? right : left;
     return true;
 }
 
