@@ -40,6 +40,15 @@ int PangoCursor::strongX(int at) const {
     return strong.x;
 }
 
+int PangoCursor::hitTest(float x) const {
+    int index = 0, trailing = 0;
+    pango_layout_xy_to_index(layout_, int(x * PANGO_SCALE), 0, &index, &trailing);
+    const char* p = text_.data() + index;
+    for (; trailing > 0; --trailing)
+        p = g_utf8_next_char(p);
+    return int(p - text_.data());
+}
+
 bool PangoCursor::rightToLeft() const {
     return pango_layout_line_get_resolved_direction(pango_layout_get_line_readonly(layout_, 0)) ==
            PANGO_DIRECTION_RTL;

@@ -27,6 +27,8 @@ public:
     int moveVisually(int at, int direction) const;
     // Where the strong caret before `at` is drawn, in Pango units.
     int strongX(int at) const;
+    // The offset a click x pixels from the line's left edge lands at.
+    int hitTest(float x) const;
     // Whether the paragraph runs right to left.
     bool rightToLeft() const;
     // Offsets where Pango sees a word start.

@@ -365,6 +365,9 @@ private:
     bool caretPlaceOnLine(TextBlock* block, int ofs, bool lineEnd);
     // Where the caret is drawn in a line that turns; false elsewhere.
     bool caretStrongX(TextBlock& block, TextFragment& f, float& x);
+    // For x left or right of the display line of fragment `index` in a
+    // block that turns: the offset whose caret is drawn at that end.
+    bool lineEndBeside(TextBlock& block, int index, int x, int& ofs);
     // The left and right edges of bytes [from, to) as drawn.
     void extentOf(TextBlock& block, int from, int to, float& left, float& right);
     void deleteByKey(Key key, ModifierKeys modifiers);

@@ -89,6 +89,9 @@ TextOfs StyleEdit::caretGetTextOfs(qk::Vec2T<int> point, TextFragment*& hit) {
     if (index < 0) return {block, 0};
     TextFragment& f = block->fragments[size_t(index)];
     hit = &f;
+    // Beside a line that turns, the place drawn at that end of it.
+    int end = 0;
+    if (lineEndBeside(*block, index, point.x, end)) return {block, end};
     const int ofs = int(f.ofs) + textFragmentGetCharOfs(f, block, font.get(), float(point.x) - f.x);
     // A fragment may begin inside a character (a mark after punctuation).
     return {block, qk::grapheme::floor(block->str.view(), ofs)};

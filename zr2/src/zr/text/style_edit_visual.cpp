@@ -244,6 +244,21 @@ bool StyleEdit::caretPlaceLineEnd(bool end) {
     return caretPlaceOnLine(block, std::max(start, int(lineStop(*block, last))), true);
 }
 
+bool StyleEdit::lineEndBeside(TextBlock& block, int index, int x, int& ofs) {
+    size_t first = 0, end = 0;
+    lineRange(block, size_t(index), first, end);
+    float lineLeft = 1e30f, lineRight = -1e30f;
+    for (size_t i = first; i < end; ++i) {
+        TextFragment& f = block.fragments[i];
+        lineLeft = std::min(lineLeft, f.x);
+        lineRight = std::max(lineRight, f.x + textFragmentGetWidth(f, &block, font.get()));
+    }
+    const bool left = float(x) < lineLeft, right = float(x) >= lineRight;
+    if ((!left && !right) || !caretLineStops(block, index) || caretLine.stops.empty()) return false;
+    ofs = (left ? caretLine.stops.front() : caretLine.stops.back()).ofs;
+    return true;
+}
+
 void StyleEdit::extentOf(TextBlock& block, int from, int to, float& left, float& right) {
     static std::vector<ShapedLine::Span> spans;
     left = 1e30f;
