@@ -230,6 +230,43 @@ TEST_F(OrvaneAppTextEntry, TheCaretStepsOverAndDeletesWholeCharacters) {
     }
 }
 
+// Home, End and the arrows in right-to-left lines, in the save dialog's
+// name field and its Comment: Home and End go to the line's logical start
+// and end, Left and Right move the caret left and right on the screen,
+// Shift selects as it goes, Ctrl+Left goes to the word on the left.
+TEST_F(OrvaneAppTextEntry, TheArrowsMoveOnTheScreenInRightToLeftLines) {
+    const std::string shalom = "\xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D", olam = "\xD7\xA2\xD7\x95\xD7\x9C\xD7\x9D";
+    const std::string arabic = "\xD8\xA8\xD8\xA7\xD8\xB3 Lead 303 \xD9\x82\xD9\x88\xD9\x8A";
+    const Chord left{"Left"}, right{"Right"}, shiftRight{"Shift_L", "Right"};
+    const CaretCase cases[] = {
+        {"Home, then Left into the first word", shalom + " abc " + olam, {{"Home"}, left, left, left},
+         "\xD7\xA9\xD7\x9C\xD7\x95x\xD7\x9D abc " + olam},
+        {"End, then Shift+Right six times", arabic, {{"End"}, shiftRight, shiftRight, shiftRight, shiftRight, shiftRight, shiftRight},
+         "\xD8\xA8\xD8\xA7\xD8\xB3 Lex"},
+        {"Left from the end into a Hebrew word", "abc " + shalom + " def", {left, left, left, left, left},
+         "abc \xD7\xA9x\xD7\x9C\xD7\x95\xD7\x9D def"},
+        {"Right into a Hebrew word from its left", "abc " + shalom + " def", {{"Home"}, right, right, right, right, right},
+         "abc \xD7\xA9\xD7\x9C\xD7\x95x\xD7\x9D def"},
+        {"Ctrl+Left in a right-to-left line", shalom + " abc " + olam, {{"Home"}, {"Control_L", "Left"}},
+         shalom + " xabc " + olam},
+    };
+    ASSERT_TRUE(openSaveDialog());
+    const auto runCases = [&](const char* field) {
+        for (const CaretCase& c : cases) {
+            SCOPED_TRACE(std::string(field) + ": " + c.name);
+            ASSERT_TRUE(pasteIntoField(c.text));
+            for (const Chord& k : c.keys) press(k);
+            type("x");
+            EXPECT_EQ(testing::PrintToString(waitForText(c.after)), testing::PrintToString(c.after)) << shoot("rtl");
+        }
+    };
+    runCases("name");
+    const Box nameField = focusedBox();
+    for (int i = 0; i < 3; ++i) press({"Tab"});
+    ASSERT_TRUE(zrtest::eventually([&] { return focusedBox().h > nameField.h; })) << "not in the Comment: " << focused();
+    runCases("Comment");
+}
+
 // A click anywhere across the family emoji puts the caret before or after
 // the whole family, never between its people.
 TEST_F(OrvaneAppTextEntry, ClicksAcrossAnEmojiFamilyLandBeforeOrAfterIt) {

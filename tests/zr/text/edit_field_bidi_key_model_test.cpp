@@ -1,3 +1,4 @@
+#include "key_sequences.h"
 #include "pango_cursor.h"
 #include "platform_key_fixture.h"
 #include "qk/string/grapheme.h"
@@ -6,7 +7,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <cstdlib>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -53,13 +53,8 @@ struct Step {
 };
 
 std::vector<Step> sequence(uint32_t number, int length) {
-    uint32_t state = 0x2545F491u * (number + 7);
-    const auto next = [&state] {
-        state ^= state << 13;
-        state ^= state >> 17;
-        state ^= state << 5;
-        return state;
-    };
+    Xorshift random(0x2545F491u * (number + 7));
+    const auto next = [&random] { return random.next(); };
     std::vector<Step> steps;
     for (int i = 0; i < length; ++i) {
         const uint32_t roll = next() % 40;
@@ -71,14 +66,7 @@ std::vector<Step> sequence(uint32_t number, int length) {
 }
 
 std::string shown(const std::string& text) {
-    std::ostringstream out;
-    out << '"';
-    for (unsigned char c : text) {
-        if (c >= 0x20 && c < 0x7F) out << char(c);
-        else out << "\\x" << "0123456789ABCDEF"[c >> 4] << "0123456789ABCDEF"[c & 15];
-    }
-    out << '"';
-    return out.str();
+    return shownBytes(text);
 }
 
 // What the user meant, with Pango deciding where the caret goes.
@@ -220,19 +208,8 @@ protected:
 constexpr int kSequences = 200, kLength = 40;
 
 TEST_F(EditFieldBidiKeyModel, RandomKeysInMixedLinesMoveAsPangoDoes) {
-    if (const char* only = std::getenv("ZR_BIDI_KEY_MODEL_SEQUENCE")) {
-        const std::string result = run(uint32_t(std::strtoul(only, nullptr, 10)), kLength, true);
-        std::printf("%s\n", result.c_str());
-        EXPECT_EQ(result.find("meant:"), std::string::npos);
-        return;
-    }
-    int failed = 0;
-    for (uint32_t n = 0; n < kSequences && failed < 3; ++n) {
-        const std::string failure = run(n, kLength, false);
-        if (failure.empty()) continue;
-        ADD_FAILURE() << failure;
-        ++failed;
-    }
+    runKeySequences("ZR_BIDI_KEY_MODEL_SEQUENCE", kSequences,
+                    [&](uint32_t n, bool trace) { return run(n, kLength, trace); });
 }
 
 // The cases as they were reported: each text pasted, the keys, then "#"

@@ -1,10 +1,10 @@
+#include "key_sequences.h"
 #include "platform_key_fixture.h"
 #include "qk/string/grapheme.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <cstdlib>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -55,13 +55,8 @@ struct Step {
 
 // One sequence, the same for its number on every machine.
 std::vector<Step> sequence(uint32_t number, int length) {
-    uint32_t state = 0x9E3779B9u * (number + 1);
-    const auto next = [&state] {
-        state ^= state << 13;
-        state ^= state >> 17;
-        state ^= state << 5;
-        return state;
-    };
+    Xorshift random(0x9E3779B9u * (number + 1));
+    const auto next = [&random] { return random.next(); };
     std::vector<Step> steps;
     for (int i = 0; i < length; ++i) {
         // Typing is a third of all keys, so that texts grow.
@@ -74,14 +69,7 @@ std::vector<Step> sequence(uint32_t number, int length) {
 }
 
 std::string shown(const std::string& text) {
-    std::ostringstream out;
-    out << '"';
-    for (unsigned char c : text) {
-        if (c >= 0x20 && c < 0x7F) out << char(c);
-        else out << "\\x" << "0123456789ABCDEF"[c >> 4] << "0123456789ABCDEF"[c & 15];
-    }
-    out << '"';
-    return out.str();
+    return shownBytes(text);
 }
 
 std::string describe(const Step& s) {
@@ -245,19 +233,7 @@ protected:
 constexpr int kSequences = 300, kLength = 40;
 
 TEST_F(EditFieldKeyModel, RandomKeySequencesDoWhatTheUserMeant) {
-    if (const char* only = std::getenv("ZR_KEY_MODEL_SEQUENCE")) {
-        const std::string result = run(uint32_t(std::strtoul(only, nullptr, 10)), kLength, true);
-        std::printf("%s", result.c_str());
-        EXPECT_EQ(result.find("meant:"), std::string::npos);
-        return;
-    }
-    int failed = 0;
-    for (uint32_t n = 0; n < kSequences && failed < 3; ++n) {
-        const std::string failure = run(n, kLength, false);
-        if (failure.empty()) continue;
-        ADD_FAILURE() << failure;
-        ++failed;
-    }
+    runKeySequences("ZR_KEY_MODEL_SEQUENCE", kSequences, [&](uint32_t n, bool trace) { return run(n, kLength, trace); });
 }
 
 // A multi-line field, its text on one line, keeps to the model as well.
