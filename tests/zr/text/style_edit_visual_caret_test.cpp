@@ -163,6 +163,20 @@ TEST_F(StyleEditVisualCaret, WordMovesGoTheParagraphsWayToWordStarts) {
     }
 }
 
+// A caret put inside a character by offset (between a letter and its
+// point) leaves it for the character's side the key points to: in a
+// right-to-left line its end on the left, its start on the right.
+TEST_F(StyleEditVisualCaret, FromInsideACharacterTheArrowsGoToItsSides) {
+    const std::string pointed = "\xD7\xA9\xD6\xB8"; // shin with qamats, one character
+    set("\xD7\x90 " + pointed + "\xD7\x9C");
+    const int start = 3, end = 3 + int(pointed.size());
+    for (const auto& [key, want] : {std::pair{Key::Left, end}, std::pair{Key::Right, start}}) {
+        edit->caretPlace(edit->firstBlock(), start + 2, false, false);
+        ASSERT_EQ(caret(), start + 2);
+        EXPECT_EQ(press(key), want) << (key == Key::Left ? "Left" : "Right");
+    }
+}
+
 // In a wrapped right-to-left paragraph Left goes on through the text into
 // the next line, entering it at its right end.
 TEST_F(StyleEditVisualCaret, LeftRunsOnIntoTheNextLineOfAWrappedParagraph) {

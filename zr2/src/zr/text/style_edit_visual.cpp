@@ -54,7 +54,7 @@ struct LineStops {
         return s;
     }
     // The stop a step in `direction` reaches from `ofs`; from inside a
-    // character (the caret after a mark typed alone), the first stop past
+    // character (a caret placed by offset), the nearest stop at or beyond
     // that character's side.
     int step(int ofs, int direction) const {
         if (const int s = find(ofs); s >= 0) return stepFrom(s, direction);
@@ -62,9 +62,11 @@ struct LineStops {
             const Piece& p = pieces[size_t(order[v])];
             if (p.start >= ofs || ofs >= p.end) continue;
             const int side = int(v) + (direction > 0 ? 1 : 0);
-            for (size_t s = 0; s < stops.size(); ++s)
-                if (direction > 0 ? stops[s].slot >= side : stops[s].slot > side) return direction > 0 ? int(s) : int(s) - 1;
-            return direction > 0 ? int(stops.size()) : int(stops.size()) - 1;
+            int s = direction > 0 ? 0 : int(stops.size()) - 1;
+            while (s >= 0 && s < int(stops.size()) &&
+                   (direction > 0 ? stops[size_t(s)].slot < side : stops[size_t(s)].slot > side))
+                s += direction;
+            return s;
         }
         return direction;
     }
