@@ -43,26 +43,35 @@ enum class Op : uint8_t {
     Type, Left, Right, ShiftLeft, ShiftRight, Home, End, ShiftHome, ShiftEnd, WordLeft, WordRight,
     ShiftWordLeft, ShiftWordRight, Backspace, Count
 };
-const char* const kOpNames[] = {"type",        "Left",       "Right",     "Shift+Left",      "Shift+Right",
-                                "Home",        "End",        "Shift+Home", "Shift+End",      "Ctrl+Left",
-                                "Ctrl+Right",  "Shift+Ctrl+Left", "Shift+Ctrl+Right", "BackSpace"};
-
-struct Step {
-    Op op;
-    int piece = 0;
+// Each key as pressed, with its name in a failure.
+struct OpKey {
+    Key key;
+    ModifierKeys modifiers;
+    const char* name;
 };
+const OpKey kOpKeys[] = {
+    {Key::None, 0, "type"},
+    {Key::Left, 0, "Left"},
+    {Key::Right, 0, "Right"},
+    {Key::Left, kShift, "Shift+Left"},
+    {Key::Right, kShift, "Shift+Right"},
+    {Key::Home, 0, "Home"},
+    {Key::End, 0, "End"},
+    {Key::Home, kShift, "Shift+Home"},
+    {Key::End, kShift, "Shift+End"},
+    {Key::Left, kSuper, "Ctrl+Left"},
+    {Key::Right, kSuper, "Ctrl+Right"},
+    {Key::Left, kSuper | kShift, "Shift+Ctrl+Left"},
+    {Key::Right, kSuper | kShift, "Shift+Ctrl+Right"},
+    {Key::Backspace, 0, "BackSpace"},
+};
+static_assert(sizeof kOpKeys / sizeof kOpKeys[0] == size_t(Op::Count));
 
+using Step = KeyStep<Op>;
+
+// A fifth of the keys type, so that the line keeps changing.
 std::vector<Step> sequence(uint32_t number, int length) {
-    Xorshift random(0x2545F491u * (number + 7));
-    const auto next = [&random] { return random.next(); };
-    std::vector<Step> steps;
-    for (int i = 0; i < length; ++i) {
-        const uint32_t roll = next() % 40;
-        Step s{roll < 8 ? Op::Type : Op(1 + roll % (int(Op::Count) - 1))};
-        if (s.op == Op::Type) s.piece = int(next() % (sizeof kPieces / sizeof kPieces[0]));
-        steps.push_back(s);
-    }
-    return steps;
+    return randomKeySteps<Op>(0x2545F491u * (number + 7), length, 40, 8, int(sizeof kPieces / sizeof kPieces[0]));
 }
 
 std::string shown(const std::string& text) {
@@ -157,23 +166,10 @@ private:
 class EditFieldBidiKeyModel : public PlatformKeyFixture {
 protected:
     void send(const Step& s) {
-        switch (s.op) {
-        case Op::Type: typeKeys(kPieces[s.piece]); break;
-        case Op::Left: press(Key::Left); break;
-        case Op::Right: press(Key::Right); break;
-        case Op::ShiftLeft: press(Key::Left, kShift); break;
-        case Op::ShiftRight: press(Key::Right, kShift); break;
-        case Op::Home: press(Key::Home); break;
-        case Op::End: press(Key::End); break;
-        case Op::ShiftHome: press(Key::Home, kShift); break;
-        case Op::ShiftEnd: press(Key::End, kShift); break;
-        case Op::WordLeft: press(Key::Left, kSuper); break;
-        case Op::WordRight: press(Key::Right, kSuper); break;
-        case Op::ShiftWordLeft: press(Key::Left, kSuper | kShift); break;
-        case Op::ShiftWordRight: press(Key::Right, kSuper | kShift); break;
-        case Op::Backspace: press(Key::Backspace); break;
-        case Op::Count: break;
-        }
+        if (s.op == Op::Type)
+            typeKeys(kPieces[s.piece]);
+        else
+            press(kOpKeys[int(s.op)].key, kOpKeys[int(s.op)].modifiers);
     }
     std::string state(const std::string& t, int c, std::pair<int, int> sel) const {
         std::ostringstream out;
@@ -190,7 +186,7 @@ protected:
         std::ostringstream log;
         for (size_t i = 0; i < steps.size(); ++i) {
             const std::string name = steps[i].op == Op::Type ? std::string("type ") + shown(kPieces[steps[i].piece])
-                                                             : kOpNames[int(steps[i].op)];
+                                                             : kOpKeys[int(steps[i].op)].name;
             send(steps[i]);
             model.apply(steps[i]);
             const std::string got = state(text(), caret(), selection());

@@ -48,24 +48,12 @@ enum class Op : uint8_t {
 const char* const kOpNames[] = {"type",       "Left",        "Right",     "Home",   "End",  "Shift+Left",
                                 "Shift+Right", "Shift+Home", "Shift+End", "BackSpace", "Delete", "Ctrl+Z"};
 
-struct Step {
-    Op op;
-    int piece = 0;
-};
+using Step = KeyStep<Op>;
 
-// One sequence, the same for its number on every machine.
+// One sequence, the same for its number on every machine. Typing is a
+// third of all keys, so that texts grow.
 std::vector<Step> sequence(uint32_t number, int length) {
-    Xorshift random(0x9E3779B9u * (number + 1));
-    const auto next = [&random] { return random.next(); };
-    std::vector<Step> steps;
-    for (int i = 0; i < length; ++i) {
-        // Typing is a third of all keys, so that texts grow.
-        const uint32_t roll = next() % 36;
-        Step s{roll < 12 ? Op::Type : Op(1 + roll % (int(Op::Count) - 1))};
-        if (s.op == Op::Type) s.piece = int(next() % kPieceCount);
-        steps.push_back(s);
-    }
-    return steps;
+    return randomKeySteps<Op>(0x9E3779B9u * (number + 1), length, 36, 12, kPieceCount);
 }
 
 std::string shown(const std::string& text) {

@@ -8,6 +8,7 @@
 #include <sstream>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // Support for random key sequences checked against a model of what the
 // user meant: the numbers of each sequence, texts shown as C literals, and
@@ -29,6 +30,27 @@ public:
 private:
     uint32_t state_;
 };
+
+// One key of a sequence: op 0 types piece `piece`, the others are keys.
+template <typename Op> struct KeyStep {
+    Op op;
+    int piece = 0;
+};
+
+// `length` steps from `seed`: of every `rolls` rolls, `typing` type one of
+// `pieceCount` pieces, the rest press one of the keys up to Op::Count.
+template <typename Op>
+std::vector<KeyStep<Op>> randomKeySteps(uint32_t seed, int length, uint32_t rolls, uint32_t typing, int pieceCount) {
+    Xorshift random(seed);
+    std::vector<KeyStep<Op>> steps;
+    for (int i = 0; i < length; ++i) {
+        const uint32_t roll = random.next() % rolls;
+        KeyStep<Op> s{roll < typing ? Op(0) : Op(1 + roll % (int(Op::Count) - 1))};
+        if (roll < typing) s.piece = int(random.next() % uint32_t(pieceCount));
+        steps.push_back(s);
+    }
+    return steps;
+}
 
 inline std::string shownBytes(std::string_view text) {
     std::ostringstream out;
