@@ -41,6 +41,8 @@ const std::string kGeul = "\xE1\x84\x80\xE1\x85\xB3\xE1\x86\xAF"; // 글 as jamo
 // X keysyms pressed together (the modifiers first).
 using Chord = std::vector<const char*>;
 
+struct CaretCase;
+
 class OrvaneAppTextEntry : public ::testing::Test {
 protected:
     OrvaneAppTextEntry()
@@ -137,6 +139,7 @@ protected:
         return testing::AssertionSuccess();
     }
     void runDeleteCases();
+    void runCaretCases(const std::vector<CaretCase>& cases, const std::string& field);
     std::string shoot(const std::string& tag) {
         const std::string path = std::string(ORVANE_E2E_OUTPUT "/orvane-app-text-") + tag + ".png";
         return writePng(path, probe.capture(name)) ? "frame in " + path : "no frame";
@@ -242,6 +245,54 @@ TEST_F(OrvaneAppTextEntry, TheCaretStepsOverAndDeletesWholeCharacters) {
         type("x");
         EXPECT_EQ(testing::PrintToString(waitForText(c.after)), testing::PrintToString(c.after)) << shoot("caret");
     }
+}
+
+// Home, End and the arrows in right-to-left lines: Home and End go to the
+// line's logical start and end, Left and Right move the caret left and
+// right on the screen, Shift selects as it goes, Ctrl+Left goes to the word
+// on the left. Each text pasted, the keys, then "x" typed.
+std::vector<CaretCase> rightToLeftCaretCases() {
+    const std::string shalom = "\xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D", olam = "\xD7\xA2\xD7\x95\xD7\x9C\xD7\x9D";
+    const std::string arabic = "\xD8\xA8\xD8\xA7\xD8\xB3 Lead 303 \xD9\x82\xD9\x88\xD9\x8A";
+    const Chord left{"Left"}, right{"Right"}, shiftRight{"Shift_L", "Right"};
+    return {
+        {"Home, then Left into the first word", shalom + " abc " + olam, {{"Home"}, left, left, left},
+         "\xD7\xA9\xD7\x9C\xD7\x95x\xD7\x9D abc " + olam},
+        {"End, then Shift+Right six times", arabic,
+         {{"End"}, shiftRight, shiftRight, shiftRight, shiftRight, shiftRight, shiftRight},
+         "\xD8\xA8\xD8\xA7\xD8\xB3 Lex"},
+        {"Left from the end into a Hebrew word", "abc " + shalom + " def", {left, left, left, left, left},
+         "abc \xD7\xA9x\xD7\x9C\xD7\x95\xD7\x9D def"},
+        {"Right into a Hebrew word from its left", "abc " + shalom + " def", {{"Home"}, right, right, right, right, right},
+         "abc \xD7\xA9\xD7\x9C\xD7\x95x\xD7\x9D def"},
+        {"Ctrl+Left in a right-to-left line", shalom + " abc " + olam, {{"Home"}, {"Control_L", "Left"}},
+         shalom + " xabc " + olam},
+    };
+}
+
+void OrvaneAppTextEntry::runCaretCases(const std::vector<CaretCase>& cases, const std::string& field) {
+    for (const CaretCase& c : cases) {
+        SCOPED_TRACE(field + ": " + c.name);
+        ASSERT_TRUE(pasteIntoField(c.text));
+        for (const Chord& k : c.keys) press(k);
+        type("x");
+        EXPECT_EQ(testing::PrintToString(waitForText(c.after)), testing::PrintToString(c.after)) << shoot("rtl");
+    }
+}
+
+// In the save dialog's name field and its multi-line Comment.
+TEST_F(OrvaneAppTextEntry, TheArrowsMoveOnTheScreenInRightToLeftLines) {
+    ASSERT_TRUE(openSaveDialog());
+    runCaretCases(rightToLeftCaretCases(), "name");
+    const Box nameField = focusedBox();
+    for (int i = 0; i < 3; ++i) press({"Tab"});
+    ASSERT_TRUE(zrtest::eventually([&] { return focusedBox().h > nameField.h; })) << "not in the Comment: " << focused();
+    runCaretCases(rightToLeftCaretCases(), "Comment");
+}
+
+TEST_F(OrvaneAppTextEntry, TheArrowsMoveOnTheScreenInRightToLeftLinesOfTheSearchField) {
+    ASSERT_TRUE(openBrowser());
+    runCaretCases(rightToLeftCaretCases(), "search");
 }
 
 // A click anywhere across the family emoji puts the caret before or after

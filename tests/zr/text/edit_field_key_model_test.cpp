@@ -1,10 +1,10 @@
+#include "key_sequences.h"
 #include "platform_key_fixture.h"
 #include "qk/string/grapheme.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <cstdlib>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -50,42 +50,21 @@ const char* const kOpNames[] = {"type",       "Left",       "Right",     "Home",
                                 "Shift+Right", "Shift+Home", "Shift+End", "BackSpace", "Delete", "Ctrl+Z",
                                 "Ctrl+X",      "Ctrl+C",     "Ctrl+V",    "Enter"};
 
-struct Step {
-    Op op;
-    int piece = 0;
-};
+using Step = KeyStep<Op>;
 
-// One sequence, the same for its number on every machine. Enter only
-// where the field takes line breaks; elsewhere that roll types.
+// One sequence, the same for its number on every machine. Typing is a
+// third of all keys, so that texts grow. Enter only where the field takes
+// line breaks; elsewhere that roll types.
 std::vector<Step> sequence(uint32_t number, int length, bool lines) {
-    uint32_t state = 0x9E3779B9u * (number + 1);
-    const auto next = [&state] {
-        state ^= state << 13;
-        state ^= state >> 17;
-        state ^= state << 5;
-        return state;
-    };
-    std::vector<Step> steps;
-    for (int i = 0; i < length; ++i) {
-        // Typing is a third of all keys, so that texts grow.
-        const uint32_t roll = next() % 36;
-        Step s{roll < 12 ? Op::Type : Op(1 + roll % (int(Op::Count) - 1))};
-        if (s.op == Op::Enter && !lines) s.op = Op::Type;
-        if (s.op == Op::Type) s.piece = int(next() % kPieceCount);
-        steps.push_back(s);
-    }
+    std::vector<Step> steps = randomKeySteps<Op>(0x9E3779B9u * (number + 1), length, 36, 12, kPieceCount);
+    if (!lines)
+        for (Step& s : steps)
+            if (s.op == Op::Enter) s = Step{Op::Type, 0};
     return steps;
 }
 
 std::string shown(const std::string& text) {
-    std::ostringstream out;
-    out << '"';
-    for (unsigned char c : text) {
-        if (c >= 0x20 && c < 0x7F) out << char(c);
-        else out << "\\x" << "0123456789ABCDEF"[c >> 4] << "0123456789ABCDEF"[c & 15];
-    }
-    out << '"';
-    return out.str();
+    return shownBytes(text);
 }
 
 std::string describe(const Step& s) {
@@ -302,19 +281,7 @@ protected:
 constexpr int kSequences = 300, kLength = 40;
 
 TEST_F(EditFieldKeyModel, RandomKeySequencesDoWhatTheUserMeant) {
-    if (const char* only = std::getenv("ZR_KEY_MODEL_SEQUENCE")) {
-        const std::string result = run(uint32_t(std::strtoul(only, nullptr, 10)), kLength, true);
-        std::printf("%s", result.c_str());
-        EXPECT_EQ(result.find("meant:"), std::string::npos);
-        return;
-    }
-    int failed = 0;
-    for (uint32_t n = 0; n < kSequences && failed < 3; ++n) {
-        const std::string failure = run(n, kLength, false);
-        if (failure.empty()) continue;
-        ADD_FAILURE() << failure;
-        ++failed;
-    }
+    runKeySequences("ZR_KEY_MODEL_SEQUENCE", kSequences, [&](uint32_t n, bool trace) { return run(n, kLength, trace); });
 }
 
 // A multi-line field keeps to the model as well, Enter and lines included.

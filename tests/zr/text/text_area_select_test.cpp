@@ -35,11 +35,12 @@ TEST_F(TextAreaSelect, PointsMapToTheNearestCharacterBoundary) {
         {at(h - 1, 0), 1, 0},                         // nearer the boundary after h
         {at(h + (he - h) * 0.3f, 0), 1, 0},
         {at(h + (he - h) * 0.8f, 0), 2, 0},
+        {at(h / 2, 0), 1, 0},                         // halfway: after it, as Pango's clicks land
         {at(390, 0), 11, 0},                          // right of it: the end before the break
         {at(ee - 1, 1), 16, 1},                       // never inside a two-byte character
         {at(ee + 1, 1), 16, 1},
         {{1, 3 * lineH() + 40}, 19, 2},               // below the last line: in the last line
-        {{5, -30}, 0, 0},
+        {{3, -30}, 0, 0},                             // above the first line: in the first line
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.point.x << "," << c.point.y);

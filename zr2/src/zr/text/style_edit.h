@@ -8,6 +8,7 @@
 #include "qk/string/immutable_string.h"
 #include "zr/graphics/font/font.h"
 #include "zr/graphics/font/font_spec.h"
+#include "zr/graphics/font/shaped_line.h"
 #include "zr/graphics/font/text_paint_config.h"
 #include "zr/input/input_types.h"
 #include "zr/text/style_edit_listener.h"
@@ -181,6 +182,13 @@ public:
     void caretUpdatePos();
     void caretUpdateWantedX() { caret.wantedX = caret.x; }
     bool caretMove(bool forward, bool word);
+    // Left (-1) or right (+1) on the screen through the caret's display
+    // line, whatever the direction of its runs; off its ends as the
+    // paragraph runs.
+    bool caretMoveVisually(int direction);
+    // The caret's display line's logical start (Home) or end (End).
+    bool caretPlaceLineEnd(bool end);
+    static bool textBlockRunsRightToLeft(const TextBlock& block);
     void caretInvalidate();
     void caretResetBlink();
     void focus(bool focused);
@@ -216,6 +224,9 @@ public:
                                        qk::Region& content);
     void textFragmentBuildSelectionRegion(TextFragment& f, const TextPaintProps* props, const TextOfs& start,
                                           const TextOfs& stop, qk::Region& text, qk::Region& content);
+    // The spans bytes [from, to) of text fragment f cover as drawn, from its x.
+    void textFragmentSpans(TextFragment& f, const TextBlock* block, Font* fnt, int from, int to,
+                           std::vector<ShapedLine::Span>& spans);
 
     // ---- Undo ------------------------------------------------------------------
     void undo();
@@ -349,6 +360,17 @@ private:
     bool placeAtPoint(int x, int y);
     void moveCaretByBytes(TextBlock* block, int ofs, int delta);
     void insertAtCaret(std::string_view text, bool atEnd, bool clearUndo);
+    // The caret stops of fragment's display line (style_edit_visual.cpp);
+    // false for a block wholly left to right, whose stops are its offsets.
+    bool caretLineStops(const TextBlock& block, int fragment);
+    bool caretPlaceOnLine(TextBlock* block, int ofs, bool lineEnd);
+    // Where the caret is drawn in a line that turns; false elsewhere.
+    bool caretStrongX(TextBlock& block, TextFragment& f, float& x);
+    // For x left or right of the display line of fragment `index` in a
+    // block that turns: the offset whose caret is drawn at that end.
+    bool lineEndBeside(TextBlock& block, int index, int x, int& ofs);
+    // The left and right edges of bytes [from, to) as drawn.
+    void extentOf(TextBlock& block, int from, int to, float& left, float& right);
     void deleteByKey(Key key, ModifierKeys modifiers);
     TextOfs wordStartAt(TextOfs at);
     void selectWordsAfterMove();

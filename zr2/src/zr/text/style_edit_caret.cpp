@@ -89,6 +89,9 @@ TextOfs StyleEdit::caretGetTextOfs(qk::Vec2T<int> point, TextFragment*& hit) {
     if (index < 0) return {block, 0};
     TextFragment& f = block->fragments[size_t(index)];
     hit = &f;
+    // Beside a line that turns, the place drawn at that end of it.
+    int end = 0;
+    if (lineEndBeside(*block, index, point.x, end)) return {block, end};
     const int ofs = int(f.ofs) + textFragmentGetCharOfs(f, block, font.get(), float(point.x) - f.x);
     // A fragment may begin inside a character (a mark after punctuation).
     return {block, qk::grapheme::floor(block->str.view(), ofs)};
@@ -200,8 +203,14 @@ void StyleEdit::caretUpdatePos() {
         caretInvalidate();
         return;
     }
-    const int inner = std::clamp(caret.pos.ofs - int(f->ofs), 0, int(f->len));
-    caret.x = roundInt(f->x + textFragmentGetCharX(*f, block, fnt, inner));
+    // Between runs of two directions the caret is drawn where text of the
+    // paragraph's direction would go, not by the fragment it was found in.
+    float x = 0.0f;
+    if (!caretStrongX(*block, *f, x)) {
+        const int inner = std::clamp(caret.pos.ofs - int(f->ofs), 0, int(f->len));
+        x = f->x + textFragmentGetCharX(*f, block, fnt, inner);
+    }
+    caret.x = roundInt(x);
     caret.y = block->ypos + f->y;
     caret.height = textFragmentGetHeight(*f, block, fnt);
     if (caret.height == 0) {

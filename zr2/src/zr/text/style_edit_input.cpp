@@ -9,8 +9,6 @@ namespace zr {
 
 namespace {
 
-constexpr int kFarRight = 32000;
-
 bool has(ModifierKeys m, ModifierKeys bit) {
     return (m & bit) != 0;
 }
@@ -91,21 +89,31 @@ bool StyleEdit::keyDown(Key key, ModifierKeys modifiers, int character) {
             handled = false;
         }
         break;
-    // The command key moves by word here, as text fields on this platform
-    // do; Alt keeps its word movement too.
-    case Key::Left: caretMove(false, alt || super); break;
-    case Key::Right: caretMove(true, alt || super); break;
+    // The arrows move on the screen. The command key moves by word, as
+    // text fields on this platform do (Alt keeps its word movement too),
+    // towards the line's start or end as its paragraph runs.
+    case Key::Left:
+    case Key::Right: {
+        const int direction = key == Key::Left ? -1 : 1;
+        if (alt || super) {
+            const bool rtl = caret.pos.block != nullptr && textBlockRunsRightToLeft(*caret.pos.block);
+            caretMove((direction > 0) != rtl, true);
+        } else {
+            caretMoveVisually(direction);
+        }
+        break;
+    }
     case Key::Home:
         if (super)
             placeAtPoint(0, 0);
         else
-            placeAtPoint(0, caret.y);
+            caretPlaceLineEnd(false);
         break;
     case Key::End:
         if (super)
             placeAtTextEnd();
         else
-            placeAtPoint(kFarRight, caret.y);
+            caretPlaceLineEnd(true);
         break;
     case Key::PageUp:
         if (multiline) {

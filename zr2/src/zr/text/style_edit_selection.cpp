@@ -230,6 +230,17 @@ void StyleEdit::textFragmentBuildSelectionRegion(TextFragment& f, const TextPain
     const int fEnd = int(f.ofs + f.len);
     const int s = std::clamp(std::max(int(f.ofs), start.block == block ? start.ofs : 0), 0, blockLen);
     const int e = std::clamp(std::min(stop.block == block ? stop.ofs : blockLen, fEnd), s, blockLen);
+    static std::vector<ShapedLine::Span> spans;
+    textFragmentSpans(f, block, fnt, s, e, spans);
+    for (const ShapedLine::Span& span : spans) {
+        const int x0 = int(std::lround(span.left));
+        text.includeRect({viewX + x0, viewY, int(std::lround(span.right - span.left)), calculateLineHeight(fnt)});
+    }
+}
+
+void StyleEdit::textFragmentSpans(TextFragment& f, const TextBlock* block, Font* fnt, int from, int to,
+                                  std::vector<ShapedLine::Span>& spans) {
+    spans.clear();
     const std::string_view str = block->str.view();
     const std::string_view own = str.substr(f.ofs, f.len);
     const bool mirrored = f.kind == FragmentKind::Text && runsMirrored(f, own);
@@ -239,20 +250,16 @@ void StyleEdit::textFragmentBuildSelectionRegion(TextFragment& f, const TextPain
         TextPaintConfig config(fnt);
         applyTypography(config);
         const float width = mirrored ? textFragmentGetWidth(f, block, fnt) : 0.0f;
-        static std::vector<ShapedLine::Span> spans;
-        FontStash::textSelectionSpans(config, displayText(own), s - int(f.ofs), e - int(f.ofs), spans);
-        for (const ShapedLine::Span& span : spans) {
-            const float left = mirrored ? width - span.right : span.left;
-            const int x0 = int(std::lround(left));
-            text.includeRect({viewX + x0, viewY, int(std::lround(span.right - span.left)), calculateLineHeight(fnt)});
-        }
+        FontStash::textSelectionSpans(config, displayText(own), from - int(f.ofs), to - int(f.ofs), spans);
+        if (mirrored)
+            for (ShapedLine::Span& span : spans)
+                span = {width - span.right, width - span.left};
         return;
     }
-    const std::string_view head = str.substr(f.ofs, size_t(std::max(0, s - int(f.ofs))));
-    const int x0 = int(std::lround(textFragmentGetStringWidth(f, block, fnt, head)));
-    const std::string_view part = str.substr(size_t(s), size_t(e - s));
-    const int wFull = int(std::lround(textFragmentGetStringWidth(f, block, fnt, part)));
-    text.includeRect({viewX + x0, viewY, wFull, calculateLineHeight(fnt)});
+    const std::string_view head = str.substr(f.ofs, size_t(std::max(0, from - int(f.ofs))));
+    const float left = textFragmentGetStringWidth(f, block, fnt, head);
+    const std::string_view part = str.substr(size_t(from), size_t(to - from));
+    spans.push_back({left, left + textFragmentGetStringWidth(f, block, fnt, part)});
 }
 
 } // namespace zr

@@ -1,4 +1,3 @@
-#include "qk/string/grapheme.h"
 #include "zr/graphics/font/font_stash.h"
 #include "zr/runtime/zr_system.h"
 #include "zr/text/text_select_area.h"
@@ -15,7 +14,6 @@ const ZRID kPopupMenuId = makeZRID("popupmenu");
 const ZRID kCopyId = makeZRID("copy");
 const ZRID kSelectAllId = makeZRID("selectall");
 constexpr ZRID kSeparatorId = 0;
-constexpr int kHitChunk = 4096;
 
 bool isWordWhitespace(uint8_t c) {
     return c == ' ' || c == '\t';
@@ -129,39 +127,8 @@ int ZRTextArea::byteIndexFromPoint(qk::Vec2T<int> p, int& displayLine) const {
     const int x = p.x - getPadding().left - alignOffsetX(std::max(lineWidthPixels(displayLine), 0));
     if (length == 0) return start;
     const std::string_view line = layoutText().substr(size_t(start), size_t(length));
-    TextPaintConfig config = measureConfig();
     // A shaped line may run right to left: its own hit test knows which end is which.
-    if (FontStash::needsShaping(line)) return start + FontStash::textHitTest(config, line, float(x));
-    if (x < 0) return start;
-    // Walked in chunks, so that a point near the start of a huge line does
-    // not measure all of it.
-    std::vector<float> positions;
-    int base = 0;
-    float baseX = 0.0f;
-    for (;;) {
-        // Chunks end between characters, which a point selects whole.
-        const int end = qk::grapheme::ceil(line, std::min(length, base + kHitChunk));
-        const int n = end - base;
-        const std::string_view chunk = line.substr(size_t(base), size_t(n));
-        positions.assign(size_t(n) + 1, 0.0f);
-        const float total = FontStash::textCharPositions(config, chunk, positions);
-        const float px = float(x) - baseX;
-        if (px > total) {
-            if (end == length) return start + length;
-            base = end;
-            baseX += total;
-            continue;
-        }
-        // The nearer edge of the character under the point; halfway, its start.
-        int from = 0;
-        for (;;) {
-            const int to = qk::grapheme::next(chunk, from);
-            const float right = to == n ? total : positions[size_t(to)];
-            if (to == n || px <= right)
-                return start + base + (right - px < px - positions[size_t(from)] ? to : from);
-            from = to;
-        }
-    }
+    return start + FontStash::textHitTest(measureConfig(), line, float(x));
 }
 
 // ---- Selection --------------------------------------------------------------

@@ -1,3 +1,4 @@
+#include "qk/string/grapheme.h"
 #include "zr/graphics/font/complex_text.h"
 #include "zr/graphics/font/font_stash.h"
 #include "zr/graphics/font/shaped_line_cache.h"
@@ -44,22 +45,46 @@ float FontStash::textCaretX(const TextPaintConfig& config, std::string_view text
     return shapedLine(config, text).caretX(at);
 }
 
+namespace {
+
+constexpr int kHitChunk = 4096;
+
+// Plain text is measured a chunk at a time, each ending between characters,
+// so that a point near the start of a huge line measures little of it.
+int plainHitTest(const TextPaintConfig& config, std::string_view text, float x) {
+    static std::vector<float> positions;
+    const int length = int(text.size());
+    int base = 0;
+    float baseX = 0.0f;
+    for (;;) {
+        const int end = qk::grapheme::ceil(text, std::min(length, base + kHitChunk));
+        const int n = end - base;
+        const std::string_view chunk = text.substr(size_t(base), size_t(n));
+        positions.assign(size_t(n) + 1, 0.0f);
+        const float total = FontStash::textCharPositions(config, chunk, positions);
+        const float px = x - baseX;
+        if (px > total && end < length) {
+            base = end;
+            baseX += total;
+            continue;
+        }
+        // The nearer edge of the character under the point; halfway, its end.
+        for (int from = 0; from < n;) {
+            const int to = qk::grapheme::next(chunk, from);
+            const float right = to == n ? total : positions[size_t(to)];
+            if (px < (positions[size_t(from)] + right) / 2.0f) return base + from;
+            from = to;
+        }
+        return end;
+    }
+}
+
+} // namespace
+
 int FontStash::textHitTest(const TextPaintConfig& config, std::string_view text, float x) {
     if (text.empty()) return 0;
     if (needsShaping(text)) return shapedLine(config, text).hitTest(x);
-    static std::vector<float> xs;
-    xs.assign(text.size() + 1, 0.0f);
-    textCharPositions(config, text, xs);
-    const int length = int(text.size());
-    int pos = 0;
-    while (pos < length) {
-        int next = pos + 1;
-        while (next < length && (uint8_t(text[size_t(next)]) & 0xC0) == 0x80)
-            ++next;
-        if (x < (xs[size_t(pos)] + xs[size_t(next)]) / 2.0f) return pos;
-        pos = next;
-    }
-    return length;
+    return plainHitTest(config, text, x);
 }
 
 void FontStash::textSelectionSpans(const TextPaintConfig& config, std::string_view text, int from, int to,
