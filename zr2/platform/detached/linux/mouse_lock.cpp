@@ -158,6 +158,10 @@ bool MouseLock::adjust(XEvent& event, const MotionReport& report) {
         event.xbutton.y = lockedY;
         return true;
     }
+    // The hidden pointer roams beyond the window: its crossings are no
+    // leaving or coming back of the user's.
+    if (event.type == EnterNotify || event.type == LeaveNotify)
+        return false;
     if (event.type != MotionNotify)
         return true;
     int dx = 0, dy = 0;

@@ -43,7 +43,8 @@ public:
     // A device's raw motion; the motion of the pointer it makes follows.
     void rawMotion(const RawMotion& raw);
     // Rewrites pointer events of the locked window to the locked position;
-    // false for an event that carries no motion of the hand (a warp).
+    // false for an event that carries no motion of the hand (a warp) and
+    // for the hidden pointer's crossings of the window's edge.
     bool adjust(_XEvent& event, const MotionReport& report = {});
 
 private:
