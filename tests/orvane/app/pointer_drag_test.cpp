@@ -127,6 +127,22 @@ protected:
         probe.follow(x, y, path, motion);
         return releaseSlider(id, since);
     }
+    // Moves the window to the screen's top, until the slider's middle is
+    // less than `below` pixels from it (at `y`), and drags the slider up by
+    // 50 pixels in moves of 10 from `start`, by `shortMove`. The lock in
+    // place, the first move of a drag counts as every other.
+    void atTheTop(const std::string& id, int below, int& y, double& start, double& shortMove) {
+        probe.move(name, 40, 0);
+        int x = 0;
+        ASSERT_TRUE(zrtest::eventually([&] {
+            sliderCentre(id, x, y);
+            return y < below;
+        })) << "the slider's middle is " << y << " pixels below the screen's top";
+        start = valueOf(id);
+        ASSERT_FALSE(std::isnan(start)) << pickSlider(id);
+        shortMove = drag(id, repeated({0, -10}, 5), Motion::Steps) - start;
+        ASSERT_GT(shortMove, 0.0);
+    }
     // Back to the slider's default value by a double click.
     void resetSlider(const std::string& id) {
         const int since = nextEvent();
@@ -183,17 +199,9 @@ TEST_F(OrvaneAppPointerDrag, ADragByPositionsMovesASliderAsADragBySteps) {
 // by all of it, as far as a short drag's pixels over the whole travel say.
 TEST_F(OrvaneAppPointerDrag, ADragByStepsGoesOnPastTheScreensEdge) {
     const std::string id = "filter-range";
-    probe.move(name, 40, 0);
-    int x = 0, y = 0;
-    ASSERT_TRUE(zrtest::eventually([&] {
-        screenCentre(pickSlider(id), probe.capture(name), x, y);
-        return y < 300;
-    })) << "the slider's middle is " << y << " pixels below the screen's top";
-    const double start = valueOf(id);
-    ASSERT_FALSE(std::isnan(start)) << pickSlider(id);
-    // The lock in place, the first move of a drag counts as every other.
-    const double shortMove = drag(id, repeated({0, -10}, 5), Motion::Steps) - start;
-    ASSERT_GT(shortMove, 0.0);
+    int y = 0;
+    double start = 0, shortMove = 0;
+    ASSERT_NO_FATAL_FAILURE(atTheTop(id, 300, y, start, shortMove));
     const double perPixel = shortMove / 50;
     const int steps = y / 10 + 7;
     const double expected = double(steps) * 10 * perPixel;
@@ -299,16 +307,9 @@ TEST_F(OrvaneAppLockedDrag, AWindowPartlyOffTheScreenDragsAsOneOnIt) {
 // back.
 TEST_F(OrvaneAppLockedDrag, ADragThatWrapsTwiceMovesByEveryPixel) {
     const std::string id = "filter-range";
-    probe.move(name, 40, 0);
-    int x = 0, y = 0;
-    ASSERT_TRUE(zrtest::eventually([&] {
-        sliderCentre(id, x, y);
-        return y < 1000 / 3 + 200;
-    })) << "the slider's middle is " << y << " pixels below the screen's top";
-    const double start = valueOf(id);
-    ASSERT_FALSE(std::isnan(start)) << pickSlider(id);
-    const double shortMove = drag(id, repeated({0, -10}, 5), Motion::Steps) - start;
-    ASSERT_GT(shortMove, 0.0);
+    int y = 0;
+    double start = 0, shortMove = 0;
+    ASSERT_NO_FATAL_FAILURE(atTheTop(id, 1000 / 3 + 200, y, start, shortMove));
     const double perPixel = shortMove / 50;
     // From the middle of the slider up to the wrap line, then twice from
     // the screen's middle to it, and on.

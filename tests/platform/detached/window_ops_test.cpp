@@ -664,6 +664,20 @@ protected:
                           seen = seen || line.find(heard) != std::string::npos;
                   });
     }
+    // A window of 200 x 200 at (100, 100), or where a window manager left
+    // by earlier tests put it: its handle, (ox, oy) its place.
+    WindowHandle lockWindow(int& ox, int& oy) {
+        WindowHandle handle = createWindow(100, 100, 200, 200, 96, kNoWindow, nullptr, 0, "lock");
+        EXPECT_TRUE(waitUntilViewable(handle));
+        EXPECT_TRUE(getWindowPos(handle, ox, oy));
+        return handle;
+    }
+    // Lets the pointer go and the button up.
+    void endDrag(WindowHandle handle) {
+        setMouseLock(handle, false);
+        pressButton(false);
+        drain();
+    }
     // The locked position a batch of records ends at; false without a move.
     static bool lastMoveAt(const Lines& lines, int& x, int& y) {
         const std::string move = lastMove(lines);
@@ -891,10 +905,8 @@ TEST_F(MouseLockConcurrent, ADragFollowsTheHandAtEverySpeedByEitherKindOfDevice)
 // locked drag for the lock's own hear every motion of the hand after it,
 // the first one too.
 TEST_F(MouseLockConcurrent, ADragsLockFirstReportsWhereTheDragStands) {
-    WindowHandle handle = createWindow(100, 100, 200, 200, 96, kNoWindow, nullptr, 0, "lock");
-    ASSERT_TRUE(waitUntilViewable(handle));
     int ox = 0, oy = 0;
-    ASSERT_TRUE(getWindowPos(handle, ox, oy));
+    const WindowHandle handle = lockWindow(ox, oy);
     for (const Device device : {Device::Steps, Device::Positions}) {
         SCOPED_TRACE(nameOf(device));
         placeHand(ox + 100, oy + 150);
@@ -904,9 +916,7 @@ TEST_F(MouseLockConcurrent, ADragsLockFirstReportsWhereTheDragStands) {
         EXPECT_EQ(movesOf(drain()), Lines{moveLine(handle, 100, 150)});
         moveHand(device, 0, -100);
         EXPECT_EQ(movesOf(drain()), Lines{moveLine(handle, 100, 50)});
-        setMouseLock(handle, false);
-        pressButton(false);
-        drain();
+        endDrag(handle);
     }
     // Without a button held there is no drag to start.
     placeHand(ox + 100, oy + 150);
@@ -922,10 +932,8 @@ TEST_F(MouseLockConcurrent, ADragsLockFirstReportsWhereTheDragStands) {
 // pixels, and to a place on the screen): no motion of the hand, whichever
 // kind of device moves it.
 TEST_F(MouseLockConcurrent, AnotherClientsWarpDuringADragIsNoMotionOfTheHand) {
-    WindowHandle handle = createWindow(100, 100, 200, 200, 96, kNoWindow, nullptr, 0, "lock");
-    ASSERT_TRUE(waitUntilViewable(handle));
     int ox = 0, oy = 0;
-    ASSERT_TRUE(getWindowPos(handle, ox, oy));
+    const WindowHandle handle = lockWindow(ox, oy);
     for (const Device device : {Device::Steps, Device::Positions})
         for (const bool relative : {true, false}) {
             SCOPED_TRACE(std::string(nameOf(device)) + (relative ? ", warped by 60 pixels" : ", warped to 600,300"));
@@ -950,9 +958,7 @@ TEST_F(MouseLockConcurrent, AnotherClientsWarpDuringADragIsNoMotionOfTheHand) {
             ASSERT_FALSE(heard.empty());
             EXPECT_EQ(heard.back(), moveLine(handle, 100, 70));
             EXPECT_EQ(heard.size(), 8u) << "one move for each motion of the hand";
-            setMouseLock(handle, false);
-            pressButton(false);
-            drain();
+            endDrag(handle);
         }
     destroyWindow(handle);
     drain();
