@@ -1,7 +1,5 @@
 #include "detached/linux/mouse_lock.h"
 
-#include <algorithm>
-
 // After the key names, which X.h's None would clash with.
 #include <X11/Xlib.h>
 #undef None
