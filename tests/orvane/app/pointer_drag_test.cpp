@@ -81,10 +81,11 @@ protected:
         return "\"widget_id_hash\":" + std::to_string(std::strtoul(slider.c_str() + at + 10, nullptr, 10)) + ",";
     }
     int nextEvent() { return number(driver.send("EVENTS max=1"), "\"next_seq\":"); }
-    // Waits (bounded) until the driver's events since `since` hold one of
-    // that type for the slider after the first one of `after` (any place
+    // Waits (bounded) until the driver's events since `since` hold `count`
+    // of that type for the slider after the first one of `after` (any place
     // when empty).
-    bool waitForEvent(int since, const std::string& hash, const std::string& type, const std::string& after = "") {
+    bool waitForEvent(int since, const std::string& hash, const std::string& type, const std::string& after = "",
+                      int count = 1) {
         std::string events;
         const bool seen = zrtest::eventually([&] {
             events = driver.send("EVENTS since=" + std::to_string(since));
@@ -93,9 +94,13 @@ protected:
                 from = events.find("\"type\":\"" + after + "\"," + hash);
                 if (from == std::string::npos) return false;
             }
-            return events.find("\"type\":\"" + type + "\"," + hash, from) != std::string::npos;
+            const std::string wanted = "\"type\":\"" + type + "\"," + hash;
+            int found = 0;
+            for (from = events.find(wanted, from); from != std::string::npos; from = events.find(wanted, from + 1))
+                ++found;
+            return found >= count;
         });
-        EXPECT_TRUE(seen) << type << " after " << after << ": " << events.substr(0, 600);
+        EXPECT_TRUE(seen) << count << " " << type << " after " << after << ": " << events.substr(0, 600);
         return seen;
     }
 
@@ -109,11 +114,15 @@ protected:
         probe.press(x, y);
         if (locked) waitForEvent(since, hash, "MouseMove", "MouseDown");
     }
-    // Lets go, and waits until the program has taken the release, which
-    // comes after every motion. The slider's value then.
+    // Lets go: the slider's value once the program has taken the release.
     double releaseSlider(const std::string& id, int since) {
         probe.release();
-        waitForEvent(since, hashOf(id), "MouseUp");
+        return released(id, since, 1);
+    }
+    // Waits until the program has taken the `releases`-th release since
+    // `since`, which comes after every motion: the slider's value then.
+    double released(const std::string& id, int since, int releases) {
+        waitForEvent(since, hashOf(id), "MouseUp", "", releases);
         // Past the double-click time (0.4 s) since the program took the
         // release: the next press is a new click.
         std::this_thread::sleep_for(std::chrono::milliseconds(600));
@@ -150,7 +159,7 @@ protected:
         sliderCentre(id, x, y);
         probe.tap(x, y);
         probe.tap(x, y);
-        releaseSlider(id, since);
+        released(id, since, 2);
     }
 
     const std::string name = zra::thisPlugin().descriptor().name;

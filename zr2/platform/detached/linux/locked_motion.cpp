@@ -8,14 +8,13 @@ namespace detached {
 
 namespace {
 
-// Room kept from the bounds' edge, in parts of their size: enough for a
-// flick between two motions, and for the motions a busy main thread reads
-// late, before its warp takes effect.
-constexpr int kEdgeThirds = 1;
+// Room kept from the bounds' edge, a third of their size and at most this
+// many pixels: enough for a flick between two motions, and for the motions
+// a busy main thread reads late, before its warp takes effect.
 constexpr int kMostRoom = 400;
 
 int roomOf(int size) {
-    return std::min(size * kEdgeThirds / 3, kMostRoom);
+    return std::min(size / 3, kMostRoom);
 }
 
 // Whether a raw value put the pointer where it went on one axis: added to
