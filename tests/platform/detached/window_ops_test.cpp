@@ -964,6 +964,30 @@ TEST_F(MouseLockConcurrent, AnotherClientsWarpDuringADragIsNoMotionOfTheHand) {
     drain();
 }
 
+// A server without XInput 2 tells nothing of the devices: the lock knows
+// its own warps by their request serials, and a mouse's drag follows the
+// hand at every speed as with the server's raw events, but for a flick
+// that the screen's edge cuts short before the first warp (there is no
+// telling how far the device went), which these drags leave out.
+class CoreMouseLockConcurrent : public MouseLockConcurrent {
+protected:
+    void beforeMainLoop() override { XiPointer::setAllowed(false); }
+    void TearDown() override {
+        MouseLockConcurrent::TearDown();
+        XiPointer::setAllowed(true);
+    }
+};
+
+TEST_F(CoreMouseLockConcurrent, AMouseDragFollowsTheHandAtEverySpeed) {
+    int ox = 0, oy = 0;
+    const WindowHandle handle = lockWindow(ox, oy);
+    for (const test::HandProfile& profile :
+         test::speedProfiles(0, -1, {30, 100, 300}, {1, 3, 6, 9}))
+        EXPECT_EQ(drag(handle, ox, oy, 100, 150, Device::Steps, profile), "") << profile.name;
+    destroyWindow(handle);
+    drain();
+}
+
 TEST_F(MouseLockConcurrent, DestroyingTheLockedWindowLetsThePointerGo) {
     WindowHandle handle = createWindow(100, 100, 200, 200, 96, kNoWindow, nullptr, 0, "lock");
     ASSERT_TRUE(waitUntilViewable(handle));
