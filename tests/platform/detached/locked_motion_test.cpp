@@ -92,7 +92,7 @@ public:
         }
         PointerMotion m{pointerX, pointerY, MotionSource::Unknown, 0};
         if (device == Device::Tablet) {
-            m.source = MotionSource::Absolute;
+            m.source = MotionSource::AbsoluteAxes;
             m.device = kTabletId;
         } else if (rawReports(device)) {
             m.source = MotionSource::Device;
@@ -109,7 +109,7 @@ public:
     void touchPen(int x, int y) {
         pointerX = x;
         pointerY = y;
-        report({x, y, MotionSource::Absolute, kPenId});
+        report({x, y, MotionSource::AbsoluteAxes, kPenId});
     }
     // Another client warped the pointer there.
     void warpForeign(int x, int y) {

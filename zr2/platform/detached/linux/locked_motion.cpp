@@ -97,7 +97,7 @@ void LockedMotion::remember(int device, Kind kind, Offset at) {
 }
 
 LockedMotion::Kind LockedMotion::kindOf(const PointerMotion& motion, const Place* known) const {
-    if (motion.source == MotionSource::Absolute)
+    if (motion.source == MotionSource::AbsoluteAxes)
         return Kind::Positions;
     if (motion.source != MotionSource::Device)
         return Kind::Steps;  // without the server's word

@@ -6,10 +6,10 @@ namespace detached {
 
 // What the X server reports of a motion of the pointer.
 enum class MotionSource {
-    Warp,      // no device moved it: a warp, the lock's own or another client's
-    Device,    // a device moved it, and the server gave the device's raw values
-    Absolute,  // a device whose axes the server calls absolute (a tablet)
-    Unknown,   // something moved it, and the server tells nothing more
+    Warp,          // no device moved it: a warp, the lock's own or another client's
+    Device,        // a device moved it, and the server gave the device's raw values
+    AbsoluteAxes,  // a device whose axes the server calls absolute (a tablet)
+    Unknown,       // something moved it, and the server tells nothing more
 };
 
 // One motion of the pointer, in the screen's coordinates.

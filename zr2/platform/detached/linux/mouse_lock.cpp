@@ -128,7 +128,7 @@ PointerMotion MouseLock::motionOf(const XEvent& event, const MotionReport& repor
         if (warped && m.x_root == warpX && m.y_root == warpY)
             pointer.source = MotionSource::Warp;
         else if (report.absolute)
-            pointer.source = MotionSource::Absolute;
+            pointer.source = MotionSource::AbsoluteAxes;
         return pointer;
     }
     // A device's motion comes right after its raw event, at the same time;
@@ -140,7 +140,7 @@ PointerMotion MouseLock::motionOf(const XEvent& event, const MotionReport& repor
         return pointer;
     }
     pointer.device = raw.device;
-    pointer.source = report.absolute ? MotionSource::Absolute : MotionSource::Device;
+    pointer.source = report.absolute ? MotionSource::AbsoluteAxes : MotionSource::Device;
     pointer.hasRawX = raw.hasX;
     pointer.hasRawY = raw.hasY;
     pointer.rawX = raw.x;
