@@ -340,14 +340,22 @@ void WindowProbe::pressAndMove(int fromX, int fromY, int toX, int toY) {
 }
 
 void WindowProbe::pressAndFollow(int x, int y, const std::vector<std::pair<int, int>>& path, Motion motion) {
+    press(x, y);
+    follow(x, y, path, motion);
+}
+
+void WindowProbe::press(int x, int y) {
     if (display == nullptr) return;
-    auto pause = [] { std::this_thread::sleep_for(std::chrono::milliseconds(50)); };
     XTestFakeMotionEvent(display, -1, x, y, CurrentTime);
     XSync(display, False);
-    pause();
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
     XTestFakeButtonEvent(display, 1, True, CurrentTime);
     XSync(display, False);
-    pause();
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+}
+
+void WindowProbe::follow(int x, int y, const std::vector<std::pair<int, int>>& path, Motion motion) {
+    if (display == nullptr) return;
     for (const auto& [dx, dy] : path) {
         x += dx;
         y += dy;
@@ -356,8 +364,14 @@ void WindowProbe::pressAndFollow(int x, int y, const std::vector<std::pair<int, 
         else
             XTestFakeMotionEvent(display, -1, x, y, CurrentTime);
         XSync(display, False);
-        pause();
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
+}
+
+void WindowProbe::warpPointerBy(int dx, int dy) {
+    if (display == nullptr) return;
+    XWarpPointer(display, 0, 0, 0, 0, 0, 0, dx, dy);
+    XSync(display, False);
 }
 
 void WindowProbe::release() {

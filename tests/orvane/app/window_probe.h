@@ -103,7 +103,12 @@ public:
     // `path` in turn, told the way `motion` says, a pause after each; the
     // button held until release().
     void pressAndFollow(int x, int y, const std::vector<std::pair<int, int>>& path, Motion motion);
+    // The same in two parts: the press at (x, y), then the path from there.
+    void press(int x, int y);
+    void follow(int x, int y, const std::vector<std::pair<int, int>>& path, Motion motion);
     void release();
+    // Moves the pointer by (dx, dy) as another client may (XWarpPointer).
+    void warpPointerBy(int dx, int dy);
 
 private:
     // With `titled` false, the first window whose title does not start so.

@@ -62,7 +62,16 @@ std::vector<HandProfile> speedProfiles(int dirX, int dirY, const std::vector<int
         }
     }
     profiles.push_back(shaking());
+    profiles.push_back(along("large steps", dirX, dirY, {90, 150, 60, 120}));
     return profiles;
+}
+
+HandProfile pauseThenFlick(int dirX, int dirY, int flick) {
+    return along("a pause then a flick of " + std::to_string(flick), dirX, dirY, {1, 1, 1, flick, 2, 2, 2});
+}
+
+HandProfile pressAndFlick(int dirX, int dirY, int flick) {
+    return along("a flick of " + std::to_string(flick) + " at once", dirX, dirY, {flick});
 }
 
 HandStep travelled(const HandProfile& profile, size_t count) {

@@ -24,6 +24,12 @@ struct HandProfile {
 std::vector<HandProfile> speedProfiles(int dirX, int dirY, const std::vector<int>& flicks,
                                        const std::vector<int>& leads);
 
+// A hand that stands all but still (a pixel a motion) along (dirX, dirY),
+// then flicks by `flick` pixels in one motion and goes on slowly; and one
+// that flicks at once, as its first motion after the press.
+HandProfile pauseThenFlick(int dirX, int dirY, int flick);
+HandProfile pressAndFlick(int dirX, int dirY, int flick);
+
 // Where the hand ends up after the first `count` steps of a profile.
 HandStep travelled(const HandProfile& profile, size_t count);
 

@@ -5,8 +5,6 @@
 #include <cstdlib>
 #include <iterator>
 #include <string>
-#include <tuple>
-#include <utility>
 #include <vector>
 
 #include "detached/linux/locked_motion.h"
@@ -18,68 +16,123 @@ namespace {
 using test::HandProfile;
 using test::HandStep;
 
-// How a device tells the server of the hand's motion, and whether the
-// server says which kind it is.
+// How a device tells the server of the hand's motion, and what the server
+// then reports.
 enum class Device {
-    Mouse,        // steps, axes in relative mode
-    UntoldTablet, // positions through axes in relative mode (XTest, a VNC server)
-    ToldTablet,   // positions, axes in absolute mode
+    Mouse,      // steps, with raw device events
+    Vnc,        // positions through axes in relative mode (a VNC server's XTest), with raw events
+    Tablet,     // positions, axes the server calls absolute
+    CoreMouse,  // steps, core events only
 };
 
 const char* nameOf(Device device) {
     switch (device) {
     case Device::Mouse: return "a mouse";
-    case Device::UntoldTablet: return "a device of positions the server does not tell";
-    case Device::ToldTablet: return "a device of positions the server tells";
+    case Device::Vnc: return "a VNC server's pointer";
+    case Device::Tablet: return "a tablet";
+    case Device::CoreMouse: return "a mouse, core events only";
     }
     return "";
 }
 
-// A server under a locked drag: the pointer held by the press's grab, free
-// to leave the window; a warp is carried out after `latency` more motions
-// of the hand (the main thread was busy), and the warp's own motion comes
-// after those.
+bool givesPositions(Device device) {
+    return device != Device::Mouse && device != Device::CoreMouse;
+}
+
+bool rawReports(Device device) {
+    return device != Device::CoreMouse;
+}
+
+struct Rect {
+    int x, y, width, height;
+};
+
+// The screen, and the monitor on it a drag starts on.
+struct Screen {
+    const char* name;
+    int width, height;
+    Rect monitor;
+};
+constexpr Screen kScreens[] = {{"one monitor", 1600, 1000, {0, 0, 1600, 1000}},
+                               {"the right of two monitors", 3200, 1000, {1600, 0, 1600, 1000}}};
+
+constexpr int kMouseId = 6, kXTestId = 4, kTabletId = 9, kPenId = 12;
+
+// An X server under a locked drag, as the lock sees it: the pointer stops
+// at the screen's edges; a device of steps moves it from wherever it is, a
+// device of positions puts it where the hand is (also after a warp); a warp
+// is carried out after `latency` more motions of the hand (the main thread
+// was busy), those motions reported from where the pointer was, and the
+// warp's own motion after them, with no raw event. The hand's path is
+// counted as the server can tell it: a device of positions stops at the
+// screen's edge with the hand, and so does a mouse without raw events.
 class Server {
 public:
-    Server(Device device, int width, int height, int x, int y, int latency)
-        : device(device), latency(latency), pointerX(x), pointerY(y), handX(x), handY(y), lockedX(x),
-          lockedY(y) {
-        motion.start(x, y, width, height, false);
-        askForWarp();
+    Server(const Screen& screen, Device device, int x, int y, int latency)
+        : screen(screen), device(device), latency(latency), pointerX(x), pointerY(y), handX(x), handY(y),
+          lockedX(x), lockedY(y) {
+        motion.start(x, y, {screen.monitor.x, screen.monitor.y, screen.monitor.width, screen.monitor.height},
+                     screen.width, screen.height);
     }
 
     void moveHand(HandStep step) {
-        handX += step.dx;
-        handY += step.dy;
-        if (device == Device::Mouse) {
-            pointerX += step.dx;
-            pointerY += step.dy;
-        } else {
+        if (givesPositions(device)) {
+            handX = clampX(handX + step.dx);
+            handY = clampY(handY + step.dy);
             pointerX = handX;
             pointerY = handY;
+        } else {
+            const int fromX = pointerX, fromY = pointerY;
+            pointerX = clampX(pointerX + step.dx);
+            pointerY = clampY(pointerY + step.dy);
+            // Where the screen's edge cut a step short, only the device's
+            // raw values tell the rest.
+            handX += rawReports(device) ? step.dx : pointerX - fromX;
+            handY += rawReports(device) ? step.dy : pointerY - fromY;
         }
-        report(device == Device::ToldTablet ? PointerSource::Positions : PointerSource::Unknown);
+        PointerMotion m{pointerX, pointerY, MotionSource::Unknown, 0};
+        if (device == Device::Tablet) {
+            m.source = MotionSource::AbsoluteAxes;
+            m.device = kTabletId;
+        } else if (rawReports(device)) {
+            m.source = MotionSource::Device;
+            m.device = device == Device::Vnc ? kXTestId : kMouseId;
+            m.hasRawX = m.hasRawY = true;
+            m.rawX = device == Device::Vnc ? handX : step.dx;
+            m.rawY = device == Device::Vnc ? handY : step.dy;
+        }
+        report(m);
         if (warpPending && ++motionsSinceAsked > latency)
             carryOutWarp();
+    }
+    // Another device with absolute axes touched at (x, y) once.
+    void touchPen(int x, int y) {
+        pointerX = x;
+        pointerY = y;
+        report({x, y, MotionSource::AbsoluteAxes, kPenId});
+    }
+    // Another client warped the pointer there.
+    void warpForeign(int x, int y) {
+        pointerX = x;
+        pointerY = y;
+        report({x, y, MotionSource::Warp, 0});
     }
 
     int offX() const { return lockedX - handX; }
     int offY() const { return lockedY - handY; }
     bool onTheHand() const { return std::abs(offX()) <= 1 && std::abs(offY()) <= 1; }
+    std::string off() const { return std::to_string(offX()) + "," + std::to_string(offY()); }
     int warps = 0;
-    // Where the pointer was before the last warp, and where it went.
-    std::pair<int, int> warpedFrom, warpedTo;
 
 private:
-    void report(PointerSource source) {
+    int clampX(int x) const { return std::clamp(x, 0, screen.width - 1); }
+    int clampY(int y) const { return std::clamp(y, 0, screen.height - 1); }
+    void report(const PointerMotion& m) {
         int dx = 0, dy = 0;
-        if (!motion.moveTo(pointerX, pointerY, source, dx, dy))
-            return;
-        lockedX += dx;
-        lockedY += dy;
-        askForWarp();
-    }
-    void askForWarp() {
+        if (motion.moveTo(m, dx, dy)) {
+            lockedX += dx;
+            lockedY += dy;
+        }
         if (warpPending || !motion.wantsWarp(warpX, warpY))
             return;
         warpPending = true;
@@ -90,14 +143,14 @@ private:
     void carryOutWarp() {
         warpPending = false;
         ++warps;
-        warpedFrom = {pointerX, pointerY};
-        warpedTo = {warpX, warpY};
-        std::tie(pointerX, pointerY) = std::pair(warpX, warpY);
-        motion.warpedTo(warpX, warpY);
-        report(PointerSource::Unknown);
+        pointerX = warpX;
+        pointerY = warpY;
+        // Without raw events the lock knows its own warp by its serial.
+        report({warpX, warpY, MotionSource::Warp, 0});
     }
 
     LockedMotion motion;
+    Screen screen;
     Device device;
     int latency;
     int pointerX, pointerY, handX, handY, lockedX, lockedY;
@@ -106,11 +159,16 @@ private:
     int motionsSinceAsked = 0;
 };
 
-struct Size {
+// A window of the editor's size and a small one, on the screen and partly
+// below its bottom edge (where the window's middle is off the screen).
+struct Window {
     const char* name;
-    int width, height;
+    Rect rect;
 };
-constexpr Size kSizes[] = {{"the editor", 1400, 449}, {"a small window", 200, 200}};
+constexpr Window kWindows[] = {{"the editor", {100, 275, 1400, 449}},
+                               {"the editor partly off the screen", {100, 800, 1400, 449}},
+                               {"a small window", {700, 400, 200, 200}},
+                               {"a small window partly off the screen", {700, 900, 200, 200}}};
 
 struct Start {
     const char* name;
@@ -124,41 +182,52 @@ struct Direction {
 };
 constexpr Direction kDirections[] = {{"up", 0, -1}, {"right", 1, 0}, {"down and left", -1, 1}};
 
+constexpr Device kDevices[] = {Device::Mouse, Device::Vnc, Device::Tablet, Device::CoreMouse};
+
 struct Drag {
     const HandProfile* profile;
-    const Direction* direction;
-    Size size;
-    Start start;
+    const Screen* screen;
+    int x, y;  // on the screen
     Device device;
     int latency;
 
     std::string name() const {
-        return profile->name + ", " + direction->name + ", " + size.name + ", " + start.name + ", " +
-               nameOf(device) + ", warps carried out after " + std::to_string(latency) + " motions";
+        return profile->name + ", " + screen->name + ", from " + std::to_string(x) + "," + std::to_string(y) +
+               ", " + nameOf(device) + ", warps carried out after " + std::to_string(latency) + " motions";
     }
 };
 
-// Runs the drag; empty when the lock stays within a pixel of the hand after
-// every motion, else what went wrong first.
+// Runs the drag: empty when the locked position is where the hand went,
+// within a pixel, after every motion, else what went wrong first.
 std::string strayOf(const Drag& drag) {
-    Server server(drag.device, drag.size.width, drag.size.height, drag.size.width * drag.start.eighthsX / 8,
-                  drag.size.height * drag.start.eighthsY / 8, drag.latency);
+    Server server(*drag.screen, drag.device, drag.x, drag.y, drag.latency);
     const std::vector<HandStep>& steps = drag.profile->steps;
     for (size_t i = 0; i < steps.size(); ++i) {
         server.moveHand(steps[i]);
         if (!server.onTheHand())
-            return "motion " + std::to_string(i + 1) + " leaves the lock " + std::to_string(server.offX()) +
-                   "," + std::to_string(server.offY()) + " off the hand";
+            return "motion " + std::to_string(i + 1) + " leaves the lock " + server.off() + " off the hand";
     }
-    if (drag.device == Device::ToldTablet && server.warps != 0)
+    if (rawReports(drag.device) && givesPositions(drag.device) && server.warps != 0)
         return std::to_string(server.warps) + " warps of a device the server says gives positions";
     return "";
 }
 
+// Runs every drag, failing the first 20 that stray; how many strayed.
+int strays(const std::vector<Drag>& drags) {
+    int strayed = 0;
+    for (const Drag& drag : drags) {
+        const std::string stray = strayOf(drag);
+        if (!stray.empty() && ++strayed <= 20)
+            ADD_FAILURE() << drag.name() << ": " << stray;
+    }
+    return strayed;
+}
+
 // Every speed of the hand, in every direction, from anywhere in a large
-// window and a small one, by a mouse and by a device of positions: after
-// each motion the locked position is where the hand went, within a pixel,
-// and a device the server says gives positions is never warped.
+// window and a small one, on the screen or partly off it, by every kind of
+// device: after each motion the locked position is where the hand went,
+// within a pixel, and a device the server shows to give positions is never
+// warped.
 TEST(LockedMotion, ADragFollowsTheHandAtEverySpeedWhicheverKindOfDeviceMovesIt) {
     const std::vector<int> flicks{30, 50, 72, 100, 132, 150, 200, 250, 300};
     std::vector<int> leads;
@@ -167,25 +236,92 @@ TEST(LockedMotion, ADragFollowsTheHandAtEverySpeedWhicheverKindOfDeviceMovesIt) 
     std::vector<std::vector<HandProfile>> profiles;
     for (const Direction& direction : kDirections)
         profiles.push_back(test::speedProfiles(direction.x, direction.y, flicks, leads));
-    int drags = 0, strays = 0;
+    std::vector<Drag> drags;
     for (size_t d = 0; d < std::size(kDirections); ++d)
         for (const HandProfile& profile : profiles[d])
-            for (const Size& size : kSizes)
-                for (const Start& start : kStarts)
-                    for (const Device device : {Device::Mouse, Device::UntoldTablet, Device::ToldTablet})
-                        for (const int latency : {0, 1}) {
-                            const Drag drag{&profile, &kDirections[d], size, start, device, latency};
-                            ++drags;
-                            const std::string stray = strayOf(drag);
-                            if (!stray.empty() && ++strays <= 20)
-                                ADD_FAILURE() << drag.name() << ": " << stray;
-                        }
-    EXPECT_EQ(strays, 0) << "of " << drags << " drags";
+            for (const Screen& screen : kScreens)
+                for (const Window& window : kWindows)
+                    for (const Start& start : kStarts) {
+                        const int x = screen.monitor.x + window.rect.x + window.rect.width * start.eighthsX / 8;
+                        const int y = window.rect.y + window.rect.height * start.eighthsY / 8;
+                        if (y >= screen.height)
+                            continue;  // no press there
+                        for (const Device device : kDevices)
+                            for (const int latency : {0, 1, 3})
+                                drags.push_back({&profile, &screen, x, y, device, latency});
+                    }
+    EXPECT_EQ(strays(drags), 0) << "of " << drags.size() << " drags";
+}
+
+// The hand comes slowly (a pixel a motion) to anywhere near the line where
+// the lock warps, then flicks by 20 to 320 pixels in one motion, and goes on
+// slowly: heard as it moved, whatever the distance, the flick and the kind
+// of device; also a flick as the drag's first motion.
+TEST(LockedMotion, APauseThenAFlickIsHeardAsTheHandMovedAtEveryDistanceFromTheWrapPoint) {
+    const Screen& screen = kScreens[0];
+    // The lock keeps a third of the screen's height from either edge.
+    const int wrapY = screen.height / 3;
+    std::vector<HandProfile> profiles;
+    for (const int flick : {20, 40, 72, 100, 114, 120, 150, 167, 201, 250, 320}) {
+        profiles.push_back(test::pauseThenFlick(0, -1, flick));
+        profiles.push_back(test::pressAndFlick(0, -1, flick));
+    }
+    std::vector<Drag> drags;
+    for (const HandProfile& profile : profiles)
+        for (int distance = -40; distance <= 360; distance += 3)
+            for (const Device device : kDevices)
+                for (const int latency : {0, 1})
+                    drags.push_back({&profile, &screen, 800, wrapY + distance, device, latency});
+    EXPECT_EQ(strays(drags), 0) << "of " << drags.size() << " drags";
+}
+
+// A long mouse drag (1,561 pixels) with one motion of another device with
+// absolute axes in it (a pen or a touch screen touched by accident),
+// wherever on the screen: the pen's jump is no motion of the hand, and the
+// mouse's drag goes on being warped for, to its end.
+TEST(LockedMotion, APenMotionInsideAMouseDragNeitherMovesTheLockNorStopsItsWarps) {
+    const Screen& screen = kScreens[0];
+    const std::pair<int, int> touches[] = {{800, 500}, {0, 0}, {1599, 999}, {5, 800}, {1200, 20}};
+    for (const auto& [penX, penY] : touches)
+        for (const Device device : {Device::Mouse, Device::Vnc})
+            for (const int at : {1, 40, 100}) {
+                SCOPED_TRACE("the pen at " + std::to_string(penX) + "," + std::to_string(penY) + " after " +
+                             std::to_string(at) + " motions, " + nameOf(device));
+                Server server(screen, device, 800, 600, 1);
+                for (int i = 0; i < 130; ++i) {
+                    if (i == at)
+                        server.touchPen(penX, penY);
+                    server.moveHand({0, device == Device::Vnc ? (i % 2 == 0 ? -12 : 12) : -12});
+                    ASSERT_TRUE(server.onTheHand()) << "motion " << i + 1 << ": " << server.off() << " off";
+                }
+                if (device == Device::Mouse) {
+                    EXPECT_GE(server.warps, 8) << "warps go on";
+                }
+            }
+}
+
+// Another client warps the pointer during a drag (XWarpPointer, anywhere):
+// no motion of the hand, by either kind of device.
+TEST(LockedMotion, AnotherClientsWarpIsNoMotionOfTheHand) {
+    const Screen& screen = kScreens[0];
+    for (const Device device : {Device::Mouse, Device::Vnc, Device::Tablet})
+        for (const auto& [toX, toY] : {std::pair{860, 500}, std::pair{10, 10}, std::pair{800, 140}}) {
+            SCOPED_TRACE(std::string(nameOf(device)) + ", warped to " + std::to_string(toX) + "," +
+                         std::to_string(toY));
+            Server server(screen, device, 800, 600, 0);
+            for (int i = 0; i < 40; ++i) {
+                if (i == 10 || i == 30)
+                    server.warpForeign(toX, toY);
+                server.moveHand({0, -8});
+                ASSERT_TRUE(server.onTheHand()) << "motion " << i + 1 << ": " << server.off() << " off";
+            }
+        }
 }
 
 // A hand that drags as people do: its velocity (in 64ths of a pixel) turns
-// and speeds up or slows down a little with every motion, and now and then
-// it flicks. Whole numbers only, so that every machine draws the same drags.
+// and speeds up or slows down a little with every motion, now and then it
+// flicks, and now and then it stands still for a while. Whole numbers only,
+// so that every machine draws the same drags.
 class DraggingHand {
 public:
     explicit DraggingHand(uint32_t seed) : state(seed) {
@@ -205,11 +341,14 @@ public:
             velocityX = largest == 0 ? 64 : velocityX * 64 / largest;
             velocityY = largest == 0 ? 0 : velocityY * 64 / largest;
         }
-        const int flick = draw(100) < 3 ? 2 + int(draw(7)) : 1;
+        const uint32_t kind = draw(100);
+        const int flick = kind < 3 ? 2 + int(draw(7)) : 1;
+        // A pause: a pixel a motion the way it was going.
+        const int slow = kind >= 3 && kind < 8 ? largest / 64 + 1 : 1;
         HandStep step;
         while (step.dx == 0 && step.dy == 0) {
-            restX += velocityX * flick;
-            restY += velocityY * flick;
+            restX += velocityX * flick / slow;
+            restY += velocityY * flick / slow;
             step = {restX / 64, restY / 64};
             restX -= step.dx * 64;
             restY -= step.dy * 64;
@@ -227,73 +366,32 @@ private:
     int velocityX = 0, velocityY = 0, restX = 0, restY = 0;
 };
 
-// Drags as people make them, in the editor and in a small window, by a
-// mouse and by a device of positions the server does not tell: now and
-// then a motion right after a warp can mislead (a hand that swerves just
-// then), but the lock is back on the hand within two motions.
-TEST(LockedMotion, AMisleadingMotionInOrdinaryDragsIsTakenBackWithinTwoMotions) {
-    constexpr int kDrags = 500, kMotions = 60;
-    int drags = 0, strayed = 0;
-    for (const Size& size : kSizes)
-        for (const Device device : {Device::Mouse, Device::UntoldTablet})
-            for (const int latency : {0, 1})
-                for (int d = 0; d < kDrags; ++d) {
-                    DraggingHand hand(uint32_t(d + 1));
-                    Server server(device, size.width, size.height, size.width / 2, size.height / 2, latency);
-                    int run = 0, longest = 0;
-                    for (int i = 0; i < kMotions; ++i) {
-                        server.moveHand(hand.next());
-                        run = server.onTheHand() ? 0 : run + 1;
-                        longest = std::max(longest, run);
-                    }
-                    ++drags;
-                    strayed += longest > 0;
-                    EXPECT_LE(longest, 2) << "drag " << d + 1 << ", " << size.name << ", " << nameOf(device)
-                                          << ", warps carried out after " << latency << " motions";
-                }
-    // A stray is the exception.
-    EXPECT_LE(strayed, drags / 100) << "of " << drags << " drags";
-}
-
-// Histories made to mislead the first motion after the first warp: the lock
-// strays then, and is back on the hand within three motions for good.
-TEST(LockedMotion, AWrongJudgementIsTakenBackAtTheNextMotions) {
-    struct Case {
-        const char* what;
-        Device device;
-        // The misleading step, from where the pointer was before the warp
-        // (where a device of positions would have the hand) and where the
-        // warp took it.
-        HandStep (*misleading)(std::pair<int, int> from, std::pair<int, int> to);
-    };
-    const Case cases[] = {
-        {"a mouse that jumps aside to where a device of positions would have the hand", Device::Mouse,
-         [](std::pair<int, int> from, std::pair<int, int> to) {
-             return HandStep{from.first - to.first, from.second - 12 - to.second};
-         }},
-        {"a device of positions whose hand swerves half as far aside as the warp went", Device::UntoldTablet,
-         [](std::pair<int, int> from, std::pair<int, int> to) {
-             return HandStep{(to.first - from.first) / 2, -12};
-         }},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        Server server(c.device, 200, 200, 100, 100, 0);
-        while (server.warps == 0)
-            server.moveHand({0, -12});
-        server.moveHand(c.misleading(server.warpedFrom, server.warpedTo));
-        EXPECT_FALSE(server.onTheHand()) << "not misled";
-        int motions = 0;
-        while (!server.onTheHand() && motions < 3) {
-            server.moveHand({0, -12});
-            ++motions;
-        }
-        EXPECT_TRUE(server.onTheHand()) << "still " << server.offX() << "," << server.offY() << " off";
-        for (int i = 0; i < 10; ++i) {
-            server.moveHand({0, -12});
-            EXPECT_TRUE(server.onTheHand()) << "strays again at motion " << i + 1;
-        }
+// Drags as people make them, in the editor and in a small window, by every
+// kind of device: each follows the hand's path (see strayOf). A failing
+// drag is printed with its seed, which ZR_LOCKED_DRAG=N replays alone.
+TEST(LockedMotion, RandomDragsFollowTheHandsPath) {
+    constexpr int kDrags = 400, kMotions = 60;
+    int only = 0;
+    if (const char* replay = std::getenv("ZR_LOCKED_DRAG"))
+        only = std::atoi(replay);
+    std::vector<HandProfile> profiles;
+    for (int d = 1; d <= kDrags; ++d) {
+        if (only != 0 && d != only)
+            continue;
+        DraggingHand hand{uint32_t(d)};
+        HandProfile profile{"random drag " + std::to_string(d) + " (ZR_LOCKED_DRAG=" + std::to_string(d) + ")", {}};
+        for (int i = 0; i < kMotions; ++i)
+            profile.steps.push_back(hand.next());
+        profiles.push_back(std::move(profile));
     }
+    std::vector<Drag> drags;
+    for (const HandProfile& profile : profiles)
+        for (const Window& window : {kWindows[0], kWindows[2]})
+            for (const Device device : kDevices)
+                for (const int latency : {0, 1})
+                    drags.push_back({&profile, &kScreens[0], window.rect.x + window.rect.width / 2,
+                                     window.rect.y + window.rect.height / 2, device, latency});
+    EXPECT_EQ(strays(drags), 0) << "of " << drags.size() << " drags";
 }
 
 } // namespace

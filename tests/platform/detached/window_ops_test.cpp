@@ -664,6 +664,20 @@ protected:
                           seen = seen || line.find(heard) != std::string::npos;
                   });
     }
+    // A window of 200 x 200 at (100, 100), or where a window manager left
+    // by earlier tests put it: its handle, (ox, oy) its place.
+    WindowHandle lockWindow(int& ox, int& oy) {
+        WindowHandle handle = createWindow(100, 100, 200, 200, 96, kNoWindow, nullptr, 0, "lock");
+        EXPECT_TRUE(waitUntilViewable(handle));
+        EXPECT_TRUE(getWindowPos(handle, ox, oy));
+        return handle;
+    }
+    // Lets the pointer go and the button up.
+    void endDrag(WindowHandle handle) {
+        setMouseLock(handle, false);
+        pressButton(false);
+        drain();
+    }
     // The locked position a batch of records ends at; false without a move.
     static bool lastMoveAt(const Lines& lines, int& x, int& y) {
         const std::string move = lastMove(lines);
@@ -686,16 +700,17 @@ TEST_F(MouseLockConcurrent, LockedPositionMovesFreelyAndThePointerComesBack) {
 
     setMouseLock(handle, true);
     settle();
-    EXPECT_EQ(pointer(), std::make_pair(ox + 100, oy + 100));  // far from the centre: brought there
+    EXPECT_EQ(pointer(), std::make_pair(ox + 20, oy + 30)) << "the lock leaves the pointer where it is";
     moveBy(7, -3);
     EXPECT_EQ(lastMove(drain()), "move 0 27,27 wheel 0.0,0.0 m=0");
-    moveBy(60, 0);  // far from the centre again: the pointer is brought back
+    // Near the screen's edge: brought to the middle of the screen, which
+    // moves the locked position not at all.
+    const int middleX = DisplayWidth(reader, DefaultScreen(reader)) / 2;
+    const int middleY = DisplayHeight(reader, DefaultScreen(reader)) / 2;
+    EXPECT_EQ(pointer(), std::make_pair(middleX, middleY));
+    moveBy(60, 0);  // free to move there
     EXPECT_EQ(lastMove(drain()), "move 0 87,27 wheel 0.0,0.0 m=0");
-    // Near the centre, to one side of the line it moved along (y = 97).
-    const auto [backX, backY] = pointer();
-    EXPECT_LE(std::abs(backX - (ox + 100)), 50);
-    EXPECT_LE(std::abs(backY - (oy + 100)), 50);
-    EXPECT_GE(std::abs(backY - (oy + 97)), 30);
+    EXPECT_EQ(pointer(), std::make_pair(middleX + 60, middleY));
     setMouseLock(handle, true);  // already locked: nothing changes
     moveBy(1, 1);
     EXPECT_EQ(lastMove(drain()), "move 0 88,28 wheel 0.0,0.0 m=0");
@@ -779,24 +794,19 @@ TEST_F(MouseLockConcurrent, MotionReadAfterALockOrAWarpBackKeepsEveryMove) {
 }
 
 // The same path of the hand, told by steps or by positions, moves the
-// locked position alike: a lock near the centre leaves the pointer where it
-// is, one far from it brings it to the centre, and a move that strays far
-// brings it back; after such a warp a device of positions puts the pointer
-// where the hand is, and the lock then leaves it there.
+// locked position alike: the lock leaves the pointer where it is, a step
+// near the screen's edge brings it to the screen's middle; a device of
+// positions keeps the pointer where the hand is, never warped.
 TEST_F(MouseLockConcurrent, ADeviceOfPositionsMovesTheLockAsADeviceOfStepsDoes) {
     const struct {
         const char* what;
         std::pair<int, int> start;
-        bool warpedAtLock;
         std::vector<std::pair<int, int>> path;
     } cases[] = {
-        {"locked near the centre", {60, 70}, false, {{0, -10}, {0, -10}, {0, -10}, {0, -10}, {0, -10}, {7, 3}}},
-        {"locked far from the centre", {20, 30}, true, {{4, 4}, {4, 4}, {3, -2}, {-5, 1}}},
-        {"strays far, then back", {100, 100}, false, {{20, 0}, {20, 0}, {20, 0}, {-6, 0}, {-6, 0}, {-6, 0}}},
-        {"strays far at a pace",
-         {100, 100},
-         false,
-         {{0, 12}, {0, 12}, {0, 12}, {0, 12}, {0, 12}, {0, 12}, {0, 12}, {0, 12}}},
+        {"up from near the centre", {60, 70}, {{0, -10}, {0, -10}, {0, -10}, {0, -10}, {0, -10}, {7, 3}}},
+        {"from near a corner", {20, 30}, {{4, 4}, {4, 4}, {3, -2}, {-5, 1}}},
+        {"far, then back", {100, 100}, {{20, 0}, {20, 0}, {20, 0}, {-6, 0}, {-6, 0}, {-6, 0}}},
+        {"far at a pace", {100, 100}, {{0, 12}, {0, 12}, {0, 12}, {0, 12}, {0, 12}, {0, 12}, {0, 12}, {0, 12}}},
     };
     for (const Device device : {Device::Steps, Device::Positions})
         for (const auto& c : cases) {
@@ -809,7 +819,7 @@ TEST_F(MouseLockConcurrent, ADeviceOfPositionsMovesTheLockAsADeviceOfStepsDoes) 
             drain();
             setMouseLock(handle, true);
             settle();
-            EXPECT_EQ(pointer(), c.warpedAtLock ? std::make_pair(ox + 100, oy + 100) : std::make_pair(handX, handY));
+            EXPECT_EQ(pointer(), std::make_pair(handX, handY));
             Lines heard, expected;
             int x = c.start.first, y = c.start.second;
             for (auto [dx, dy] : c.path) {
@@ -888,6 +898,94 @@ TEST_F(MouseLockConcurrent, ADragFollowsTheHandAtEverySpeedByEitherKindOfDevice)
         destroyWindow(handle);
         drain();
     }
+}
+
+// A drag's lock begins by telling the app thread where the drag stands, a
+// move that carries no motion: the widgets that take the first move of a
+// locked drag for the lock's own hear every motion of the hand after it,
+// the first one too.
+TEST_F(MouseLockConcurrent, ADragsLockFirstReportsWhereTheDragStands) {
+    int ox = 0, oy = 0;
+    const WindowHandle handle = lockWindow(ox, oy);
+    for (const Device device : {Device::Steps, Device::Positions}) {
+        SCOPED_TRACE(nameOf(device));
+        placeHand(ox + 100, oy + 150);
+        drain();
+        pressButton(true);
+        setMouseLock(handle, true);
+        EXPECT_EQ(movesOf(drain()), Lines{moveLine(handle, 100, 150)});
+        moveHand(device, 0, -100);
+        EXPECT_EQ(movesOf(drain()), Lines{moveLine(handle, 100, 50)});
+        endDrag(handle);
+    }
+    // Without a button held there is no drag to start.
+    placeHand(ox + 100, oy + 150);
+    drain();
+    setMouseLock(handle, true);
+    EXPECT_EQ(movesOf(drain()), Lines{});
+    setMouseLock(handle, false);
+    destroyWindow(handle);
+    drain();
+}
+
+// Another client warps the pointer during a drag (XWarpPointer by 60
+// pixels, and to a place on the screen): no motion of the hand, whichever
+// kind of device moves it.
+TEST_F(MouseLockConcurrent, AnotherClientsWarpDuringADragIsNoMotionOfTheHand) {
+    int ox = 0, oy = 0;
+    const WindowHandle handle = lockWindow(ox, oy);
+    for (const Device device : {Device::Steps, Device::Positions})
+        for (const bool relative : {true, false}) {
+            SCOPED_TRACE(std::string(nameOf(device)) + (relative ? ", warped by 60 pixels" : ", warped to 600,300"));
+            placeHand(ox + 100, oy + 150);
+            drain();
+            pressButton(true);
+            setMouseLock(handle, true);
+            drain();
+            Lines heard;
+            for (int i = 0; i < 8; ++i) {
+                if (i == 4) {
+                    if (relative)
+                        XWarpPointer(reader, 0, 0, 0, 0, 0, 0, 0, -60);
+                    else
+                        XWarpPointer(reader, 0, DefaultRootWindow(reader), 0, 0, 0, 0, 600, 300);
+                    XSync(reader, False);
+                }
+                moveHand(device, 0, -10);
+                const Lines moves = movesOf(drain());
+                heard.insert(heard.end(), moves.begin(), moves.end());
+            }
+            ASSERT_FALSE(heard.empty());
+            EXPECT_EQ(heard.back(), moveLine(handle, 100, 70));
+            EXPECT_EQ(heard.size(), 8u) << "one move for each motion of the hand";
+            endDrag(handle);
+        }
+    destroyWindow(handle);
+    drain();
+}
+
+// A server without XInput 2 tells nothing of the devices: the lock knows
+// its own warps by their request serials, and a mouse's drag follows the
+// hand at every speed as with the server's raw events, but for a flick
+// that the screen's edge cuts short before the first warp (there is no
+// telling how far the device went), which these drags leave out.
+class CoreMouseLockConcurrent : public MouseLockConcurrent {
+protected:
+    void beforeMainLoop() override { XiPointer::setAllowed(false); }
+    void TearDown() override {
+        MouseLockConcurrent::TearDown();
+        XiPointer::setAllowed(true);
+    }
+};
+
+TEST_F(CoreMouseLockConcurrent, AMouseDragFollowsTheHandAtEverySpeed) {
+    int ox = 0, oy = 0;
+    const WindowHandle handle = lockWindow(ox, oy);
+    for (const test::HandProfile& profile :
+         test::speedProfiles(0, -1, {30, 100, 300}, {1, 3, 6, 9}))
+        EXPECT_EQ(drag(handle, ox, oy, 100, 150, Device::Steps, profile), "") << profile.name;
+    destroyWindow(handle);
+    drain();
 }
 
 TEST_F(MouseLockConcurrent, DestroyingTheLockedWindowLetsThePointerGo) {

@@ -314,7 +314,9 @@ TEST(XiPointerDevices, MotionOfTheServersXTestPointerIsNotTakenForPositions) {
     ASSERT_GE(xtest, 0);
     DeviceEvent motion;
     motion.source = xtest;
-    EXPECT_FALSE(xi.givesPositions(XI_Motion, motion.get()));
+    const MotionReport report = xi.reportOf(XI_Motion, motion.get());
+    EXPECT_FALSE(report.absolute);
+    EXPECT_EQ(report.device, xtest);
     XCloseDisplay(display);
 }
 

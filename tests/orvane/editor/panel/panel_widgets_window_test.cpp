@@ -212,9 +212,10 @@ TEST_F(PanelWidgetsWindowConcurrent, SliderCapIsDrawnWhereItsValuePutsIt) {
 }
 
 TEST_F(PanelWidgetsWindowConcurrent, LockedDragMovesByTravelAndPutsThePointerBackOnTheCap) {
-    // Up is the raising direction here; the first locked move is dropped.
+    // Up is the raising direction here; the move the slider drops is the
+    // lock's own, where the drag stands: all six of the hand's count.
     dragSlider(-10, 6);
-    EXPECT_NEAR(slider->getValueDouble(), 0.5 + 50.0 / 500.0, 1e-9);
+    EXPECT_NEAR(slider->getValueDouble(), 0.5 + 60.0 / 500.0, 1e-9);
     EXPECT_FALSE(slider->isMouseLocked());
     EXPECT_FALSE(slider->isPressed());
     const qk::RectT<float> cap = slider->capBox();
@@ -225,16 +226,16 @@ TEST_F(PanelWidgetsWindowConcurrent, LockedDragMovesByTravelAndPutsThePointerBac
 }
 
 // Moves the program reads together, as on a loaded machine where several
-// come between two frames, all count but the drag's very first, which only
-// starts it: 30 of the first 40 pixels, then all of the next 30, over the
-// travel of 500.
-TEST_F(PanelWidgetsWindowConcurrent, MovesReadTogetherCountAllButTheDragsFirst) {
+// come between two frames, all count (the drag's first move, which only
+// starts it, is the lock's own): the first 40 pixels, then the next 30,
+// over the travel of 500.
+TEST_F(PanelWidgetsWindowConcurrent, MovesReadTogetherAllCount) {
     pressCap();
     ASSERT_TRUE(slider->isMouseLocked());
     const struct {
         int moves;
         double value;
-    } batches[] = {{4, 0.5 + 30.0 / 500.0}, {3, 0.5 + 60.0 / 500.0}};
+    } batches[] = {{4, 0.5 + 40.0 / 500.0}, {3, 0.5 + 70.0 / 500.0}};
     for (const auto& batch : batches) {
         const int before = movesHeard;
         for (int i = 0; i < batch.moves; ++i) {
@@ -254,10 +255,10 @@ TEST_F(PanelWidgetsWindowConcurrent, ShiftDragsFourTimesFinerAndSmallMovesDoNoth
     holdKey(XK_Shift_L, true);
     dragSlider(-10, 6);
     holdKey(XK_Shift_L, false);
-    EXPECT_NEAR(slider->getValueDouble(), 0.5 + 50.0 / 2000.0, 1e-9);
+    EXPECT_NEAR(slider->getValueDouble(), 0.5 + 60.0 / 2000.0, 1e-9);
     slider->setValueDouble(0.5);
-    // Two pixels after the dropped first move: still no drag.
-    dragSlider(-1, 3);
+    // Two pixels: still no drag.
+    dragSlider(-1, 2);
     EXPECT_DOUBLE_EQ(slider->getValueDouble(), 0.5);
 }
 
@@ -487,14 +488,13 @@ TEST_F(PanelSliderReadoutWindowConcurrent, TheReadoutKeepsOneSteadyWindowThrough
     ASSERT_FALSE(opened.empty());
     EXPECT_EQ(opened, std::vector<std::string>(opened.size(), opened.front())) << "the same text all along";
 
-    // The first locked move is dropped; 50 pixels over the panel's half
-    // travel of 250.
+    // 60 pixels over the panel's half travel of 250.
     for (int i = 0; i < 6; ++i) {
         moveBy(0, -10, 1);
         EXPECT_TRUE(slider->isPressed()) << "move " << i;
         EXPECT_EQ(popupViewports(), popups) << "move " << i;
     }
-    EXPECT_NEAR(slider->getValueDouble(), 0.5 + 50.0 / 250.0, 1e-9);
+    EXPECT_NEAR(slider->getValueDouble(), 0.5 + 60.0 / 250.0, 1e-9);
     const std::vector<std::string> dragged = sizesOf(watcher.get(), window);
     EXPECT_FALSE(dragged.empty()) << "the readout's window narrowed with its text";
     EXPECT_NE(dragged.back(), opened.front());
@@ -519,7 +519,7 @@ protected:
 TEST_F(PanelWidgetsHiDpiWindowConcurrent, DragTravelDoublesAndTheCapStillStandsAtItsValue) {
     EXPECT_FLOAT_EQ(viewport->dpiScale, 2.0f);
     dragSlider(-10, 6);
-    EXPECT_NEAR(slider->getValueDouble(), 0.5 + 50.0 / 1000.0, 1e-9) << "1000 pixels for the whole travel";
+    EXPECT_NEAR(slider->getValueDouble(), 0.5 + 60.0 / 1000.0, 1e-9) << "1000 pixels for the whole travel";
     slider->setValueDouble(1.0);
     settle(2);
     const Screenshot shot = capture();

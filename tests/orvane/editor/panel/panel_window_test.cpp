@@ -197,11 +197,11 @@ TEST_F(PanelWindowConcurrent, DraggingASliderEditsTheInstanceAndClickingACapSwit
     settle(2);
     binder.update();
     instance.flushPendingEdits();
-    // Five counted moves of 10 pixels over a travel of 500 design pixels
-    // at the panel's scale.
+    // Six moves of 10 pixels over a travel of 500 design pixels at the
+    // panel's scale.
     const qk::DimensionConverter conv = panel->slotWidget("filter-range")->dimConv();
     const double travel = 500.0 * conv.dstDpi / conv.srcDpi;
-    EXPECT_NEAR(instance.params.plainValue(orvane::kFilterRange), 50.0 / travel, 1e-6);
+    EXPECT_NEAR(instance.params.plainValue(orvane::kFilterRange), 60.0 / travel, 1e-6);
     step(1.0);
     const qk::RectT<int> on = panel->slotWidget("voice-2-on")->getRectInRoot();
     click(on.x + on.w / 2, on.y + on.h / 2);

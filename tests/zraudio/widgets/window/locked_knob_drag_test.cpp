@@ -56,8 +56,10 @@ protected:
     }
 
     // Drags the knob down from its centre: empty when after every motion the
-    // knob's value is where the hand went, within a pixel (the first motion
-    // of a locked drag counts for nothing), else where it first was not.
+    // knob's value is where the hand went, within a pixel, else where it
+    // first was not. The two frames after the press lock the pointer, and
+    // the knob takes the lock's own first move for the stale one it drops:
+    // the hand's first motion counts.
     std::string drag(bool positions, const HandProfile& profile) {
         const double start = 0.9, pixelsPerRange = 500 / 0.1;
         knob->setValueDouble(start);
@@ -79,8 +81,7 @@ protected:
                 XSync(display, False);
             }
             settle(1);
-            const HandStep counted = detached::test::travelled(profile, i + 1);
-            const int countedY = counted.dy - profile.steps[0].dy;
+            const int countedY = detached::test::travelled(profile, i + 1).dy;
             const double heardY = (start - knob->getValueDouble()) * pixelsPerRange;
             if (std::fabs(heardY - countedY) > 1)
                 stray = "motion " + std::to_string(i + 1) + " turned the knob by " + std::to_string(heardY) +

@@ -396,10 +396,11 @@ TEST_F(InstrumentWindowConcurrent, ShiftDragsFinerAndADoubleClickResets) {
     const double plain = drag(false), fine = drag(true);
     EXPECT_GT(plain, 0);
     EXPECT_GT(fine, 0);
-    // The first locked move is discarded: five moves of 10 pixels count,
-    // 0.1 of the range, or a quarter of that with Shift.
-    EXPECT_NEAR(plain, 0.1, 0.005);
-    EXPECT_NEAR(fine, 0.025, 0.002);
+    // The move the knob discards is the lock's own, where the drag stands:
+    // all six moves of 10 pixels count, 0.12 of the range, or a quarter of
+    // that with Shift.
+    EXPECT_NEAR(plain, 0.12, 0.005);
+    EXPECT_NEAR(fine, 0.03, 0.002);
     knob->resetToDefault = true;
     knob->defaultValue = 0.2;
     pointerTo(centre.x, centre.y);

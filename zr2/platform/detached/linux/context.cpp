@@ -235,7 +235,10 @@ void Context::destroyNativeWindow(WindowHandle handle, bool close) {
     if (!isLive(handle))
         return;
     WindowSlot s = slots[handle];
-    mouseLock.forget(handle);
+    if (mouseLock.lockedHandle() == handle) {
+        mouseLock.forget(handle);
+        xiPointer.watchRawMotion(false);
+    }
     textInput.detach(handle);
     dropTarget.forget(handle);
     if (handle == mainWindow)
@@ -513,24 +516,53 @@ void Context::dispatchXiEvent(XEvent& event) {
     XGenericEventCookie& cookie = event.xcookie;
     if (!XGetEventData(display, &cookie))
         return;
+    RawMotion raw;
+    if (XiPointer::rawMotionOf(cookie.evtype, cookie.data, raw)) {
+        XFreeEventData(display, &cookie);
+        mouseLock.rawMotion(raw);
+        return;
+    }
     XEvent core{};
     bool asCore = false;
-    PointerSource source = PointerSource::Unknown;
+    MotionReport report;
     {
         std::lock_guard lock(mutex);
         XWindowId window = XiPointer::windowOf(cookie.evtype, cookie.data);
         WindowHandle handle = window ? handleOfWindow(window) : kNoWindow;
         asCore = xiPointer.handle(cookie.evtype, cookie.data, handle, translator, eventQueue, core);
-        if (xiPointer.givesPositions(cookie.evtype, cookie.data))
-            source = PointerSource::Positions;
+        report = xiPointer.reportOf(cookie.evtype, cookie.data);
     }
     XFreeEventData(display, &cookie);
     // Buttons, motion and crossings then go the way of the core events.
     if (asCore)
-        dispatchXEvent(core, source);
+        dispatchXEvent(core, report);
 }
 
-void Context::dispatchXEvent(XEvent& event, PointerSource source) {
+void Context::lockMouse(WindowHandle handle, XWindowId window) {
+    // Raw motion is asked for before the lock's first request, so that every
+    // motion of a device after it comes with its raw event.
+    xiPointer.watchRawMotion(true);
+    const bool locked =
+        mouseLock.lock(handle, window, cursors.cursorFor(MouseCursor::None), monitors, xiPointer.isActive());
+    if (!mouseLock.isLocked())
+        xiPointer.watchRawMotion(false);
+    if (!locked)
+        return;
+    // The lock's own first motion, where the drag stands: widgets take the
+    // first motion of a locked drag for the jump to the locked position,
+    // and this one carries none, so no motion of the hand is lost to it.
+    std::lock_guard lock(mutex);
+    translator.repeatMotion(handle, eventQueue);
+}
+
+void Context::unlockMouse(WindowHandle handle) {
+    if (mouseLock.lockedHandle() != handle)
+        return;
+    mouseLock.unlock();
+    xiPointer.watchRawMotion(false);
+}
+
+void Context::dispatchXEvent(XEvent& event, MotionReport report) {
     if (xiPointer.owns(event)) {
         dispatchXiEvent(event);
         return;
@@ -560,7 +592,7 @@ void Context::dispatchXEvent(XEvent& event, PointerSource source) {
         return;
     if (dragSource.handleEvent(event))
         return;
-    if (!mouseLock.adjust(event, source))
+    if (!mouseLock.adjust(event, report))
         return;
     if (event.type >= KeyPress && event.type <= LeaveNotify) {
         std::lock_guard lock(mutex);

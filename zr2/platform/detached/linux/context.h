@@ -187,6 +187,9 @@ public:
     // is up; nothing when none is held. Main thread, mutex held.
     void holdPointer(XWindowId window);
     Clipboard& getClipboard() { return clipboard; }  // main thread
+    // The mouse lock of the window, on and off (see MouseLock). Main thread.
+    void lockMouse(WindowHandle handle, XWindowId window);
+    void unlockMouse(WindowHandle handle);
     // Compiles the key translation from the server's keyboard rules.
     void reloadKeymap();
 
@@ -241,8 +244,8 @@ private:
     void applyConfirmations();
     void handleWindowEvent(_XEvent& event, WindowHandle handle);
     void noteExposed(WindowHandle handle, int x, int y, int width, int height, int following);
-    // `source`: what the server says of the device behind a pointer event.
-    void dispatchXEvent(_XEvent& event, PointerSource source = PointerSource::Unknown);
+    // `report`: what the server says of the device behind a pointer event.
+    void dispatchXEvent(_XEvent& event, MotionReport report = {});
     void dispatchXiEvent(_XEvent& event);
     void fileDragPointer(const _XEvent& event, WindowHandle handle);
     void releaseHeldPointer(const _XEvent& event);

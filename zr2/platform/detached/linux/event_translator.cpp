@@ -64,6 +64,7 @@ void EventTranslator::translateKey(const XEvent& event, WindowHandle handle, Eve
 void EventTranslator::translateButton(const XEvent& event, WindowHandle handle, EventQueue& queue) {
     const XButtonEvent& xbutton = event.xbutton;
     const Modifier modifiers = KeyTranslator::translateModifiers(xbutton.state);
+    pointerModifiers = modifiers;
     mouseX = xbutton.x;
     mouseY = xbutton.y;
     const unsigned b = xbutton.button;
@@ -96,9 +97,14 @@ void EventTranslator::translateMotion(const XEvent& event, WindowHandle handle, 
         return;
     mouseX = motion.x;
     mouseY = motion.y;
+    pointerModifiers = KeyTranslator::translateModifiers(motion.state);
     if (mouseInside || buttonsHeld)
-        queue.postMouseEvent(handle, mouseX, mouseY, wheelX, wheelY,
-                             KeyTranslator::translateModifiers(motion.state));
+        queue.postMouseEvent(handle, mouseX, mouseY, wheelX, wheelY, pointerModifiers);
+}
+
+void EventTranslator::repeatMotion(WindowHandle handle, EventQueue& queue) {
+    if (buttonsHeldIn(handle))
+        queue.postMouseEvent(handle, mouseX, mouseY, wheelX, wheelY, pointerModifiers);
 }
 
 uint32_t EventTranslator::keyLayoutChar(Key physicalKey) const {

@@ -35,6 +35,9 @@ public:
     // Moves the accumulated wheel by (dx, dy) and reports it with the
     // pointer at (x, y); fractions of a click come from smooth scrolling.
     void wheelBy(WindowHandle handle, int x, int y, float dx, float dy, Modifier modifiers, EventQueue& queue);
+    // Reports the pointer where it was last, again, while buttons pressed in
+    // the window are held: a drag's mouse lock begins there.
+    void repeatMotion(WindowHandle handle, EventQueue& queue);
 
     // One wheel click moves the accumulated wheel by this much.
     static constexpr float kWheelStep = 0.1f;
@@ -51,6 +54,7 @@ private:
     int mouseY = 0;
     float wheelX = 0;
     float wheelY = 0;
+    Modifier pointerModifiers = 0;  // as of the last pointer event
     unsigned buttonsHeld = 0;
     WindowHandle pressWindow = kNoWindow;
 };

@@ -2,203 +2,151 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
+#include <iterator>
 
 namespace detached {
 
 namespace {
 
-// A hand slower than this has no line of travel worth the name.
-constexpr int kSlowPixels = 3;
-// How many times likelier one reading must look than the other to show its kind.
-constexpr double kShowingRatio = 2.5;
-// How far beside the centre a warp may go, in parts of the half size.
-constexpr int kSideTwentieths = 9;
+// Room kept from the bounds' edge, a third of their size and at most this
+// many pixels: enough for a flick between two motions, and for the motions
+// a busy main thread reads late, before its warp takes effect.
+constexpr int kMostRoom = 400;
 
-double cross(double ax, double ay, double bx, double by) {
-    return ax * by - ay * bx;
+int roomOf(int size) {
+    return std::min(size / 3, kMostRoom);
 }
 
-int chebyshev(int x, int y) {
-    return std::max(std::abs(x), std::abs(y));
-}
-
-// Square roots and the four operations round alike on every machine, where
-// std::hypot need not.
-double length(double x, double y) {
-    return std::sqrt(x * x + y * y);
-}
-
-// How far a step strays from what the last step leads one to expect: across
-// the line of a brisk last step, and back along it (a hand may speed up or
-// slow down at will, it does not bounce); from a slow last step, which has
-// no line worth the name, at all. A pixel or two is the hand's own shake.
-double strayFromPace(int stepX, int stepY, int paceX, int paceY) {
-    constexpr double kShake = 2;
-    if (chebyshev(paceX, paceY) <= kSlowPixels)
-        return kShake + length(stepX - paceX, stepY - paceY);
-    const double paceLength = length(paceX, paceY);
-    const double across = std::fabs(cross(stepX, stepY, paceX, paceY)) / paceLength;
-    const double back = std::max(0.0, -(double(stepX) * paceX + double(stepY) * paceY) / paceLength);
-    return kShake + length(across, back);
-}
-
-// How far an offset reaches across the line of a step, squared; a slow step
-// has no line to reach across.
-double acrossPace(int offsetX, int offsetY, int paceX, int paceY) {
-    if (chebyshev(paceX, paceY) <= kSlowPixels)
-        return 0;
-    const double across = cross(offsetX, offsetY, paceX, paceY);
-    return across * across / (double(paceX) * paceX + double(paceY) * paceY);
+// Whether a raw value put the pointer where it went on one axis: added to
+// where it was for a step, as it is for a position, stopped by the
+// screen's edges either way; a pixel of leeway for the fractions the
+// server keeps.
+bool rawFits(bool hasRaw, double raw, bool step, int from, int to, int size) {
+    double predicted = from;
+    if (hasRaw)
+        predicted = step ? from + raw : raw;
+    predicted = std::clamp(predicted, 0.0, double(std::max(size - 1, 0)));
+    return std::fabs(predicted - to) <= 1;
 }
 
 } // namespace
 
-void LockedMotion::start(int x, int y, int width, int height, bool confined) {
-    windowWidth = width;
-    windowHeight = height;
-    centreX = width / 2;
-    centreY = height / 2;
-    last = {x, y};
-    paceSteps = pacePositions = open = {};
-    kind = Kind::Steps;
-    shownInARow = 0;
-    judging = lastWasAfterWarp = told = false;
-    // A pointer free to leave the window has room for a first motion,
-    // which then gives the line the warp goes to the side of.
-    waitsForMotion = !confined;
+void LockedMotion::start(int x, int y, Bounds lockBounds, int width, int height) {
+    bounds = lockBounds;
+    screenWidth = width;
+    screenHeight = height;
+    pointer = hand = {x, y};
+    lastDevice = 0;
+    for (Place& place : places)
+        place = {};
+    nextPlace = 0;
+    roomWanted = false;
 }
 
-bool LockedMotion::farFromCentre() const {
-    return std::abs(last.x - centreX) > centreX / 2 || std::abs(last.y - centreY) > centreY / 2;
-}
-
-bool LockedMotion::inWindow(Offset at) const {
-    return at.x >= 0 && at.y >= 0 && at.x < windowWidth && at.y < windowHeight;
-}
-
-bool LockedMotion::needsRoom() const {
-    if (kind != Kind::Positions)
-        return farFromCentre();
-    // Warps on two motions running would leave a device of positions no
-    // step of its own to weigh the next motion against.
-    if (lastWasAfterWarp)
-        return false;
-    return shownInARow >= 2 ? !inWindow(last) : farFromCentre();
+bool LockedMotion::nearEdge(Offset at) const {
+    const int roomX = roomOf(bounds.width), roomY = roomOf(bounds.height);
+    return at.x < bounds.x + roomX || at.x >= bounds.x + bounds.width - roomX || at.y < bounds.y + roomY ||
+           at.y >= bounds.y + bounds.height - roomY;
 }
 
 bool LockedMotion::wantsWarp(int& x, int& y) const {
-    if (told || waitsForMotion || !needsRoom())
+    if (!roomWanted)
         return false;
-    // Near the centre, where the warp takes the pointer farthest across the
-    // line of travel as either kind would have it (to the centre itself
-    // without one); never where the last warp went, where a steady mouse
-    // would look like a device of positions standing still.
-    const int sideX = centreX * kSideTwentieths / 20, sideY = centreY * kSideTwentieths / 20;
-    static constexpr Offset kSides[] = {{0, 0},  {1, 0},   {-1, 0}, {0, 1}, {0, -1},
-                                        {1, 1}, {-1, -1}, {1, -1}, {-1, 1}};
-    double farthest = -1;
-    for (const Offset side : kSides) {
-        const int targetX = centreX + side.x * sideX, targetY = centreY + side.y * sideY;
-        if (lastWasAfterWarp && targetX == warp.x && targetY == warp.y)
-            continue;
-        const int warpedX = last.x - targetX, warpedY = last.y - targetY;
-        const double bySteps = acrossPace(warpedX, warpedY, paceSteps.x, paceSteps.y);
-        const double byPositions = acrossPace(warpedX, warpedY, pacePositions.x, pacePositions.y);
-        // A slow step, which has no line, leaves the choice to the other.
-        double across = std::min(bySteps, byPositions);
-        if (chebyshev(paceSteps.x, paceSteps.y) <= kSlowPixels)
-            across = byPositions;
-        else if (chebyshev(pacePositions.x, pacePositions.y) <= kSlowPixels)
-            across = bySteps;
-        if (across > farthest) {
-            farthest = across;
-            x = targetX;
-            y = targetY;
-        }
-    }
+    x = bounds.x + bounds.width / 2;
+    y = bounds.y + bounds.height / 2;
     return true;
 }
 
-void LockedMotion::warpedTo(int x, int y) {
-    judging = true;
-    warp = {x, y};
-    beforeWarp = last;
-    last = warp;
+LockedMotion::Kind LockedMotion::kindReported(const PointerMotion& motion) const {
+    const auto fits = [&](bool step) {
+        return rawFits(motion.hasRawX, motion.rawX, step, pointer.x, motion.x, screenWidth) &&
+               rawFits(motion.hasRawY, motion.rawY, step, pointer.y, motion.y, screenHeight);
+    };
+    const bool steps = fits(true), positions = fits(false);
+    if (steps == positions)
+        return Kind::Unclear;
+    return steps ? Kind::Steps : Kind::Positions;
 }
 
-LockedMotion::Kind LockedMotion::kindShown(Offset bySteps, Offset byPositions) const {
-    const double steps = strayFromPace(bySteps.x, bySteps.y, paceSteps.x, paceSteps.y);
-    const double positions = strayFromPace(byPositions.x, byPositions.y, pacePositions.x, pacePositions.y);
-    if (steps * kShowingRatio <= positions)
-        return Kind::Steps;
-    if (positions * kShowingRatio <= steps)
+int LockedMotion::stepAlong(int to, int from, bool hasRaw, double raw, int size) const {
+    const int moved = to - from;
+    if (!hasRaw)
+        return moved;
+    // Stopped at the screen's edge: the device went on.
+    if ((to <= 0 && raw < moved) || (to >= size - 1 && raw > moved))
+        return int(std::lround(raw));
+    return moved;
+}
+
+LockedMotion::Place* LockedMotion::placeOf(int device) {
+    for (Place& place : places)
+        if (device != 0 && place.device == device)
+            return &place;
+    return nullptr;
+}
+
+void LockedMotion::remember(int device, Kind kind, Offset at) {
+    if (device == 0)
+        return;
+    Place* place = placeOf(device);
+    if (!place) {
+        place = &places[nextPlace];
+        nextPlace = (nextPlace + 1) % std::size(places);
+    }
+    *place = {device, kind, at};
+}
+
+LockedMotion::Kind LockedMotion::kindOf(const PointerMotion& motion, const Place* known) const {
+    if (motion.source == MotionSource::AbsoluteAxes)
         return Kind::Positions;
-    return Kind::Unclear;
+    if (motion.source != MotionSource::Device)
+        return Kind::Steps;  // without the server's word
+    // Raw values that fit either kind (at the screen's edge, or in its
+    // corner) leave the device the kind they showed last; axes in relative
+    // mode move by steps until they show otherwise.
+    const Kind reported = kindReported(motion);
+    if (reported != Kind::Unclear)
+        return reported;
+    return known ? known->kind : Kind::Steps;
 }
 
-void LockedMotion::believe(Kind shown, Offset& heard) {
-    if (shown == Kind::Unclear)
-        return;
-    if (shown == kind) {
-        // Borne out: the open motions stay as they were heard.
-        open = {};
-        ++shownInARow;
-        return;
-    }
-    // A device of steps went further than one of positions by the offsets
-    // of the warps.
-    const int sign = shown == Kind::Steps ? 1 : -1;
-    heard.x += sign * open.x;
-    heard.y += sign * open.y;
-    kind = shown;
-    shownInARow = 1;
+LockedMotion::Offset LockedMotion::heard(const PointerMotion& motion, Offset at, bool& steps) {
+    const Place* known = placeOf(motion.device);
+    const Kind kind = kindOf(motion, known);
+    // Another device took over the pointer.
+    const bool otherDevice = motion.device != 0 && lastDevice != 0 && motion.device != lastDevice;
+    // From where a device of positions itself last put the pointer; the
+    // first position of one that takes over from another is no motion of
+    // the hand, only the jump between the two.
+    Offset from = pointer;
+    if (kind == Kind::Positions)
+        from = known && known->kind == Kind::Positions ? known->at : otherDevice ? at : hand;
+    remember(motion.device, kind, at);
+    steps = kind == Kind::Steps;
+    if (!steps)
+        return {at.x - from.x, at.y - from.y};
+    return {stepAlong(at.x, from.x, motion.hasRawX, motion.rawX, screenWidth),
+            stepAlong(at.y, from.y, motion.hasRawY, motion.rawY, screenHeight)};
 }
 
-LockedMotion::Offset LockedMotion::weighMotionAfterWarp(int x, int y, PointerSource source) {
-    const Offset bySteps{x - warp.x, y - warp.y};
-    const Offset byPositions{x - beforeWarp.x, y - beforeWarp.y};
-    Offset heard = kind == Kind::Positions ? byPositions : bySteps;
-    open.x += beforeWarp.x - warp.x;
-    open.y += beforeWarp.y - warp.y;
-    if (source == PointerSource::Positions) {
-        // The server's word needs no warp to bear it out.
-        believe(Kind::Positions, heard);
-        told = true;
-    } else {
-        believe(kindShown(bySteps, byPositions), heard);
+bool LockedMotion::moveTo(const PointerMotion& motion, int& dx, int& dy) {
+    const Offset at{motion.x, motion.y};
+    if (motion.source == MotionSource::Warp) {
+        pointer = at;
+        roomWanted = false;
+        return false;
     }
-    paceSteps = bySteps;
-    pacePositions = byPositions;
-    return heard;
-}
-
-bool LockedMotion::moveTo(int x, int y, PointerSource source, int& dx, int& dy) {
-    // The warp's own motion: the pointer arriving where it was sent.
-    if (judging && x == warp.x && y == warp.y)
-        return false;
-    Offset heard{x - last.x, y - last.y};
-    if (judging) {
-        judging = false;
-        lastWasAfterWarp = true;
-        heard = weighMotionAfterWarp(x, y, source);
-    } else if (heard.isZero()) {
-        return false;
-    } else {
-        lastWasAfterWarp = false;
-        paceSteps = pacePositions = heard;
-        if (source == PointerSource::Positions) {
-            believe(Kind::Positions, heard);
-            told = true;
-        }
-    }
-    last = {x, y};
-    dx = heard.x;
-    dy = heard.y;
-    if (heard.isZero())
-        return false;
-    waitsForMotion = false;
-    return true;
+    bool steps = true;
+    const Offset step = heard(motion, at, steps);
+    // A device that gives positions needs no room; one of steps does near
+    // the edge.
+    roomWanted = steps && nearEdge(at);
+    pointer = hand = at;
+    if (motion.device != 0)
+        lastDevice = motion.device;
+    dx = step.x;
+    dy = step.y;
+    return !step.isZero();
 }
 
 } // namespace detached

@@ -1,48 +1,63 @@
 #pragma once
 
+#include <cstddef>
+
 namespace detached {
 
-// What the X server says of the device behind a motion.
-enum class PointerSource {
-    Unknown,    // nothing, or axes in relative mode, which bind nothing: XTest
-                // and VNC servers give positions through such devices too
-    Positions,  // absolute axes: the device gives the hand's position
+// What the X server reports of a motion of the pointer.
+enum class MotionSource {
+    Warp,          // no device moved it: a warp, the lock's own or another client's
+    Device,        // a device moved it, and the server gave the device's raw values
+    AbsoluteAxes,  // a device whose axes the server calls absolute (a tablet)
+    Unknown,       // something moved it, and the server tells nothing more
+};
+
+// One motion of the pointer, in the screen's coordinates.
+struct PointerMotion {
+    int x = 0, y = 0;
+    MotionSource source = MotionSource::Unknown;
+    int device = 0;  // the device that moved it, 0 when not known
+    // A device's raw values (for MotionSource::Device): a step for one
+    // that moves by steps, the position for one that gives positions (a
+    // VNC server's XTest); an axis the device did not move is missing.
+    bool hasRawX = false, hasRawY = false;
+    double rawX = 0, rawY = 0;
+};
+
+// A rectangle on the screen.
+struct Bounds {
+    int x = 0, y = 0, width = 0, height = 0;
 };
 
 // The pointer's side of a mouse lock, without the X connection: how far the
-// hand moved with each motion, and when and where the pointer should be
-// brought back so that it keeps room to move.
+// hand moved with each motion, and when and where the hidden pointer should
+// be brought back so that it keeps room to move.
 //
-// A device that moves the pointer by steps goes on from wherever a warp put
-// it; one that gives the hand's position (a tablet, a remote desktop) puts
-// it back where the hand is. Only the first motion after a warp tells them
-// apart, and never by its length, which pointer acceleration and flicks
-// change at will: the warp goes to one side of the hand's line of travel, so
-// that only the right reading keeps the hand on its line. Each reading is
-// weighed against the hand's last step as that kind of device would have
-// made it; a motion that shows neither is heard as the kind believed, steps
-// until shown otherwise. A change of kind stays open until a later warp
-// shows the same kind again; should one show the other kind first, every
-// open motion is heard again that way, so a wrong judgement is taken back.
-// A device believed to give positions needs no room: it is not warped on two
-// motions running, and once shown twice running only while the pointer is
-// outside the window, which a mouse taken for one soon leaves. One the
-// server says gives positions is never warped. Main thread, one lock at a
-// time.
+// The pointer moves freely within the bounds (the monitor the drag started
+// on), and each motion is heard as its difference from the last position
+// known. Only a step that takes the pointer near the bounds' edge asks for
+// a warp to their middle; the warp's own motion (and any other client's)
+// is no motion of the hand and moves only the position known. A device
+// that gives positions is read against where the last device motion left
+// the pointer, never warped for, and its first motion after another
+// device's is the jump between the two, heard as nothing.
+//
+// A device's raw values tell its kind: a step added to where the pointer
+// was, or the position itself (XTest from a VNC server, through axes in
+// relative mode); they tell also how far a step went that the screen's edge
+// cut short. Without the server's word on a motion (no raw device events,
+// or values that fit both kinds in the screen's corner) a motion is a step.
+// Main thread, one lock at a time.
 class LockedMotion {
 public:
-    // A lock begins with the pointer at (x, y) in a window of that size;
-    // `confined` when the pointer cannot leave the window.
-    void start(int x, int y, int width, int height, bool confined);
+    // A lock begins with the pointer at (x, y) within `bounds`, on a
+    // screen of that size, whose edges stop the pointer.
+    void start(int x, int y, Bounds bounds, int screenWidth, int screenHeight);
+    // The pointer moved: the hand's step in (dx, dy); false when the locked
+    // position does not move.
+    bool moveTo(const PointerMotion& motion, int& dx, int& dy);
     // Whether the pointer should be brought back, and where to.
     bool wantsWarp(int& x, int& y) const;
-    // The server carried out a warp to (x, y): motion reported from here on
-    // comes after it.
-    void warpedTo(int x, int y);
-    // The pointer is at (x, y): the hand's step in (dx, dy), with whatever a
-    // change of the device's kind takes back; false when the locked
-    // position does not move.
-    bool moveTo(int x, int y, PointerSource source, int& dx, int& dy);
 
 private:
     struct Offset {
@@ -51,33 +66,35 @@ private:
     };
     enum class Kind { Steps, Positions, Unclear };
 
-    bool farFromCentre() const;
-    bool inWindow(Offset at) const;
-    // Whether the pointer should be given room again.
-    bool needsRoom() const;
-    // The first motion after a warp: the hand's step as the kind believed
-    // after weighing it.
-    Offset weighMotionAfterWarp(int x, int y, PointerSource source);
-    // Which kind the two readings of a motion after a warp show.
-    Kind kindShown(Offset bySteps, Offset byPositions) const;
-    // Believes `shown`; a change hears the open motions again that way.
-    void believe(Kind shown, Offset& heard);
+    bool nearEdge(Offset at) const;
+    // What a device's raw values say it moved by; Unclear when they fit
+    // both kinds or neither.
+    Kind kindReported(const PointerMotion& motion) const;
+    // A step's length on one axis: the device's own where the screen's
+    // edge stopped the pointer short of it.
+    int stepAlong(int to, int from, bool hasRaw, double raw, int size) const;
+    struct Place;
+    Place* placeOf(int device);
+    void remember(int device, Kind kind, Offset at);
+    // A motion's kind, by the server's word, else as its device last moved.
+    Kind kindOf(const PointerMotion& motion, const Place* known) const;
+    Offset heard(const PointerMotion& motion, Offset at, bool& steps);
 
-    int windowWidth = 0, windowHeight = 0;
-    int centreX = 0, centreY = 0;
-    Offset last;  // pointer in the window as of the last motion
-    // The hand's last step as a device of steps and one of positions made it.
-    Offset paceSteps, pacePositions;
-    Offset warp, beforeWarp;
-    // How much further a device of steps than one of positions took the
-    // hand over the motions after warps not yet borne out.
-    Offset open;
-    Kind kind = Kind::Steps;
-    int shownInARow = 0;             // of the kind believed, by motions after warps
-    bool judging = false;            // the warp's first motion is still to come
-    bool lastWasAfterWarp = false;   // the last motion was the first after a warp
-    bool told = false;               // the server said the device gives positions
-    bool waitsForMotion = false;     // no direction yet to warp by
+    Bounds bounds;
+    int screenWidth = 0, screenHeight = 0;
+    Offset pointer;  // where the pointer is, as far as the motions tell
+    Offset hand;     // where the last motion of a device left it
+    int lastDevice = 0;
+    // The last few devices: the kind each moved by last and where it put
+    // the pointer.
+    struct Place {
+        int device = 0;
+        Kind kind = Kind::Steps;
+        Offset at;
+    };
+    Place places[4];
+    size_t nextPlace = 0;
+    bool roomWanted = false;  // the last motion was a step near the edge
 };
 
 } // namespace detached

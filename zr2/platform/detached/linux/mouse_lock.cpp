@@ -1,7 +1,5 @@
 #include "detached/linux/mouse_lock.h"
 
-#include <algorithm>
-
 // After the key names, which X.h's None would clash with.
 #include <X11/Xlib.h>
 #undef None
@@ -15,71 +13,65 @@ bool serialBefore(unsigned long serial, unsigned long request) {
     return long(serial - request) < 0;
 }
 
+// The monitor that holds the point, else the whole screen.
+Bounds boundsAt(const std::vector<Monitor>& monitors, int x, int y, int screenWidth, int screenHeight) {
+    for (const Monitor& m : monitors)
+        if (x >= m.x && y >= m.y && x < m.x + m.width && y < m.y + m.height)
+            return {m.x, m.y, m.width, m.height};
+    return {0, 0, screenWidth, screenHeight};
+}
+
 } // namespace
 
-void MouseLock::lock(WindowHandle lockHandle, unsigned long lockWindow, unsigned long blankCursor) {
+bool MouseLock::lock(WindowHandle lockHandle, unsigned long lockWindow, unsigned long blankCursor,
+                     const std::vector<Monitor>& monitors, bool withRawReports) {
     if (!display || (isLocked() && handle == lockHandle))
-        return;
+        return false;
     unlock();
-    Window root = 0, child = 0;
+    Window rootWindow = 0, child = 0;
     int rootX = 0, rootY = 0;
     unsigned mask = 0;
     // Motion reported before the query led the pointer to where it answers.
     const unsigned long querySerial = NextRequest(display);
-    XQueryPointer(display, lockWindow, &root, &child, &rootX, &rootY, &savedX, &savedY, &mask);
+    XQueryPointer(display, lockWindow, &rootWindow, &child, &rootX, &rootY, &savedX, &savedY, &mask);
     XWindowAttributes attributes{};
     if (!XGetWindowAttributes(display, lockWindow, &attributes))
-        return;
+        return false;
+    // The pointer roams the screen, hidden: no confinement to the window.
+    const int grab = XGrabPointer(display, lockWindow, True, PointerMotionMask | ButtonPressMask | ButtonReleaseMask,
+                                  GrabModeAsync, GrabModeAsync, 0, blankCursor, CurrentTime);
+    // A lock asked for while a button is held meets the press's own grab,
+    // which already keeps the pointer's events on this window: it serves.
+    if (grab != GrabSuccess && grab != AlreadyGrabbed)
+        return false;
     handle = lockHandle;
     window = lockWindow;
+    root = rootWindow;
     lockSerial = querySerial;
     lockedX = savedX;
     lockedY = savedY;
-    warpPending = false;
-    // A window that is not on screen yet cannot hold the pointer.
-    const int grab = XGrabPointer(display, window, True, PointerMotionMask | ButtonPressMask | ButtonReleaseMask,
-                                  GrabModeAsync, GrabModeAsync, window, blankCursor, CurrentTime);
-    // A lock asked for while a button is held meets the press's own grab,
-    // which already keeps the pointer's events on this window: it serves.
-    if (grab != GrabSuccess && grab != AlreadyGrabbed) {
-        handle = kNoWindow;
-        window = 0;
-        return;
-    }
+    warpPending = rawPending = false;
+    rawReports = withRawReports;
     ownsGrab = grab == GrabSuccess;
-    int x = savedX, y = savedY;
-    // The grab brings a pointer outside the window to its nearest edge:
-    // that is no motion of the user's.
-    if (ownsGrab) {
-        x = std::clamp(x, 0, std::max(attributes.width - 1, 0));
-        y = std::clamp(y, 0, std::max(attributes.height - 1, 0));
-    }
-    motion.start(x, y, attributes.width, attributes.height, ownsGrab);
-    int warpToX = 0, warpToY = 0;
-    if (motion.wantsWarp(warpToX, warpToY))
-        recentre(warpToX, warpToY);
+    const Screen* screen = attributes.screen;
+    motion.start(rootX, rootY, boundsAt(monitors, rootX, rootY, screen->width, screen->height), screen->width,
+                 screen->height);
+    return true;
 }
 
 void MouseLock::recentre(int x, int y) {
-    // Motion already on its way was made before the warp: until an event
-    // the server sent after it comes, the pointer is where motion took it.
+    // Motion already on its way was made before the warp: it is read from
+    // where the pointer was until the warp's own motion comes.
     warpSerial = NextRequest(display);
     warpPending = true;
     warpX = x;
     warpY = y;
-    XWarpPointer(display, 0, window, 0, 0, 0, 0, x, y);
+    XWarpPointer(display, 0, root, 0, 0, 0, 0, x, y);
     XFlush(display);
 }
 
 bool MouseLock::beforeLock(unsigned long serial) const {
     return serialBefore(serial, lockSerial);
-}
-
-void MouseLock::catchUpWithWarp(unsigned long serial) {
-    if (!warpPending || serialBefore(serial, warpSerial))
-        return;
-    warpPending = false;
-    motion.warpedTo(warpX, warpY);
 }
 
 void MouseLock::unlock() {
@@ -117,7 +109,46 @@ void MouseLock::forget(WindowHandle forgotten) {
     window = 0;
 }
 
-bool MouseLock::adjust(XEvent& event, PointerSource source) {
+void MouseLock::rawMotion(const RawMotion& report) {
+    if (!isLocked())
+        return;
+    raw = report;
+    rawPending = true;
+}
+
+PointerMotion MouseLock::motionOf(const XEvent& event, const MotionReport& report) {
+    const XMotionEvent& m = event.xmotion;
+    PointerMotion pointer{m.x_root, m.y_root, MotionSource::Unknown, report.device};
+    // The first event the server sent after the warp: the warp's own
+    // motion, when the pointer went where it was sent.
+    const bool warped = warpPending && !serialBefore(m.serial, warpSerial);
+    if (warped)
+        warpPending = false;
+    if (!rawReports) {
+        if (warped && m.x_root == warpX && m.y_root == warpY)
+            pointer.source = MotionSource::Warp;
+        else if (report.absolute)
+            pointer.source = MotionSource::AbsoluteAxes;
+        return pointer;
+    }
+    // A device's motion comes right after its raw event, at the same time;
+    // a motion without one moved no device.
+    const bool device = rawPending && raw.time == m.time && (report.device == 0 || report.device == raw.device);
+    rawPending = false;
+    if (!device) {
+        pointer.source = MotionSource::Warp;
+        return pointer;
+    }
+    pointer.device = raw.device;
+    pointer.source = report.absolute ? MotionSource::AbsoluteAxes : MotionSource::Device;
+    pointer.hasRawX = raw.hasX;
+    pointer.hasRawY = raw.hasY;
+    pointer.rawX = raw.x;
+    pointer.rawY = raw.y;
+    return pointer;
+}
+
+bool MouseLock::adjust(XEvent& event, const MotionReport& report) {
     if (!isLocked() || event.xany.window != window || beforeLock(event.xany.serial))
         return true;
     if (event.type == ButtonPress || event.type == ButtonRelease) {
@@ -125,19 +156,23 @@ bool MouseLock::adjust(XEvent& event, PointerSource source) {
         event.xbutton.y = lockedY;
         return true;
     }
+    // The hidden pointer roams beyond the window: its crossings are no
+    // leaving or coming back of the user's.
+    if (event.type == EnterNotify || event.type == LeaveNotify)
+        return false;
     if (event.type != MotionNotify)
         return true;
-    catchUpWithWarp(event.xmotion.serial);
     int dx = 0, dy = 0;
-    if (!motion.moveTo(event.xmotion.x, event.xmotion.y, source, dx, dy))
+    const bool moved = motion.moveTo(motionOf(event, report), dx, dy);
+    int warpToX = 0, warpToY = 0;
+    if (!warpPending && motion.wantsWarp(warpToX, warpToY))
+        recentre(warpToX, warpToY);
+    if (!moved)
         return false;
     lockedX += dx;
     lockedY += dy;
     event.xmotion.x = lockedX;
     event.xmotion.y = lockedY;
-    int warpToX = 0, warpToY = 0;
-    if (!warpPending && motion.wantsWarp(warpToX, warpToY))
-        recentre(warpToX, warpToY);
     return true;
 }
 

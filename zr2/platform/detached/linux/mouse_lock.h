@@ -1,21 +1,25 @@
 #pragma once
 
+#include <vector>
+
 #include "detached/linux/locked_motion.h"
+#include "detached/linux/window_ops.h"
 #include "detached/linux/window_state.h"
+#include "detached/linux/xi_pointer.h"
 
 struct _XDisplay;
 union _XEvent;
 
 namespace detached {
 
-// Holds the pointer inside one window while the framework wants relative
-// motion: the pointer is grabbed with a blank cursor and brought back
-// whenever it strays far (LockedMotion says when and where, and how far the
-// hand moved), while the app thread sees a locked position that moves by
-// every motion without limit. Motion the server reported before a warp took
-// effect is still measured from where the pointer was, however late it is
-// read: requests and events are told apart by their serial numbers. Main
-// thread.
+// Holds the pointer while the framework wants relative motion: the pointer
+// is grabbed and hidden and moves freely on its monitor, brought back to
+// the monitor's middle when it nears an edge (LockedMotion says when, and
+// how far the hand moved), while the app thread sees a locked position that
+// moves by every motion without limit. With the server's raw device events
+// a warp of anyone's is told from a motion of the hand by the raw event a
+// device's motion comes after; without them the lock's own warp is known by
+// its request serial. Main thread.
 class MouseLock {
 public:
     void init(_XDisplay* display) { this->display = display; }
@@ -23,8 +27,11 @@ public:
     bool isLocked() const { return handle != kNoWindow; }
     WindowHandle lockedHandle() const { return handle; }
 
-    // Nothing when the window already holds the lock.
-    void lock(WindowHandle handle, unsigned long window, unsigned long blankCursor);
+    // Nothing when the window already holds the lock; false when nothing
+    // was locked. `monitors` in the screen's coordinates; `rawReports` when
+    // the server reports each device motion's raw values (rawMotion()).
+    bool lock(WindowHandle handle, unsigned long window, unsigned long blankCursor,
+              const std::vector<Monitor>& monitors, bool rawReports);
     // Returns the pointer to the unlock position when one was given, else to
     // where it was when locked. Nothing when nothing is locked.
     void unlock();
@@ -33,23 +40,25 @@ public:
     // The locked window went away: let go without moving the pointer.
     void forget(WindowHandle handle);
 
+    // A device's raw motion; the motion of the pointer it makes follows.
+    void rawMotion(const RawMotion& raw);
     // Rewrites pointer events of the locked window to the locked position;
-    // false for an event that carries no motion (the return of a warp).
-    // `source`: what the server says of the device behind a motion.
-    bool adjust(_XEvent& event, PointerSource source = PointerSource::Unknown);
+    // false for an event that carries no motion of the hand (a warp) and
+    // for the hidden pointer's crossings of the window's edge.
+    bool adjust(_XEvent& event, const MotionReport& report = {});
 
 private:
     void recentre(int x, int y);
     // Whether the server sent an event of this serial before it handled
     // the lock's first request: the pointer was not locked yet.
     bool beforeLock(unsigned long serial) const;
-    // Tells the motion that the warp took effect, at the first event the
-    // server sent after it.
-    void catchUpWithWarp(unsigned long serial);
+    // The motion of an event, with what the server said of it.
+    PointerMotion motionOf(const _XEvent& event, const MotionReport& report);
 
     _XDisplay* display = nullptr;
     WindowHandle handle = kNoWindow;
     unsigned long window = 0;
+    unsigned long root = 0;
     LockedMotion motion;
     int lockedX = 0, lockedY = 0;  // what the app thread sees
     int warpX = 0, warpY = 0;      // where the last warp took the pointer
@@ -57,7 +66,10 @@ private:
     int unlockX = 0, unlockY = 0;
     unsigned long lockSerial = 0;  // the lock's first request
     unsigned long warpSerial = 0;  // the last warp
-    bool warpPending = false;      // no motion seen since that warp yet
+    bool warpPending = false;      // no event since that warp yet
+    RawMotion raw;                 // the last device motion's raw values
+    bool rawPending = false;       // its motion of the pointer is still to come
+    bool rawReports = false;
     bool hasUnlockPosition = false;
     // False while the lock rides on the grab of the press that started it.
     bool ownsGrab = false;

@@ -282,9 +282,9 @@ void setMouseLock(WindowHandle handle, bool lock) {
     command(handle, [handle, lock](WindowSlot&, Display*, XWindowId window) {
         Context* context = Context::current();
         if (lock)
-            context->mouseLock.lock(handle, window, context->cursors.cursorFor(MouseCursor::None));
-        else if (context->mouseLock.lockedHandle() == handle)
-            context->mouseLock.unlock();
+            context->lockMouse(handle, window);
+        else
+            context->unlockMouse(handle);
     });
 }
 

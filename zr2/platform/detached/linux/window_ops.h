@@ -108,7 +108,7 @@ std::vector<Monitor> getMonitors();
 int getDPI();
 int dpiFromScale(double scale);
 
-// The mouse held inside the window for relative motion (see MouseLock).
+// The mouse hidden and held for relative motion (see MouseLock).
 void setMouseLock(WindowHandle handle, bool lock);
 // Where the next unlock of this window's lock returns the pointer, in the
 // window's coordinates.

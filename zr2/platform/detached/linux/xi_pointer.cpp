@@ -102,13 +102,34 @@ bool XiPointer::init(Display* openDisplay) {
         opcode = -1;
         return false;
     }
-    // Devices that come, go or change their valuators.
+    watchRawMotion(false);
+    readDevices();
+    return true;
+}
+
+void XiPointer::watchRawMotion(bool on) {
+    if (opcode < 0)
+        return;
+    // Devices that come, go or change their valuators, always.
     unsigned char bits[XIMaskLen(XI_LASTEVENT)] = {};
     XISetMask(bits, XI_HierarchyChanged);
     XISetMask(bits, XI_DeviceChanged);
     XIEventMask mask{XIAllDevices, int(sizeof(bits)), bits};
-    XISelectEvents(display, DefaultRootWindow(display), &mask, 1);
-    readDevices();
+    // Raw motion once for each motion, through the master device.
+    unsigned char rawBits[XIMaskLen(XI_LASTEVENT)] = {};
+    if (on)
+        XISetMask(rawBits, XI_RawMotion);
+    XIEventMask masks[] = {mask, {XIAllMasterDevices, int(sizeof(rawBits)), rawBits}};
+    XISelectEvents(display, DefaultRootWindow(display), masks, 2);
+}
+
+bool XiPointer::rawMotionOf(int evtype, const void* data, RawMotion& raw) {
+    if (evtype != XI_RawMotion)
+        return false;
+    const auto& event = *static_cast<const XIRawEvent*>(data);
+    raw = {event.sourceid, event.time, false, false, 0, 0};
+    raw.hasX = valuatorValue(event.valuators, 0, raw.x);
+    raw.hasY = valuatorValue(event.valuators, 1, raw.y);
     return true;
 }
 
@@ -207,11 +228,11 @@ bool XiPointer::hasAbsoluteAxes(const void* data) {
     return absolute == 2;
 }
 
-bool XiPointer::givesPositions(int evtype, const void* data) const {
+MotionReport XiPointer::reportOf(int evtype, const void* data) const {
     if (evtype != XI_Motion)
-        return false;
+        return {};
     const int source = static_cast<const XIDeviceEvent*>(data)->sourceid;
-    return std::find(positionDevices.begin(), positionDevices.end(), source) != positionDevices.end();
+    return {source, std::find(positionDevices.begin(), positionDevices.end(), source) != positionDevices.end()};
 }
 
 void XiPointer::setDevice(ScrollDevice device) {

@@ -27,6 +27,23 @@ struct ScrollDevice {
     std::vector<ScrollAxis> axes;
 };
 
+// What the server says of one motion of the pointer: which device made it
+// (0 when not told) and whether that device's axes are absolute.
+struct MotionReport {
+    int device = 0;
+    bool absolute = false;
+};
+
+// A device's raw motion, which the server reports before the motion of the
+// pointer it makes (and never for a warp): a step, or for some devices the
+// position; an axis the device did not move is missing.
+struct RawMotion {
+    int device = 0;
+    unsigned long time = 0;
+    bool hasX = false, hasY = false;
+    double x = 0, y = 0;
+};
+
 // Pointer, smooth scrolling and touch input through XInput 2.2. Buttons and
 // motion become the same records as the core events they replace; scroll
 // valuators move the wheel smoothly or, on touchpads, make pan gestures;
@@ -66,10 +83,15 @@ public:
     void pointerEntered(EventQueue& queue);
     void endPan(EventQueue& queue);
 
-    // Whether a fetched motion event came from a device whose axes are
-    // absolute, one that gives the hand's position (a tablet, a virtual
-    // machine's pointer).
-    bool givesPositions(int evtype, const void* data) const;
+    // Raw motion events of every device, on or off (the mouse lock reads
+    // them while it holds the pointer).
+    void watchRawMotion(bool on);
+    // A fetched raw motion event; false for any other event.
+    static bool rawMotionOf(int evtype, const void* data, RawMotion& raw);
+    // What the server says of a fetched motion event's device: whether its
+    // axes are absolute, one that gives the hand's position (a tablet, a
+    // virtual machine's pointer).
+    MotionReport reportOf(int evtype, const void* data) const;
     // Whether the server describes a device (an XIDeviceInfo) that way.
     static bool hasAbsoluteAxes(const void* info);
 
