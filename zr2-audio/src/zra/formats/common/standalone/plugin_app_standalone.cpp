@@ -345,15 +345,17 @@ void PluginApp::onStreamStart(const zr::AudioStreamParameters& p) {
     const PluginDescriptor& d = *instance->descriptor;
     const int layout =
         findMainLayout(d, d.mainInputs > 0 ? layout::Stereo : layout::None, layout::Stereo);
-    const ProcessSetup setup =
-        makeProcessSetup(d, uint16_t(std::max(0, layout)), double(p.sampleRate), p.bufferFrames, false);
+    // Ready for the longest block the stream may bring: a server that
+    // changes its period keeps the stream running.
+    const uint32_t frames = std::max(p.bufferFrames, p.largestBlockFrames);
+    const ProcessSetup setup = makeProcessSetup(d, uint16_t(std::max(0, layout)), double(p.sampleRate), frames, false);
     instance->prepare(setup);
     streamRate = p.sampleRate;
-    silentInput = std::make_unique<float[]>(p.bufferFrames);
-    maxBlockFrames = p.bufferFrames;
+    silentInput = std::make_unique<float[]>(frames);
+    maxBlockFrames = frames;
     spareOutput.reset();
     const unsigned spare = unsigned(std::max(0, int(setup.mainOutputs) - 2)) + 2u * setup.auxOutputBuses;
-    if (spare > 0) spareOutput.reset(new float[size_t(spare) * p.bufferFrames]);
+    if (spare > 0) spareOutput.reset(new float[size_t(spare) * frames]);
 }
 
 void PluginApp::standaloneAudioCallback(const zr::BufferView<const float>& input, zr::BufferView<float>& output) {
