@@ -142,9 +142,9 @@ public:
 
     void followPorts() override {
         releaseDeadClient();
-        runJackCall([this] {
-            if (client && !serverGone.load() && !jackServerGone()) links.follow();
-        });
+        bool again = false;
+        runJackCall([&] { again = client && !serverGone.load() && !jackServerGone() && links.follow(); });
+        if (again) raiseWatcher();
     }
     uint32_t blockFrames() const override { return period.load(); }
     std::vector<PortLink> rememberedLinks() const override { return links.memory().links(steadyMs()); }

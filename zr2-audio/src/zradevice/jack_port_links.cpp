@@ -43,6 +43,7 @@ void JackPortLinks::attach(jack_client_t* c) {
 void JackPortLinks::detach() {
     client.store(nullptr);
     expected.clear();
+    arriving.clear();
     tail.store(head.load());
     kept.settle(steadyMs());
 }
@@ -132,7 +133,7 @@ bool JackPortLinks::takeExpected(std::string const& port, std::string const& pee
     return true;
 }
 
-void JackPortLinks::take(Notice const& notice, int64_t nowMs, std::vector<jack_port_id_t>& came) {
+void JackPortLinks::take(Notice const& notice, int64_t nowMs) {
     std::vector<std::string> names;
     for (auto const& name : notice.names)
         if (name[0] != 0) names.emplace_back(name);
@@ -144,19 +145,24 @@ void JackPortLinks::take(Notice const& notice, int64_t nowMs, std::vector<jack_p
         if (!names.empty() && !takeExpected(notice.ours, names[0], false))
             kept.undone(notice.ours, names, notice.peerId, nowMs);
         break;
-    case Kind::Registered: came.push_back(notice.peerId); break;
+    case Kind::Registered: arriving.emplace_back(notice.peerId, nowMs); break;
     case Kind::Unregistered: kept.peerGone(notice.peerId); break;
     }
 }
 
-void JackPortLinks::follow() {
-    if (!client.load()) return;
+bool JackPortLinks::follow() {
+    if (!client.load()) return false;
     int64_t const now = steadyMs();
-    std::vector<jack_port_id_t> came;
     uint64_t const end = head.load(std::memory_order_acquire);
-    for (uint64_t at = tail.load(); at < end; ++at) take(ring[at % kSlots], now, came);
+    for (uint64_t at = tail.load(); at < end; ++at) take(ring[at % kSlots], now);
     tail.store(end, std::memory_order_release);
-    for (jack_port_id_t id : came) restoreTo(id);
+    std::vector<std::pair<jack_port_id_t, int64_t>> waiting;
+    for (auto const& [id, cameAt] : arriving) {
+        if (now - cameAt >= kJoinDelayMs) restoreTo(id);
+        else waiting.emplace_back(id, cameAt);
+    }
+    arriving.swap(waiting);
+    return !arriving.empty();
 }
 
 JackPortLinks::Notice* JackPortLinks::slotToWrite() {

@@ -44,8 +44,14 @@ public:
     // Makes the remembered links of `ours` whose other port is there now.
     void restore(jack_port_t* ours);
     // Reads the notices heard since the last time: the user's links are
-    // remembered or undone, remembered peers that came are joined.
-    void follow();
+    // remembered or undone, remembered peers that came kJoinDelayMs ago or
+    // earlier are joined. True while peers wait for their turn: the caller
+    // asks again soon.
+    bool follow();
+
+    // A program that links its own ports as it starts (a recorder) is let
+    // do so first: one that finds its link made already may give up.
+    static constexpr int64_t kJoinDelayMs = 250;
 
     // The client's notification thread (its port connect and port
     // registration callbacks): copies only, no allocation and no lock.
@@ -70,7 +76,7 @@ private:
     };
 
     bool takeExpected(std::string const& port, std::string const& peer, bool made);
-    void take(Notice const& notice, int64_t nowMs, std::vector<jack_port_id_t>& came);
+    void take(Notice const& notice, int64_t nowMs);
     void restoreTo(jack_port_id_t peerId);
     std::string findPeer(jack_port_t* ours, std::vector<std::string> const& names) const;
     jack_port_t* ownPort(std::string const& shortName) const;
@@ -80,6 +86,7 @@ private:
     PortLinkMemory kept;
     std::atomic<jack_client_t*> client{nullptr};
     std::vector<Expected> expected;
+    std::vector<std::pair<jack_port_id_t, int64_t>> arriving; // peers that came, and when
     std::array<Notice, kSlots> ring;
     std::atomic<uint64_t> head{0}; // written by the notification thread
     std::atomic<uint64_t> tail{0}; // read by the JACK call thread
