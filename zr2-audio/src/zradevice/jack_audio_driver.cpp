@@ -140,8 +140,8 @@ public:
     std::string clientName() const override { return client ? ownName : clientNameWanted; }
     JackCycleHost* cycleHost() override { return this; }
 
+    // A client of a server that went away is left to the device's close.
     void followPorts() override {
-        releaseDeadClient();
         bool again = false;
         runJackCall([&] { again = client && !serverGone.load() && !jackServerGone() && links.follow(); });
         if (again) raiseWatcher();
