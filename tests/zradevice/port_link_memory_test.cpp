@@ -58,9 +58,13 @@ TEST(PortLinkMemory, AnUndoingIsForgottenOnceNoWordOfThePeerGoingFollowedIt) {
     PortLinkMemory memory;
     memory.made(keys());
     memory.made({"out_1", {"rec:in_1"}});
-    uint64_t const before = memory.changes();
+    uint64_t const before = memory.changes(1000);
     memory.undone("midi_in", {"kbd:out"}, 7, 1000);
-    EXPECT_NE(memory.changes(), before);
+    uint64_t const undone = memory.changes(1000);
+    EXPECT_NE(undone, before);
+    EXPECT_TRUE(memory.settling(1000));
+    EXPECT_NE(memory.changes(1000 + PortLinkMemory::kSettleMs), undone) << "once more as it counts";
+    EXPECT_FALSE(memory.settling(1000 + PortLinkMemory::kSettleMs));
     EXPECT_FALSE(memory.remembers("midi_in")) << "not made again while it may be the user's";
     EXPECT_EQ(memory.links(1000 + PortLinkMemory::kSettleMs - 1).size(), 2u) << "still kept";
     EXPECT_EQ(memory.links(1000 + PortLinkMemory::kSettleMs), (std::vector<PortLink>{{"out_1", {"rec:in_1"}}}));

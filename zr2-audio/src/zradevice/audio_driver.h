@@ -107,6 +107,9 @@ public:
     virtual void rememberLinks(std::vector<PortLink> const& links) { (void)links; }
     // Changes whenever the remembered links do.
     virtual uint64_t rememberedLinksChanges() const { return 0; }
+    // True while a link the user undid is not yet forgotten: it changes
+    // once more within a second.
+    virtual bool rememberedLinksSettling() const { return false; }
 };
 
 // The platform's driver (JACK), owned by the caller.

@@ -149,7 +149,8 @@ public:
     uint32_t blockFrames() const override { return period.load(); }
     std::vector<PortLink> rememberedLinks() const override { return links.memory().links(steadyMs()); }
     void rememberLinks(std::vector<PortLink> const& wanted) override { links.memory().setLinks(wanted); }
-    uint64_t rememberedLinksChanges() const override { return links.memory().changes(); }
+    uint64_t rememberedLinksChanges() const override { return links.memory().changes(steadyMs()); }
+    bool rememberedLinksSettling() const override { return links.memory().settling(steadyMs()); }
     JackPortLinks& portLinks() override { return links; }
 
     // A client of a server that went away is closed from the caller's

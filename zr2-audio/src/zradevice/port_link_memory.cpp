@@ -35,6 +35,19 @@ std::vector<PortLink> PortLinkMemory::links(int64_t nowMs) const {
     return kept;
 }
 
+uint64_t PortLinkMemory::changes(int64_t nowMs) const {
+    std::lock_guard lock(mutex);
+    uint64_t const forgotten = uint64_t(std::count_if(entries.begin(), entries.end(),
+                                                      [&](Entry const& e) { return e.forgottenAt(nowMs); }));
+    return changeCount.load() + forgotten;
+}
+
+bool PortLinkMemory::settling(int64_t nowMs) const {
+    std::lock_guard lock(mutex);
+    return std::any_of(entries.begin(), entries.end(),
+                       [&](Entry const& e) { return e.undone && !e.forgottenAt(nowMs); });
+}
+
 void PortLinkMemory::setLinks(std::vector<PortLink> links) {
     std::lock_guard lock(mutex);
     entries.clear();

@@ -36,8 +36,11 @@ public:
 
     std::vector<PortLink> links(int64_t nowMs) const;
     void setLinks(std::vector<PortLink> links);
-    // Changes with every link remembered or forgotten.
-    uint64_t changes() const { return changeCount.load(); }
+    // Changes with every link remembered or forgotten, an undone one too
+    // once it counts.
+    uint64_t changes(int64_t nowMs) const;
+    // True while an undone link does not count yet.
+    bool settling(int64_t nowMs) const;
 
     // The user made the link (again): remembered under the names seen now.
     void made(PortLink const& link);

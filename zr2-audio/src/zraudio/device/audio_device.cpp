@@ -206,6 +206,11 @@ uint64_t AudioDevice::getRememberedLinksChanges() const {
     return driver ? driver->rememberedLinksChanges() : 0;
 }
 
+bool AudioDevice::areRememberedLinksSettling() const {
+    std::lock_guard state(stateMutex);
+    return driver && driver->rememberedLinksSettling();
+}
+
 bool AudioDevice::tryGetDriverStatus(std::string& out) const {
     char const* stuck = audioDriverNotAnswering();
     out = stuck != nullptr ? stuck : publishedStatus.load(std::memory_order_acquire);

@@ -78,6 +78,7 @@ public:
     // the sound system.
     std::vector<PortLink> getRememberedLinks() const;
     uint64_t getRememberedLinksChanges() const;
+    bool areRememberedLinksSettling() const;
 
     bool start(AudioStreamParameters& params);
     bool start();

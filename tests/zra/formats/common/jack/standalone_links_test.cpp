@@ -4,6 +4,9 @@
 #include "zr/file/virtual_file_system.h"
 #include "zra/core/plugin_entry.h"
 #include "zra/formats/common/plugin_app.h"
+#include "zra/core/data_folders.h"
+#include "zra/core/plugin_descriptor.h"
+#include "zra/formats/standalone/link_settings.h"
 #include "zra/formats/standalone/midi_device.h"
 
 #include <gtest/gtest.h>
@@ -223,6 +226,8 @@ TEST_F(StandaloneLinks, ASourceTheUserDisconnectsIsForgotten) {
     userChoosesTheKeyboard();
     ASSERT_EQ(jack_disconnect(patchbay(), kbd().c_str(), our("midi_in").c_str()), 0);
     EXPECT_TRUE(framesUntil([&] { return !remembers(kbd()); })) << "forgotten";
+    const char* folder = dataFolderName(*app->getInstance()->descriptor);
+    EXPECT_TRUE(framesUntil([&] { return loadLinkSettingsFile(folder).empty(); })) << "and saved so before the end";
     restartServer();
     openSources();
     // Nothing remembered: the program joins nothing that came after it; at

@@ -444,7 +444,9 @@ void PluginApp::standaloneFrame() {
     standaloneAudioSettingsTick();
     standaloneWindowSettingsTick();
     standaloneAutoSaveTick();
-    const bool retrying = !audioDevice.isRunning() || midiRetrying.load(std::memory_order_acquire);
+    // A link the user undid is saved as forgotten once it counts.
+    const bool retrying = !audioDevice.isRunning() || midiRetrying.load(std::memory_order_acquire) ||
+                          audioDevice.areRememberedLinksSettling();
     if (retrying) zr::ProcessFrameState::instance().wakeWithin(kRetryFrameMs);
 }
 
