@@ -13,7 +13,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -178,9 +177,9 @@ private:
     }
 
     // The host's ports stay with its client; the next device to use them
-    // starts without the connections this one had.
-    // Undone while still shared: the host tells them from the user's, and
-    // a client that went away is not asked.
+    // starts without the connections this one had. They are undone while
+    // still shared, so that the host does not take that for the user's
+    // doing, and a client that went away is not asked.
     void leaveHost() {
         host->dropCycleGuest(this);
         // The close at the end removes the connections anyway, and a call
