@@ -95,7 +95,11 @@ std::unique_ptr<AppProcess> playNotes(const PipeWireSession& pipewire, const Pro
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     int status = -1;
     pipewire.run({"jack_connect", out, ports.midiIn->name}, &status);
-    return status == 0 ? std::move(sequencer) : nullptr;
+    // From the second round on the program has joined it by itself: it
+    // remembers the link the test made in the first.
+    const std::vector<ListedPort> now = pipewire.ports();
+    const bool joined = status == 0 || connectedTo(findPort(now, ports.midiIn->name), out);
+    return joined ? std::move(sequencer) : nullptr;
 }
 
 TEST(OrvaneAppPipeWire, PlaysUnderPwJackAndFollowsPipeWiresRestarts) {

@@ -345,21 +345,18 @@ TEST_F(RunningDriver, StoppingFromInsideTheProcessFunctionDoesNotWaitForItself) 
     EXPECT_TRUE(eventually([&] { return rec.blocks.load() > blocks + 2; }));
 }
 
-TEST_F(RunningDriver, APeriodChangeKeepsBlocksWithinThePreparedSizeAndAsksForAReopen) {
+// A new period needs no new stream: the open one was made ready for the
+// longest, and runs one block a period from the next cycle on.
+TEST_F(RunningDriver, APeriodChangeRunsInTheOpenStreamOneBlockAPeriod) {
     watcher.take();
     ASSERT_EQ(std::system("jack_bufsize 512 >/dev/null 2>&1"), 0);
-    ASSERT_TRUE(eventually([&] { return driver->hasFailed(); }));
-    EXPECT_TRUE(watcher.take());
+    ASSERT_TRUE(eventually([&] { return driver->blockFrames() == 512u; }));
+    EXPECT_TRUE(watcher.take()) << "the device hears of it";
+    EXPECT_FALSE(driver->hasFailed()) << "nothing to reopen";
+    EXPECT_TRUE(eventually([&] { return rec.maxFrames.load() == 512u; })) << "whole periods in one block";
     unsigned const before = rec.blocks.load();
-    EXPECT_TRUE(eventually([&] { return rec.blocks.load() > before + 4; })) << "sound goes on meanwhile";
-    EXPECT_EQ(rec.maxFrames.load(), 256u) << "blocks never exceed the prepared size";
+    EXPECT_TRUE(eventually([&] { return rec.blocks.load() > before + 4; })) << "sound goes on";
     EXPECT_EQ(rec.errors.load(), 0);
-
-    driver->close();
-    AudioDriverStream again = rec.streamFor(0, systemId);
-    ASSERT_TRUE(driver->open(again));
-    EXPECT_EQ(again.bufferFrames, 512u);
-    EXPECT_FALSE(driver->hasFailed());
 }
 
 } // namespace

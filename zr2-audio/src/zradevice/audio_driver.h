@@ -1,6 +1,7 @@
 #pragma once
 
 #include "zradevice/audio_stream_status.h"
+#include "zradevice/port_link_memory.h"
 
 #include <cstdint>
 #include <string>
@@ -51,6 +52,9 @@ struct AudioDriverStream {
     uint32_t outputChannels = 0;
     uint32_t sampleRate = 0;
     uint32_t bufferFrames = 0; // 0 means 512
+    // Written back: the longest block the stream may bring while it stays
+    // open (a server may change its period); 0 when no longer than bufferFrames.
+    uint32_t largestBlockFrames = 0;
     AudioDriverProcess process = nullptr;
     AudioDriverError error = nullptr;
     void* user = nullptr;
@@ -91,6 +95,21 @@ public:
     // The JACK client the stream runs on, for a MIDI device of the same
     // server to take its ports there; null for a driver of another system.
     virtual JackCycleHost* cycleHost() { return nullptr; }
+    // The watcher rang: a driver that keeps its ports' links with other
+    // programs reads what changed and makes the remembered links again.
+    virtual void followPorts() {}
+    // The block size the open stream runs at now, which the sound system
+    // may change under it (0: the one it opened with).
+    virtual uint32_t blockFrames() const { return 0; }
+    // The links of the stream's ports with other programs' that the user
+    // made, to be made again whenever both ends are there (any thread).
+    virtual std::vector<PortLink> rememberedLinks() const { return {}; }
+    virtual void rememberLinks(std::vector<PortLink> const& links) { (void)links; }
+    // Changes whenever the remembered links do.
+    virtual uint64_t rememberedLinksChanges() const { return 0; }
+    // True while a link the user undid is not yet forgotten: it changes
+    // once more within a second.
+    virtual bool rememberedLinksSettling() const { return false; }
 };
 
 // The platform's driver (JACK), owned by the caller.

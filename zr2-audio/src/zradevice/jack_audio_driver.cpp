@@ -5,6 +5,7 @@
 #include "zradevice/jack_call_thread.h"
 #include "zradevice/jack_clients.h"
 #include "zradevice/jack_cycle_host.h"
+#include "zradevice/jack_port_links.h"
 #include "zradevice/jack_server_watch.h"
 #include "zradevice/jack_thread_name.h"
 
@@ -13,6 +14,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <cstring>
 #include <cstdio>
@@ -29,10 +31,20 @@ constexpr char const* kNotOpened = "The JACK server did not open the client";
 constexpr char const* kNotAnswering = "JACK is not answering; restart Orvane to get the sound back";
 constexpr char const* kDisconnected = "The audio device was disconnected";
 constexpr unsigned kMaxChannels = 2;
+// The longest period a server sets (jackd's limit, PipeWire's largest
+// quantum): the stream is made ready for it, so that a new period needs
+// neither a new stream nor an allocation. Longer ones run in pieces.
+constexpr unsigned kLargestPeriod = 8192;
 // A MIDI device takes an input and an output port at most.
 constexpr unsigned kMaxMidiPorts = 2;
 
 thread_local bool tInsideProcess = false;
+
+int64_t steadyMs() {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
 
 struct PortList {
     char const** names = nullptr;
@@ -108,14 +120,14 @@ public:
         opened.store(false);
         while (executing.load() != 0 && !tInsideProcess) sched_yield();
         // The client's close at the end removes its connections anyway.
-        if (!jackCallsEnding()) runJackCall([this] { disconnectPorts(); });
+        if (!jackCallsEnding()) runJackCall([this] { disconnectStream(); });
         inputScratch.clear();
         outputScratch.clear();
     }
 
     bool isOpen() const override { return opened.load(); }
     bool isRunning() const override { return running.load(); }
-    bool hasFailed() const override { return failed.load() || sizeChanged.load() || (client && jackServerGone()); }
+    bool hasFailed() const override { return failed.load() || (client && jackServerGone()); }
     void* workgroup() const override { return nullptr; }
     // A server that starts is a change too: the device list is read again
     // at once, not at the next retry.
@@ -127,6 +139,19 @@ public:
     char const* statusText() const override { return jackNotAnswering() ? kNotAnswering : status; }
     std::string clientName() const override { return client ? ownName : clientNameWanted; }
     JackCycleHost* cycleHost() override { return this; }
+
+    // A client of a server that went away is left to the device's close.
+    void followPorts() override {
+        bool again = false;
+        runJackCall([&] { again = client && !serverGone.load() && !jackServerGone() && links.follow(); });
+        if (again) raiseWatcher();
+    }
+    uint32_t blockFrames() const override { return period.load(); }
+    std::vector<PortLink> rememberedLinks() const override { return links.memory().links(steadyMs()); }
+    void rememberLinks(std::vector<PortLink> const& wanted) override { links.memory().setLinks(wanted); }
+    uint64_t rememberedLinksChanges() const override { return links.memory().changes(steadyMs()); }
+    bool rememberedLinksSettling() const override { return links.memory().settling(steadyMs()); }
+    JackPortLinks& portLinks() override { return links; }
 
     // A client of a server that went away is closed from the caller's
     // thread rather than inside a JACK call: a close that hangs in libjack
@@ -225,32 +250,33 @@ private:
             return fail("The input device does not have the requested channels");
         if (outChannels && !devicePorts(stream.outputDeviceId, JackPortIsInput, outChannels, sinks))
             return fail("The output device does not have the requested channels");
-        blockFrames = jack_get_buffer_size(client);
+        openedFrames = jack_get_buffer_size(client);
+        period.store(openedFrames);
+        largestBlock = std::max(openedFrames, kLargestPeriod);
         sampleRate = jack_get_sample_rate(client);
-        inputScratch.assign(size_t(kMaxChannels) * blockFrames, 0.0f);
-        outputScratch.assign(size_t(kMaxChannels) * blockFrames, 0.0f);
+        inputScratch.assign(size_t(kMaxChannels) * largestBlock, 0.0f);
+        outputScratch.assign(size_t(kMaxChannels) * largestBlock, 0.0f);
         if (!ensurePorts(inPorts, inChannels, JackPortIsInput, "in") ||
             !ensurePorts(outPorts, outChannels, JackPortIsOutput, "out"))
             return fail("Could not open the audio device");
         inCount = inChannels;
         outCount = outChannels;
-        JackCallName named("jack_connect");
         for (unsigned c = 0; c < inChannels; ++c)
-            if (jack_connect(client, sources[c].c_str(), jack_port_name(inPorts[c])) != 0)
-                return fail("Could not open the audio device");
+            if (!joinDevice(inPorts[c], sources[c])) return fail("Could not open the audio device");
         for (unsigned c = 0; c < outChannels; ++c)
-            if (jack_connect(client, jack_port_name(outPorts[c]), sinks[c].c_str()) != 0)
-                return fail("Could not open the audio device");
+            if (!joinDevice(outPorts[c], sinks[c])) return fail("Could not open the audio device");
+        for (jack_port_t* port : {inPorts[0], inPorts[1], outPorts[0], outPorts[1]}) links.restore(port);
         stream.inputChannels = inChannels;
         stream.outputChannels = outChannels;
-        stream.bufferFrames = blockFrames;
+        stream.bufferFrames = openedFrames;
+        stream.largestBlockFrames = largestBlock;
         stream.sampleRate = sampleRate;
         request.inputChannels = inChannels;
         request.outputChannels = outChannels;
-        request.bufferFrames = blockFrames;
+        request.bufferFrames = openedFrames;
+        request.largestBlockFrames = largestBlock;
         request.sampleRate = sampleRate;
         failed.store(false);
-        sizeChanged.store(false);
         opened.store(true, std::memory_order_release);
         return true;
     }
@@ -285,6 +311,7 @@ private:
         jack_set_buffer_size_callback(client, &JackAudioDriver::bufferSizeEntry, gate);
         jack_set_port_connect_callback(client, &JackAudioDriver::connectEntry, gate);
         jack_set_thread_init_callback(client, &nameJackThread, nullptr);
+        links.attach(client);
         if (JackCallName named("jack_activate"); jack_activate(client) != 0) { // the server answered the open
             closeClient();
             status = kNotOpened;
@@ -298,6 +325,8 @@ private:
     void closeClient() {
         if (!client) return;
         guest.store(nullptr);
+        links.detach();
+        streamLinks.clear();
         closeJackClient(client, gate);
         client = nullptr;
         gate = nullptr;
@@ -351,14 +380,22 @@ private:
         return true;
     }
 
-    void disconnectPorts() {
+    // The stream's own link to its device's port; one that is there
+    // already (the user made it) stays the user's.
+    bool joinDevice(jack_port_t* ours, std::string const& devicePort) {
+        int const answer = links.connect(ours, devicePort);
+        if (answer == 0) streamLinks.push_back({ours, devicePort});
+        return answer == 0 || answer == EEXIST;
+    }
+
+    // Only the links the stream made go: those of other programs and the
+    // user's stay through a change of device.
+    void disconnectStream() {
         inCount = outCount = 0;
+        std::vector<std::pair<jack_port_t*, std::string>> made;
+        made.swap(streamLinks);
         if (!client || serverGone.load() || jackServerGone()) return;
-        JackCallName named("jack_port_disconnect");
-        for (jack_port_t* port : inPorts)
-            if (port) jack_port_disconnect(client, port);
-        for (jack_port_t* port : outPorts)
-            if (port) jack_port_disconnect(client, port);
+        for (auto const& [ours, peer] : made) links.disconnect(ours, peer);
     }
 
     void raiseWatcher() {
@@ -390,14 +427,14 @@ private:
         return 0;
     }
 
-    // Runs the stream in blocks no longer than the size it was opened with,
-    // so a server period that grew does not overrun the prepared buffers.
+    // Runs the stream in blocks no longer than it was made ready for, so a
+    // period past kLargestPeriod does not overrun the prepared buffers.
     void runChunks(jack_nframes_t frames, float* const* outs) {
         float const* ins[kMaxChannels] = {};
         for (unsigned c = 0; c < inCount; ++c)
             ins[c] = static_cast<float const*>(jack_port_get_buffer(inPorts[c], frames));
         for (jack_nframes_t f = 0; f < frames;) {
-            unsigned const n = std::min<unsigned>(frames - f, blockFrames);
+            unsigned const n = std::min<unsigned>(frames - f, largestBlock);
             for (unsigned c = 0; c < inCount; ++c) std::memcpy(&inputScratch[c * n], ins[c] + f, n * sizeof(float));
             double const time = double(frameCounter) / (sampleRate ? sampleRate : 48000);
             stream.process(stream.user, outputScratch.data(), inCount ? inputScratch.data() : nullptr, n, time,
@@ -436,25 +473,32 @@ private:
         if (auto* self = pass.owner<JackAudioDriver>()) self->raiseWatcher();
     }
 
-    static void portEntry(jack_port_id_t, int, void* gate) {
+    // The port and link notices of a server that is going are not the
+    // user's doing.
+    bool hearsServer() const { return !serverGone.load() && !jackServerGone(); }
+
+    static void portEntry(jack_port_id_t id, int registered, void* gate) {
         JackCallbackGate::Pass pass(gate);
         auto* self = pass.owner<JackAudioDriver>();
         if (!self) return;
+        if (self->hearsServer()) self->links.heardPort(id, registered != 0);
         self->raiseWatcher(); // ours too: libjack is not asked from its own thread
     }
 
-    static void connectEntry(jack_port_id_t, jack_port_id_t, int, void* gate) {
+    static void connectEntry(jack_port_id_t a, jack_port_id_t b, int made, void* gate) {
         JackCallbackGate::Pass pass(gate);
-        if (auto* self = pass.owner<JackAudioDriver>()) self->raiseWatcher();
+        auto* self = pass.owner<JackAudioDriver>();
+        if (!self) return;
+        if (self->hearsServer()) self->links.heardLink(a, b, made != 0);
+        self->raiseWatcher();
     }
 
+    // A new period keeps the stream: it was made ready for the longest.
+    // The device reads the new size from blockFrames().
     static int bufferSizeEntry(jack_nframes_t frames, void* gate) {
         JackCallbackGate::Pass pass(gate);
         auto* self = pass.owner<JackAudioDriver>();
-        if (self && self->opened.load(std::memory_order_acquire) && frames != self->blockFrames) {
-            self->sizeChanged.store(true);
-            self->raiseWatcher();
-        }
+        if (self && self->period.exchange(frames) != frames) self->raiseWatcher();
         return 0;
     }
 
@@ -469,7 +513,9 @@ private:
     jack_port_t* outPorts[kMaxChannels] = {};
     unsigned inCount = 0;
     unsigned outCount = 0;
-    unsigned blockFrames = 0;
+    unsigned openedFrames = 0;
+    unsigned largestBlock = 0; // the longest block the stream takes in one piece
+    std::atomic<unsigned> period{0};
     unsigned sampleRate = 0;
     uint64_t frameCounter = 0;
     std::vector<float> inputScratch;
@@ -477,11 +523,12 @@ private:
     std::atomic<bool> opened{false};
     std::atomic<bool> running{false};
     std::atomic<bool> failed{false};
-    std::atomic<bool> sizeChanged{false};
     std::atomic<bool> serverGone{false};
     std::atomic<int> executing{0};
     std::atomic<AudioDeviceWatcher*> watcher{nullptr};
     JackServerWatch serverWatch;
+    JackPortLinks links;
+    std::vector<std::pair<jack_port_t*, std::string>> streamLinks; // made by the open, undone by the close
     // The MIDI device's share of the client: its ports, registered on the
     // JACK call thread and read by the process thread up to the count.
     struct MidiPort {

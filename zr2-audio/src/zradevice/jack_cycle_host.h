@@ -12,6 +12,8 @@ namespace zr {
 // note read in a period is played in that period's block, whatever order
 // the server runs the other clients in. Neither call may block, lock or
 // allocate.
+class JackPortLinks;
+
 class JackCycleGuest {
 public:
     virtual void cycleBegins(jack_nframes_t frames) = 0;
@@ -48,6 +50,9 @@ public:
     // No longer calls `guest`, if it is still the one set; returns as
     // setCycleGuest does.
     virtual void dropCycleGuest(JackCycleGuest* guest) = 0;
+    // JACK call thread. What the client's ports are linked to: the guest's
+    // own links go through it, and the user's are remembered there.
+    virtual JackPortLinks& portLinks() = 0;
 
 protected:
     ~JackCycleHost() = default;

@@ -196,6 +196,21 @@ JackCycleHost* AudioDevice::getCycleHost() const {
     return driver ? driver->cycleHost() : nullptr;
 }
 
+std::vector<PortLink> AudioDevice::getRememberedLinks() const {
+    std::lock_guard state(stateMutex);
+    return driver ? driver->rememberedLinks() : std::vector<PortLink>{};
+}
+
+uint64_t AudioDevice::getRememberedLinksChanges() const {
+    std::lock_guard state(stateMutex);
+    return driver ? driver->rememberedLinksChanges() : 0;
+}
+
+bool AudioDevice::areRememberedLinksSettling() const {
+    std::lock_guard state(stateMutex);
+    return driver && driver->rememberedLinksSettling();
+}
+
 bool AudioDevice::tryGetDriverStatus(std::string& out) const {
     char const* stuck = audioDriverNotAnswering();
     out = stuck != nullptr ? stuck : publishedStatus.load(std::memory_order_acquire);
@@ -341,7 +356,7 @@ void AudioDevice::closeStreamLocked() {
 
 void AudioDevice::preallocateIoBuffers() {
     AudioStreamParameters const p = getStreamParameters();
-    uint32_t const frames = blockOr512(p.bufferFrames);
+    uint32_t const frames = std::max(blockOr512(p.bufferFrames), p.largestBlockFrames);
     inputStage.allocData(2, frames, true);
     outputStage.allocData(2, frames, true);
     preparedFrames = frames;
@@ -380,6 +395,7 @@ bool AudioDevice::initializeAudio() {
         if (opened) {
             params.sampleRate = s.sampleRate;
             params.bufferFrames = s.bufferFrames;
+            params.largestBlockFrames = s.largestBlockFrames;
         }
     }
     if (!opened) return false;
@@ -531,7 +547,11 @@ void AudioDevice::pumpDeviceChanges() {
     std::unique_lock lock(controlMutex, std::try_to_lock);
     if (!lock.owns_lock() || !initialized || !driver) return;
     bool const changed = watcher.take();
-    // A failed driver (server gone, period changed) must be reopened too.
+    if (changed) {
+        driver->followPorts();
+        followBlockFrames();
+    }
+    // A failed driver (server gone) must be reopened too.
     bool const stalled = wantRunning && (!running.load() || driver->hasFailed());
     if (!changed && !stalled) return;
     int64_t const now = clockNow();
@@ -548,6 +568,19 @@ void AudioDevice::pumpDeviceChanges() {
     } else if (changed && tap && loopbackActive.load()) {
         tap->follow();
     }
+}
+
+// A new period of the server's runs in the open stream, which was made
+// ready for it: only the parameters say it.
+void AudioDevice::followBlockFrames() {
+    uint32_t const now = driver->isOpen() ? driver->blockFrames() : 0;
+    if (now == 0) return;
+    {
+        std::lock_guard state(stateMutex);
+        if (params.bufferFrames == now) return;
+        params.bufferFrames = now;
+    }
+    changeCount.fetch_add(1, std::memory_order_acq_rel);
 }
 
 bool AudioDevice::followRefreshedDevices(bool stalled) {

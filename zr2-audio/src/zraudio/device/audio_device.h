@@ -73,6 +73,12 @@ public:
     // server shares (see AudioDriver::cycleHost); null before initialize
     // and for a driver of another system. It lives as long as the device.
     JackCycleHost* getCycleHost() const;
+    // The links of the stream's ports with other programs' that the user
+    // made (see AudioDriver::rememberedLinks); any thread, never waits on
+    // the sound system.
+    std::vector<PortLink> getRememberedLinks() const;
+    uint64_t getRememberedLinksChanges() const;
+    bool areRememberedLinksSettling() const;
 
     bool start(AudioStreamParameters& params);
     bool start();
@@ -120,6 +126,8 @@ private:
     void adoptDriver(AudioDriver* driver, AudioAPISelectFlags flags);
     void apiChanged(AudioAPISelectFlags flags);
     void refreshDevices();
+    // The period the open stream runs at now, into the parameters.
+    void followBlockFrames();
     // After a refresh: vanished devices given up, followed defaults taken;
     // true, with the new parameters stored, when the stream must reopen.
     bool followRefreshedDevices(bool stalled);

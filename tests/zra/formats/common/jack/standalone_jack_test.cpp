@@ -383,9 +383,10 @@ TEST_F(StandaloneJack, AServerBackWhileTheOldClientIsStillClosingIsFollowedAndNo
     expectWithinTwoPeriods(latency, 256);
 }
 
-TEST_F(StandaloneJack, ANewServerPeriodWhilePlayingPreparesTheInstrumentAgain) {
+TEST_F(StandaloneJack, ANewServerPeriodWhilePlayingRunsInTheStreamAsItIs) {
     startProgram();
-    ASSERT_EQ(app->getInstance()->setup.maxBlockFrames, 256u);
+    const uint32_t prepared = app->getInstance()->setup.maxBlockFrames;
+    ASSERT_GE(prepared, 512u) << "ready for longer periods";
     connectPlayer();
     ASSERT_GE(playNote(), 0) << noteFailure;
 
@@ -397,13 +398,12 @@ TEST_F(StandaloneJack, ANewServerPeriodWhilePlayingPreparesTheInstrumentAgain) {
     const int changed = jack_set_buffer_size(changer, 512);
     zrtest::closeTestClient(changer);
     ASSERT_EQ(changed, 0) << "the server takes the new period";
-    ASSERT_TRUE(framesUntil([&] {
-        return app->getAudioDevice().isRunning() && app->getInstance()->setup.maxBlockFrames == 512u;
-    })) << "the stream reopens with the new period and prepares the instance for it";
-    EXPECT_EQ(app->getAudioDevice().getStreamParameters().bufferFrames, 512u);
+    ASSERT_TRUE(framesUntil([&] { return app->getAudioDevice().getStreamParameters().bufferFrames == 512u; }))
+        << "the stream says the new period";
+    EXPECT_TRUE(app->getAudioDevice().isRunning());
+    EXPECT_EQ(app->getInstance()->setup.maxBlockFrames, prepared) << "the instrument is not prepared again";
 
-    // Our ports stay (the program's client is reopened under the same
-    // name); a fresh recorder hears the next note within two new periods.
+    // A fresh recorder hears the next note within two new periods.
     connectPlayer();
     const int64_t latency = playNote();
     EXPECT_GE(latency, 0);

@@ -101,7 +101,7 @@ public:
     // The devices' start-up, the first work of the device thread: the JACK
     // clients opened, the saved choice of devices applied, the stream
     // started.
-    void standaloneStartDevices(const std::optional<AudioSettings>& saved);
+    void standaloneStartDevices(const std::optional<AudioSettings>& saved, const std::vector<zr::PortLink>& links);
     void standaloneFrame();
     // The devices' part of a frame, on the device thread: a failed MIDI
     // client let go, the audio device's changes and retries, MIDI reopened.
@@ -159,6 +159,7 @@ private:
     void noteSettingsProblem(const std::string& problem);
     void saveState();
     void saveAudioSettings();
+    void saveLinksIfChanged();
 
     // Declared after the instance: the stream stops before it goes.
     zr::AudioDevice audioDevice;
@@ -168,6 +169,8 @@ private:
     std::unique_ptr<float[]> spareOutput;
     uint32_t maxBlockFrames = 0;
     std::atomic<uint8_t> audioSettingsDirty{0};
+    // The remembered links' change count last saved in "connections.zra".
+    std::atomic<uint64_t> linksSaved{0};
     std::atomic<uint32_t> streamStarts{0};
     uint32_t midiRetriedAt = 0; // streamStarts at the last MIDI open
     int64_t nextMidiRetryNs = 0; // on the audio device's clock

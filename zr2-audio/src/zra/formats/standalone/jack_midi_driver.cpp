@@ -4,11 +4,14 @@
 #include "zradevice/jack_call_thread.h"
 #include "zradevice/jack_clients.h"
 #include "zradevice/jack_cycle_host.h"
+#include "zradevice/jack_midi_sources.h"
+#include "zradevice/jack_port_links.h"
 #include "zradevice/jack_thread_name.h"
 
 #include <jack/jack.h>
 #include <jack/midiport.h>
 
+#include <algorithm>
 #include <atomic>
 #include <memory>
 #include <string>
@@ -65,9 +68,9 @@ public:
             disconnectPorts();
             for (const MidiLink& link : wanted) {
                 if (in && link.port == jack_port_short_name(in))
-                    jack_connect(client, link.peer.c_str(), jack_port_name(in));
+                    join(in, link.peer);
                 else if (out && link.port == jack_port_short_name(out))
-                    jack_connect(client, jack_port_name(out), link.peer.c_str());
+                    join(out, link.peer);
             }
         });
     }
@@ -82,28 +85,63 @@ public:
     }
 
 private:
+    // The remembered sources are joined; with none, the first other
+    // program's output.
     bool openInputHere(const char* name, MidiDevice* target) {
         if (!ensureClient(name, target)) return false;
-        jack_port_t* port = registerPort("midi_in", true);
+        jack_port_t* port = registerPort(name, "midi_in", true);
         if (!port) return false;
         assembler->reset();
         inPort.store(port, std::memory_order_release);
-        joinFirstSource(port);
+        if (shared) host->portLinks().restore(port);
+        if (!shared || !host->portLinks().memory().remembers("midi_in")) {
+            std::string const source = firstForeignMidiSource(client);
+            if (!source.empty()) join(port, source);
+        }
         return true;
     }
 
     bool openOutputHere(const char* name, MidiDevice* target) {
         if (!ensureClient(name, target)) return false;
-        jack_port_t* port = registerPort("midi_out", false);
+        jack_port_t* port = registerPort(name, "midi_out", false);
         if (!port) return false;
         outPort.store(port, std::memory_order_release);
+        if (shared) host->portLinks().restore(port);
         return true;
     }
 
-    jack_port_t* registerPort(const char* name, bool input) {
-        if (shared) return host->midiPort(name, input);
-        JackCallName named("jack_port_register");
-        return jack_port_register(client, name, JACK_DEFAULT_MIDI_TYPE, input ? JackPortIsInput : JackPortIsOutput, 0);
+    // On the host's client a port keeps the full name it had on a client
+    // of its own ("<name>:midi_in") as an alias, so that links made by that
+    // name (a patchbay's, a script's) still reach it.
+    jack_port_t* registerPort(const char* clientName, const char* portName, bool input) {
+        if (!shared) {
+            JackCallName named("jack_port_register");
+            return jack_port_register(client, portName, JACK_DEFAULT_MIDI_TYPE,
+                                      input ? JackPortIsInput : JackPortIsOutput, 0);
+        }
+        jack_port_t* port = host->midiPort(portName, input);
+        if (!port) return nullptr;
+        std::string const oldName = std::string(clientName) + ":" + portName;
+        std::vector<std::string> const names = JackPortLinks::namesOf(port);
+        if (std::find(names.begin() + 1, names.end(), oldName) == names.end()) {
+            JackCallName named("jack_port_set_alias");
+            jack_port_set_alias(port, oldName.c_str());
+        }
+        return port;
+    }
+
+    // The program's own link; on the host's client it is not taken for the
+    // user's.
+    void join(jack_port_t* ours, const std::string& peer) {
+        if (shared) {
+            host->portLinks().connect(ours, peer);
+            return;
+        }
+        JackCallName named("jack_connect");
+        if (jack_port_flags(ours) & JackPortIsInput)
+            jack_connect(client, peer.c_str(), jack_port_name(ours));
+        else
+            jack_connect(client, jack_port_name(ours), peer.c_str());
     }
 
     bool ensureClient(const char* name, MidiDevice* target) {
@@ -139,16 +177,18 @@ private:
     }
 
     // The host's ports stay with its client; the next device to use them
-    // starts without the connections this one had.
+    // starts without the connections this one had. They are undone while
+    // still shared, so that the host does not take that for the user's
+    // doing, and a client that went away is not asked.
     void leaveHost() {
         host->dropCycleGuest(this);
-        shared = false;
         // The close at the end removes the connections anyway, and a call
         // into a server that does not answer must not hold the end.
         if (!jackCallsEnding())
             runJackCall([this] {
                 if (reachable()) disconnectPorts();
             });
+        shared = false;
     }
 
     // JACK call thread: whether the client may still be asked. A shared one
@@ -160,21 +200,10 @@ private:
 
     void disconnectPorts() {
         JackCallName named("jack_port_disconnect");
-        for (jack_port_t* port : {inPort.load(), outPort.load()})
-            if (port) jack_port_disconnect(client, port);
-    }
-
-    // Joins the first MIDI output that is not ours.
-    void joinFirstSource(jack_port_t* port) {
-        JackCallName named("jack_get_ports");
-        const char** sources = jack_get_ports(client, nullptr, JACK_DEFAULT_MIDI_TYPE, JackPortIsOutput);
-        for (unsigned i = 0; sources && sources[i]; ++i) {
-            if (jack_port_is_mine(client, jack_port_by_name(client, sources[i]))) continue;
-            JackCallName connecting("jack_connect");
-            jack_connect(client, sources[i], jack_port_name(port));
-            break;
+        for (jack_port_t* port : {inPort.load(), outPort.load()}) {
+            if (port && shared) host->portLinks().disconnectAll(port);
+            else if (port) jack_port_disconnect(client, port);
         }
-        if (sources) jack_free(sources);
     }
 
     // A process thread, ours or the host's: copies only.

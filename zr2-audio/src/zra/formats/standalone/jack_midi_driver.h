@@ -6,8 +6,10 @@ namespace zr {
 
 // The JACK MIDI driver. With `host` its ports are the audio client's and run
 // in that client's cycle; without, under a client of its own named at the
-// open. Input joins the first MIDI output of another program; offsets are
-// frames within the period.
+// open. On the host's client the input joins the sources the user joined
+// it to before (the host remembers them), else, as on a client of its own,
+// the first MIDI output of another program that is not Midi Through;
+// offsets are frames within the period.
 MidiDriver* createJackMidiDriver(JackCycleHost* host = nullptr);
 
 } // namespace zr

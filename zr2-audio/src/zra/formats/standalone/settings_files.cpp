@@ -50,6 +50,10 @@ qk::ImmutableString audioSettingsPath(const char* pluginName) {
     return settingsFile(pluginName, "audio.zra");
 }
 
+qk::ImmutableString linkSettingsPath(const char* pluginName) {
+    return settingsFile(pluginName, "connections.zra");
+}
+
 bool readSettingsFile(std::string_view path, uint64_t maxBytes, std::vector<unsigned char>& out,
                       std::string* problem) {
     if (problem != nullptr) problem->clear();

@@ -20,6 +20,7 @@ class PluginInstance;
 qk::ImmutableString statePath(const char* pluginName);
 qk::ImmutableString windowSettingsPath(const char* pluginName);
 qk::ImmutableString audioSettingsPath(const char* pluginName);
+qk::ImmutableString linkSettingsPath(const char* pluginName);
 
 // The largest "state.zra" read: as much state as a host may hand the
 // plug-in.

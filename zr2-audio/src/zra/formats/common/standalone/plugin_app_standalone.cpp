@@ -22,6 +22,7 @@
 #include "zra/formats/standalone/audio_device_settings_window.h"
 #include "zra/formats/standalone/audio_settings.h"
 #include "zra/formats/standalone/jack_log_route.h"
+#include "zra/formats/standalone/link_settings.h"
 #include "zra/formats/standalone/midi_device.h"
 #include "zra/formats/standalone/settings_files.h"
 #include "zra/formats/standalone/window_fit.h"
@@ -169,19 +170,26 @@ bool PluginApp::standaloneInit() {
                                         zr::AudioStreamStatus) { standaloneAudioCallback(in, out); });
     std::optional<AudioSettings> saved = loadAudioSettingsFile(settingsName(inst), &problem);
     if (!saved) noteSettingsProblem(problem);
+    std::vector<zr::PortLink> links = loadLinkSettingsFile(settingsName(inst), &problem);
+    noteSettingsProblem(problem);
     // Every JACK call may wait on a server that never answers: the window
     // comes up at once and the sound follows when JACK answers.
     deviceThread.start([this] { standaloneDeviceRound(); });
-    onDeviceThread([this, saved] { standaloneStartDevices(saved); });
+    onDeviceThread([this, saved, links] { standaloneStartDevices(saved, links); });
     onStandaloneDisplayLost([](void* app) { static_cast<PluginApp*>(app)->standaloneDisplayLost(); }, this);
     return true;
 }
 
-void PluginApp::standaloneStartDevices(const std::optional<AudioSettings>& saved) {
+void PluginApp::standaloneStartDevices(const std::optional<AudioSettings>& saved,
+                                       const std::vector<zr::PortLink>& links) {
     const PluginDescriptor& d = *instance->descriptor;
     const bool hasInputs = d.mainInputs > 0;
-    // The JACK client, and so its ports, bear the plug-in's name.
-    audioDevice.initialize(hasInputs ? 7 : 5, zr::createJackAudioDriver(pluginName(*instance)));
+    // The JACK client, and so its ports, bear the plug-in's name; the links
+    // the user made last time are made again as their other ends come.
+    zr::AudioDriver* driver = zr::createJackAudioDriver(pluginName(*instance));
+    driver->rememberLinks(links);
+    linksSaved.store(driver->rememberedLinksChanges());
+    audioDevice.initialize(hasInputs ? 7 : 5, driver);
     openMidiDevice();
     zr::AudioStreamParameters params = audioDevice.getStreamParameters();
     if (hasInputs && d.systemAudioInputByDefault) {
@@ -345,15 +353,17 @@ void PluginApp::onStreamStart(const zr::AudioStreamParameters& p) {
     const PluginDescriptor& d = *instance->descriptor;
     const int layout =
         findMainLayout(d, d.mainInputs > 0 ? layout::Stereo : layout::None, layout::Stereo);
-    const ProcessSetup setup =
-        makeProcessSetup(d, uint16_t(std::max(0, layout)), double(p.sampleRate), p.bufferFrames, false);
+    // Ready for the longest block the stream may bring: a server that
+    // changes its period keeps the stream running.
+    const uint32_t frames = std::max(p.bufferFrames, p.largestBlockFrames);
+    const ProcessSetup setup = makeProcessSetup(d, uint16_t(std::max(0, layout)), double(p.sampleRate), frames, false);
     instance->prepare(setup);
     streamRate = p.sampleRate;
-    silentInput = std::make_unique<float[]>(p.bufferFrames);
-    maxBlockFrames = p.bufferFrames;
+    silentInput = std::make_unique<float[]>(frames);
+    maxBlockFrames = frames;
     spareOutput.reset();
     const unsigned spare = unsigned(std::max(0, int(setup.mainOutputs) - 2)) + 2u * setup.auxOutputBuses;
-    if (spare > 0) spareOutput.reset(new float[size_t(spare) * p.bufferFrames]);
+    if (spare > 0) spareOutput.reset(new float[size_t(spare) * frames]);
 }
 
 void PluginApp::standaloneAudioCallback(const zr::BufferView<const float>& input, zr::BufferView<float>& output) {
@@ -434,7 +444,9 @@ void PluginApp::standaloneFrame() {
     standaloneAudioSettingsTick();
     standaloneWindowSettingsTick();
     standaloneAutoSaveTick();
-    const bool retrying = !audioDevice.isRunning() || midiRetrying.load(std::memory_order_acquire);
+    // A link the user undid is saved as forgotten once it counts.
+    const bool retrying = !audioDevice.isRunning() || midiRetrying.load(std::memory_order_acquire) ||
+                          audioDevice.areRememberedLinksSettling();
     if (retrying) zr::ProcessFrameState::instance().wakeWithin(kRetryFrameMs);
 }
 
@@ -447,8 +459,10 @@ void PluginApp::standaloneDeviceRound() {
     reopenFailedMidiDevice();
     const bool retrying = midiDevice && midiDevice->needsReopen();
     midiRetrying.store(retrying, std::memory_order_release);
-    // A frame shows what changed (the title's status, the retry timer).
-    if (audioDevice.isRunning() != wasRunning || retrying != wasRetrying) zr::ZRSystem::wakeMsgLoop();
+    // A frame shows what changed (the title's status, the retry timer) and
+    // saves the links the user made or undid.
+    const bool linksChanged = audioDevice.getRememberedLinksChanges() != linksSaved.load();
+    if (audioDevice.isRunning() != wasRunning || retrying != wasRetrying || linksChanged) zr::ZRSystem::wakeMsgLoop();
 }
 
 // The scale a window reports comes with its first size; until then it is
@@ -499,6 +513,16 @@ void PluginApp::applyStandaloneSizeConstraints() {
 void PluginApp::standaloneAudioSettingsTick() {
     if (instance == nullptr) return;
     if (audioSettingsDirty.exchange(0, std::memory_order_acq_rel) != 0) saveAudioSettings();
+    saveLinksIfChanged();
+}
+
+void PluginApp::saveLinksIfChanged() {
+    const uint64_t changes = audioDevice.getRememberedLinksChanges();
+    if (changes == linksSaved.load()) return;
+    linksSaved.store(changes);
+    std::string problem;
+    if (!saveLinkSettingsFile(settingsName(*instance), audioDevice.getRememberedLinks(), &problem))
+        noteSettingsProblem(problem);
 }
 
 void PluginApp::standaloneWindowSettingsTick() {
@@ -527,9 +551,12 @@ void PluginApp::saveState() {
     if (!saveStateFile(*instance, &problem)) noteSettingsProblem(problem);
 }
 
+// The links are saved with the rest (at a stream's start, suspend and the end).
 void PluginApp::saveAudioSettings() {
     std::string problem;
     if (!saveAudioSettingsFile(*instance, audioDevice, &problem)) noteSettingsProblem(problem);
+    linksSaved.store(~uint64_t(0));
+    saveLinksIfChanged();
 }
 
 void PluginApp::standaloneShutdown() {

@@ -1,0 +1,297 @@
+#include "jack_server.h"
+#include "support/runtime_fixture.h"
+#include "support/scoped_config_home.h"
+#include "zr/file/virtual_file_system.h"
+#include "zra/core/plugin_entry.h"
+#include "zra/formats/common/plugin_app.h"
+#include "zra/core/data_folders.h"
+#include "zra/core/plugin_descriptor.h"
+#include "zra/formats/standalone/link_settings.h"
+#include "zra/formats/standalone/midi_device.h"
+
+#include <gtest/gtest.h>
+#include <jack/midiport.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <memory>
+#include <string>
+#include <vector>
+
+// The links a user makes with the standalone program's ports, on a real
+// JACK server: MIDI sources of the test's own, a recorder, the user's
+// connects and disconnects made by another client, restarts of the server
+// and of the program.
+
+namespace zra {
+namespace {
+
+std::atomic<int64_t> gLinksNow{0};
+int64_t linksClock() { return gLinksNow.load(); }
+
+// A client of the test with ports of one type and direction, that plays or
+// records nothing.
+struct Peer {
+    jack_client_t* client = nullptr;
+    std::vector<jack_port_t*> ports;
+
+    Peer(const char* base, std::vector<std::string> const& names, const char* type, unsigned long flags) {
+        client = zrtest::openTestClient(base);
+        if (!client) return;
+        for (std::string const& name : names)
+            if (jack_port_t* port = jack_port_register(client, name.c_str(), type, flags, 0)) ports.push_back(port);
+        jack_set_process_callback(client, &Peer::process, this);
+        if (ports.size() != names.size() || jack_activate(client) != 0) close();
+    }
+    ~Peer() { close(); }
+    void close() {
+        if (client) zrtest::closeTestClient(client);
+        client = nullptr;
+        ports.clear();
+    }
+    bool ok() const { return client != nullptr; }
+    std::string name(size_t i = 0) const { return jack_port_name(ports.at(i)); }
+
+    static int process(jack_nframes_t frames, void* arg) {
+        auto* self = static_cast<Peer*>(arg);
+        for (jack_port_t* port : self->ports)
+            if ((jack_port_flags(port) & JackPortIsOutput) && std::string(jack_port_type(port)) == JACK_DEFAULT_MIDI_TYPE)
+                jack_midi_clear_buffer(jack_port_get_buffer(port, frames));
+        return 0;
+    }
+};
+
+// A MIDI source with one output "out".
+std::unique_ptr<Peer> midiSource(const char* base) {
+    return std::make_unique<Peer>(base, std::vector<std::string>{"out"}, JACK_DEFAULT_MIDI_TYPE, JackPortIsOutput);
+}
+
+class StandaloneLinks : public zr::test::RuntimeFixture {
+protected:
+    void SetUp() override {
+        ASSERT_EQ(zr::ApplicationFactory::getFirst(), &s_pluginAppFactory);
+        if (!server.start(256)) GTEST_SKIP() << "jackd could not be started";
+        zr::VirtualFileSystem& vfs = zr::VirtualFileSystem::instance();
+        if (vfs.getFileSystems().empty()) vfs.initialize();
+        makeProgram();
+    }
+    void TearDown() override {
+        sources.clear();
+        user.reset();
+        recorder.reset();
+        endProgram();
+        server.stop();
+    }
+    void makeProgram() {
+        RuntimeFixture::SetUp();
+        zr::ProcessEnv::ms_processEnv.resourcesLoaded = false;
+        app = zr::typedCast<PluginApp>(context->app);
+        ASSERT_NE(app, nullptr);
+        app->getAudioDevice().setClock(&linksClock);
+    }
+    void endProgram() {
+        if (initialized) context->finalize();
+        initialized = false;
+        if (context != nullptr) RuntimeFixture::TearDown();
+        context = nullptr;
+        zr::ProcessEnv::ms_processEnv.resourcesLoaded = false;
+    }
+    // Up with its stream and MIDI input.
+    void startProgram() {
+        context->initialize();
+        initialized = true;
+        ASSERT_TRUE(framesUntil([&] {
+            return app->getAudioDevice().isRunning() && app->getMidiDevice() && app->getMidiDevice()->isInputOpen() &&
+                   !app->getMidiDevice()->needsReopen();
+        })) << "the stream and the MIDI input start";
+        // The program's client: the one with a MIDI input.
+        const char** inputs = jack_get_ports(patchbay(), ":midi_in$", JACK_DEFAULT_MIDI_TYPE, JackPortIsInput);
+        ASSERT_TRUE(inputs != nullptr && inputs[0] != nullptr);
+        ours = std::string(inputs[0]).substr(0, std::string(inputs[0]).find(':'));
+        jack_free(inputs);
+    }
+    // The program ends (saving its settings) and starts again.
+    void restartProgram() {
+        endProgram();
+        makeProgram();
+        startProgram();
+    }
+    template <typename F> bool framesUntil(F&& done) {
+        return zrtest::eventually([&] {
+            gLinksNow += 2'100'000'000;
+            app->standaloneFrame();
+            return done();
+        });
+    }
+    // The user's patchbay: a client of its own that links other ports.
+    jack_client_t* patchbay() {
+        if (!user) user = std::make_unique<Peer>("patchbay", std::vector<std::string>{}, JACK_DEFAULT_MIDI_TYPE, 0);
+        return user->client;
+    }
+    std::string our(const char* port) const { return ours + ":" + port; }
+    std::vector<std::string> linksOf(std::string const& port) {
+        std::vector<std::string> found;
+        jack_client_t* c = patchbay();
+        const char** peers = jack_port_get_all_connections(c, jack_port_by_name(c, port.c_str()));
+        for (size_t i = 0; peers && peers[i]; ++i) found.emplace_back(peers[i]);
+        if (peers) jack_free(peers);
+        std::sort(found.begin(), found.end());
+        return found;
+    }
+    bool linked(std::string const& port, std::string const& peer) {
+        std::vector<std::string> const l = linksOf(port);
+        return std::find(l.begin(), l.end(), peer) != l.end();
+    }
+    // The program's MIDI input is linked to exactly these (bounded wait).
+    bool inputLinkedTo(std::vector<std::string> peers) {
+        std::sort(peers.begin(), peers.end());
+        return framesUntil([&] { return linksOf(our("midi_in")) == peers; });
+    }
+    bool remembers(std::string const& peer) {
+        for (zr::PortLink const& link : app->getAudioDevice().getRememberedLinks())
+            if (!link.peer.empty() && link.peer[0] == peer) return true;
+        return false;
+    }
+    void restartServer() {
+        sources.clear();
+        user.reset();
+        recorder.reset();
+        server.stop();
+        ASSERT_TRUE(framesUntil([&] { return !app->getAudioDevice().isRunning(); }));
+        ASSERT_TRUE(server.start(256));
+        ASSERT_TRUE(framesUntil([&] {
+            return app->getAudioDevice().isRunning() && !app->getMidiDevice()->needsReopen();
+        })) << "audio and MIDI come back";
+    }
+    // "seq", listed first, and "kbd", the user's keyboard.
+    void openSources() {
+        sources.clear();
+        sources.push_back(midiSource("seq"));
+        sources.push_back(midiSource("kbd"));
+        ASSERT_TRUE(sources[0]->ok() && sources[1]->ok());
+    }
+    std::string seq() const { return sources.at(0)->name(); }
+    std::string kbd() const { return sources.at(1)->name(); }
+    // The user links the keyboard to the input and the sequencer off it.
+    void userChoosesTheKeyboard() {
+        ASSERT_EQ(jack_connect(patchbay(), kbd().c_str(), our("midi_in").c_str()), 0);
+        ASSERT_EQ(jack_disconnect(patchbay(), seq().c_str(), our("midi_in").c_str()), 0);
+        ASSERT_TRUE(framesUntil([&] { return remembers(kbd()); })) << "the keyboard is remembered";
+    }
+
+    zr::test::ScopedConfigHome configHome;
+    zrtest::JackServer server;
+    PluginApp* app = nullptr;
+    bool initialized = false;
+    std::string ours;
+    std::vector<std::unique_ptr<Peer>> sources;
+    std::unique_ptr<Peer> user;
+    std::unique_ptr<Peer> recorder;
+};
+
+TEST_F(StandaloneLinks, TheSourceTheUserChoseComesBackAfterRestartsOfTheServerAndOfTheProgram) {
+    openSources();
+    startProgram();
+    ASSERT_TRUE(inputLinkedTo({seq()})) << "with nothing remembered, the first source";
+    userChoosesTheKeyboard();
+
+    restartServer();
+    openSources();
+    EXPECT_TRUE(inputLinkedTo({kbd()})) << "after the server's restart, the keyboard that came back";
+
+    restartProgram();
+    EXPECT_TRUE(inputLinkedTo({kbd()})) << "after the program's restart, the keyboard alone";
+}
+
+TEST_F(StandaloneLinks, ARememberedSourceThatGoesAndComesBackIsJoinedAgain) {
+    openSources();
+    startProgram();
+    userChoosesTheKeyboard();
+    std::string const keyboard = kbd();
+    sources[1]->close(); // the keyboard's program ends: its link goes with it
+    ASSERT_TRUE(inputLinkedTo({}));
+    // Longer than a link undone by the user takes to be forgotten.
+    std::this_thread::sleep_for(std::chrono::milliseconds(2 * zr::PortLinkMemory::kSettleMs));
+    framesUntil([] { return true; });
+    EXPECT_TRUE(remembers(keyboard)) << "a source that went away is not the user's undoing";
+    sources[1] = midiSource("kbd");
+    ASSERT_TRUE(sources[1]->ok());
+    EXPECT_TRUE(inputLinkedTo({kbd()})) << "joined as it comes, the sequencer left alone";
+}
+
+TEST_F(StandaloneLinks, ASourceTheUserDisconnectsIsForgotten) {
+    openSources();
+    startProgram();
+    userChoosesTheKeyboard();
+    ASSERT_EQ(jack_disconnect(patchbay(), kbd().c_str(), our("midi_in").c_str()), 0);
+    EXPECT_TRUE(framesUntil([&] { return !remembers(kbd()); })) << "forgotten";
+    const char* folder = dataFolderName(*app->getInstance()->descriptor);
+    EXPECT_TRUE(framesUntil([&] { return loadLinkSettingsFile(folder).empty(); })) << "and saved so before the end";
+    restartServer();
+    openSources();
+    // Nothing remembered: the program joins nothing that came after it; at
+    // its next start, the first source.
+    restartProgram();
+    EXPECT_TRUE(inputLinkedTo({seq()}));
+}
+
+TEST_F(StandaloneLinks, AConnectionByTheInputsOldNameReachesIt) {
+    openSources();
+    startProgram();
+    std::string const oldName = ours + " MIDI:midi_in";
+    EXPECT_EQ(jack_connect(patchbay(), kbd().c_str(), oldName.c_str()), 0) << oldName;
+    EXPECT_TRUE(framesUntil([&] { return linked(our("midi_in"), kbd()) && remembers(kbd()); }));
+}
+
+// The sources as a2jmidid lists them, the system's loop-back first.
+TEST_F(StandaloneLinks, WithNothingRememberedTheFirstSourceIsNeverMidiThrough) {
+    auto bridge = std::make_unique<Peer>(
+        "a2j",
+        std::vector<std::string>{"Midi Through [14] (capture): Midi Through Port-0",
+                                 "USB Keyboard [24] (capture): USB Keyboard MIDI 1"},
+        JACK_DEFAULT_MIDI_TYPE, JackPortIsOutput);
+    ASSERT_TRUE(bridge->ok());
+    startProgram();
+    EXPECT_TRUE(inputLinkedTo({bridge->name(1)}));
+}
+
+// A recorder the user linked to both outputs stays linked through new
+// periods and switches of the output device; the device's links follow.
+TEST_F(StandaloneLinks, TheUsersAudioLinksStayThroughNewPeriodsAndOutputSwitches) {
+    startProgram();
+    recorder = std::make_unique<Peer>("recorder", std::vector<std::string>{"in_1", "in_2"}, JACK_DEFAULT_AUDIO_TYPE,
+                                      JackPortIsInput);
+    ASSERT_TRUE(recorder->ok());
+    for (int c = 0; c < 2; ++c)
+        ASSERT_EQ(jack_connect(patchbay(), our(c ? "out_2" : "out_1").c_str(), recorder->name(size_t(c)).c_str()), 0);
+    auto allLinked = [&] {
+        return linksOf(our("out_1")) == std::vector<std::string>{recorder->name(0), "system:playback_1"} &&
+               linksOf(our("out_2")) == std::vector<std::string>{recorder->name(1), "system:playback_2"};
+    };
+    ASSERT_TRUE(framesUntil(allLinked));
+    zr::AudioDevice& audio = app->getAudioDevice();
+    for (unsigned period : {64u, 128u, 256u}) {
+        SCOPED_TRACE("period " + std::to_string(period));
+        ASSERT_EQ(jack_set_buffer_size(patchbay(), period), 0);
+        ASSERT_TRUE(framesUntil([&] { return audio.getStreamParameters().bufferFrames == period; }));
+        EXPECT_TRUE(audio.isRunning());
+        EXPECT_TRUE(allLinked());
+    }
+    zr::AudioStreamParameters named = audio.getStreamParameters();
+    for (zr::AudioDeviceInfo const& d : audio.getAudioDevices())
+        if (d.name == "system") named.outputDeviceId = d.id;
+    named.useDefaultOutput = false;
+    named.outputChannels = 0;
+    zr::AudioStreamParameters followed = audio.getStreamParameters();
+    followed.useDefaultOutput = true;
+    for (zr::AudioStreamParameters p : {named, followed}) {
+        ASSERT_TRUE(audio.start(p));
+        ASSERT_TRUE(framesUntil([&] { return audio.isRunning(); }));
+        EXPECT_TRUE(framesUntil(allLinked)) << "after the switch to " << (p.useDefaultOutput ? "the default" : "system");
+    }
+    EXPECT_TRUE(remembers(recorder->name(0)) && remembers(recorder->name(1)));
+}
+
+} // namespace
+} // namespace zra

@@ -1,0 +1,209 @@
+#include "zradevice/jack_port_links.h"
+
+#include "zradevice/jack_call_thread.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+
+namespace zr {
+
+namespace {
+
+int64_t steadyMs() {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+void copyName(char* to, size_t size, char const* from) { std::snprintf(to, size, "%s", from ? from : ""); }
+
+} // namespace
+
+JackPortLinks::JackPortLinks() = default;
+
+std::vector<std::string> JackPortLinks::namesOf(jack_port_t* port) {
+    std::vector<std::string> names{jack_port_name(port)};
+    char first[kNameBytes] = {};
+    char second[kNameBytes] = {};
+    char* aliases[2] = {first, second};
+    int const count = jack_port_name_size() <= int(kNameBytes) ? jack_port_get_aliases(port, aliases) : 0;
+    for (int i = 0; i < count && i < 2; ++i)
+        if (aliases[i][0] != 0) names.emplace_back(aliases[i]);
+    return names;
+}
+
+void JackPortLinks::attach(jack_client_t* c) {
+    tail.store(head.load());
+    expected.clear();
+    client.store(c);
+}
+
+void JackPortLinks::detach() {
+    client.store(nullptr);
+    expected.clear();
+    arriving.clear();
+    tail.store(head.load());
+    kept.settle(steadyMs());
+}
+
+int JackPortLinks::connect(jack_port_t* ours, std::string const& peer) {
+    jack_client_t* c = client.load();
+    if (!c || !ours) return -1;
+    JackCallName named("jack_connect");
+    bool const input = (jack_port_flags(ours) & JackPortIsInput) != 0;
+    int const answer = input ? jack_connect(c, peer.c_str(), jack_port_name(ours))
+                             : jack_connect(c, jack_port_name(ours), peer.c_str());
+    if (answer == 0) expected.push_back({jack_port_short_name(ours), peer, true});
+    return answer;
+}
+
+void JackPortLinks::disconnect(jack_port_t* ours, std::string const& peer) {
+    jack_client_t* c = client.load();
+    if (!c || !ours) return;
+    JackCallName named("jack_disconnect");
+    bool const input = (jack_port_flags(ours) & JackPortIsInput) != 0;
+    int const answer = input ? jack_disconnect(c, peer.c_str(), jack_port_name(ours))
+                             : jack_disconnect(c, jack_port_name(ours), peer.c_str());
+    if (answer == 0) expected.push_back({jack_port_short_name(ours), peer, false});
+}
+
+void JackPortLinks::disconnectAll(jack_port_t* ours) {
+    jack_client_t* c = client.load();
+    if (!c || !ours) return;
+    char const** peers = jack_port_get_all_connections(c, ours);
+    for (size_t i = 0; peers && peers[i]; ++i) disconnect(ours, peers[i]);
+    if (peers) jack_free(peers);
+}
+
+jack_port_t* JackPortLinks::ownPort(std::string const& shortName) const {
+    jack_client_t* c = client.load();
+    if (!c) return nullptr;
+    std::string const full = std::string(jack_get_client_name(c)) + ":" + shortName;
+    jack_port_t* port = jack_port_by_name(c, full.c_str());
+    return port && jack_port_is_mine(c, port) ? port : nullptr;
+}
+
+// A port of the other direction and our type with those names; the one
+// of the remembered full name comes first.
+std::string JackPortLinks::findPeer(jack_port_t* ours, std::vector<std::string> const& names) const {
+    jack_client_t* c = client.load();
+    auto suits = [&](jack_port_t* port) {
+        return port && !jack_port_is_mine(c, port) && isSamePeer(names, namesOf(port)) &&
+               std::strcmp(jack_port_type(port), jack_port_type(ours)) == 0 &&
+               ((jack_port_flags(port) ^ jack_port_flags(ours)) & JackPortIsInput) != 0;
+    };
+    if (jack_port_t* named = jack_port_by_name(c, names[0].c_str()); suits(named)) return jack_port_name(named);
+    unsigned long const wanted = (jack_port_flags(ours) & JackPortIsInput) ? JackPortIsOutput : JackPortIsInput;
+    JackCallName listing("jack_get_ports");
+    char const** ports = jack_get_ports(c, nullptr, jack_port_type(ours), wanted);
+    std::string found;
+    for (size_t i = 0; ports && ports[i] && found.empty(); ++i)
+        if (suits(jack_port_by_name(c, ports[i]))) found = ports[i];
+    if (ports) jack_free(ports);
+    return found;
+}
+
+void JackPortLinks::restore(jack_port_t* ours) {
+    if (!client.load() || !ours) return;
+    for (PortLink const& link : kept.linksOf(jack_port_short_name(ours))) {
+        std::string const peer = findPeer(ours, link.peer);
+        if (!peer.empty() && !jack_port_connected_to(ours, peer.c_str())) connect(ours, peer);
+    }
+}
+
+void JackPortLinks::restoreTo(jack_port_id_t peerId) {
+    jack_client_t* c = client.load();
+    jack_port_t* peer = jack_port_by_id(c, peerId);
+    if (!peer || jack_port_is_mine(c, peer)) return;
+    std::vector<std::string> const names = namesOf(peer);
+    for (PortLink const& link : kept.linksOf({})) {
+        if (!isSamePeer(link.peer, names)) continue;
+        jack_port_t* ours = ownPort(link.port);
+        if (ours && !jack_port_connected_to(ours, names[0].c_str())) connect(ours, names[0]);
+    }
+}
+
+bool JackPortLinks::takeExpected(std::string const& port, std::string const& peer, bool made) {
+    auto it = std::find_if(expected.begin(), expected.end(),
+                           [&](Expected const& e) { return e.made == made && e.port == port && e.peer == peer; });
+    if (it == expected.end()) return false;
+    expected.erase(it);
+    return true;
+}
+
+void JackPortLinks::take(Notice const& notice, int64_t nowMs) {
+    std::vector<std::string> names;
+    for (auto const& name : notice.names)
+        if (name[0] != 0) names.emplace_back(name);
+    switch (notice.kind) {
+    case Kind::Made:
+        if (!names.empty() && !takeExpected(notice.ours, names[0], true)) kept.made({notice.ours, names});
+        break;
+    case Kind::Undone:
+        if (!names.empty() && !takeExpected(notice.ours, names[0], false))
+            kept.undone(notice.ours, names, notice.peerId, nowMs);
+        break;
+    case Kind::Registered: arriving.emplace_back(notice.peerId, nowMs); break;
+    case Kind::Unregistered: kept.peerGone(notice.peerId); break;
+    }
+}
+
+bool JackPortLinks::follow() {
+    if (!client.load()) return false;
+    int64_t const now = steadyMs();
+    uint64_t const end = head.load(std::memory_order_acquire);
+    for (uint64_t at = tail.load(); at < end; ++at) take(ring[at % kSlots], now);
+    tail.store(end, std::memory_order_release);
+    std::vector<std::pair<jack_port_id_t, int64_t>> waiting;
+    for (auto const& [id, cameAt] : arriving) {
+        if (now - cameAt >= kJoinDelayMs) restoreTo(id);
+        else waiting.emplace_back(id, cameAt);
+    }
+    arriving.swap(waiting);
+    return !arriving.empty();
+}
+
+JackPortLinks::Notice* JackPortLinks::slotToWrite() {
+    uint64_t const at = head.load(std::memory_order_relaxed);
+    if (at - tail.load(std::memory_order_acquire) >= kSlots) return nullptr; // full: the notice is lost
+    return &ring[at % kSlots];
+}
+
+void JackPortLinks::written() { head.fetch_add(1, std::memory_order_release); }
+
+void JackPortLinks::heardLink(jack_port_id_t a, jack_port_id_t b, bool made) {
+    jack_client_t* c = client.load();
+    if (!c) return;
+    jack_port_t* first = jack_port_by_id(c, a);
+    jack_port_t* second = jack_port_by_id(c, b);
+    if (!first || !second) return; // a port already gone: no one's undoing
+    bool const firstMine = jack_port_is_mine(c, first);
+    if (firstMine == bool(jack_port_is_mine(c, second))) return;
+    jack_port_t* ours = firstMine ? first : second;
+    jack_port_t* peer = firstMine ? second : first;
+    Notice* notice = slotToWrite();
+    if (!notice) return;
+    notice->kind = made ? Kind::Made : Kind::Undone;
+    notice->peerId = firstMine ? b : a;
+    copyName(notice->ours, kNameBytes, jack_port_short_name(ours));
+    copyName(notice->names[0], kNameBytes, jack_port_name(peer));
+    notice->names[1][0] = notice->names[2][0] = 0;
+    char* aliases[2] = {notice->names[1], notice->names[2]};
+    if (jack_port_name_size() <= int(kNameBytes)) jack_port_get_aliases(peer, aliases);
+    written();
+}
+
+void JackPortLinks::heardPort(jack_port_id_t id, bool registered) {
+    if (!client.load()) return;
+    Notice* notice = slotToWrite();
+    if (!notice) return;
+    notice->kind = registered ? Kind::Registered : Kind::Unregistered;
+    notice->peerId = id;
+    notice->ours[0] = 0;
+    notice->names[0][0] = notice->names[1][0] = notice->names[2][0] = 0;
+    written();
+}
+
+} // namespace zr

@@ -1,0 +1,95 @@
+#pragma once
+
+#include "zradevice/port_link_memory.h"
+
+#include <jack/jack.h>
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace zr {
+
+// Keeps the links of one client's ports with other programs' ports: those
+// the user makes are remembered (by the other port's full name and its
+// aliases) and made again whenever both ports are there, after a restart
+// of the server or of the program, or when the other port comes later; a
+// link the user undoes is forgotten. The program's own links (to the
+// stream's device, a first MIDI source) go through here too, so that they
+// are not taken for the user's. The server tells every link made or
+// undone through the client's port connect callback, on a thread of its
+// own; it is only copied there and read on the JACK call thread.
+class JackPortLinks {
+public:
+    JackPortLinks();
+    JackPortLinks(JackPortLinks const&) = delete;
+    JackPortLinks& operator=(JackPortLinks const&) = delete;
+
+    PortLinkMemory& memory() { return kept; }
+    PortLinkMemory const& memory() const { return kept; }
+
+    // JACK call thread from here on.
+    // The client whose ports are kept, set before it is activated.
+    void attach(jack_client_t* client);
+    // The client is closed: links undone with it and never settled are
+    // forgotten, the notices not read are dropped.
+    void detach();
+
+    // The program's own link, as jack_connect answers (EEXIST: there already).
+    int connect(jack_port_t* ours, std::string const& peer);
+    void disconnect(jack_port_t* ours, std::string const& peer);
+    void disconnectAll(jack_port_t* ours);
+    // Makes the remembered links of `ours` whose other port is there now.
+    void restore(jack_port_t* ours);
+    // Reads the notices heard since the last time: the user's links are
+    // remembered or undone, remembered peers that came kJoinDelayMs ago or
+    // earlier are joined. True while peers wait for their turn: the caller
+    // asks again soon.
+    bool follow();
+
+    // A program that links its own ports as it starts (a recorder) is let
+    // do so first: one that finds its link made already may give up.
+    static constexpr int64_t kJoinDelayMs = 250;
+
+    // The client's notification thread (its port connect and port
+    // registration callbacks): copies only, no allocation and no lock.
+    void heardLink(jack_port_id_t a, jack_port_id_t b, bool made);
+    void heardPort(jack_port_id_t id, bool registered);
+
+    static std::vector<std::string> namesOf(jack_port_t* port);
+
+private:
+    enum class Kind : uint8_t { Made, Undone, Registered, Unregistered };
+    static constexpr size_t kNameBytes = 384; // jack_port_name_size() and more
+    static constexpr size_t kSlots = 256;
+    struct Notice {
+        Kind kind = Kind::Made;
+        jack_port_id_t peerId = 0;
+        char ours[kNameBytes] = {};
+        char names[3][kNameBytes] = {};
+    };
+    struct Expected {
+        std::string port, peer;
+        bool made = false;
+    };
+
+    bool takeExpected(std::string const& port, std::string const& peer, bool made);
+    void take(Notice const& notice, int64_t nowMs);
+    void restoreTo(jack_port_id_t peerId);
+    std::string findPeer(jack_port_t* ours, std::vector<std::string> const& names) const;
+    jack_port_t* ownPort(std::string const& shortName) const;
+    Notice* slotToWrite();
+    void written();
+
+    PortLinkMemory kept;
+    std::atomic<jack_client_t*> client{nullptr};
+    std::vector<Expected> expected;
+    std::vector<std::pair<jack_port_id_t, int64_t>> arriving; // peers that came, and when
+    std::array<Notice, kSlots> ring;
+    std::atomic<uint64_t> head{0}; // written by the notification thread
+    std::atomic<uint64_t> tail{0}; // read by the JACK call thread
+};
+
+} // namespace zr
