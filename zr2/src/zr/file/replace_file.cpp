@@ -352,23 +352,51 @@ ReplaceFileResult saveFile(std::string_view path, std::string_view bytes, SaveMo
     return mode == SaveMode::NewName ? createFile(path, bytes) : replaceFile(path, bytes);
 }
 
-bool renameWithoutReplacing(const char* from, const char* to) {
-    if (::renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE) == 0) return true;
-    if (errno != EINVAL && errno != ENOSYS) return false;
-    // File systems without the flag: a hard link fails on an existing name
-    // just as atomically. Folders cannot take that way.
-    struct stat st;
-    if (::lstat(from, &st) != 0) return false;
-    if (S_ISDIR(st.st_mode)) {
-        errno = EINVAL;
-        return false;
+namespace {
+
+// The new name claimed first by something of our own made only while the
+// name is free, then replaced by the rename: a name taken meanwhile fails
+// the claim with EEXIST. A folder replaces only an empty folder, so one
+// that something was put into meanwhile fails the rename instead.
+bool renameOntoClaim(const char* from, const char* to, bool folder) {
+    if (folder) {
+        if (::mkdir(to, 0700) != 0) return false;
+    } else {
+        const int fd = ::open(to, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (fd < 0) return false;
+        ::close(fd);
     }
+    if (::rename(from, to) == 0) return true;
+    const int error = errno;
+    if (folder) ::rmdir(to);
+    else ::unlink(to);
+    errno = error == ENOTEMPTY ? EEXIST : error;
+    return false;
+}
+
+bool linkThenUnlink(const char* from, const char* to) {
     if (::link(from, to) != 0) return false;
     if (::unlink(from) == 0) return true;
     const int error = errno;
     ::unlink(to);
     errno = error;
     return false;
+}
+
+} // namespace
+
+bool renameWithoutReplacing(const char* from, const char* to) {
+    if (::renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE) == 0) return true;
+    // FUSE and some network file systems answer EINVAL for the flag.
+    if (errno != EINVAL && errno != ENOSYS) return false;
+    struct stat st;
+    if (::lstat(from, &st) != 0) return false;
+    if (S_ISDIR(st.st_mode)) return renameOntoClaim(from, to, true);
+    // A hard link fails on an existing name just as atomically, and leaves
+    // no stand-in under the name meanwhile; where there are none, the claim.
+    if (linkThenUnlink(from, to)) return true;
+    if (errno != EPERM && errno != EOPNOTSUPP && errno != ENOSYS && errno != EMLINK) return false;
+    return renameOntoClaim(from, to, false);
 }
 
 ScratchUse scratchFileUse(const char* path) {
