@@ -316,7 +316,8 @@ private:
     // deleted preset or bank: the next write keeps it in the file for the
     // programs whose edits were made before they saw it.
     // `was` is the file that was at `from` where it is not the one now at
-    // `to` (a file written anew); none for the same file. The move names
+    // `to` (a file written anew, or one the file system copied as it moved
+    // it); none, or the same, for the same file. The move names
     // too the files that saves of this program's replaced at `from`.
     void noteMove(const std::string& from, const std::string& to, FileId was = {});
     // `file`: the preset file that went, where it is known.
@@ -329,10 +330,17 @@ private:
     // of presets the same placement moves (whose records may still have the
     // name).
     void noteNameTaken(const std::string& path, const FileId& now, const std::vector<FileId>& moving = {});
+    // Whether the file under the key (`found`, as a save or a move of this
+    // program's is about to take it) is another than the one this list
+    // knew there (`listed`): another tool replaced it, recording nothing,
+    // and an edit meant for the one listed, or for those it replaced, is
+    // of a file gone.
+    bool noteReplacedOutside(const std::string& key, const FileId& listed, const FileId& found);
     // A save of this program's replaced `file` under the key.
     void noteSavedOver(const std::string& key, const FileId& file);
     // The preset files of the index before a rescan that the new listing
-    // does not have under their keys, when no move told of it.
+    // does not have under their keys, when no move told of it; and those
+    // it has there as other files (noteReplacedOutside).
     void noteVanished(const std::vector<PresetRec>& before);
     // A preset whose file went without a record, as this list leaves it.
     void noteFoundGone(const PresetRec& p);
