@@ -136,6 +136,12 @@ public:
     // scan or when another program left it so: "<path>: <reason>" (also in
     // the log); else empty.
     const std::string& metaProblem() const { return metaProblem_; }
+    // Whether the latest scan found a file system in the preset folder that
+    // keeps no birth times (ext4 of 128-byte inodes, FUSE): there a file
+    // deleted and made again under the same inode number cannot be told
+    // from the old one, so an edit that another program made of a deleted
+    // preset may land on a new file of its name.
+    bool remadeFilesLookAlike() const { return remadeFilesLookAlike_; }
     bool isFavorite(int n) const;
     // The file preset at a path (-1 for none) and its "order" field (`none`
     // when it has no number there), looked up in a table built once per scan.
@@ -256,6 +262,7 @@ private:
 
     // Set when the metadata file was there but could not be read whole: it
     // is moved aside before the next write instead of being replaced.
+    bool remadeFilesLookAlike_ = false;
     mutable bool metaUnreadable_ = false;
     mutable bool metaForeign_ = false;  // read, but not this program's text
     mutable std::string metaReadFailure_;  // why the first scan did not read it

@@ -62,7 +62,9 @@ ReplaceFileResult saveFile(std::string_view path, std::string_view bytes, SaveMo
 // set (EEXIST for a taken name). A file system that cannot promise that in
 // one step (FUSE) gets a hard link, then the unlink; a folder, or a file
 // where there are no hard links, a stand-in made under the new name only
-// while it is free, which the rename then replaces.
+// while it is free, which the rename then replaces. A folder that cannot
+// move whole within its file system (an overlay's lower layer) moves entry
+// by entry into a folder made under the new name.
 bool renameWithoutReplacing(const char* from, const char* to);
 
 // Whether a file name is one that replaceFile and createFile give their own
