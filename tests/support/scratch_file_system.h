@@ -7,6 +7,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
+#include <ostream>
 #include <sched.h>
 #include <string>
 #include <sys/mount.h>
@@ -36,6 +37,11 @@ inline const char* nameOf(FileSystemKind kind) {
     case FileSystemKind::Fuse: return "bindfs";
     }
     return "?";
+}
+
+// As test names and failures show the kind.
+inline void PrintTo(FileSystemKind kind, std::ostream* out) {
+    *out << nameOf(kind);
 }
 
 // Puts the calling thread, and every process it starts from now on, into
