@@ -76,7 +76,10 @@ public:
         std::filesystem::create_directories(scratch_, ignored);
         mounted_ = mount();
     }
-    ~ScratchFileSystem() { unmount(); }
+    ~ScratchFileSystem() {
+        unmount();
+        if (layersMounted_) ::umount2(layers().c_str(), MNT_DETACH);
+    }
     ScratchFileSystem(const ScratchFileSystem&) = delete;
     ScratchFileSystem& operator=(const ScratchFileSystem&) = delete;
 
@@ -91,13 +94,13 @@ public:
         if (kind_ != FileSystemKind::Overlay) return true;
         namespace fs = std::filesystem;
         std::error_code error;
-        const std::string staging = scratch_ + "/staging";
+        const std::string staging = layers() + "/staging";
         fs::remove_all(staging, error);
         fs::copy(at_, staging, fs::copy_options::recursive | fs::copy_options::copy_symlinks, error);
         if (error) return fail("copying the overlay: " + error.message());
         unmount();
-        fs::remove_all(scratch_ + "/lower", error);
-        fs::rename(staging, scratch_ + "/lower", error);
+        fs::remove_all(layers() + "/lower", error);
+        fs::rename(staging, layers() + "/lower", error);
         if (error) return fail("making the lower layer: " + error.message());
         mounted_ = mount();
         return mounted_;
@@ -137,14 +140,24 @@ private:
         return true;
     }
 
+    // The layers on a tmpfs of their own: the folder holding them may be
+    // on an overlay itself (a container's), which cannot hold an upper layer.
+    std::string layers() const { return scratch_ + "/layers"; }
+
     bool mountOverlay() {
         std::error_code ignored;
+        if (!layersMounted_) {
+            std::filesystem::create_directories(layers(), ignored);
+            if (::mount("tmpfs", layers().c_str(), "tmpfs", MS_NOSUID | MS_NODEV, "size=256m,mode=0755") != 0)
+                return fail(std::string("tmpfs for the layers: ") + std::strerror(errno));
+            layersMounted_ = true;
+        }
         for (const char* layer : {"/lower", "/upper", "/work"}) {
-            if (std::string(layer) != "/lower") std::filesystem::remove_all(scratch_ + layer, ignored);
-            std::filesystem::create_directories(scratch_ + layer, ignored);
+            if (std::string(layer) != "/lower") std::filesystem::remove_all(layers() + layer, ignored);
+            std::filesystem::create_directories(layers() + layer, ignored);
         }
         const std::string options =
-            "lowerdir=" + scratch_ + "/lower,upperdir=" + scratch_ + "/upper,workdir=" + scratch_ + "/work";
+            "lowerdir=" + layers() + "/lower,upperdir=" + layers() + "/upper,workdir=" + layers() + "/work";
         if (::mount("overlay", at_.c_str(), "overlay", 0, options.c_str()) == 0) return true;
         return fail(std::string("overlay: ") + std::strerror(errno));
     }
@@ -200,6 +213,7 @@ private:
     std::string scratch_;
     std::string why_;
     bool mounted_ = false;
+    bool layersMounted_ = false;
     pid_t fuse_ = -1;
 };
 
