@@ -16,6 +16,8 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <thread>
+#include <fcntl.h>
+#include <sys/stat.h>
 
 namespace zra::test {
 namespace {
@@ -391,9 +393,12 @@ protected:
 
 TEST_P(TwoProgramsOnFileSystemTest, SaysWhetherItCanTellARemadeFile) {
     using zr::test::FileSystemKind;
-    // An overlay's birth times change as it copies files up.
+    // An overlay's birth times change as it copies files up; tmpfs has
+    // birth times only on newer kernels.
+    struct statx sx {};
+    const bool born = ::statx(AT_FDCWD, folder.c_str(), 0, STATX_BTIME, &sx) == 0 && (sx.stx_mask & STATX_BTIME) != 0;
     const bool alike = GetParam() == FileSystemKind::Ext4SmallInodes || GetParam() == FileSystemKind::Fuse ||
-                       GetParam() == FileSystemKind::Overlay;
+                       GetParam() == FileSystemKind::Overlay || !born;
     EXPECT_EQ(remadeFilesLookAlike(), alike);
     PresetLibrary lib;
     configureInstrument(lib);
