@@ -3,6 +3,7 @@
 // save that fails (a full disk among others) leaves the old file whole.
 #include "qk/string/grapheme.h"
 #include "support/file_size_limit.h"
+#include "support/scratch_file_system.h"
 #include "temp_dir.h"
 #include "zr/file/replace_file.h"
 
@@ -11,7 +12,9 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <csignal>
 #include <fcntl.h>
@@ -483,5 +486,56 @@ TEST(ReplaceFileConcurrent, ASavesFileIsNeverSeenUnlockedUnderItsName) {
     EXPECT_EQ(failures.load(), 0);
     EXPECT_EQ(unlocked, 0) << "of " << seen << " save files seen";
 }
+
+// On file systems that cannot rename without replacing in one step (FUSE
+// answers EINVAL), and where a folder cannot move whole (an overlay's lower
+// layer answers EXDEV), files and folders still move onto free names only,
+// whole, and a taken name is refused with EEXIST, leaving both as they were.
+class RenameWithoutReplacingOn : public testing::TestWithParam<zr::test::FileSystemKind> {};
+
+TEST_P(RenameWithoutReplacingOn, MovesFilesAndFoldersOnlyOntoFreeNames) {
+    std::string why;
+    if (!zr::test::enterPrivateMountNamespace(why)) GTEST_SKIP() << why;
+    TempDir dir;
+    zr::test::ScratchFileSystem disk(GetParam(), dir / "disk", dir / "scratch");
+    if (!disk.ok()) GTEST_SKIP() << zr::test::nameOf(GetParam()) << ": " << disk.why();
+    const std::string at = dir / "disk";
+    const auto put = [&](const std::string& rel, const std::string& bytes) {
+        fs::create_directories(fs::path(at + "/" + rel).parent_path());
+        std::ofstream(at + "/" + rel, std::ios::binary) << bytes;
+    };
+    put("Pads/Soft/dim", "1");
+    put("Pads/warm", "2");
+    put("Keys/lead", "3");
+    put("loose", "4");
+    fs::create_directories(at + "/Empty");
+    ASSERT_TRUE(disk.relayer()) << disk.why();
+    const std::set<std::string> before = entriesUnder(at);
+    struct Case {
+        const char* from;
+        const char* to;
+    };
+    for (const Case& taken : {Case{"Pads", "Keys"}, Case{"Pads", "Empty"}, Case{"Pads", "loose"}, Case{"loose", "Keys"},
+                              Case{"Pads/warm", "loose"}}) {
+        SCOPED_TRACE(std::string(taken.from) + " onto " + taken.to);
+        errno = 0;
+        EXPECT_FALSE(zr::renameWithoutReplacing((at + "/" + taken.from).c_str(), (at + "/" + taken.to).c_str()));
+        EXPECT_EQ(errno, EEXIST);
+        EXPECT_EQ(entriesUnder(at), before);
+    }
+    ASSERT_TRUE(zr::renameWithoutReplacing((at + "/Pads").c_str(), (at + "/Soft Pads").c_str())) << std::strerror(errno);
+    ASSERT_TRUE(zr::renameWithoutReplacing((at + "/loose").c_str(), (at + "/Keys/loose").c_str())) << std::strerror(errno);
+    EXPECT_EQ(entriesUnder(at), (std::set<std::string>{"Empty", "Keys", "Keys/lead", "Keys/loose", "Soft Pads",
+                                                       "Soft Pads/Soft", "Soft Pads/Soft/dim", "Soft Pads/warm"}));
+    std::ifstream in(at + "/Soft Pads/Soft/dim");
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "1");
+}
+
+INSTANTIATE_TEST_SUITE_P(, RenameWithoutReplacingOn,
+                         testing::Values(zr::test::FileSystemKind::Tmpfs, zr::test::FileSystemKind::Overlay,
+                                         zr::test::FileSystemKind::Fuse),
+                         [](const testing::TestParamInfo<zr::test::FileSystemKind>& info) {
+                             return std::string(zr::test::nameOf(info.param));
+                         });
 
 } // namespace

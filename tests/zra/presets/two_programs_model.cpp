@@ -479,7 +479,8 @@ void checkFolder(const FolderModel& model, PluginInstance& instance, HistoryRun&
 } // namespace
 
 HistoryRun runHistory(const std::string& folder, PluginInstance& instance, const std::vector<std::string>& start,
-                      const std::vector<Step>& steps, const StepRunner& run) {
+                      const std::vector<Step>& steps, const StepRunner& run,
+                      const std::function<void()>& settle) {
     HistoryRun result;
     result.steps = steps;
     FolderModel model(start);
@@ -491,6 +492,7 @@ HistoryRun runHistory(const std::string& folder, PluginInstance& instance, const
         result.expected.push_back(model.apply(steps[i]));
     }
     freshFolder(folder, instance, start);
+    if (settle) settle();
     result.lines = run(steps);
     result.metaText = readWhole(folder + "/.library");
     for (size_t i = 0; i < steps.size(); ++i) {

@@ -189,9 +189,11 @@ using StepRunner = std::function<std::vector<std::string>(const std::vector<Step
 
 // Empties the preset folder, puts the start presets into it, runs the
 // history and checks it against the model; `instance` is the plug-in
-// instance of the libraries that check.
+// instance of the libraries that check. `settle`, when given, runs once the
+// start presets are there (an overlay makes them its lower layer).
 HistoryRun runHistory(const std::string& folder, PluginInstance& instance, const std::vector<std::string>& start,
-                      const std::vector<Step>& steps, const StepRunner& run);
+                      const std::vector<Step>& steps, const StepRunner& run,
+                      const std::function<void()>& settle = {});
 // The steps on two libraries of this process.
 std::vector<std::string> runInOneProcess(PluginInstance& instance, const std::vector<Step>& steps);
 // A shorter history that still fails (each step left out in turn while the

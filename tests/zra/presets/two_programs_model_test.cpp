@@ -6,12 +6,18 @@
 #include "library_peer.h"
 #include "two_programs_model.h"
 
+#include "support/scratch_file_system.h"
+#include "zra/presets/preset_manager.h"
+
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <thread>
+#include <fcntl.h>
+#include <sys/stat.h>
 
 namespace zra::test {
 namespace {
@@ -195,6 +201,31 @@ std::vector<History> foundHistories() {
          {step(0, S::Save, "Pads", "p7"), step(1, S::Move, "Keys/p4", "Pads"), step(1, S::Move, "Pads/p7", "Keys"),
           step(1, S::SaveOver, "Keys", "p3"), step(0, S::Erase, "Keys/p7"), step(1, S::RenameBank, "Keys", "Soft"),
           step(1, S::Rename, "Soft/p3", "p7"), step(0, S::RenameBank, "Keys", "Soft"), step(0, S::Tag, "Pads/p7", "Bass")}},
+        {"a tag of each program on a preset one of them renamed",
+         {"Pads/p1", "Pads/p2"},
+         {step(0, S::Tag, "Pads/p1", "Pad"), step(1, S::TakeIn), step(0, S::Rename, "Pads/p1", "p5"),
+          step(1, S::Tag, "Pads/p1", "Lead")}},
+        {"a tag on a preset the other renamed after renaming its bank",
+         {"Pads/p1", "Pads/p2", "Keys/p1"},
+         {step(0, S::Tag, "Pads/p1", "Pad"), step(0, S::RenameBank, "Pads", "Soft"), step(0, S::Rename, "Soft/p1", "p5"),
+          step(1, S::Tag, "Pads/p1", "Lead")}},
+        {"a tag for a preset saved over, then replaced by another tool several times, the newest then renamed",
+         {"Pads/p1", "Pads/p2"},
+         {step(0, S::SaveOver, "Pads", "p1"), step(0, S::Replace, "Pads/p1"), step(0, S::Replace, "Pads/p1"),
+          step(0, S::Rename, "Pads/p1", "p3"), step(1, S::Tag, "Pads/p1", "FX")}},
+        {"a tag for a preset saved over by turns with replaces by another tool, the newest then renamed",
+         {"Pads/p1", "Pads/p2"},
+         {step(0, S::Tag, "Pads/p1", "Bass"), step(0, S::SaveOver, "Pads", "p1"), step(0, S::Replace, "Pads/p1"),
+          step(0, S::SaveOver, "Pads", "p1"), step(0, S::SaveOver, "Pads", "p1"), step(0, S::Replace, "Pads/p1"),
+          step(0, S::Rename, "Pads/p1", "p3"), step(1, S::Tag, "Pads/p1", "FX")}},
+        {"a tag for a preset saved over, replaced by another tool, taken in and renamed",
+         {"Pads/p1", "Pads/p2"},
+         {step(0, S::Tag, "Pads/p1", "Bass"), step(0, S::SaveOver, "Pads", "p1"), step(0, S::Replace, "Pads/p1"),
+          step(0, S::TakeIn), step(0, S::Rename, "Pads/p1", "p3"), step(1, S::Tag, "Pads/p1", "FX")}},
+        {"a tag for a preset saved over after another tool replaced it",
+         {"Pads/p1", "Pads/p2"},
+         {step(0, S::SaveOver, "Pads", "p1"), step(0, S::Replace, "Pads/p1"), step(0, S::SaveOver, "Pads", "p1"),
+          step(1, S::Tag, "Pads/p1", "FX"), step(0, S::Fav, "Pads/p1")}},
         {"edits of a preset deleted by another tool while no file took its name",
          {"Pads/p1", "Pads/p2"},
          {step(0, S::Tag, "Pads/p1", "Bass"), step(1, S::TakeIn), step(1, S::Erase, "Pads/p1"),
@@ -250,9 +281,10 @@ protected:
     }
 
     HistoryRun run(const std::vector<std::string>& start, const std::vector<Step>& steps, bool inPrograms) {
-        return runHistory(folder, *instance, start, steps, [&](const std::vector<Step>& all) {
-            return inPrograms ? runInPrograms(all) : runInOneProcess(*instance, all);
-        });
+        return runHistory(
+            folder, *instance, start, steps,
+            [&](const std::vector<Step>& all) { return inPrograms ? runInPrograms(all) : runInOneProcess(*instance, all); },
+            settle);
     }
 
     // Runs a history and checks every answer and what a program started
@@ -285,6 +317,7 @@ protected:
     }
 
     std::string sync;
+    std::function<void()> settle;
 };
 
 TEST_F(TwoProgramsModelTest, TheHistoriesThatFoundTheFaultsKeepEveryEditOnItsPreset) {
@@ -320,6 +353,105 @@ TEST_F(TwoProgramsModelTest, RandomHistoriesOfEveryEditKeepEveryEditOnItsPreset)
 TEST_F(TwoProgramsModelTest, RandomHistoriesOfTwoProgramsOfEveryEditKeepEveryEditOnItsPreset) {
     checkRandomHistories(2012027, 30, 24, true, {.moves = true, .outside = true});
 }
+
+// The histories on each kind of file system a preset folder may be on. Where
+// the file system's birth times do not tell files apart (none kept, or an
+// overlay's, new at each copy-up) and a deleted file's number may go to the
+// next file, the library says so (and the panel tells the user once), and
+// the histories where another tool deletes or replaces files are left out;
+// everywhere else, and in every other history, every edit is kept.
+class TwoProgramsOnFileSystemTest : public TwoProgramsModelTest,
+                                    public testing::WithParamInterface<zr::test::FileSystemKind> {
+protected:
+    void SetUp() override {
+        TwoProgramsModelTest::SetUp();
+        if (HasFatalFailure()) return;
+        std::string why;
+        if (!zr::test::enterPrivateMountNamespace(why)) GTEST_SKIP() << why;
+        disk = std::make_unique<zr::test::ScratchFileSystem>(GetParam(), root + "/data", root + "/disk");
+        if (!disk->ok()) GTEST_SKIP() << zr::test::nameOf(GetParam()) << ": " << disk->why();
+        fs::create_directories(folder);
+        settle = [this] { EXPECT_TRUE(disk->relayer()) << disk->why(); };
+    }
+    void TearDown() override {
+        disk.reset();
+        TwoProgramsModelTest::TearDown();
+    }
+
+    bool remadeFilesLookAlike() {
+        PresetLibrary lib;
+        configureInstrument(lib);
+        return lib.remadeFilesLookAlike();
+    }
+    static bool byAnotherTool(const std::vector<Step>& steps) {
+        return std::any_of(steps.begin(), steps.end(),
+                           [](const Step& s) { return s.kind == Step::Erase || s.kind == Step::Replace; });
+    }
+
+    std::unique_ptr<zr::test::ScratchFileSystem> disk;
+};
+
+TEST_P(TwoProgramsOnFileSystemTest, SaysWhetherItCanTellARemadeFile) {
+    using zr::test::FileSystemKind;
+    // An overlay's birth times change as it copies files up; tmpfs has
+    // birth times only on newer kernels.
+    struct statx sx {};
+    const bool born = ::statx(AT_FDCWD, folder.c_str(), 0, STATX_BTIME, &sx) == 0 && (sx.stx_mask & STATX_BTIME) != 0;
+    const bool alike = GetParam() == FileSystemKind::Ext4SmallInodes || GetParam() == FileSystemKind::Fuse ||
+                       GetParam() == FileSystemKind::Overlay || !born;
+    EXPECT_EQ(remadeFilesLookAlike(), alike);
+    PresetLibrary lib;
+    configureInstrument(lib);
+    PresetManager manager;
+    manager.library = &lib;
+    manager.reload();
+    const std::string first(manager.statusLabel.getText().view());
+    manager.reload();
+    const std::string second(manager.statusLabel.getText().view());
+    if (alike) EXPECT_EQ(first, kRemadeFilesLookAlike);
+    else EXPECT_NE(first, kRemadeFilesLookAlike);
+    EXPECT_NE(second, kRemadeFilesLookAlike) << "said more than once";
+}
+
+TEST_P(TwoProgramsOnFileSystemTest, TheHistoriesThatFoundTheFaultsKeepEveryEditOnItsPreset) {
+    const bool alike = remadeFilesLookAlike();
+    for (const History& history : foundHistories()) {
+        if (alike && byAnotherTool(history.steps)) continue;
+        for (const bool inPrograms : {false, true}) {
+            SCOPED_TRACE(std::string(history.what) + (inPrograms ? ", two programs" : ", two libraries of one program"));
+            check(history.start, history.steps, inPrograms);
+        }
+    }
+}
+
+TEST_P(TwoProgramsOnFileSystemTest, RandomHistoriesKeepEveryEditOnItsPreset) {
+    struct Seed {
+        unsigned seed;
+        int histories;
+        bool inPrograms;
+        HistoryMix mix;
+    };
+    const Seed seeds[] = {
+        {20270201, 12, false, {.moves = true}},
+        {20270202, 2, true, {.moves = true}},
+        {20270203, 20, false, {.moves = true, .outside = true}},
+        {20270204, 2, true, {.moves = true, .outside = true}},
+    };
+    const bool alike = remadeFilesLookAlike();
+    for (const Seed& s : seeds) {
+        if (alike && s.mix.outside) continue;
+        SCOPED_TRACE("seed " + std::to_string(s.seed));
+        checkRandomHistories(s.seed, s.histories, 24, s.inPrograms, s.mix);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(, TwoProgramsOnFileSystemTest,
+                         testing::Values(zr::test::FileSystemKind::Tmpfs, zr::test::FileSystemKind::Ext4,
+                                         zr::test::FileSystemKind::Ext4SmallInodes, zr::test::FileSystemKind::Overlay,
+                                         zr::test::FileSystemKind::Fuse),
+                         [](const testing::TestParamInfo<zr::test::FileSystemKind>& info) {
+                             return std::string(zr::test::nameOf(info.param));
+                         });
 
 } // namespace
 } // namespace zra::test

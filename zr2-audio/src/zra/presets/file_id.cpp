@@ -3,10 +3,13 @@
 #include <cstdio>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/statfs.h>
 
 namespace zra {
 
 namespace {
+
+constexpr long kOverlayMagic = 0x794c7630;
 
 // Up to 16 hex digits; false for anything else.
 bool hexNumber(std::string_view text, uint64_t& out) {
@@ -31,8 +34,20 @@ bool FileId::bornAfter(const FileId& other) const {
     return born != 0 && other.born != 0 && born > other.born;
 }
 
+bool birthsTellFiles(int fd) {
+    struct statfs info {};
+    return ::fstatfs(fd, &info) != 0 || info.f_type != kOverlayMagic;
+}
+
+bool birthsTellFiles(const std::string& path) {
+    struct statfs info {};
+    return ::statfs(path.c_str(), &info) != 0 || info.f_type != kOverlayMagic;
+}
+
 FileId fileIdOf(const std::string& path) {
-    return fileIdAt(AT_FDCWD, path.c_str());
+    FileId id = fileIdAt(AT_FDCWD, path.c_str());
+    if (id.born != 0 && !birthsTellFiles(path)) id.born = 0;
+    return id;
 }
 
 FileId fileIdAt(int folder, const char* name) {

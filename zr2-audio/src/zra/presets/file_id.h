@@ -26,11 +26,19 @@ struct FileId {
     bool bornAfter(const FileId& other) const;
 };
 
+// Whether the birth times of the file system of the file open as `fd` (or
+// at the path) tell its files apart. An overlay's do not: a file of its
+// lower layer gets a new one each time it is copied up (a rename, a change
+// of its bits), under the number it had. There the numbers alone decide.
+bool birthsTellFiles(int fd);
+bool birthsTellFiles(const std::string& path);
 // The entry at the path itself (a link is not what it names); none when
-// nothing is there.
+// nothing is there. No birth time where births do not tell files apart.
 FileId fileIdOf(const std::string& path);
 // The same of the entry `name` in the folder open as `folder` (a scan asks
-// every file of a folder so, without walking the path again each time).
+// every file of a folder so, without walking the path again each time),
+// with its birth time as the system gives it: the caller asks the folder
+// birthsTellFiles once.
 FileId fileIdAt(int folder, const char* name);
 // "<number>" or "<number>-<born>" in lower-case hex; empty for none.
 std::string fileIdText(const FileId& id);

@@ -127,6 +127,7 @@ void PresetLibrary::identifyFiles(const std::string& dir, std::vector<ListedFile
     const bool unchanged = unchangedSinceLastScan(dir);
     if (unchanged) lastScan_.unchanged.insert(dir);
     int folder = -1;
+    bool births = true;
     for (ListedFile& file : files) {
         if (unchanged) {
             const auto known = lastScan_.files.find(file.path);
@@ -135,8 +136,14 @@ void PresetLibrary::identifyFiles(const std::string& dir, std::vector<ListedFile
                 continue;
             }
         }
-        if (folder < 0) folder = ::open(dir.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+        if (folder < 0) {
+            folder = ::open(dir.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+            births = folder < 0 || birthsTellFiles(folder);
+        }
         file.id = folder >= 0 ? fileIdAt(folder, file.path.c_str() + file.path.rfind('/') + 1) : fileIdOf(file.path);
+        if (!births) file.id.born = 0;
+        // A bank on another disk (a link) may be where births are missing.
+        remadeFilesLookAlike_ = remadeFilesLookAlike_ || (file.id.known() && file.id.born == 0);
     }
     if (folder >= 0) ::close(folder);
 }
@@ -272,6 +279,9 @@ void PresetLibrary::rescan() {
     lastScan_.settled = std::move(settledFolders_);
     folderStamps_.clear();
     settledFolders_.clear();
+    // The folder's own birth time tells, also while it holds no file yet.
+    const FileId rootId = root.empty() ? FileId() : fileIdOf(root);
+    remadeFilesLookAlike_ = rootId.known() && rootId.born == 0;
     // An empty path would list the working folder.
     if (!root.empty()) firstVisit(root);
     if (!root.empty()) subdirs(root, tops);

@@ -140,6 +140,12 @@ public:
     // Where such a file was set aside (".library.bak"), or where the next
     // write sets it aside; empty when there is none.
     std::string metaAsidePath() const;
+    // Whether the latest scan found a file system in the preset folder that
+    // keeps no birth times (ext4 of 128-byte inodes, FUSE): there a file
+    // deleted and made again under the same inode number cannot be told
+    // from the old one, so an edit that another program made of a deleted
+    // preset may land on a new file of its name.
+    bool remadeFilesLookAlike() const { return remadeFilesLookAlike_; }
     bool isFavorite(int n) const;
     // The file preset at a path (-1 for none) and its "order" field (`none`
     // when it has no number there), looked up in a table built once per scan.
@@ -312,6 +318,7 @@ private:
 
     // Set when the metadata file was there but could not be read whole: it
     // is moved aside before the next write instead of being replaced.
+    bool remadeFilesLookAlike_ = false;
     mutable bool metaUnreadable_ = false;
     mutable bool metaForeign_ = false;  // read, but not this program's text
     mutable std::string metaReadFailure_;  // why the first scan did not read it
@@ -373,7 +380,8 @@ private:
     // deleted preset or bank: the next write keeps it in the file for the
     // programs whose edits were made before they saw it.
     // `was` is the file that was at `from` where it is not the one now at
-    // `to` (a file written anew); none for the same file. The move names
+    // `to` (a file written anew, or one the file system copied as it moved
+    // it); none, or the same, for the same file. The move names
     // too the files that saves of this program's replaced at `from`.
     void noteMove(const std::string& from, const std::string& to, FileId was = {});
     // `file`: the preset file that went, where it is known.
@@ -386,10 +394,17 @@ private:
     // of presets the same placement moves (whose records may still have the
     // name).
     void noteNameTaken(const std::string& path, const FileId& now, const std::vector<FileId>& moving = {});
+    // Whether the file under the key (`found`, as a save or a move of this
+    // program's is about to take it) is another than the one this list
+    // knew there (`listed`): another tool replaced it, recording nothing,
+    // and an edit meant for the one listed, or for those it replaced, is
+    // of a file gone.
+    bool noteReplacedOutside(const std::string& key, const FileId& listed, const FileId& found);
     // A save of this program's replaced `file` under the key.
     void noteSavedOver(const std::string& key, const FileId& file);
     // The preset files of the index before a rescan that the new listing
-    // does not have under their keys, when no move told of it.
+    // does not have under their keys, when no move told of it; and those
+    // it has there as other files (noteReplacedOutside).
     void noteVanished(const std::vector<PresetRec>& before);
     // A preset whose file went without a record, as this list leaves it.
     void noteFoundGone(const PresetRec& p);

@@ -9,6 +9,8 @@
 #include "zra/presets/same_name.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 
 namespace zra {
 
@@ -138,8 +140,13 @@ bool PresetLibrary::renameBank(int bank, const std::string& name, std::string& e
         return false;
     }
     if (!zr::VirtualFileSystem::instance().rename(way.pathOf(leafOf(dir)), way.pathOf(safe), false)) {
+        const int error = errno;
+        // The copies written under the new names are of no file.
         dropCarried();
-        err = "could not rename the folder";
+        if (!carried.empty()) writeMeta();
+        err = error == EEXIST ? "a bank of that name is there already"
+              : error != 0    ? "could not rename the folder: " + std::string(std::strerror(error))
+                              : "could not rename the folder";
         return false;
     }
     // The presets themselves hold their metadata now.

@@ -68,6 +68,14 @@ void PresetLibrary::noteSavedOver(const std::string& key, const FileId& file) {
     if (files.size() > kKeptSavedOver) files.erase(files.begin());
 }
 
+bool PresetLibrary::noteReplacedOutside(const std::string& key, const FileId& listed, const FileId& found) {
+    if (!listed.known() || !found.known() || listed.sameFile(found)) return false;
+    // Another tool wrote the file anew: the files this program's saves
+    // replaced before are no earlier forms of the one there now.
+    savedOver_.erase(key);
+    return true;
+}
+
 void PresetLibrary::noteNameTaken(const std::string& path, const FileId& now, const std::vector<FileId>& moving) {
     const std::string key = relKey(path);
     bool knewOne = vanished_.erase(key) > 0;
@@ -94,7 +102,9 @@ void PresetLibrary::noteVanished(const std::vector<PresetRec>& before) {
         if (!p.isFile() || p.key.empty() || !p.file.known()) continue;
         // Nothing went from a folder that did not change.
         if (lastScan_.unchanged.contains(std::string_view(p.path).substr(0, p.path.rfind('/')))) continue;
-        if (fileIndexOf(root + p.key) < 0) gone.push_back(&p);
+        const int now = fileIndexOf(root + p.key);
+        if (now < 0) gone.push_back(&p);
+        else if (!savedOver_.empty()) noteReplacedOutside(p.key, p.file, index.presets[size_t(now)].file);
     }
     if (gone.empty()) return;
     // A file listed anywhere did not go (this program's own moves leave

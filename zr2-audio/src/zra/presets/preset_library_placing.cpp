@@ -40,6 +40,9 @@ struct InsertJob {
     std::string destination;
     bool move = false;
     bool placed = false;
+    // The file as it was before it moved: a file system that copies a file
+    // as it renames it (an overlay's lower layer) gives it another birth.
+    FileId was;
 };
 
 
@@ -171,7 +174,7 @@ std::vector<int> PresetLibrary::insertAt(const std::vector<int>& wanted, int ban
         const std::string name = p.name.empty() ? index.title(h) : p.name;
         jobs.push_back({h, p.path, p.path,
                         target.dir + "/" + target.layout->fileStem(j, fileSafeName(name)) + config.presetExt, moves,
-                        placed[j]});
+                        placed[j], FileId()});
     }
     // Every preset's metadata goes under its new name before a file moves.
     std::vector<PlacePlan> held;
@@ -188,8 +191,11 @@ std::vector<int> PresetLibrary::insertAt(const std::vector<int>& wanted, int ban
         return done({});
     }
     std::vector<FileId> moving;
-    for (const InsertJob& job : jobs)
-        if (job.move) moving.push_back(index.presets[job.preset].file);
+    for (InsertJob& job : jobs) {
+        if (!job.move) continue;
+        moving.push_back(index.presets[job.preset].file);
+        job.was = fileIdOf(job.source);
+    }
     for (size_t i = 0; i < jobs.size(); ++i) {
         if (!jobs[i].move) continue;
         const std::string parked = target.dir + "/.pm-move-" + std::to_string(i) + config.presetExt;
@@ -202,7 +208,8 @@ std::vector<int> PresetLibrary::insertAt(const std::vector<int>& wanted, int ban
             ok = moveFile(job.source, job.destination, &why);
             if (ok) index.presets[job.preset].meta = PresetMeta();
             if (ok) noteNameTaken(job.destination, index.presets[job.preset].file, moving);
-            if (ok) noteMove(relKey(job.origin), relKey(job.destination));
+            if (ok) noteReplacedOutside(relKey(job.origin), index.presets[job.preset].file, job.was);
+            if (ok) noteMove(relKey(job.origin), relKey(job.destination), job.was);
             if (ok && onMoved) onMoved(job.origin, job.destination);
         } else {
             std::vector<uint8_t> chunk;
@@ -403,13 +410,16 @@ std::vector<int> PresetLibrary::copyPlaced(const std::vector<int>& presets, cons
             index.pending.erase(relKey(plan.destination));
         } else if (plan.move) {
             const std::string origin = index.presets[g].path;
+            // As it was before it moved (see InsertJob::was).
+            const FileId before = fileIdOf(origin);
             ok = putAtFreePlace(plan.place, [&](const std::string& path) {
                 if (moveFile(origin, path, &why)) return 0;
                 return vfs.fileExists(path) ? 1 : 2;
             });
             if (ok) index.presets[g].meta = PresetMeta();
             if (ok) noteNameTaken(pathOf(plan.place), index.presets[g].file, moving);
-            if (ok) noteMove(relKey(origin), relKey(pathOf(plan.place)));
+            if (ok) noteReplacedOutside(relKey(origin), index.presets[g].file, before);
+            if (ok) noteMove(relKey(origin), relKey(pathOf(plan.place)), before);
             if (ok && onMoved) onMoved(origin, pathOf(plan.place));
         } else {
             std::vector<uint8_t> chunk;

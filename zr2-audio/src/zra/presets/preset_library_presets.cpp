@@ -113,6 +113,10 @@ int PresetLibrary::saveInstance(int bank, int slot, const std::string& name, boo
     const FileId written = fileIdOf(path);
     if (!taken) noteNameTaken(path, written);
     if (existing >= 0 && replacedPath == path && index.presets[size_t(existing)].key == key) {
+        // Over a file another tool put there: the save's file took the
+        // name from it, and what was known of the one before goes.
+        if (noteReplacedOutside(key, index.presets[size_t(existing)].file, replacedHere))
+            index.moves.push_back(newMetaMove(key, key, written, {replacedHere}));
         noteSavedOver(key, replacedHere);
         index.presets[size_t(existing)].file = written;
         return finishReplace(existing, target.dir, folderBefore);
@@ -293,9 +297,13 @@ bool PresetLibrary::rename(int n, const std::string& name, std::string& err, int
         }
     }
     std::string why;
+    // As it is before it moves: a file system that copies a file as it
+    // renames it (an overlay's lower layer) gives it another birth time.
+    const FileId moving = fileIdOf(p.path);
     if (!moveFile(p.path, path, &why)) {
-        // The next write takes the new name's metadata out of the file again.
+        // The copy written under the new name is of no file.
         index.pending.erase(key);
+        if (!p.meta.empty()) writeMeta();
         err = !why.empty() ? "could not rename: " + why
               : vfs.fileExists(path) ? "a preset of that name is there already"
                                      : "could not rename";
@@ -307,7 +315,8 @@ bool PresetLibrary::rename(int n, const std::string& name, std::string& err, int
     index.pending.erase(key);
     index.presets[n].key = key;
     index.presets[n].path = path;
-    noteMove(p.key, key);
+    noteReplacedOutside(p.key, p.file, moving);
+    noteMove(p.key, key, moving);
     index.presets[n].file = index.moves.back().file;
     if (onMoved) onMoved(p.path, path);
     changed();

@@ -18,6 +18,14 @@ qk::ImmutableString str(const char* text) { return qk::ImmutableString(text); }
 
 constexpr double kSlideSeconds = 0.24;
 
+} // namespace
+
+const char* const kRemadeFilesLookAlike =
+    "this folder's file system cannot tell a remade file from the old one: an edit another program makes "
+    "on a deleted preset may land on a new preset of its name";
+
+namespace {
+
 // A column of the box: stretched both ways, never narrower than the
 // minimum, starting at its preferred width (design units).
 void addColumn(zr::ZRBoxLayout& columns, zr::ZRWidget& column, int preferredWidth) {
@@ -165,6 +173,10 @@ void PresetManager::reload(bool keepScroll) {
     rebuildChips();
     refilter(keepScroll);
     updateDetails();
+    if (library->remadeFilesLookAlike() && !toldRemadeFiles_) {
+        toldRemadeFiles_ = true;
+        status(kRemadeFilesLookAlike);
+    }
 }
 
 PresetManager::Typing PresetManager::typingNow() {

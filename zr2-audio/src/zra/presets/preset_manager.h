@@ -32,6 +32,9 @@ namespace zra {
 
 class PresetLibrary;
 
+// What the status line says once where PresetLibrary::remadeFilesLookAlike.
+extern const char* const kRemadeFilesLookAlike;
+
 // The preset browser panel: the bank tree, the list its scope, search and
 // tag chips give, the details pane of the selected presets, the status line,
 // the preset and bank commands with their context menus, and bank file
@@ -321,6 +324,8 @@ private:
     // When the status line's message was shown; a summary of the list counts
     // as none.
     double messageShownAt_ = -1.0e9;
+    // Said once: the folder's file system cannot tell a remade file.
+    bool toldRemadeFiles_ = false;
     // The preset of each row as the rows were built, by program or file:
     // what a reload from disk selects again.
     std::vector<ClipItem> rowPresets_;

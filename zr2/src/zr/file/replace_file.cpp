@@ -9,10 +9,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace zr {
 
@@ -352,23 +355,99 @@ ReplaceFileResult saveFile(std::string_view path, std::string_view bytes, SaveMo
     return mode == SaveMode::NewName ? createFile(path, bytes) : replaceFile(path, bytes);
 }
 
-bool renameWithoutReplacing(const char* from, const char* to) {
-    if (::renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE) == 0) return true;
-    if (errno != EINVAL && errno != ENOSYS) return false;
-    // File systems without the flag: a hard link fails on an existing name
-    // just as atomically. Folders cannot take that way.
+namespace {
+
+// The new name claimed first by something of our own made only while the
+// name is free, then replaced by the rename: a name taken meanwhile fails
+// the claim with EEXIST. A folder replaces only an empty folder, so one
+// that something was put into meanwhile fails the rename instead.
+bool renameOntoClaim(const char* from, const char* to, bool folder) {
+    if (folder) {
+        if (::mkdir(to, 0700) != 0) return false;
+    } else {
+        const int fd = ::open(to, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (fd < 0) return false;
+        ::close(fd);
+    }
+    if (::rename(from, to) == 0) return true;
+    const int error = errno;
+    if (folder) ::rmdir(to);
+    else ::unlink(to);
+    errno = error == ENOTEMPTY ? EEXIST : error;
+    return false;
+}
+
+// A folder that cannot move whole (an overlay's folder of its lower layer
+// answers EXDEV): a folder made under the new name while it is free takes
+// its entries one by one, folders among them the same way where they must,
+// and the old folder goes once empty. On a failure what moved goes back.
+bool moveByEntries(const std::string& from, const std::string& to) {
     struct stat st;
-    if (::lstat(from, &st) != 0) return false;
-    if (S_ISDIR(st.st_mode)) {
-        errno = EINVAL;
+    if (::lstat(from.c_str(), &st) != 0 || ::mkdir(to.c_str(), 0700) != 0) return false;
+    DIR* dir = ::opendir(from.c_str());
+    if (dir == nullptr) {
+        const int error = errno;
+        ::rmdir(to.c_str());
+        errno = error;
         return false;
     }
+    std::vector<std::string> names;
+    while (const dirent* entry = ::readdir(dir))
+        if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0) names.push_back(entry->d_name);
+    ::closedir(dir);
+    size_t moved = 0;
+    int error = 0;
+    for (; moved < names.size(); ++moved) {
+        const std::string a = from + "/" + names[moved], b = to + "/" + names[moved];
+        if (::rename(a.c_str(), b.c_str()) == 0) continue;
+        struct stat inner;
+        if (errno == EXDEV && ::lstat(a.c_str(), &inner) == 0 && S_ISDIR(inner.st_mode) && moveByEntries(a, b)) continue;
+        error = errno;
+        break;
+    }
+    if (error == 0 && ::rmdir(from.c_str()) == 0) {
+        ::chmod(to.c_str(), st.st_mode & 07777);
+        return true;
+    }
+    if (error == 0) error = errno;
+    // What moved is made of the new folder's own entries now, which move back whole.
+    for (size_t k = 0; k < moved; ++k)
+        ::rename((to + "/" + names[k]).c_str(), (from + "/" + names[k]).c_str());
+    ::rmdir(to.c_str());
+    errno = error;
+    return false;
+}
+
+bool linkThenUnlink(const char* from, const char* to) {
     if (::link(from, to) != 0) return false;
     if (::unlink(from) == 0) return true;
     const int error = errno;
     ::unlink(to);
     errno = error;
     return false;
+}
+
+} // namespace
+
+bool renameWithoutReplacing(const char* from, const char* to) {
+    if (::renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE) == 0) return true;
+    struct stat st;
+    if (errno == EXDEV) {
+        if (::lstat(from, &st) != 0 || !S_ISDIR(st.st_mode)) {
+            errno = EXDEV;
+            return false;
+        }
+        return moveByEntries(from, to);
+    }
+    // FUSE and some network file systems answer EINVAL for the flag.
+    if (errno != EINVAL && errno != ENOSYS) return false;
+    if (::lstat(from, &st) != 0) return false;
+    if (S_ISDIR(st.st_mode)) return renameOntoClaim(from, to, true);
+    // A hard link fails on an existing name just as atomically, and leaves
+    // no stand-in under the name meanwhile; where there are none, the claim.
+    if (linkThenUnlink(from, to)) return true;
+    if (errno != EPERM && errno != EOPNOTSUPP && errno != ENOSYS && errno != EMLINK) return false;
+    return renameOntoClaim(from, to, false);
 }
 
 ScratchUse scratchFileUse(const char* path) {

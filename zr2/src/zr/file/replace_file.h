@@ -58,9 +58,13 @@ enum class SaveMode : uint8_t {
 ReplaceFileResult createFile(std::string_view path, std::string_view bytes);
 ReplaceFileResult saveFile(std::string_view path, std::string_view bytes, SaveMode mode);
 
-// Renames without ever replacing what has the new name (a file system that
-// cannot promise that in one step gets a hard link, then the unlink); false
-// with errno set (EEXIST for a taken name).
+// Renames without ever replacing what has the new name; false with errno
+// set (EEXIST for a taken name). A file system that cannot promise that in
+// one step (FUSE) gets a hard link, then the unlink; a folder, or a file
+// where there are no hard links, a stand-in made under the new name only
+// while it is free, which the rename then replaces. A folder that cannot
+// move whole within its file system (an overlay's lower layer) moves entry
+// by entry into a folder made under the new name.
 bool renameWithoutReplacing(const char* from, const char* to);
 
 // Whether a file name is one that replaceFile and createFile give their own
