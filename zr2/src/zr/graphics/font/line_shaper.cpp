@@ -4,6 +4,7 @@
 #include "qk/string/utf8.h"
 #include "zr/graphics/font/font_renderer_freetype.h"
 #include "zr/graphics/font/fontconfig_matcher.h"
+#include "zr/graphics/font/hex_box.h"
 #include "zr/graphics/font/text_bidi.h"
 #include "zr/graphics/font/text_paint_config.h"
 #include "zr/graphics/font/text_walk.h"
@@ -56,6 +57,7 @@ struct Run {
     uint32_t slot = 0;
     hb_script_t script = HB_SCRIPT_COMMON;
     bool tab = false;
+    bool boxes = false; // clusters with a character no font has
 };
 
 // A cluster of a shaped run, in display order within the run; its glyphs
@@ -104,10 +106,21 @@ public:
     }
 
 private:
-    uint32_t slotOf(char32_t cp) const {
+    GlyphIndex glyphIndexOf(char32_t cp) const {
         const GlyphHandle h = text_walk::lookup(font, cp);
         if (h == kInvalidGlyph || h >= font->face->glyphCache.glyphs.size()) return 0;
-        return glyphSlotOf(font->face->glyphCache.glyphs[h].glyphIndex);
+        return font->face->glyphCache.glyphs[h].glyphIndex;
+    }
+    uint32_t slotOf(char32_t cp) const {
+        const GlyphIndex gi = glyphIndexOf(cp);
+        return hex_box::isBox(gi) ? 0 : glyphSlotOf(gi);
+    }
+    // A cluster with a character no font has is drawn character by
+    // character, that one as a box.
+    bool hasBox(int first, int end) const {
+        for (int i = first; i < end; ++i)
+            if (hex_box::isBox(glyphIndexOf(decoded.chars[size_t(i)]))) return true;
+        return false;
     }
 
     // One face draws a whole cluster: the one an emoji in it asks for, or
@@ -141,9 +154,10 @@ private:
                 script = hb_unicode_script(unicode, decoded.chars[size_t(i)]);
             if (!realScript(script)) script = HB_SCRIPT_COMMON;
             Run next{cp, end, levels[size_t(cp)], clusterSlot(cp, end), script,
-                     tabWidth > 0.0f && decoded.chars[size_t(cp)] == '\t'};
+                     tabWidth > 0.0f && decoded.chars[size_t(cp)] == '\t', hasBox(cp, end)};
             Run* last = runs.empty() ? nullptr : &runs.back();
-            if (last != nullptr && !next.tab && !last->tab && last->level == next.level && last->slot == next.slot &&
+            if (last != nullptr && !next.tab && !last->tab && next.boxes == last->boxes && last->level == next.level &&
+                last->slot == next.slot &&
                 (script == HB_SCRIPT_COMMON || last->script == HB_SCRIPT_COMMON || last->script == script)) {
                 last->end = end;
                 if (last->script == HB_SCRIPT_COMMON) last->script = script;
@@ -155,7 +169,7 @@ private:
     }
 
     void shapeRun(const Run& r) {
-        hb_font_t* shaper = face != nullptr && !r.tab ? face->shaperFont(r.slot) : nullptr;
+        hb_font_t* shaper = face != nullptr && !r.tab && !r.boxes ? face->shaperFont(r.slot) : nullptr;
         const size_t before = pieces.size();
         if (shaper != nullptr)
             shapeWithHarfBuzz(r, shaper);
@@ -222,8 +236,9 @@ private:
         }
     }
 
-    // Without a shaper (or for a tab stop): each character cluster in turn,
-    // its characters' own glyphs side by side.
+    // Without a shaper (or for a tab stop, or boxes): each character cluster
+    // in turn, its characters' own glyphs side by side. Among boxes, the
+    // characters a shaper would hide take no room.
     void lookUpEachCharacter(const Run& r) {
         const size_t before = pieces.size();
         int cp = r.first;
@@ -238,6 +253,7 @@ private:
                 ++end;
             piece.end = end;
             for (int i = cp; i < end && !r.tab; ++i) {
+                if (r.boxes && qk::grapheme::isDefaultIgnorable(int32_t(decoded.chars[size_t(i)]))) continue;
                 const GlyphHandle h = text_walk::lookup(font, decoded.chars[size_t(i)]);
                 if (h == kInvalidGlyph || (substitute && h == 0)) {
                     piece.advance += substitute ? spaceWidth : 0.0f;

@@ -2,6 +2,7 @@
 #include "zr/graphics/font/emoji_clusters.h"
 #include "zr/graphics/font/font_renderer_freetype.h"
 #include "zr/graphics/font/font_stash.h"
+#include "zr/graphics/font/hex_box.h"
 #include "zr/graphics/font/line_shaper.h"
 #include "zr/graphics/font/shaped_line_cache.h"
 #include "zr/graphics/font/shaped_glyph_cache.h"
@@ -24,7 +25,7 @@ uint32_t runSlot(FaceFreeType* face, std::string_view text) {
     int pos = 0;
     const uint32_t cp = qk::utf8::decodeNext(text.data(), &pos, int(text.size()));
     const GlyphIndex gi = face->renderer->getGlyphIndex(face, cp);
-    return glyphIdOf(gi) != 0 ? glyphSlotOf(gi) : 0;
+    return glyphIdOf(gi) != 0 && !font::hex_box::isBox(gi) ? glyphSlotOf(gi) : 0;
 }
 
 // Bytes [from, to) of the run map to one glyph.
