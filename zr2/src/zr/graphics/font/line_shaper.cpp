@@ -111,24 +111,29 @@ private:
         if (h == kInvalidGlyph || h >= font->face->glyphCache.glyphs.size()) return 0;
         return font->face->glyphCache.glyphs[h].glyphIndex;
     }
-    uint32_t slotOf(char32_t cp) const {
-        const GlyphIndex gi = glyphIndexOf(cp);
-        return hex_box::isBox(gi) ? 0 : glyphSlotOf(gi);
-    }
-    // A cluster with a character no font has is drawn character by
-    // character, that one as a box.
-    bool hasBox(int first, int end) const {
-        for (int i = first; i < end; ++i)
-            if (hex_box::isBox(glyphIndexOf(decoded.chars[size_t(i)]))) return true;
-        return false;
-    }
-
-    // One face draws a whole cluster: the one an emoji in it asks for, or
-    // the one of its first character.
-    uint32_t clusterSlot(int first, int end) const {
-        for (int i = first; i < end; ++i)
-            if (hasEmojiPresentation(decoded.chars[size_t(i)])) return slotOf(decoded.chars[size_t(i)]);
-        return slotOf(decoded.chars[size_t(first)]);
+    // The face slot that draws a whole cluster: the one an emoji in it asks
+    // for, or the one of its first character. A cluster with a character
+    // no font has is drawn character by character, that one as a box.
+    struct ClusterFace {
+        uint32_t slot = 0;
+        bool boxes = false;
+    };
+    ClusterFace clusterFace(int first, int end) const {
+        ClusterFace f;
+        bool emoji = false;
+        for (int i = first; i < end; ++i) {
+            const char32_t cp = decoded.chars[size_t(i)];
+            const GlyphIndex gi = glyphIndexOf(cp);
+            const bool box = hex_box::isBox(gi);
+            f.boxes = f.boxes || box;
+            const uint32_t slot = box ? 0 : glyphSlotOf(gi);
+            if (i == first) f.slot = slot;
+            if (!emoji && hasEmojiPresentation(cp)) {
+                f.slot = slot;
+                emoji = true;
+            }
+        }
+        return f;
     }
 
     void splitRuns() {
@@ -153,8 +158,9 @@ private:
             for (int i = cp; i < end && !realScript(script); ++i)
                 script = hb_unicode_script(unicode, decoded.chars[size_t(i)]);
             if (!realScript(script)) script = HB_SCRIPT_COMMON;
-            Run next{cp, end, levels[size_t(cp)], clusterSlot(cp, end), script,
-                     tabWidth > 0.0f && decoded.chars[size_t(cp)] == '\t', hasBox(cp, end)};
+            const ClusterFace drawnBy = clusterFace(cp, end);
+            Run next{cp, end, levels[size_t(cp)], drawnBy.slot, script,
+                     tabWidth > 0.0f && decoded.chars[size_t(cp)] == '\t', drawnBy.boxes};
             Run* last = runs.empty() ? nullptr : &runs.back();
             if (last != nullptr && !next.tab && !last->tab && next.boxes == last->boxes && last->level == next.level &&
                 last->slot == next.slot &&
