@@ -85,8 +85,9 @@ public:
     static void textBoxBounds(const TextPaintConfig& config, qk::Vec2T<float> pos, float breakRowWidth,
                               std::string_view text, qk::RectT<float>& out);
 
-    // Rows with font ligatures and emoji clusters shaped by the platform
-    // shaper; a plain row when there is nothing to shape.
+    // Rows with the font's own ligatures shaped by the platform shaper
+    // (text that needs shaping takes the shaped line); a plain row when
+    // there is nothing to shape.
     static void makeGlyphRowLigated(GlyphRow& row, const TextPaintConfig& config, float x,
                                     std::string_view text, std::span<int> byteToGlyph,
                                     std::span<const int> keepApart);

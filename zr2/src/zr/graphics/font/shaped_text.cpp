@@ -1,5 +1,4 @@
 #include "qk/string/utf8.h"
-#include "zr/graphics/font/emoji_clusters.h"
 #include "zr/graphics/font/font_renderer_freetype.h"
 #include "zr/graphics/font/font_stash.h"
 #include "zr/graphics/font/hex_box.h"
@@ -134,9 +133,9 @@ void FontStash::makeGlyphRowLigated(GlyphRow& row, const TextPaintConfig& config
     static std::vector<LigatureRange> ranges;
     ranges.clear();
     Face* face = config.font->face;
+    // Text with emoji sequences or marks took the shaped line above: only
+    // the font's own ligatures are left to splice in.
     if (config.ligatures == 2 && face->ligatureState == 2) face->findLigatureRanges(text, ranges);
-    if (std::any_of(text.begin(), text.end(), [](char c) { return uint8_t(c) >= 0x80; }))
-        font::appendEmojiClusterRanges(text, ranges);
     if (ranges.empty()) {
         makeGlyphRow(row, config, x, text, byteToGlyph, unused);
         return;
