@@ -241,6 +241,10 @@ public:
     TextEllipsisMode getEllipsisMode() const { return ellipsisMode; }
     void setVerticalAlign(TextVAlign align);
     TextVAlign getVerticalAlign() const { return verticalAlign; }
+    // Left-aligned lines that run right to left (their first strong
+    // character says so) are aligned right instead: where such text starts.
+    void setAlignByDirection(bool on) { alignByDirection = on; }
+    bool getAlignByDirection() const { return alignByDirection; }
 
 protected:
     // Every draw of the text area goes through these, so that a subclass
@@ -307,6 +311,7 @@ private:
     bool useTextSelectArea = true;
     bool contextHighlightOff = false;
     bool overflowEllipsis = false;
+    bool alignByDirection = false;
     TextEllipsisMode ellipsisMode = TextEllipsisMode::End;
     int64_t totalMeasureCount = 0;
 };

@@ -282,9 +282,12 @@ void ZRTextArea::paintLine(PaintPass& pass, int displayLine) {
         }
     }
 
+    TextAlign align = pass.align;
+    if (alignByDirection && (align == TextAlign::Left || align == TextAlign::Undefined) && FontStash::runsRightToLeft(pass.config, line))
+        align = TextAlign::Right;
     int offset = 0;
-    if (pass.align == TextAlign::Right) offset = int(std::lround(avail - lineWidth));
-    else if (pass.align == TextAlign::Center) offset = int(std::lround((avail - lineWidth) * 0.5f));
+    if (align == TextAlign::Right) offset = int(std::lround(avail - lineWidth));
+    else if (align == TextAlign::Center) offset = int(std::lround((avail - lineWidth) * 0.5f));
     const int lineX = pad.left + int(std::lround(shift)) + offset;
 
     // Selection, with a block after the line when its break is selected.

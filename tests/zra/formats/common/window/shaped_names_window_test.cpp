@@ -2,10 +2,12 @@
 #include "qk/string/utf8.h"
 #include "recorded_glyphs.h"
 #include "zr/graphics/font/font.h"
+#include "zr/text/zr_text_area.h"
 #include "zra/presets/preset_save_dialog.h"
 // Last: it brings the Xlib headers, whose macros break later ones.
 #include "named_banks_window.h"
 
+#include <algorithm>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -143,6 +145,49 @@ TEST_P(ShapedNamesWindowConcurrent, TheSaveDialogsNameFieldAndChipsDrawNamesAsHa
     }
     // One picture each (8 and 25 bytes), the two emoji's chips are as wide.
     EXPECT_EQ(thumbChip, familyChip);
+}
+
+// A name written from right to left starts at the right of the strip, of
+// its row in the list and of its bank's row in the tree, as a paragraph of
+// automatic direction does; the others start at the left.
+TEST_P(ShapedNamesWindowConcurrent, RightToLeftNamesStartAtTheRightOfTheStripTheListAndTheTree) {
+    // Where the widget drew its longest line, against its own width.
+    const auto startsAtItsEnd = [&](const zr::ZRWidget* w, const Name& n) {
+        if (w == nullptr) return testing::AssertionFailure() << "no widget";
+        const RecordedRun* line = nullptr;
+        const std::vector<RecordedRun> runs = joinedLines(runsDrawnBy(recordedGlyphRuns(vgContext, *context, *viewport), *w));
+        for (const RecordedRun& run : runs)
+            if (run.font != nullptr && (line == nullptr || run.glyphs.size() > line->glyphs.size())) line = &run;
+        if (line == nullptr || line->glyphs.empty()) return testing::AssertionFailure() << "no line drawn";
+        float first = 1e9f, last = -1e9f;
+        for (const zr::PositionedGlyph& g : line->glyphs) {
+            const float x = line->x + g.x;
+            const float advance =
+                float(line->font->face->glyphCache.glyphs[g.glyph].advance) * line->font->scale;
+            first = std::min(first, x);
+            last = std::max(last, x + advance);
+        }
+        const float left = first, right = float(w->getRect().w) - last;
+        if ((right < left) == n.rightToLeft) return testing::AssertionSuccess();
+        return testing::AssertionFailure() << left << " free on the left, " << right << " on the right "
+                                           << saveLastFrame(std::string("aligned-") + n.what);
+    };
+    for (const Name& n : kNames) {
+        SCOPED_TRACE(n.what);
+        ASSERT_TRUE(loadNamed(n.text));
+        EXPECT_TRUE(startsAtItsEnd(field, n)) << "the strip";
+    }
+    zra::PresetManager& browser = openBrowser();
+    for (const Name& n : kNames) {
+        SCOPED_TRACE(n.what);
+        const int bank = bankNamed(n.text);
+        browser.selectScope(bank);
+        browser.reselect({presetNamed(n.text)});
+        settle(3);
+        EXPECT_TRUE(startsAtItsEnd(findFirst<zr::ZRTextArea>(browser.presetList.getRowWidget(0)), n)) << "the list";
+        zr::ZRWidget* treeRow = browser.bankTree.getRowWidget(browser.bankSource.indexOfBank(bank));
+        EXPECT_TRUE(startsAtItsEnd(findFirst<zr::ZRTextArea>(treeRow), n)) << "the tree";
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, ShapedNamesWindowConcurrent, kModes, modeName);

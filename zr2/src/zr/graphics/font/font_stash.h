@@ -103,6 +103,9 @@ public:
     // until the next call), and a row built from it at x (glyphs in the
     // text's order at their drawn places; the byte map as for plain rows).
     static bool needsShaping(std::string_view text);
+    // Whether the text's paragraph runs right to left (its first strong
+    // character does): where a row of it starts when aligned to its start.
+    static bool runsRightToLeft(const TextPaintConfig& config, std::string_view text);
     static const ShapedLine& shapedLine(const TextPaintConfig& config, std::string_view text);
     static void appendShapedRow(GlyphRow& row, const TextPaintConfig& config, float x, const ShapedLine& line,
                                 std::span<int> byteToGlyph);
