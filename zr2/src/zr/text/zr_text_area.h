@@ -261,6 +261,9 @@ protected:
 private:
     struct LineMeasure;
     struct PaintPass;
+    // The line paintLine draws, for the highlights of a shaped one.
+    std::string_view paintedLine;
+    const TextPaintConfig* paintedConfig = nullptr;
     void clearLinesAndSelection();
     void notifySelection();
     TextPaintConfig measureConfig() const;
@@ -271,6 +274,7 @@ private:
     qk::Vec2T<int> reportScroll(qk::Vec2T<int> delta);
     void rewrapFor(int width);
     void paintLine(PaintPass& pass, int displayLine);
+    static int shapedEllipsisCut(const TextPaintConfig& config, std::string_view line, float room);
 
     qk::RectT<int> visibleRect;
     WrapCountTree wrapCountTree;
