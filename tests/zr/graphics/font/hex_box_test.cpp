@@ -82,7 +82,9 @@ protected:
         FontFixture::TearDown();
         FontconfigMatcher::setConfiguration(nullptr);
     }
-    GlyphIndex indexOf(const PositionedGlyph& g) const { return font->face->glyphCache.glyphs[g.glyph].glyphIndex; }
+    GlyphIndex indexOf(const PositionedGlyph& g) const {
+        return font->face->glyphCache.glyphs[g.glyph].glyphIndex;
+    }
     float advanceOf(const PositionedGlyph& g) const {
         return float(font->face->glyphCache.glyphs[g.glyph].advance) * font->scale;
     }
@@ -126,7 +128,9 @@ TEST_F(DejaVuAloneTest, ACharacterNoFontHasIsABoxGlyphThatTakesItsOwnRoom) {
     }
     // A stray byte keeps the font's own missing glyph.
     GlyphRow row;
-    FontStash::makeGlyphRow(row, config_, 0.0f, "a\xFF" "b");
+    FontStash::makeGlyphRow(row, config_, 0.0f,
+                            "a\xFF"
+                            "b");
     ASSERT_EQ(row.glyphs.size(), 3u);
     EXPECT_EQ(row.glyphs[1].glyph, 0);
 }

@@ -25,7 +25,8 @@ struct Sequence {
 const Sequence kSequences[] = {
     {"rainbow flag", "\xF0\x9F\x8F\xB3\xEF\xB8\x8F\xE2\x80\x8D\xF0\x9F\x8C\x88", true},
     {"man technologist", "\xF0\x9F\x91\xA8\xE2\x80\x8D\xF0\x9F\x92\xBB", true},
-    {"couple with heart", "\xF0\x9F\x91\xA9\xE2\x80\x8D\xE2\x9D\xA4\xEF\xB8\x8F\xE2\x80\x8D\xF0\x9F\x91\xA8", true},
+    {"couple with heart", "\xF0\x9F\x91\xA9\xE2\x80\x8D\xE2\x9D\xA4\xEF\xB8\x8F\xE2\x80\x8D\xF0\x9F\x91\xA8",
+     true},
     {"thumb with skin tone", zr::test::kThumbWithSkinTone, true},
     {"family", zr::test::kFamily, false},
 };
@@ -49,7 +50,8 @@ protected:
                 if (!baked.isColor || baked.noBitmap())
                     return testing::AssertionFailure() << "glyph " << g.glyph << " baked without colour";
             }
-        if (glyphs != 1) return testing::AssertionFailure() << glyphs << " glyphs drawn, one picture asked for";
+        if (glyphs != 1)
+            return testing::AssertionFailure() << glyphs << " glyphs drawn, one picture asked for";
         return testing::AssertionSuccess();
     }
     // Pixels of the widget's rectangle of a clear colour (not grey).
@@ -67,7 +69,8 @@ protected:
     }
     // Colour glyphs are baked off the UI thread: frames until they are in.
     void settlePictures() {
-        for (int i = 0; i < 30; ++i) step(1.0 / 60);
+        for (int i = 0; i < 30; ++i)
+            step(1.0 / 60);
         settle(3);
     }
 };

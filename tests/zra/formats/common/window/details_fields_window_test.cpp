@@ -4,7 +4,6 @@
 #include "named_banks_window.h"
 
 #include <X11/keysym.h>
-
 #include <algorithm>
 #include <string>
 

@@ -6,9 +6,8 @@
 // Last: it brings the Xlib headers, whose macros break later ones.
 #include "named_banks_window.h"
 
-#include <fontconfig/fontconfig.h>
-
 #include <algorithm>
+#include <fontconfig/fontconfig.h>
 #include <string>
 #include <vector>
 
@@ -51,7 +50,8 @@ protected:
     }
     void SetUp() override {
         FcConfig* dejaVu = zr::FontconfigMatcher::createConfiguration(
-            {"/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", "/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf"},
+            {"/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",
+             "/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf"},
             R"(<?xml version="1.0"?>
 <fontconfig>
   <alias><family>system-ui</family><prefer><family>DejaVu Sans</family></prefer></alias>
@@ -80,7 +80,8 @@ protected:
     };
     BoxLine boxesDrawnBy(const zr::ZRWidget& widget, const std::vector<uint32_t>& asked = {}) {
         BoxLine line;
-        for (const RecordedRun& run : joinedLines(runsDrawnBy(recordedGlyphRuns(vgContext, *context, *viewport), widget))) {
+        for (const RecordedRun& run :
+             joinedLines(runsDrawnBy(recordedGlyphRuns(vgContext, *context, *viewport), widget))) {
             BoxLine candidate;
             std::vector<uint32_t> codePoints;
             for (const zr::PositionedGlyph& g : run.glyphs) {
@@ -88,7 +89,8 @@ protected:
                 const zr::GlyphIndex gi = run.font->face->glyphCache.glyphs[g.glyph].glyphIndex;
                 if (!zr::font::hex_box::isBox(gi)) continue;
                 const zr::FontGlyph& baked = run.font->glyphs[g.glyph];
-                candidate.boxes.push_back({zr::font::hex_box::codePointOf(gi), g.x, int(baked.width), int(baked.height)});
+                candidate.boxes.push_back(
+                    {zr::font::hex_box::codePointOf(gi), g.x, int(baked.width), int(baked.height)});
                 codePoints.push_back(candidate.boxes.back().codePoint);
             }
             candidate.em = run.font != nullptr ? run.font->spec.getSize() : 0.0f;
@@ -98,7 +100,8 @@ protected:
             }
             if (candidate.boxes.size() > line.boxes.size()) line = candidate;
         }
-        std::sort(line.boxes.begin(), line.boxes.end(), [](const DrawnBox& a, const DrawnBox& b) { return a.x < b.x; });
+        std::sort(line.boxes.begin(), line.boxes.end(),
+                  [](const DrawnBox& a, const DrawnBox& b) { return a.x < b.x; });
         return line;
     }
 
@@ -116,8 +119,10 @@ protected:
             for (int x = r.x; x < r.x + r.w; ++x) {
                 if (!ink(x, y) || ink(x - 1, y) || ink(x, y - 1)) continue;
                 int w = 0, h = 0;
-                while (x + w < r.x + r.w && ink(x + w, y)) ++w;
-                while (y + h < r.y + r.h && ink(x, y + h)) ++h;
+                while (x + w < r.x + r.w && ink(x + w, y))
+                    ++w;
+                while (y + h < r.y + r.h && ink(x, y + h))
+                    ++h;
                 // A box is at least 4 by 5 pixels; a letter's bowl at a small size can be 4 by 4.
                 if (w < 4 || h < 5 || h * 2 < w || h > 2 * w) continue;
                 int right = 0, bottom = 0, inside = 0;
@@ -131,9 +136,8 @@ protected:
                 if (right * 10 < h * 9 || bottom * 10 < w * 9 || inside * 2 > (w - 4) * (h - 4)) continue;
                 found.push_back({x, y, w, h, inside});
             }
-        std::sort(found.begin(), found.end(), [](const ShownBox& a, const ShownBox& b) {
-            return a.y != b.y ? a.y < b.y : a.x < b.x;
-        });
+        std::sort(found.begin(), found.end(),
+                  [](const ShownBox& a, const ShownBox& b) { return a.y != b.y ? a.y < b.y : a.x < b.x; });
         std::vector<std::vector<ShownBox>> rows;
         for (const ShownBox& box : found) {
             if (rows.empty() || box.y > rows.back().front().y + 1) rows.emplace_back();
@@ -147,7 +151,8 @@ protected:
     // The widget draws a box for each character of the name no font has,
     // and a row of its pixels shows that many boxes as far apart as the
     // box glyphs (at the drawing's scale), with digits in them.
-    testing::AssertionResult drawsBoxes(const zr::ZRWidget& widget, const Missing& m, const Screenshot& shot) {
+    testing::AssertionResult drawsBoxes(const zr::ZRWidget& widget, const Missing& m,
+                                        const Screenshot& shot) {
         const BoxLine line = boxesDrawnBy(widget, m.boxes);
         std::vector<uint32_t> drawn;
         for (const DrawnBox& b : line.boxes)
@@ -155,7 +160,9 @@ protected:
         std::sort(drawn.begin(), drawn.end());
         std::vector<uint32_t> asked = m.boxes;
         std::sort(asked.begin(), asked.end());
-        if (drawn != asked) return testing::AssertionFailure() << drawn.size() << " boxes drawn, " << m.boxes.size() << " asked for";
+        if (drawn != asked)
+            return testing::AssertionFailure()
+                   << drawn.size() << " boxes drawn, " << m.boxes.size() << " asked for";
         std::string seen;
         for (const std::vector<ShownBox>& row : boxesShown(shot, widget.getRectInRoot())) {
             seen += " " + std::to_string(row.size());
@@ -167,12 +174,13 @@ protected:
             for (const ShownBox& box : row)
                 apart = apart && (box.h < 16 || box.inside > 0);
             for (size_t i = 1; i < row.size(); ++i)
-                apart = apart && std::abs(float(row[i].x - row[i - 1].x) - scale * (line.boxes[i].x - line.boxes[i - 1].x)) <=
-                                     1.5f * scale;
+                apart = apart && std::abs(float(row[i].x - row[i - 1].x) -
+                                          scale * (line.boxes[i].x - line.boxes[i - 1].x)) <= 1.5f * scale;
             if (apart) return testing::AssertionSuccess();
         }
-        return testing::AssertionFailure() << "no row of " << line.boxes.size() << " boxes as far apart as drawn; rows of"
-                                           << seen << " " << saveLastFrame(std::string("boxes-") + m.what);
+        return testing::AssertionFailure()
+               << "no row of " << line.boxes.size() << " boxes as far apart as drawn; rows of" << seen << " "
+               << saveLastFrame(std::string("boxes-") + m.what);
     }
 };
 
@@ -220,12 +228,15 @@ TEST_P(MissingGlyphsWindowConcurrent, TextAroundTheBoxesKeepsItsPlace) {
         return false;
     };
     int before = first.x - 1;
-    while (before > r.x && !columnInked(before)) --before;
+    while (before > r.x && !columnInked(before))
+        --before;
     int after = last.x + last.w;
-    while (after < r.x + r.w && !columnInked(after)) ++after;
+    while (after < r.x + r.w && !columnInked(after))
+        ++after;
     EXPECT_GT(first.x - before, 1) << saveLastFrame("between");
     // A space and a letter's side bearing, at most.
-    EXPECT_LT(float(first.x - before), 1.5f * em + 2.0f) << "\"Ab\" ends " << first.x - before << " px before the box";
+    EXPECT_LT(float(first.x - before), 1.5f * em + 2.0f)
+        << "\"Ab\" ends " << first.x - before << " px before the box";
     EXPECT_GT(after - (last.x + last.w), 1);
     EXPECT_LT(float(after - (last.x + last.w)), 1.5f * em + 2.0f)
         << "\"cd\" starts " << after - (last.x + last.w) << " px after the box " << saveLastFrame("between");

@@ -37,7 +37,8 @@ protected:
         std::string blob(zra::stateSize(source), '\0');
         blob.resize(zra::saveState(source, reinterpret_cast<unsigned char*>(blob.data()), blob.size()));
         ASSERT_FALSE(blob.empty());
-        std::string meta = "# preset metadata: tags and fields, by the preset's path under the preset folder\n";
+        std::string meta =
+            "# preset metadata: tags and fields, by the preset's path under the preset folder\n";
         for (std::string_view text : names) {
             const std::string name(text), rel = name + "/" + name + ".orvanepreset";
             std::filesystem::create_directories(presets + "/" + name);
@@ -50,8 +51,10 @@ protected:
     }
     void TearDown() override {
         EditorWindowConcurrent::TearDown();
-        if (hadDataHome) setenv("XDG_DATA_HOME", oldDataHome.c_str(), 1);
-        else unsetenv("XDG_DATA_HOME");
+        if (hadDataHome)
+            setenv("XDG_DATA_HOME", oldDataHome.c_str(), 1);
+        else
+            unsetenv("XDG_DATA_HOME");
         std::error_code ignored;
         if (!dataHome.empty()) std::filesystem::remove_all(dataHome, ignored);
     }
@@ -59,7 +62,8 @@ protected:
     // Lets the panels' animations end and the frame paint.
     void settleAnimations() {
         settle(2);
-        for (int i = 0; i < 40; ++i) step(1.0 / 60);
+        for (int i = 0; i < 40; ++i)
+            step(1.0 / 60);
         settle(2);
     }
     zra::PresetManager& openBrowser() {
@@ -82,7 +86,8 @@ protected:
     // Loads the preset of that name; the strip shows it after a few frames.
     bool loadNamed(std::string_view name) {
         const int preset = presetNamed(name);
-        if (preset < 0 || !root->presets.loadPath(root->library.index.presets[size_t(preset)].path)) return false;
+        if (preset < 0 || !root->presets.loadPath(root->library.index.presets[size_t(preset)].path))
+            return false;
         settle(3);
         return true;
     }

@@ -153,8 +153,8 @@ void render(uint32_t codePoint, float size, Mask& out) {
         for (int column = 0; column < columns; ++column) {
             const int place = (2 - row) * columns - column - 1; // hex places from the right
             const int digit = int((codePoint >> (4 * place)) & 0xF);
-            const Cell cell{innerX + float(column) * (cellWidth + float(pad)), innerY + float(row) * (cellHeight + float(pad)),
-                            cellWidth, cellHeight};
+            const Cell cell{innerX + float(column) * (cellWidth + float(pad)),
+                            innerY + float(row) * (cellHeight + float(pad)), cellWidth, cellHeight};
             drawDigit(digit, cell, stroke, out);
         }
 }

@@ -261,7 +261,9 @@ private:
             for (int i = cp; i < end && !r.tab; ++i) {
                 if (r.boxes && qk::grapheme::isDefaultIgnorable(int32_t(decoded.chars[size_t(i)]))) continue;
                 const GlyphHandle h = text_walk::lookup(font, decoded.chars[size_t(i)]);
-                if (h == kInvalidGlyph || (substitute && h == 0)) {
+                const bool missing =
+                    h == 0 || (h != kInvalidGlyph && hex_box::isBox(font->face->glyphCache.glyphs[h].glyphIndex));
+                if (h == kInvalidGlyph || (substitute && missing)) {
                     piece.advance += substitute ? spaceWidth : 0.0f;
                     continue;
                 }
