@@ -180,6 +180,7 @@ void ZRTextArea::onPaint(DrawList* drawList, PaintProps& props, const qk::RectT<
         if (lineTop >= bottom) break;
         paintLine(pass, d);
     }
+    paintedConfig = nullptr; // the pass's, gone with it
     if (drawList != nullptr)
         drawList->transformTranslate(float(contentOffset.x), float(contentOffset.y + pendingScrollCorrection));
 }
