@@ -25,6 +25,7 @@
 #include <fstream>
 #include <functional>
 #include <sstream>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -769,15 +770,23 @@ TEST_F(OrvaneAppStrip, ASaveIntoABankAnotherUserSwappedForALinkWritesNothingAndS
 }
 
 // Where a picked widget's text has ink: the columns of its rectangle in
-// which some pixel stands out from the widget's face (the colour near its
-// right edge), as [first, last] stretches of ink between gaps.
+// which some pixel stands out from the widget's face (its commonest colour:
+// a row's text may stand at either end), as [first, last] stretches of ink
+// between gaps.
 struct InkStretch {
     int first, last;
 };
 std::vector<InkStretch> inkIn(const WindowProbe::Shot& shot, const std::string& picked) {
     const int left = number(picked, "\"x\":"), top = number(picked, "\"y\":");
     const int w = number(picked, "\"w\":"), h = number(picked, "\"h\":");
-    const uint32_t face = shot.at(left + w - 3, top + h / 2);
+    std::map<uint32_t, int> colours;
+    for (int y = top + 1; y < top + h - 1; ++y)
+        for (int x = left; x < left + w; ++x)
+            ++colours[shot.at(x, y)];
+    uint32_t face = 0;
+    int most = 0;
+    for (const auto& [colour, count] : colours)
+        if (count > most) face = colour, most = count;
     std::vector<InkStretch> out;
     for (int x = left; x < left + w - 6; ++x) {
         bool ink = false;

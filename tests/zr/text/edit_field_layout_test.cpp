@@ -67,9 +67,12 @@ TEST_F(EditFieldLayout, PreferredSizeOfTheViewport) {
             EXPECT_EQ(s.minHeight, s.prefHeight);
             EXPECT_EQ(s.maxHeight, s.prefHeight);
         } else {
-            EXPECT_EQ(s.minHeight, c.minHeight);
-            EXPECT_EQ(s.prefHeight, c.prefHeight);
-            EXPECT_EQ(s.maxHeight, c.maxHeight);
+            // A multi-line field keeps room above its first line for tall marks.
+            const int room = f->engine().paddingTop;
+            EXPECT_EQ(room > 0, c.multiline);
+            EXPECT_EQ(s.minHeight, c.minHeight + room);
+            EXPECT_EQ(s.prefHeight, c.prefHeight + room);
+            EXPECT_EQ(s.maxHeight, c.maxHeight + (c.maxHeight < 10000 ? room : 0));
         }
         EXPECT_EQ(s.maxWidth, 10000);
         EXPECT_EQ(s.dependency, c.dependency);

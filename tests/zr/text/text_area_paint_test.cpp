@@ -1,4 +1,5 @@
 #include "text_area_fixture.h"
+#include "zr/graphics/render/draw_list.h"
 
 #include <gtest/gtest.h>
 
@@ -116,6 +117,62 @@ TEST_F(TextAreaPaint, EllipsisCutsTheEndOrTheStart) {
     // A line that fits has no ellipsis.
     paint(full + 40, 100);
     EXPECT_TRUE(area->ellipses.empty());
+}
+
+// Hebrew, four words: read from the right.
+constexpr std::string_view kHebrewWords = "\xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D \xD7\xA2\xD7\x95\xD7\x9C\xD7\x9D "
+                                          "\xD7\x99\xD7\xA4\xD7\x94 \xD7\x9E\xD7\x90\xD7\x95\xD7\x93";
+constexpr size_t kTwoWords = 17; // bytes of the first two words, without the space after
+
+// Cut at its end, a right-to-left line keeps its first words (drawn at the
+// right) and the dots stand where it ends, at the left.
+TEST_F(TextAreaPaint, ARightToLeftLineKeepsItsStartAndShowsTheDotsAtItsLeft) {
+    area->setOverflowEllipsis(true);
+    set(kHebrewWords);
+    const std::string_view kept = kHebrewWords.substr(0, kTwoWords);
+    const int avail = int(width(kept) + width(" ") + width("...") + 1);
+    ASSERT_LT(avail, int(width(kHebrewWords)));
+    paint(avail, 100);
+    ASSERT_EQ(area->ellipses.size(), 1u);
+    ASSERT_EQ(area->runs.size(), 1u);
+    EXPECT_EQ(area->runs[0].text, kept) << "the logical start is kept, without the space";
+    EXPECT_NEAR(area->ellipses[0].x, 0.0f, 1.0f);
+    // The first letter, drawn rightmost, ends the kept text after the dots.
+    EXPECT_GT(area->runs[0].pos.x + area->runs[0].firstGlyphX, width("...") + width(kept) / 2);
+    EXPECT_LE(area->runs[0].pos.x, width("...") + 1.0f);
+}
+
+// A search highlight over a right-to-left line's first word covers that
+// word where it is drawn, at the line's right end.
+TEST_F(TextAreaPaint, ASearchHighlightCoversItsCharactersWhereARightToLeftLineDrawsThem) {
+    struct Painting : RecordingTextArea {
+        DrawList list;
+        void paintHighlightBackground(const Highlighter& h, int& index, FontStash::ByteIndexRange line,
+                                      FontStash::ByteIndexRange visible, const GlyphRow& row,
+                                      std::span<const int> map, qk::Vec2T<int> pos, int height, DrawList*) override {
+            ZRTextArea::paintHighlightBackground(h, index, line, visible, row, map, pos, height, &list);
+        }
+    };
+    auto painting = std::make_unique<Painting>();
+    Painting* p = painting.get();
+    area = std::move(painting);
+    area->updateFont(f16, false);
+    area->syncPixelSnap(uint32_t(area->textPixelSnap()));
+    set(kHebrewWords);
+    area->getSearchHighlighter().style.background = qk::Color(0x80FF0000u);
+    area->getSearchHighlighter().setRanges(TextRange(0, 8)); // the first word
+    paint(400, 100);
+    ASSERT_EQ(p->list.commands.size(), 1u);
+    const auto& path = p->list.commands[0].path;
+    ASSERT_GE(path.size(), 2u);
+    float left = path[0].x, right = path[0].x;
+    for (const auto& point : path) {
+        left = std::min(left, point.x);
+        right = std::max(right, point.x);
+    }
+    const float line = width(kHebrewWords), word = width(kHebrewWords.substr(0, 8));
+    EXPECT_NEAR(right, line, 1.5f);
+    EXPECT_NEAR(right - left, word, 1.5f);
 }
 
 TEST_F(TextAreaPaint, OnlyVisibleLinesArePainted) {

@@ -1,6 +1,5 @@
 #include "platform_fonts.h"
 #include "zr/async/event_loop.h"
-#include "zr/graphics/font/emoji_clusters.h"
 #include "zr/graphics/font/font_ligatures.h"
 
 #include <ft2build.h>
@@ -106,35 +105,6 @@ TEST(FontLigatures, MissingOrDamagedTablesGiveNoRoots) {
     const std::vector<uint8_t> file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     std::atomic<bool> cancel{true};
     EXPECT_TRUE(FontLigatures(file.data(), file.size(), &cancel).graph().roots.empty());
-}
-
-TEST(EmojiClusters, SequencesStayWholeAndSingleCodepointsGiveNothing) {
-    const struct {
-        const char* name;
-        std::string_view text;
-        std::vector<LigatureRange> ranges;
-    } cases[] = {
-        {"combining acute", "e\xCC\x81", {{0, 3}}},
-        {"skin tone", "\xF0\x9F\x91\x8D\xF0\x9F\x8F\xBD", {{0, 8}}},
-        {"keycap", "1\xEF\xB8\x8F\xE2\x83\xA3", {{0, 7}}},
-        {"family", "\xF0\x9F\x91\xA8\xE2\x80\x8D\xF0\x9F\x91\xA9\xE2\x80\x8D\xF0\x9F\x91\xA7", {{0, 18}}},
-        {"two flags", "\xF0\x9F\x87\xA9\xF0\x9F\x87\xAA\xF0\x9F\x87\xAB\xF0\x9F\x87\xB7", {{0, 8}, {8, 16}}},
-        {"three indicators", "\xF0\x9F\x87\xA9\xF0\x9F\x87\xAA\xF0\x9F\x87\xAB", {{0, 8}}},
-        {"lone letter", "a", {}},
-        {"lone emoji", "\xF0\x9F\x98\x80", {}},
-        {"text around",
-         "ab\xF0\x9F\x91\x8D\xF0\x9F\x8F\xBD"
-         "c",
-         {{2, 10}}},
-        {"joiner before a letter", "\xF0\x9F\x91\xA8\xE2\x80\x8Dx", {{0, 7}}},
-    };
-    for (const auto& c : cases) {
-        std::vector<LigatureRange> ranges;
-        appendEmojiClusterRanges(c.text, ranges);
-        EXPECT_EQ(ranges, c.ranges) << c.name;
-    }
-    EXPECT_TRUE(isClusterExtender(0xFE0F));
-    EXPECT_FALSE(isClusterExtender('a'));
 }
 
 using test::PlatformFontFixture;

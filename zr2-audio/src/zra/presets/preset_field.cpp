@@ -62,7 +62,13 @@ void PresetField::onPaint(zr::DrawList* list, zr::PaintProps&, const qk::RectT<i
     if (!textConfig(config)) return;
     const float h = float(getRect().h);
     const qk::ImmutableString shown = fitText(config, text.view(), edited ? " *" : "", textWidth());
-    zr::FontStash::drawText(list, config, {look->leftPadFactor * h, h * 0.5f}, shown.view());
+    float x = look->leftPadFactor * h;
+    // A name that runs right to left starts at the right, as such text does.
+    if (zr::FontStash::runsRightToLeft(config, shown.view())) {
+        config.flags = (config.flags & ~uint32_t(zr::AlignLeft)) | zr::AlignRight;
+        x += textWidth();
+    }
+    zr::FontStash::drawText(list, config, {x, h * 0.5f}, shown.view());
 }
 
 } // namespace zra

@@ -44,6 +44,8 @@ class PresetManager : public zr::ZRWidget {
     ZR_TYPED_OBJECT(PresetManager, zr::ZRWidget)
 
 public:
+    // Tab and the arrows stay among the browser's own widgets.
+    bool isFocusScope() const override { return true; }
     // One clipboard entry: a factory program by number, a preset file by
     // path (and, on the clipboard, by its metadata key and name then).
     struct ClipItem {

@@ -4,7 +4,6 @@
 #include "zr/file/regular_file_read.h"
 #include "zr/graphics/font/font_stash.h"
 #include "zr/graphics/render/draw_list.h"
-#include "zr/input/focus_mover.h"
 #include "zr/widget/widget_event.h"
 #include "zra/core/patch_file.h"
 #include "zra/core/state_blob.h"
@@ -307,34 +306,12 @@ bool PresetSaveDialog::onFieldClick(const zr::WidgetEvent& event) {
     return false;
 }
 
-bool PresetSaveDialog::moveFocusWithin(const zr::WidgetEvent& event) {
-    zr::ZRWidget* from = zr::ZRWidget::getFocusedWidget();
-    bool forward = true;
-    if (from == nullptr || !panel.isAncestorOf(from) ||
-        !zr::FocusMover::keyMovesFocusSequential(event.key, event.modifierKeys, from, forward))
-        return false;
-    std::vector<zr::ZRWidget*> stops;
-    constexpr zr::FindDeepFlags kShown = zr::find_deep::kSkipHidden | zr::find_deep::kNoKeyFocusChildren;
-    for (zr::ZRWidget* w = panel.findNextDeep(&panel, kShown); w != nullptr;
-         w = w->findNextDeep(&panel, kShown))
-        if (w->isFocusable() && !w->getNoKeyFocus() && w->isEnabledCombined()) stops.push_back(w);
-    const auto at = std::find(stops.begin(), stops.end(), from);
-    if (at == stops.end()) return false;
-    const size_t n = stops.size(), i = size_t(at - stops.begin());
-    if (!zr::ZRWidget::setFocusedWidget(stops[forward ? (i + 1) % n : (i + n - 1) % n],
-                                        zr::FocusMover::kReasonTab))
-        return false;
-    zr::ZRWidget::setFocusVisible(true);
-    return true;
-}
-
 bool PresetSaveDialog::onEvent(const zr::WidgetEvent& event) {
     using zr::EventType;
     if (event.type == EventType::KeyDown && event.key == zr::Key::Esc) {
         close();
         return true;
     }
-    if (event.type == EventType::KeyDown && moveFocusWithin(event)) return true;
     if (event.type == EventType::Click) {
         if (event.target == closeButton || event.target == cancelButton) {
             close();

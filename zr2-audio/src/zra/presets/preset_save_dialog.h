@@ -25,6 +25,9 @@ class PresetSaveDialog : public zr::ZRWidget {
     ZR_TYPED_OBJECT(PresetSaveDialog, zr::ZRWidget)
 
 public:
+    // Tab goes round the dialog's own fields: the editor behind it takes
+    // no keys while it is open.
+    bool isFocusScope() const override { return true; }
     std::function<void(int)> onSaved;
     std::function<void()> onClosed;
     // The preset playing now (-1 for none): of several presets whose names
@@ -130,9 +133,6 @@ private:
                       const std::vector<std::pair<std::string, std::string>>& fields);
     std::vector<std::pair<std::string, std::string>> collectFields() const;
     bool onFieldClick(const zr::WidgetEvent& event);
-    // The keys that move the focus in sequence go round the dialog's own
-    // fields: the editor behind it takes no keys while it is open.
-    bool moveFocusWithin(const zr::WidgetEvent& event);
 };
 
 class PresetIndex;

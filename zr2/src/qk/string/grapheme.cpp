@@ -161,6 +161,10 @@ int fitBytes(std::string_view text, int maxBytes) {
     return floor(text, maxBytes < 0 ? 0 : maxBytes);
 }
 
+bool isDefaultIgnorable(int32_t codePoint) {
+    return codePoint >= 0 && codePoint <= 0x10FFFF && utf8proc_get_property(codePoint)->ignorable;
+}
+
 const char* unicodeVersion() {
     return utf8proc_unicode_version();
 }

@@ -48,6 +48,11 @@ private:
     int32_t state_ = 0;
 };
 
+// Whether a code point is drawn as nothing where no font has a glyph for it
+// (Unicode's default ignorables: joiners, variation selectors, direction
+// marks and isolates, tags).
+bool isDefaultIgnorable(int32_t codePoint);
+
 // The Unicode version the segmentation rules come from ("15.0.0").
 const char* unicodeVersion();
 

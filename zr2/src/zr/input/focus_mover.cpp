@@ -176,7 +176,11 @@ Rect entryLine(const ZRWidget* container, FocusDirection d, const Rect* origin) 
     return line;
 }
 
-ZRWidget* scopeWindow(ZRWidget* widget) {
+// The widget's focus scope, else its window (the outermost one that is not
+// restored on its own), else its root.
+ZRWidget* scopeOf(ZRWidget* widget) {
+    for (ZRWidget* w = widget; w != nullptr; w = w->getParent())
+        if (w->isFocusScope()) return w;
     auto parentWindow = [](ZRWidget* w) { return w ? w->getParentWindow(false) : nullptr; };
     ZRWidget* w = parentWindow(widget);
     if (w == nullptr) return widget->getParentRoot();
@@ -329,7 +333,7 @@ bool FocusMover::moveFocusSpatial(ZRWidget* widget, FocusDirection direction, Fo
     lastDirection = direction;
     const Rect origin = widget->getRectInRoot();
     const bool result =
-        setFocusedWidgetSpatial(widget->getParent(), widget, direction, scopeWindow(widget), &origin, true, reason);
+        setFocusedWidgetSpatial(widget->getParent(), widget, direction, scopeOf(widget), &origin, true, reason);
     if (ZRWidget* focused = ZRWidget::getFocusedWidget()) {
         lastRect = focused->getRectInRoot();
         lastDirection = direction;
@@ -402,7 +406,7 @@ bool FocusMover::moveFocusSequential(ZRWidget* widget, bool forward, FocusReason
     if (ZRWidget::isFocusChangeBlocked()) return false;
     lastDirection = FocusDirection::None;
     if (widget == nullptr) return false;
-    ZRWidget* scope = scopeWindow(widget);
+    ZRWidget* scope = scopeOf(widget);
     ZRWidget* hidden = nullptr;
     for (ZRWidget* w = widget; w && w->getParent(); w = w->getParent())
         if (!isShown(w) || w->getParent()->getNoKeyFocusChildren()) hidden = w;
@@ -423,6 +427,8 @@ bool FocusMover::moveFocusSequential(ZRWidget* widget, bool forward, FocusReason
             w = forward ? scope : scope->findLastLeaf(kWalkFlags);
             if (w == nullptr) return false;
         }
+        // A focus scope passes the focus on among its widgets, never taking it.
+        if (w == scope && scope->isFocusScope()) continue;
         if (w == start || w == first) return false;
         if (first == nullptr) first = w;
         if (offer(w)) return true;

@@ -43,6 +43,7 @@ ZRWidget* ItemSource::createItemWidget(const ItemIndex& index, int column, ZRWid
     if (area == nullptr) {
         area = new ZRTextArea();
         area->setTextAlign(TextAlign::Left);
+        area->setAlignByDirection(true);
         area->setSqueezable(true);
         area->setOverflowEllipsis(true);
         area->setTextSelectable(false);

@@ -91,6 +91,7 @@ void ZREditFieldCustom::setMultiline(bool on) {
     if (on) updateScrollbarVisibility(true);
     placeContentRoot(true);
     edit->setMultiline(on);
+    reserveRoomAboveFirstLine();
     scrollRoot.invalidateLayout(3);
 }
 
@@ -176,6 +177,7 @@ void ZREditFieldCustom::setStyleEditFont() {
     edit->setFont(spec);
     placeholder.setFont(spec);
     fontApplied = true;
+    reserveRoomAboveFirstLine();
     checkCaretChange(true);
 }
 
@@ -188,6 +190,19 @@ void ZREditFieldCustom::onChange() {
 }
 
 void ZREditFieldCustom::invalidate(const qk::RectT<int>&) { scrollRoot.invalidate(); }
+
+void ZREditFieldCustom::reserveRoomAboveFirstLine() {
+    // A Thai tone mark over sara am, from a fallback face, reaches 1.01 em
+    // over the baseline, above the ascender of many interface fonts
+    // (DejaVu's is 0.93 em); the rest leaves a pixel or two at small sizes.
+    constexpr float kMarkAscentEm = 1.2f;
+    Font* font = edit->font.get();
+    int room = 0;
+    if (edit->multiline && font != nullptr)
+        room = std::max(0, int(std::lround(kMarkAscentEm * font->spec.getSize())) - int(font->ascender) -
+                               (lineHeight() - int(std::lround(font->lineHeight))) / 2);
+    edit->paddingTop = room;
+}
 
 int ZREditFieldCustom::lineHeight() const { return edit->font ? edit->calculateLineHeight(edit->font.get()) : 0; }
 

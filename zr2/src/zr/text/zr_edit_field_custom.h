@@ -199,6 +199,9 @@ public:
     void checkCaretChange(bool notify);
     // Hands the widget's font to the engine and placeholder once.
     void setStyleEditFont();
+    // A multi-line field's room above its first line for the marks other
+    // faces stack there (a one-line field has the room its height leaves).
+    void reserveRoomAboveFirstLine();
 
     // ---- Widget hooks --------------------------------------------------------------
     bool onEvent(const WidgetEvent& event) override;

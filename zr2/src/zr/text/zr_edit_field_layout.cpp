@@ -126,6 +126,7 @@ void ZREditFieldCustom::onResized(qk::Vec2T<int> oldSize) {
 void ZREditFieldCustom::onPaddingRectChanged(const qk::RectT<int>& oldPaddingRect) {
     ZRWidget::onPaddingRectChanged(oldPaddingRect);
     edit->paddingLeft = edit->paddingTop = edit->paddingRight = edit->paddingBottom = 0;
+    reserveRoomAboveFirstLine();
     scrollRoot.invalidateLayout(3);
     placeContentRoot(false);
 }

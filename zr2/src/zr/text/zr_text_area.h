@@ -241,6 +241,10 @@ public:
     TextEllipsisMode getEllipsisMode() const { return ellipsisMode; }
     void setVerticalAlign(TextVAlign align);
     TextVAlign getVerticalAlign() const { return verticalAlign; }
+    // Left-aligned lines that run right to left (their first strong
+    // character says so) are aligned right instead: where such text starts.
+    void setAlignByDirection(bool on) { alignByDirection = on; }
+    bool getAlignByDirection() const { return alignByDirection; }
 
 protected:
     // Every draw of the text area goes through these, so that a subclass
@@ -257,6 +261,9 @@ protected:
 private:
     struct LineMeasure;
     struct PaintPass;
+    // The line paintLine draws, for the highlights of a shaped one.
+    std::string_view paintedLine;
+    const TextPaintConfig* paintedConfig = nullptr;
     void clearLinesAndSelection();
     void notifySelection();
     TextPaintConfig measureConfig() const;
@@ -267,6 +274,7 @@ private:
     qk::Vec2T<int> reportScroll(qk::Vec2T<int> delta);
     void rewrapFor(int width);
     void paintLine(PaintPass& pass, int displayLine);
+    static int shapedEllipsisCut(const TextPaintConfig& config, std::string_view line, float room);
 
     qk::RectT<int> visibleRect;
     WrapCountTree wrapCountTree;
@@ -307,6 +315,7 @@ private:
     bool useTextSelectArea = true;
     bool contextHighlightOff = false;
     bool overflowEllipsis = false;
+    bool alignByDirection = false;
     TextEllipsisMode ellipsisMode = TextEllipsisMode::End;
     int64_t totalMeasureCount = 0;
 };

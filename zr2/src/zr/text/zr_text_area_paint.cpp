@@ -64,8 +64,37 @@ void ZRTextArea::paintHighlightBackground(const Highlighter& highlighter, int& r
                                           FontStash::ByteIndexRange line, FontStash::ByteIndexRange visible,
                                           const GlyphRow& row, std::span<const int> byteToGlyph,
                                           qk::Vec2T<int> pos, int height, DrawList* drawList) {
-    if (drawList != nullptr)
+    if (drawList == nullptr) return;
+    if (paintedConfig == nullptr || !FontStash::needsShaping(paintedLine)) {
         highlighter.paintBackground(rangeIndex, line, visible, row, byteToGlyph, pos, height, drawList);
+        return;
+    }
+    // Shaped, a range may stand in pieces and right to left.
+    highlighter.paintBackground(
+        rangeIndex, visible,
+        [&](int from, int to, std::vector<ShapedLine::Span>& out) {
+            FontStash::textSelectionSpans(*paintedConfig, paintedLine, from - line.first, to - line.first, out);
+        },
+        pos, height, drawList);
+}
+
+// For a shaped line too long for the width: the longest start of it, cut
+// between characters and before trailing spaces, that leaves room for the
+// dots; its own shaped width decides, as the part is drawn alone.
+int ZRTextArea::shapedEllipsisCut(const TextPaintConfig& config, std::string_view line, float room) {
+    int fits = 0, tooLong = int(line.size());
+    while (true) {
+        const int middle = qk::grapheme::floor(line, fits + (tooLong - fits) / 2);
+        const int probe = middle > fits ? middle : qk::grapheme::next(line, fits);
+        if (probe >= tooLong) break;
+        if (FontStash::textWidth(config, line.substr(0, size_t(probe))) <= room)
+            fits = probe;
+        else
+            tooLong = probe;
+    }
+    while (fits > 0 && isSpaceOrTab(line[size_t(fits) - 1]))
+        --fits;
+    return fits;
 }
 
 qk::Color ZRTextArea::getSelectionColor(const PaintProps& props) const {
@@ -151,6 +180,7 @@ void ZRTextArea::onPaint(DrawList* drawList, PaintProps& props, const qk::RectT<
         if (lineTop >= bottom) break;
         paintLine(pass, d);
     }
+    paintedConfig = nullptr; // the pass's, gone with it
     if (drawList != nullptr)
         drawList->transformTranslate(float(contentOffset.x), float(contentOffset.y + pendingScrollCorrection));
 }
@@ -163,6 +193,22 @@ void ZRTextArea::paintLine(PaintPass& pass, int displayLine) {
     const std::string_view line = pass.text.substr(size_t(lineStart), size_t(length));
     const qk::EdgeInset& pad = getPadding();
     const int lineY = pad.top + displayLine * pass.lineH + pass.vOffset;
+    const float avail = float(pass.avail);
+
+    // A shaped line cut at its end keeps its logical start, and the dots
+    // go where the line ends: at the left when it runs right to left.
+    const bool shaped = FontStash::needsShaping(line);
+    const bool rightToLeft = shaped && FontStash::runsRightToLeft(pass.config, line);
+    int shapedCut = -1;
+    if (overflowEllipsis && ellipsisMode == TextEllipsisMode::End && shaped && avail >= 1.0f &&
+        FontStash::textWidth(pass.config, line) > avail) {
+        if (pass.dotsWidth < 0.0f) pass.dotsWidth = FontStash::textWidth(pass.config, kDots);
+        if (pass.dotsWidth > 0.0f && pass.dotsWidth <= avail)
+            shapedCut = shapedEllipsisCut(pass.config, line, avail - pass.dotsWidth + 0.5f);
+    }
+    const int drawnEnd = shapedCut >= 0 ? lineStart + shapedCut : lineEnd;
+    paintedLine = line;
+    paintedConfig = &pass.config;
 
     // The style change in force at a byte.
     const auto changeAt = [&](int byte) {
@@ -181,11 +227,11 @@ void ZRTextArea::paintLine(PaintPass& pass, int displayLine) {
     TextPaintConfig segConfig = pass.config;
     const float clipRight = pass.config.clipRect.x + pass.config.clipRect.w;
     bool done = false;
-    for (int s = lineStart; s < lineEnd && !done;) {
+    for (int s = lineStart; s < drawnEnd && !done;) {
         size_t ci = changeAt(s);
         Font* segFont = pass.changes[ci].font;
-        int segEnd = lineEnd;
-        for (size_t k = ci + 1; k < pass.changes.size() && pass.changes[k].start < lineEnd; ++k) {
+        int segEnd = drawnEnd;
+        for (size_t k = ci + 1; k < pass.changes.size() && pass.changes[k].start < drawnEnd; ++k) {
             if (pass.changes[k].font != segFont) {
                 segEnd = std::max(pass.changes[k].start, s + 1);
                 break;
@@ -214,9 +260,10 @@ void ZRTextArea::paintLine(PaintPass& pass, int displayLine) {
             if (done) break;
         }
     }
-    if (row.glyphs.empty() || visibleFirst < 0) return;
+    if ((row.glyphs.empty() || visibleFirst < 0) && shapedCut != 0) return;
     // The byte after the laid-out part, and every later one, lies past the
     // last glyph.
+    if (byteToGlyph.empty()) byteToGlyph.assign(1, 0);
     byteToGlyph.back() = int(row.glyphs.size());
     const auto glyphOf = [&](int byte) {
         return size_t(byte) < byteToGlyph.size() ? byteToGlyph[size_t(byte)] : kUnmapped;
@@ -231,9 +278,15 @@ void ZRTextArea::paintLine(PaintPass& pass, int displayLine) {
     float lineWidth = row.endX;
     float ellipsisX = -1.0f;
     bool drawGlyphs = true;
-    const float avail = float(pass.avail);
     const bool fits = avail < 1.0f || (row.endX <= avail + float(row.glyphs.size()) / 4.0f && visibleEnd >= length);
-    if (overflowEllipsis && !fits) {
+    if (shapedCut >= 0) {
+        drawGlyphs = shapedCut > 0 && !row.glyphs.empty();
+        visibleEnd = drawGlyphs ? std::min(visibleEnd, shapedCut) : 0;
+        const float kept = drawGlyphs ? row.endX : 0.0f;
+        lineWidth = kept + pass.dotsWidth;
+        ellipsisX = rightToLeft ? 0.0f : kept;
+        if (rightToLeft) shift = pass.dotsWidth;
+    } else if (overflowEllipsis && !fits) {
         if (pass.dotsWidth < 0.0f) pass.dotsWidth = FontStash::textWidth(pass.config, kDots);
         const float dots = pass.dotsWidth;
         if (dots > 0.0f && dots <= avail) {
@@ -282,9 +335,12 @@ void ZRTextArea::paintLine(PaintPass& pass, int displayLine) {
         }
     }
 
+    TextAlign align = pass.align;
+    if (alignByDirection && (align == TextAlign::Left || align == TextAlign::Undefined) && rightToLeft)
+        align = TextAlign::Right;
     int offset = 0;
-    if (pass.align == TextAlign::Right) offset = int(std::lround(avail - lineWidth));
-    else if (pass.align == TextAlign::Center) offset = int(std::lround((avail - lineWidth) * 0.5f));
+    if (align == TextAlign::Right) offset = int(std::lround(avail - lineWidth));
+    else if (align == TextAlign::Center) offset = int(std::lround((avail - lineWidth) * 0.5f));
     const int lineX = pad.left + int(std::lround(shift)) + offset;
 
     // Selection, with a block after the line when its break is selected.

@@ -224,6 +224,9 @@ public:
     virtual bool getTooltip(TooltipContent* content) const;
     virtual bool wantsTextInput() const { return false; }
     virtual bool wantsKeyInput() const { return wantsTextInput(); }
+    // A panel over the rest of its window that keeps Tab and the arrows
+    // among its own widgets, as a window keeps them among its.
+    virtual bool isFocusScope() const { return false; }
     virtual qk::RectT<int> getTextInputCaretRectInRoot() const { return {}; }
     virtual void applyMarkedText(std::string_view, std::string_view) {}
     virtual qk::RectT<int> getPaddingRect() const;

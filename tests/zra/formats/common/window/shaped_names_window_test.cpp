@@ -2,18 +2,12 @@
 #include "qk/string/utf8.h"
 #include "recorded_glyphs.h"
 #include "zr/graphics/font/font.h"
-#include "zra/core/data_folders.h"
-#include "zra/core/plugin_entry.h"
-#include "zra/core/state_blob.h"
-#include "zra/presets/preset_library.h"
-#include "zra/presets/preset_manager.h"
+#include "zr/text/zr_text_area.h"
 #include "zra/presets/preset_save_dialog.h"
 // Last: it brings the Xlib headers, whose macros break later ones.
-#include "editor_window.h"
+#include "named_banks_window.h"
 
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
+#include <algorithm>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -48,67 +42,13 @@ const Name kNames[] = {
 // Rows snap glyphs to whole pixels: two of them may each move half a pixel.
 constexpr float kSnapped = 1.01f;
 
-class ShapedNamesWindowConcurrent : public EditorWindowConcurrent {
+class ShapedNamesWindowConcurrent : public NamedBanksWindowConcurrent {
 protected:
-    // Each name is a bank (a folder) holding one preset of that name, which
-    // the metadata file tags with it, in a preset folder of the test's own.
-    void SetUp() override {
-        char pattern[] = "/tmp/orvane-names-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dataHome = pattern;
-        if (const char* old = std::getenv("XDG_DATA_HOME")) oldDataHome = old, hadDataHome = true;
-        setenv("XDG_DATA_HOME", dataHome.c_str(), 1);
-        presets = std::string(zra::pluginPresetDir(zra::dataFolderName(zra::pluginDescriptor())).view());
-        // Before the instance below, which would leave the file system set
-        // up without the application's own mounts.
-        ASSERT_NO_FATAL_FAILURE(zra::test::preparePluginApp());
-        zra::PluginInstance source;
-        ASSERT_TRUE(source.init(zra::thisPlugin()));
-        std::string blob(zra::stateSize(source), '\0');
-        blob.resize(zra::saveState(source, reinterpret_cast<unsigned char*>(blob.data()), blob.size()));
-        ASSERT_FALSE(blob.empty());
-        std::string meta = "# preset metadata: tags and fields, by the preset's path under the preset folder\n";
-        for (const Name& n : kNames) {
-            const std::string name(n.text), rel = name + "/" + name + ".orvanepreset";
-            std::filesystem::create_directories(presets + "/" + name);
-            std::ofstream(presets + "/" + rel, std::ios::binary) << blob;
-            meta += "[" + rel + "]\ntags=" + name + "\n";
-        }
-        std::ofstream(presets + "/.library", std::ios::binary) << meta;
-        windowHeight = 500; // room for the browser above the strip
-        EditorWindowConcurrent::SetUp();
-    }
-    void TearDown() override {
-        EditorWindowConcurrent::TearDown();
-        if (hadDataHome) setenv("XDG_DATA_HOME", oldDataHome.c_str(), 1);
-        else unsetenv("XDG_DATA_HOME");
-        std::error_code ignored;
-        if (!dataHome.empty()) std::filesystem::remove_all(dataHome, ignored);
+    ShapedNamesWindowConcurrent() {
+        for (const Name& n : kNames)
+            names.push_back(n.text);
     }
 
-    // Lets the panels' animations end and the frame paint.
-    void settleAnimations() {
-        settle(2);
-        for (int i = 0; i < 40; ++i) step(1.0 / 60);
-        settle(2);
-    }
-    zra::PresetManager& openBrowser() {
-        if (!root->manager->isShown()) root->toggleManager();
-        settleAnimations();
-        return *root->manager;
-    }
-    int bankNamed(std::string_view name) const {
-        const auto& banks = root->library.index.banks;
-        for (size_t b = 0; b < banks.size(); ++b)
-            if (banks[b].name == name) return int(b);
-        return -1;
-    }
-    int presetNamed(std::string_view name) const {
-        const auto& list = root->library.index.presets;
-        for (size_t n = 0; n < list.size(); ++n)
-            if (!list[n].path.empty() && list[n].name == name) return int(n);
-        return -1;
-    }
     // Whether one of the lines the widget recorded in the last frame is
     // HarfBuzz's of the text in the line's font, and, for a name written
     // from right to left, runs leftwards from its first character as
@@ -131,18 +71,12 @@ protected:
         }
         return result << " " << saveLastFrame("shaped");
     }
-
-    std::string dataHome, oldDataHome, presets;
-    bool hadDataHome = false;
 };
 
 TEST_P(ShapedNamesWindowConcurrent, TheStripDrawsALoadedNameAsHarfBuzzShapesIt) {
     for (const Name& n : kNames) {
         SCOPED_TRACE(n.what);
-        const int preset = presetNamed(n.text);
-        ASSERT_GE(preset, 0);
-        ASSERT_TRUE(root->presets.loadPath(root->library.index.presets[size_t(preset)].path));
-        settle(3);
+        ASSERT_TRUE(loadNamed(n.text));
         ASSERT_EQ(field->shownText().view(), n.text) << "the whole name fits";
         EXPECT_TRUE(drawsShaped(field, n.text, n));
     }
@@ -211,6 +145,49 @@ TEST_P(ShapedNamesWindowConcurrent, TheSaveDialogsNameFieldAndChipsDrawNamesAsHa
     }
     // One picture each (8 and 25 bytes), the two emoji's chips are as wide.
     EXPECT_EQ(thumbChip, familyChip);
+}
+
+// A name written from right to left starts at the right of the strip, of
+// its row in the list and of its bank's row in the tree, as a paragraph of
+// automatic direction does; the others start at the left.
+TEST_P(ShapedNamesWindowConcurrent, RightToLeftNamesStartAtTheRightOfTheStripTheListAndTheTree) {
+    // Where the widget drew its longest line, against its own width.
+    const auto startsAtItsEnd = [&](const zr::ZRWidget* w, const Name& n) {
+        if (w == nullptr) return testing::AssertionFailure() << "no widget";
+        const RecordedRun* line = nullptr;
+        const std::vector<RecordedRun> runs = joinedLines(runsDrawnBy(recordedGlyphRuns(vgContext, *context, *viewport), *w));
+        for (const RecordedRun& run : runs)
+            if (run.font != nullptr && (line == nullptr || run.glyphs.size() > line->glyphs.size())) line = &run;
+        if (line == nullptr || line->glyphs.empty()) return testing::AssertionFailure() << "no line drawn";
+        float first = 1e9f, last = -1e9f;
+        for (const zr::PositionedGlyph& g : line->glyphs) {
+            const float x = line->x + g.x;
+            const float advance =
+                float(line->font->face->glyphCache.glyphs[g.glyph].advance) * line->font->scale;
+            first = std::min(first, x);
+            last = std::max(last, x + advance);
+        }
+        const float left = first, right = float(w->getRect().w) - last;
+        if ((right < left) == n.rightToLeft) return testing::AssertionSuccess();
+        return testing::AssertionFailure() << left << " free on the left, " << right << " on the right "
+                                           << saveLastFrame(std::string("aligned-") + n.what);
+    };
+    for (const Name& n : kNames) {
+        SCOPED_TRACE(n.what);
+        ASSERT_TRUE(loadNamed(n.text));
+        EXPECT_TRUE(startsAtItsEnd(field, n)) << "the strip";
+    }
+    zra::PresetManager& browser = openBrowser();
+    for (const Name& n : kNames) {
+        SCOPED_TRACE(n.what);
+        const int bank = bankNamed(n.text);
+        browser.selectScope(bank);
+        browser.reselect({presetNamed(n.text)});
+        settle(3);
+        EXPECT_TRUE(startsAtItsEnd(findFirst<zr::ZRTextArea>(browser.presetList.getRowWidget(0)), n)) << "the list";
+        zr::ZRWidget* treeRow = browser.bankTree.getRowWidget(browser.bankSource.indexOfBank(bank));
+        EXPECT_TRUE(startsAtItsEnd(findFirst<zr::ZRTextArea>(treeRow), n)) << "the tree";
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, ShapedNamesWindowConcurrent, kModes, modeName);

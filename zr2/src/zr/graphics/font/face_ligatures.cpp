@@ -52,7 +52,9 @@ void Face::findLigatureRanges(std::string_view utf8, std::vector<LigatureRange>&
     static font::RangeList scratch;
     auto glyphId = [](void* context, char32_t cp) -> uint16_t {
         auto* self = static_cast<Face*>(context);
-        return glyphIdOf(self->renderer->getGlyphIndex(self, uint32_t(cp)));
+        // Only the face's own glyphs take part in its ligatures.
+        const GlyphIndex gi = self->renderer->getGlyphIndex(self, uint32_t(cp));
+        return glyphSlotOf(gi) == 0 ? glyphIdOf(gi) : uint16_t(0);
     };
     ligatures->findLigatureRanges(utf8, glyphId, this, scratch);
     for (const auto& [start, end] : scratch)

@@ -1,6 +1,8 @@
 #include "zr/graphics/font/font_renderer_freetype.h"
 
+#include "qk/string/grapheme.h"
 #include "zr/graphics/font/color_bitmap.h"
+#include "zr/graphics/font/hex_box.h"
 #include "zr/file/file.h"
 #include "zr/file/file_path.h"
 
@@ -275,11 +277,19 @@ GlyphIndex FontRendererFreeType::getGlyphIndex(Face* f, uint32_t cp) {
         const FT_UInt id = FT_Get_Char_Index(face->slots[size_t(slot)].face, cp);
         if (id != 0 && id < 0xFFFF) return (GlyphIndex(slot) << 16) | id;
     }
-    return fromFallback(FontconfigMatcher::matchCodepoint(face->familyName, cp));
+    if (const GlyphIndex gi = fromFallback(FontconfigMatcher::matchCodepoint(face->familyName, cp))) return gi;
+    // No font has it: a box shows where it stands, unless it is one of
+    // the characters drawn as nothing anyway.
+    return qk::grapheme::isDefaultIgnorable(int32_t(cp)) ? 0 : font::hex_box::glyphIndexOf(cp);
 }
 
 bool FontRendererFreeType::getGlyphMetrics(Face* f, FaceGlyph* glyph) {
     auto* face = static_cast<FaceFreeType*>(f);
+    if (font::hex_box::isBox(glyph->glyphIndex)) {
+        const float em = font::hex_box::advanceEm(font::hex_box::codePointOf(glyph->glyphIndex));
+        glyph->advance = uint32_t(std::lround(em * float(face->unitsPerEm))) & 0x7FFFFFFF;
+        return true;
+    }
     const uint16_t id = glyphIdOf(glyph->glyphIndex);
     const FreeTypeSlot* slot = face->slot(glyphSlotOf(glyph->glyphIndex));
     if (id == 0xFFFF || slot == nullptr) return false;
@@ -309,6 +319,7 @@ bool FontRendererFreeType::renderGlyph(Font* f, GlyphRasterBuffer& buffer, FontG
                                        const FaceGlyph& faceGlyph) {
     auto* font = static_cast<FontFreeType*>(f);
     auto* face = static_cast<FaceFreeType*>(font->face);
+    if (font::hex_box::isBox(faceGlyph.glyphIndex)) return renderBox(font, buffer, fontGlyph, faceGlyph);
     const uint32_t slotIndex = glyphSlotOf(faceGlyph.glyphIndex);
     const uint16_t id = glyphIdOf(faceGlyph.glyphIndex);
     const FreeTypeSlot* slot = face->slot(slotIndex);
@@ -336,6 +347,17 @@ bool FontRendererFreeType::renderGlyph(Font* f, GlyphRasterBuffer& buffer, FontG
     buffer = {grayBuffer.data(), w, h, w, GlyphRasterBufferFormat::Alpha8, false};
     fontGlyph.offsetX = int16_t(ft->glyph->bitmap_left - 1);
     fontGlyph.offsetY = int16_t(-(ft->glyph->bitmap_top + 1));
+    return true;
+}
+
+bool FontRendererFreeType::renderBox(Font* font, GlyphRasterBuffer& buffer, FontGlyph& fontGlyph,
+                                     const FaceGlyph& faceGlyph) {
+    font::hex_box::Mask mask;
+    font::hex_box::render(font::hex_box::codePointOf(faceGlyph.glyphIndex), font->spec.getSize(), mask);
+    grayBuffer = std::move(mask.alpha);
+    buffer = {grayBuffer.data(), mask.width, mask.height, mask.width, GlyphRasterBufferFormat::Alpha8, false};
+    fontGlyph.offsetX = int16_t(mask.offsetX);
+    fontGlyph.offsetY = int16_t(mask.offsetY);
     return true;
 }
 

@@ -76,7 +76,8 @@ public:
 };
 
 // Faces, glyphs and bitmaps through FreeType, with fontconfig finding
-// faces by family and fallbacks by codepoint. Colour emoji come from the
+// faces by family and fallbacks by codepoint; a character no face has is a
+// hex box glyph. Colour emoji come from the
 // BGRA strikes of colour fonts, scaled to the font size and unpremultiplied
 // here. UI thread only, except the colour glyph jobs it hands out.
 class FontRendererFreeType final : public FontRendererI {
@@ -101,6 +102,8 @@ public:
     FT_Face openFace(const std::string& path, int index);
 
 private:
+    bool renderBox(Font* font, GlyphRasterBuffer& buffer, FontGlyph& fontGlyph, const FaceGlyph& faceGlyph);
+
     FT_Library library_ = nullptr;
     std::vector<uint8_t> grayBuffer;
     std::vector<uint8_t> colorBuffer;

@@ -85,8 +85,9 @@ public:
     static void textBoxBounds(const TextPaintConfig& config, qk::Vec2T<float> pos, float breakRowWidth,
                               std::string_view text, qk::RectT<float>& out);
 
-    // Rows with font ligatures and emoji clusters shaped by the platform
-    // shaper; a plain row when there is nothing to shape.
+    // Rows with the font's own ligatures shaped by the platform shaper
+    // (text that needs shaping takes the shaped line); a plain row when
+    // there is nothing to shape.
     static void makeGlyphRowLigated(GlyphRow& row, const TextPaintConfig& config, float x,
                                     std::string_view text, std::span<int> byteToGlyph,
                                     std::span<const int> keepApart);
@@ -102,6 +103,9 @@ public:
     // until the next call), and a row built from it at x (glyphs in the
     // text's order at their drawn places; the byte map as for plain rows).
     static bool needsShaping(std::string_view text);
+    // Whether the text's paragraph runs right to left (its first strong
+    // character does): where a row of it starts when aligned to its start.
+    static bool runsRightToLeft(const TextPaintConfig& config, std::string_view text);
     static const ShapedLine& shapedLine(const TextPaintConfig& config, std::string_view text);
     static void appendShapedRow(GlyphRow& row, const TextPaintConfig& config, float x, const ShapedLine& line,
                                 std::span<int> byteToGlyph);

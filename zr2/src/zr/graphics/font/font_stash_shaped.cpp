@@ -12,6 +12,10 @@ bool FontStash::needsShaping(std::string_view text) {
     return font::needsShaping(text);
 }
 
+bool FontStash::runsRightToLeft(const TextPaintConfig& config, std::string_view text) {
+    return needsShaping(text) && shapedLine(config, text).baseLevel != 0;
+}
+
 const ShapedLine& FontStash::shapedLine(const TextPaintConfig& config, std::string_view text) {
     return ShapedLineCache::instance().get(config, text);
 }

@@ -54,7 +54,24 @@ void Highlighter::paintBackground(int& rangeIndex, FontStash::ByteIndexRange map
                                   FontStash::ByteIndexRange visible, const GlyphRow& row,
                                   std::span<const int> byteToGlyph, qk::Vec2T<int> pos, int height,
                                   DrawList* drawList) const {
-    if ((style.background.value == 0 && underlineImage.empty()) || byteToGlyph.empty()) return;
+    if (byteToGlyph.empty()) return;
+    auto xAt = [&](int offset) {
+        const int index = std::clamp(offset - mapBase.first, 0, int(byteToGlyph.size()) - 1);
+        const int glyph = byteToGlyph[size_t(index)];
+        return glyph >= 0 && size_t(glyph) < row.glyphs.size() ? row.glyphs[size_t(glyph)].x : row.endX;
+    };
+    paintBackground(
+        rangeIndex, visible,
+        [&](int from, int to, std::vector<ShapedLine::Span>& out) {
+            out.clear();
+            out.push_back({xAt(from), xAt(to)});
+        },
+        pos, height, drawList);
+}
+
+void Highlighter::paintBackground(int& rangeIndex, FontStash::ByteIndexRange visible, const SpansOf& spansOf,
+                                  qk::Vec2T<int> pos, int height, DrawList* drawList) const {
+    if (style.background.value == 0 && underlineImage.empty()) return;
     const bool patterned = !underlineImage.empty();
     ImagePatternHandle pattern{};
     if (patterned) {
@@ -62,29 +79,28 @@ void Highlighter::paintBackground(int& rangeIndex, FontStash::ByteIndexRange map
         pattern = drawList->createImagePattern(float(size.x) * 0.5f, float(size.y) * 0.5f, float(size.x),
                                                float(size.y), 0.0f, underlineImage.getImageRep()->texture);
     }
-    auto xAt = [&](int offset) {
-        const int index = std::clamp(offset - mapBase.first, 0, int(byteToGlyph.size()) - 1);
-        const int glyph = byteToGlyph[size_t(index)];
-        return glyph >= 0 && size_t(glyph) < row.glyphs.size() ? row.glyphs[size_t(glyph)].x : row.endX;
-    };
+    static std::vector<ShapedLine::Span> spans;
     for (; rangeIndex < int(ranges.size()); ++rangeIndex) {
         const TextRange& r = ranges[size_t(rangeIndex)];
         if (r.start() >= visible.last) return;
         if (r.end() > visible.first) {
             const int from = std::max(r.start(), visible.first), to = std::min(r.end(), visible.last);
             if (from >= to) return;
-            const int x0 = int(roundHalfAway(xAt(from))), x1 = int(roundHalfAway(xAt(to)));
-            const qk::RectT<int> rect{pos.x + x0, pos.y, std::max(x1 - x0, 0), height};
+            spansOf(from, to, spans);
             const qk::Color color = r.alternate() ? alternateStyle.background : style.background;
-            if ((color.value >> 24) != 0) {
-                drawList->beginPath();
-                drawList->rect(rect);
-                drawList->fillPath(color, 0);
-            }
-            if (patterned) {
-                drawList->beginPath();
-                drawList->rect({rect.x, pos.y + height, rect.w, height / 5});
-                drawList->fillPath(pattern, qk::Color(0xFF0000FFu), 0);
+            for (const ShapedLine::Span& span : spans) {
+                const int x0 = int(roundHalfAway(span.left)), x1 = int(roundHalfAway(span.right));
+                const qk::RectT<int> rect{pos.x + x0, pos.y, std::max(x1 - x0, 0), height};
+                if ((color.value >> 24) != 0) {
+                    drawList->beginPath();
+                    drawList->rect(rect);
+                    drawList->fillPath(color, 0);
+                }
+                if (patterned) {
+                    drawList->beginPath();
+                    drawList->rect({rect.x, pos.y + height, rect.w, height / 5});
+                    drawList->fillPath(pattern, qk::Color(0xFF0000FFu), 0);
+                }
             }
         }
         if (r.end() > visible.last) return; // continues on the next row

@@ -8,6 +8,7 @@
 #include "zr/graphics/image/image.h"
 
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <vector>
 
@@ -64,6 +65,12 @@ public:
                          FontStash::ByteIndexRange visible, const GlyphRow& row,
                          std::span<const int> byteToGlyph, qk::Vec2T<int> pos, int height,
                          DrawList* drawList) const;
+    // The same where the spans bytes [from, to) of the text cover come from
+    // elsewhere (a shaped line, where one range may be drawn in pieces); x
+    // from the row's start.
+    using SpansOf = std::function<void(int from, int to, std::vector<ShapedLine::Span>& out)>;
+    void paintBackground(int& rangeIndex, FontStash::ByteIndexRange visible, const SpansOf& spansOf,
+                         qk::Vec2T<int> pos, int height, DrawList* drawList) const;
     void clear() { ranges.clear(); }
     void resetFonts();
 

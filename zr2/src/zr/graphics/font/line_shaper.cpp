@@ -4,6 +4,7 @@
 #include "qk/string/utf8.h"
 #include "zr/graphics/font/font_renderer_freetype.h"
 #include "zr/graphics/font/fontconfig_matcher.h"
+#include "zr/graphics/font/hex_box.h"
 #include "zr/graphics/font/text_bidi.h"
 #include "zr/graphics/font/text_paint_config.h"
 #include "zr/graphics/font/text_walk.h"
@@ -56,6 +57,7 @@ struct Run {
     uint32_t slot = 0;
     hb_script_t script = HB_SCRIPT_COMMON;
     bool tab = false;
+    bool boxes = false; // clusters with a character no font has
 };
 
 // A cluster of a shaped run, in display order within the run; its glyphs
@@ -104,18 +106,34 @@ public:
     }
 
 private:
-    uint32_t slotOf(char32_t cp) const {
+    GlyphIndex glyphIndexOf(char32_t cp) const {
         const GlyphHandle h = text_walk::lookup(font, cp);
         if (h == kInvalidGlyph || h >= font->face->glyphCache.glyphs.size()) return 0;
-        return glyphSlotOf(font->face->glyphCache.glyphs[h].glyphIndex);
+        return font->face->glyphCache.glyphs[h].glyphIndex;
     }
-
-    // One face draws a whole cluster: the one an emoji in it asks for, or
-    // the one of its first character.
-    uint32_t clusterSlot(int first, int end) const {
-        for (int i = first; i < end; ++i)
-            if (hasEmojiPresentation(decoded.chars[size_t(i)])) return slotOf(decoded.chars[size_t(i)]);
-        return slotOf(decoded.chars[size_t(first)]);
+    // The face slot that draws a whole cluster: the one an emoji in it asks
+    // for, or the one of its first character. A cluster with a character
+    // no font has is drawn character by character, that one as a box.
+    struct ClusterFace {
+        uint32_t slot = 0;
+        bool boxes = false;
+    };
+    ClusterFace clusterFace(int first, int end) const {
+        ClusterFace f;
+        bool emoji = false;
+        for (int i = first; i < end; ++i) {
+            const char32_t cp = decoded.chars[size_t(i)];
+            const GlyphIndex gi = glyphIndexOf(cp);
+            const bool box = hex_box::isBox(gi);
+            f.boxes = f.boxes || box;
+            const uint32_t slot = box ? 0 : glyphSlotOf(gi);
+            if (i == first) f.slot = slot;
+            if (!emoji && hasEmojiPresentation(cp)) {
+                f.slot = slot;
+                emoji = true;
+            }
+        }
+        return f;
     }
 
     void splitRuns() {
@@ -140,10 +158,12 @@ private:
             for (int i = cp; i < end && !realScript(script); ++i)
                 script = hb_unicode_script(unicode, decoded.chars[size_t(i)]);
             if (!realScript(script)) script = HB_SCRIPT_COMMON;
-            Run next{cp, end, levels[size_t(cp)], clusterSlot(cp, end), script,
-                     tabWidth > 0.0f && decoded.chars[size_t(cp)] == '\t'};
+            const ClusterFace drawnBy = clusterFace(cp, end);
+            Run next{cp, end, levels[size_t(cp)], drawnBy.slot, script,
+                     tabWidth > 0.0f && decoded.chars[size_t(cp)] == '\t', drawnBy.boxes};
             Run* last = runs.empty() ? nullptr : &runs.back();
-            if (last != nullptr && !next.tab && !last->tab && last->level == next.level && last->slot == next.slot &&
+            if (last != nullptr && !next.tab && !last->tab && next.boxes == last->boxes && last->level == next.level &&
+                last->slot == next.slot &&
                 (script == HB_SCRIPT_COMMON || last->script == HB_SCRIPT_COMMON || last->script == script)) {
                 last->end = end;
                 if (last->script == HB_SCRIPT_COMMON) last->script = script;
@@ -155,7 +175,7 @@ private:
     }
 
     void shapeRun(const Run& r) {
-        hb_font_t* shaper = face != nullptr && !r.tab ? face->shaperFont(r.slot) : nullptr;
+        hb_font_t* shaper = face != nullptr && !r.tab && !r.boxes ? face->shaperFont(r.slot) : nullptr;
         const size_t before = pieces.size();
         if (shaper != nullptr)
             shapeWithHarfBuzz(r, shaper);
@@ -222,8 +242,9 @@ private:
         }
     }
 
-    // Without a shaper (or for a tab stop): each character cluster in turn,
-    // its characters' own glyphs side by side.
+    // Without a shaper (or for a tab stop, or boxes): each character cluster
+    // in turn, its characters' own glyphs side by side. Among boxes, the
+    // characters a shaper would hide take no room.
     void lookUpEachCharacter(const Run& r) {
         const size_t before = pieces.size();
         int cp = r.first;
@@ -238,8 +259,11 @@ private:
                 ++end;
             piece.end = end;
             for (int i = cp; i < end && !r.tab; ++i) {
+                if (r.boxes && qk::grapheme::isDefaultIgnorable(int32_t(decoded.chars[size_t(i)]))) continue;
                 const GlyphHandle h = text_walk::lookup(font, decoded.chars[size_t(i)]);
-                if (h == kInvalidGlyph || (substitute && h == 0)) {
+                const bool missing =
+                    h == 0 || (h != kInvalidGlyph && hex_box::isBox(font->face->glyphCache.glyphs[h].glyphIndex));
+                if (h == kInvalidGlyph || (substitute && missing)) {
                     piece.advance += substitute ? spaceWidth : 0.0f;
                     continue;
                 }

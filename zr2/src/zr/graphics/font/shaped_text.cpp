@@ -1,7 +1,7 @@
 #include "qk/string/utf8.h"
-#include "zr/graphics/font/emoji_clusters.h"
 #include "zr/graphics/font/font_renderer_freetype.h"
 #include "zr/graphics/font/font_stash.h"
+#include "zr/graphics/font/hex_box.h"
 #include "zr/graphics/font/line_shaper.h"
 #include "zr/graphics/font/shaped_line_cache.h"
 #include "zr/graphics/font/shaped_glyph_cache.h"
@@ -24,7 +24,7 @@ uint32_t runSlot(FaceFreeType* face, std::string_view text) {
     int pos = 0;
     const uint32_t cp = qk::utf8::decodeNext(text.data(), &pos, int(text.size()));
     const GlyphIndex gi = face->renderer->getGlyphIndex(face, cp);
-    return glyphIdOf(gi) != 0 ? glyphSlotOf(gi) : 0;
+    return glyphIdOf(gi) != 0 && !font::hex_box::isBox(gi) ? glyphSlotOf(gi) : 0;
 }
 
 // Bytes [from, to) of the run map to one glyph.
@@ -133,9 +133,9 @@ void FontStash::makeGlyphRowLigated(GlyphRow& row, const TextPaintConfig& config
     static std::vector<LigatureRange> ranges;
     ranges.clear();
     Face* face = config.font->face;
+    // Text with emoji sequences or marks took the shaped line above: only
+    // the font's own ligatures are left to splice in.
     if (config.ligatures == 2 && face->ligatureState == 2) face->findLigatureRanges(text, ranges);
-    if (std::any_of(text.begin(), text.end(), [](char c) { return uint8_t(c) >= 0x80; }))
-        font::appendEmojiClusterRanges(text, ranges);
     if (ranges.empty()) {
         makeGlyphRow(row, config, x, text, byteToGlyph, unused);
         return;
