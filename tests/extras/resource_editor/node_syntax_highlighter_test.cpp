@@ -42,10 +42,11 @@ constexpr const char* kPage = "WindowInfo\n"
                               "\t\t\tvalue 12\n";
 
 // Every fragment of the engine that is not white space, as "text:class",
-// one line per block.
+// one line per block; the empty line after a final break is left out.
 std::vector<std::string> tokenTable(StyleEdit& engine) {
     std::vector<std::string> lines;
     for (TextBlock* b = engine.firstBlock(); b != nullptr; b = b->nextBlock()) {
+        if (b->nextBlock() == nullptr && b != engine.firstBlock() && b->str.empty()) break;
         std::string line;
         for (const TextFragment& f : b->fragments) {
             if (f.kind != FragmentKind::Text || f.len == 0) continue;

@@ -418,6 +418,18 @@ bool moveByEntries(const std::string& from, const std::string& to) {
     return false;
 }
 
+// Whether the folder `to` goes into is on the file system of `from`: an
+// EXDEV between the two then comes from that file system itself (an
+// overlay), not from a move from one file system to another, which the
+// callers copy with checks of their own.
+bool onOneFileSystem(const struct stat& from, const char* to) {
+    const std::string target(to);
+    const size_t slash = target.find_last_of('/');
+    const std::string parent = slash == std::string::npos ? "." : slash == 0 ? "/" : target.substr(0, slash);
+    struct stat folder;
+    return ::stat(parent.c_str(), &folder) == 0 && folder.st_dev == from.st_dev;
+}
+
 bool linkThenUnlink(const char* from, const char* to) {
     if (::link(from, to) != 0) return false;
     if (::unlink(from) == 0) return true;
@@ -433,7 +445,7 @@ bool renameWithoutReplacing(const char* from, const char* to) {
     if (::renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE) == 0) return true;
     struct stat st;
     if (errno == EXDEV) {
-        if (::lstat(from, &st) != 0 || !S_ISDIR(st.st_mode)) {
+        if (::lstat(from, &st) != 0 || !S_ISDIR(st.st_mode) || !onOneFileSystem(st, to)) {
             errno = EXDEV;
             return false;
         }
