@@ -72,8 +72,7 @@ uint64_t stampTime(std::string_view stamp) {
 
 // Whether the move took a file other than `meant` (both known) to `key`.
 bool bringsOther(const MetaMove& move, std::string_view key, const FileId& meant) {
-    return !move.deleted() && !isFolderKey(move.to) && move.to == key && meant.known() && move.file.known() &&
-           !move.identifies(meant);
+    return meant.known() && move.file.known() && !move.deleted() && move.to == key && !move.identifies(meant);
 }
 
 bool byStamp(const MetaMove& a, const MetaMove& b) {
