@@ -427,6 +427,33 @@ TEST(PresetMetaMoves, AKeyMeantForAnotherFileThanTheOneThatMovedGoesNowhere) {
         EXPECT_EQ(followMetaKey(c.key, taken, {}, &file), c.at) << c.key << " " << fileIdText(c.file);
         EXPECT_EQ(file, c.after) << c.key << " " << fileIdText(c.file);
     }
+
+    // Another file renamed onto the name at time 0x2000: as one that took
+    // it, for a key of that name; a key of the file itself, of its old name
+    // or of a file the move does not name goes on by name, and so does
+    // every key under a folder moved onto another folder's name.
+    const FileId mover{31, 0x500};
+    const std::vector<MetaMove> arrived = {{"0000000000002000-1", "Pads/s.p", "Pads/t.p", mover, {}},
+                                           {"0000000000002000-2", "Keys/", "Soft/", {}, {}}};
+    const Case onto[] = {
+        {"Pads/t.p", {32, 0x400}, std::nullopt, {32, 0x400}},
+        {"Pads/t.p", {32, 0x1000}, std::nullopt, {32, 0x1000}},  // younger than it, but before the rename
+        {"Pads/t.p", {31, 0x1000}, std::nullopt, {31, 0x1000}},  // its number, another file
+        {"Pads/t.p", {33, 0x3000}, "Pads/t.p", {33, 0x3000}},    // made there after it moved on
+        {"Pads/t.p", mover, "Pads/t.p", mover},
+        {"Pads/t.p", {}, "Pads/t.p", {}},
+        {"Pads/s.p", mover, "Pads/t.p", mover},
+        {"Soft/t.p", {32, 0x400}, "Soft/t.p", {32, 0x400}},
+    };
+    for (const Case& c : onto) {
+        FileId file = c.file;
+        EXPECT_EQ(followMetaKey(c.key, arrived, {}, &file), c.at) << c.key << " " << fileIdText(c.file);
+        EXPECT_EQ(file, c.after) << c.key << " " << fileIdText(c.file);
+    }
+    std::vector<MetaMove> unnamed = arrived;
+    unnamed[0].file = {};
+    FileId file{32, 0x400};
+    EXPECT_EQ(followMetaKey("Pads/t.p", unnamed, {}, &file), "Pads/t.p");
 }
 
 // The text of a file: its number, with its birth time where there is one;

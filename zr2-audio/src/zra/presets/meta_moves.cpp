@@ -70,6 +70,11 @@ uint64_t stampTime(std::string_view stamp) {
     return time;
 }
 
+// Whether the move took a file other than `meant` (both known) to `key`.
+bool bringsOther(const MetaMove& move, std::string_view key, const FileId& meant) {
+    return meant.known() && move.file.known() && !move.deleted() && move.to == key && !move.identifies(meant);
+}
+
 bool byStamp(const MetaMove& a, const MetaMove& b) {
     return a.stamp < b.stamp;
 }
@@ -179,12 +184,14 @@ std::optional<std::string> followMetaKey(std::string_view key, const std::vector
     FileId meant = file != nullptr ? *file : FileId();
     for (const MetaMove& move : moves) {
         if (!moved && known.contains(move.stamp)) continue;
-        if (!move.reaches(at)) continue;
+        // Another file moved onto the name: the one meant had gone before it
+        // came (a move never replaces), unless made there after it.
+        if (!move.reaches(at) && !bringsOther(move, at, meant)) continue;
         if (meant.known() && move.file.known() && !move.identifies(meant)) {
             // Another file of that name: one made after it is still there;
             // the one meant, older, had gone before it came. A file that
             // took the name may have been made long before (moved there).
-            const FileId since = move.inPlace() ? FileId{move.file.number, stampTime(move.stamp)} : move.file;
+            const FileId since = move.to == at ? FileId{move.file.number, stampTime(move.stamp)} : move.file;
             if (meant.bornAfter(since)) continue;
             return std::nullopt;
         }

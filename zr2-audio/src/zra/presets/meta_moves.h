@@ -93,8 +93,10 @@ void settleMetaMoves(std::vector<MetaMove>& moves);
 // file are known, the move counts only when it took or deleted that file;
 // when it was of another, the key's file had already gone (deleted, or
 // replaced where nothing was recorded), unless it was made after that
-// other one (after the move itself, of a file that took the name). `*file`
-// becomes the file the moves left.
+// other one (after the move itself, of a file that took the name). A move
+// of another file onto the name the key stands at ends it the same way: the
+// file meant had gone before the other came. `*file` becomes the file the
+// moves left.
 std::optional<std::string> followMetaKey(std::string_view key, const std::vector<MetaMove>& moves,
                                          const std::set<std::string, std::less<>>& known,
                                          FileId* file = nullptr);
