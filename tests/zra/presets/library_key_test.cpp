@@ -1,0 +1,281 @@
+// The metadata file can be written by any program that writes the preset
+// folder, in a shared folder by another user. Keys in it that could name a
+// place outside the preset folder (or another place than they say) are
+// refused where they are read: in the moves record, in a preset's section
+// and in a kept trash entry. Whatever the program then does, nothing
+// outside the preset folder is touched or made, and the entries beside a
+// refused one still work.
+#include "library_fixture.h"
+#include "support/shared_folders.h"
+#include "zra/presets/library_key.h"
+#include "zra/presets/meta_moves.h"
+#include "zra/presets/preset_index.h"
+
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <map>
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace zra::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+TEST(LibraryKey, OnlyPlainNamesBetweenSingleSlashesAreKeys) {
+    struct Case {
+        std::string key;
+        bool preset, presetOrFolder, section;
+    };
+    const Case cases[] = {
+        {"Warm.orvanepreset", true, true, true},
+        {"Pads/Warm.orvanepreset", true, true, true},
+        {"Pads/Soft/Warm.orvanepreset", true, true, true},
+        {"Pads/", false, true, false},
+        {"Pads/Soft/", false, true, false},
+        {".hidden/Warm.orvanepreset", true, true, true},
+        {"Pads/..Warm.orvanepreset", true, true, true},
+        {"Pads/Warm...", true, true, true},
+        {"back\\slash/Warm.orvanepreset", true, true, true},
+        {"Pads/two\rlines.orvanepreset", true, true, true},
+        {"Pads/two\nlines.orvanepreset", true, true, true},
+        {"Pads/Caf\xc3\xa9.orvanepreset", true, true, true},
+        {"/trash", false, false, true},
+        {"/moves", false, false, true},
+        {"", false, false, false},
+        {"/", false, false, false},
+        {"//", false, false, false},
+        {"/trash/Warm.orvanepreset", false, false, false},
+        {"/..", false, false, false},
+        {"/.", false, false, false},
+        {"..", false, false, false},
+        {".", false, false, false},
+        {"../Warm.orvanepreset", false, false, false},
+        {"../../outside/Warm.orvanepreset", false, false, false},
+        {"Pads/../../Warm.orvanepreset", false, false, false},
+        {"Pads/..", false, false, false},
+        {"Pads/../", false, false, false},
+        {"./Warm.orvanepreset", false, false, false},
+        {"Pads/./Warm.orvanepreset", false, false, false},
+        {"Pads/.", false, false, false},
+        {"Pads//Warm.orvanepreset", false, false, false},
+        {"Pads//", false, false, false},
+        {"/tmp/Warm.orvanepreset", false, false, false},
+        {"/home/", false, false, false},
+        {std::string("Pads/Warm\0.orvanepreset", 23), false, false, false},
+        {std::string("..\0x/Warm", 9), false, false, false},
+        {"Pads/Warm\x01.orvanepreset", false, false, false},
+        {"Pads/Warm\t.orvanepreset", false, false, false},
+        {"Pads/\x1b[2JWarm.orvanepreset", false, false, false},
+        {"Pads/Warm\x7f.orvanepreset", false, false, false},
+        {"/tr\x1b" "ash", false, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(PresetIndex::escape(c.key));
+        EXPECT_EQ(isPresetKey(c.key), c.preset);
+        EXPECT_EQ(isPresetOrFolderKey(c.key), c.presetOrFolder);
+        EXPECT_EQ(isSectionKey(c.key), c.section);
+    }
+}
+
+// A folder part of a hostile key, given as the way from the preset
+// folder: "<up>" stands for the ".." parts up to the test's own folder, in
+// which "outside" holds another user's files.
+struct Hostile {
+    const char* what;
+    const char* folder;
+};
+
+const Hostile kHostile[] = {
+    {"up to a folder beside the preset folder", "<up>outside"},
+    {"up to folders not there yet", "<up>made/below"},
+    {"up from inside a bank", "Pads/../<up>outside"},
+    {"up at the end", "Pads/Soft/../.."},
+    {"just up", ".."},
+    {"an absolute path", "<root>/outside"},
+    {"a dot part", "Pads/."},
+    {"an empty part", "Pads/"},
+    {"an escape byte", "Pa\x1b[2Jds"},
+    {"a delete byte", "Pads\x7f"},
+};
+
+void PrintTo(const Hostile& hostile, std::ostream* out) {
+    *out << hostile.what;
+}
+
+class HostileKeyTest : public LibraryTest, public testing::WithParamInterface<Hostile> {
+protected:
+    void SetUp() override {
+        LibraryTest::SetUp();
+        if (HasFatalFailure()) return;
+        put("Pads/Warm.orvanepreset", "warm");
+        put("Keys/Gamma.orvanepreset", "gamma");
+        fs::create_directories(root + "/outside");
+        std::ofstream(root + "/outside/Warm.orvanepreset") << "theirs";
+        std::ofstream(root + "/outside/notes.txt") << "their notes\n";
+        configureInstrument(library);
+        library.index.setField(preset("Pads", "Warm"), "author", "Ann");
+        library.index.setTag(preset("Keys", "Gamma"), library.index.tagId("Bass", true), true);
+        ASSERT_TRUE(library.writeMeta());
+        before_ = outside();
+    }
+    // The way the case names, from the preset folder.
+    std::string hostileFolder() const {
+        std::string up;
+        for (const char c : folder.substr(root.size())) up += c == '/' ? "../" : "";
+        std::string way = GetParam().folder;
+        for (const auto& [mark, text] : {std::pair<std::string, std::string>{"<up>", up}, {"<root>", root}})
+            if (const size_t at = way.find(mark); at != std::string::npos) way.replace(at, mark.size(), text);
+        return way;
+    }
+    std::string hostileFile() const { return hostileFolder() + "/Warm.orvanepreset"; }
+    // Everything in the test's folder but the preset folder and the trash.
+    std::map<std::string, std::string> outside() const {
+        std::map<std::string, std::string> tree = zr::test::SharedFolders::treeOf(root);
+        std::erase_if(tree, [&](const auto& entry) {
+            return entry.first.starts_with(folder + "/") || entry.first.starts_with(root + "/data/Trash");
+        });
+        return tree;
+    }
+    void expectNothingOutsideTouched() const { EXPECT_EQ(outside(), before_) << "touched or made outside"; }
+    // Appends lines to the metadata file, as another program's write would leave them.
+    void appendToMeta(const std::string& lines) const {
+        const std::string text = read(".library");
+        put(".library", text + (text.ends_with('\n') ? "" : "\n") + lines);
+    }
+    // A move record of another program's, from `from` to the hostile key.
+    void appendHostileMove(const std::string& from, const std::string& to) const {
+        const std::string stamp = newMetaMove("a", "b").stamp;
+        appendToMeta("[/moves]\n" + stamp + ".from=" + from + "\n" + stamp + ".to=" + PresetIndex::escape(to) + "\n");
+    }
+    // Another program renames Keys/Gamma to Delta: an ordinary move beside the hostile one.
+    void renameGammaElsewhere() {
+        PresetLibrary other;
+        configureInstrument(other);
+        std::string err;
+        ASSERT_TRUE(other.rename(presetNamed(other, "Gamma"), "Delta", err, nullptr)) << err;
+    }
+    void expectGammaFollowedToDelta() {
+        const int delta = presetNamed(library, "Delta");
+        ASSERT_GE(delta, 0);
+        EXPECT_EQ(library.index.presets[size_t(delta)].path, folder + "/Keys/Delta.orvanepreset");
+        EXPECT_EQ(library.index.presets[size_t(delta)].meta.tags,
+                  std::vector<uint16_t>{uint16_t(library.index.tagId("Bass", false))});
+    }
+
+    std::map<std::string, std::string> before_;
+};
+
+// A preset's record is never taken outside: a rename and a delete of it
+// act on its own file in its bank.
+TEST_P(HostileKeyTest, APresetMoveToTheKeyIsRefused) {
+    renameGammaElsewhere();
+    appendHostileMove("Pads/Warm.orvanepreset", hostileFile());
+    const int warm = preset("Pads", "Warm");
+    ASSERT_GE(warm, 0);
+    std::string err;
+    int renamed = -1;
+    ASSERT_TRUE(library.rename(warm, "Warmer", err, &renamed)) << err;
+    ASSERT_GE(renamed, 0);
+    expectGammaFollowedToDelta();
+    EXPECT_EQ(library.index.presets[size_t(renamed)].path, folder + "/Pads/Warmer.orvanepreset");
+    EXPECT_EQ(read("Pads/Warmer.orvanepreset"), "warm");
+    EXPECT_EQ(library.index.presets[size_t(renamed)].meta.fields.at("author"), "Ann");
+    std::string refused;
+    EXPECT_EQ(library.remove({renamed}, &refused), 1) << refused;
+    EXPECT_FALSE(exists("Pads/Warmer.orvanepreset"));
+    expectNothingOutsideTouched();
+    const std::string meta = read(".library");
+    EXPECT_EQ(meta.find(PresetIndex::escape(hostileFile())), std::string::npos) << meta;
+}
+
+// A bank's folder is never taken outside: a save into the bank and its
+// delete stay in its own folder.
+TEST_P(HostileKeyTest, ABankMoveToTheKeyIsRefused) {
+    renameGammaElsewhere();
+    appendHostileMove("Pads/", hostileFolder() + "/");
+    std::string err;
+    ASSERT_GE(library.saveInstance(bank("Pads"), -1, "New", false, err), 0) << err;
+    expectGammaFollowedToDelta();
+    ASSERT_GE(bank("Pads"), 0);
+    EXPECT_EQ(library.index.banks[size_t(bank("Pads"))].dir, folder + "/Pads");
+    EXPECT_EQ(read("Pads/New.orvanepreset"), stateBlob());
+    ASSERT_TRUE(library.deleteBank(bank("Pads"), err)) << err;
+    EXPECT_FALSE(exists("Pads"));
+    expectNothingOutsideTouched();
+}
+
+// A section under the key takes nothing in, not even a tag name, and is
+// not written back; the sections beside it keep their metadata.
+TEST_P(HostileKeyTest, ASectionUnderTheKeyIsLeftOut) {
+    appendToMeta("[" + PresetIndex::escape(hostileFile()) + "]\ntags=Evil\nauthor=Mallory\n" +
+                 "[Keys/Gamma.orvanepreset]\ntags=Bass,Sub\n");
+    const auto shows = [&](const PresetLibrary& lib) {
+        EXPECT_EQ(lib.metaProblem(), "");
+        EXPECT_EQ(std::count(lib.index.tags.begin(), lib.index.tags.end(), "Evil"), 0);
+        EXPECT_FALSE(lib.index.pending.contains(hostileFile()));
+        const PresetRec& warm = lib.index.presets[size_t(lib.fileIndexOf(folder + "/Pads/Warm.orvanepreset"))];
+        EXPECT_EQ(warm.meta.fields.at("author"), "Ann");
+        const PresetRec& gamma = lib.index.presets[size_t(lib.fileIndexOf(folder + "/Keys/Gamma.orvanepreset"))];
+        EXPECT_EQ(gamma.meta.tags.size(), 2u);
+    };
+    {
+        SCOPED_TRACE("taken in while running");
+        ASSERT_TRUE(library.takeInDiskChanges());
+        shows(library);
+    }
+    {
+        SCOPED_TRACE("at a new start");
+        PresetLibrary later;
+        configureInstrument(later);
+        shows(later);
+    }
+    library.index.setField(preset("Pads", "Warm"), "comment", "kept");
+    ASSERT_TRUE(library.writeMeta());
+    const std::string meta = read(".library");
+    EXPECT_EQ(meta.find("Mallory"), std::string::npos) << meta;
+    EXPECT_NE(meta.find("[Keys/Gamma.orvanepreset]\ntags=Bass,Sub\n"), std::string::npos) << meta;
+    expectNothingOutsideTouched();
+}
+
+// A kept trash entry whose key was changed to the hostile one is no entry:
+// its preset stays in the trash, and the one trashed beside it comes back.
+TEST_P(HostileKeyTest, ATrashEntryUnderTheKeyIsLeftOut) {
+    std::vector<std::string> stamps;
+    std::string refused;
+    ASSERT_EQ(library.remove({preset("Pads", "Warm"), preset("Keys", "Gamma")}, &refused,
+                             PresetLibrary::RemoveWay::Trash, &stamps),
+              2)
+        << refused;
+    std::string meta = read(".library");
+    const std::string key = ".key=Pads/Warm.orvanepreset\n";
+    const size_t at = meta.find(key);
+    ASSERT_NE(at, std::string::npos) << meta;
+    put(".library", meta.replace(at, key.size(), ".key=" + PresetIndex::escape(hostileFile()) + "\n"));
+    std::vector<std::string> paths;
+    EXPECT_EQ(library.restoreTrashed(stamps, &refused, &paths), 1) << refused;
+    EXPECT_EQ(paths, std::vector<std::string>{folder + "/Keys/Gamma.orvanepreset"});
+    EXPECT_EQ(read("Keys/Gamma.orvanepreset"), "gamma");
+    EXPECT_FALSE(exists("Pads/Warm.orvanepreset"));
+    EXPECT_TRUE(fs::exists(root + "/data/Trash/files/Warm.orvanepreset"));
+    expectNothingOutsideTouched();
+    PresetLibrary later;
+    configureInstrument(later);
+    EXPECT_TRUE(later.trashedPresets().empty());
+    const int gamma = later.fileIndexOf(folder + "/Keys/Gamma.orvanepreset");
+    ASSERT_GE(gamma, 0);
+    EXPECT_EQ(later.index.presets[size_t(gamma)].meta.tags.size(), 1u) << "its tag came back with it";
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, HostileKeyTest, testing::ValuesIn(kHostile), [](const auto& info) {
+    std::string name;
+    for (const char c : std::string(info.param.what)) name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+    return name;
+});
+
+} // namespace
+} // namespace zra::test
