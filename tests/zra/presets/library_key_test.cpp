@@ -6,6 +6,7 @@
 // outside the preset folder is touched or made, and the entries beside a
 // refused one still work.
 #include "library_fixture.h"
+#include "shared_preset_folder.h"
 #include "support/shared_folders.h"
 #include "zra/presets/library_key.h"
 #include "zra/presets/meta_moves.h"
@@ -269,6 +270,41 @@ TEST_P(HostileKeyTest, ATrashEntryUnderTheKeyIsLeftOut) {
     const int gamma = later.fileIndexOf(folder + "/Keys/Gamma.orvanepreset");
     ASSERT_GE(gamma, 0);
     EXPECT_EQ(later.index.presets[size_t(gamma)].meta.tags.size(), 1u) << "its tag came back with it";
+}
+
+// In a preset folder shared as a group, the other member writes moves of a
+// preset onto the musician's private notes and of a bank onto the
+// musician's home: what the musician then does to that preset and bank is
+// done to their own files in the preset folder, and the home stays as it was.
+TEST_F(SharedPresetFolderTest, AnotherMembersMovesIntoTheMusiciansHomeTouchNothingThere) {
+    std::string up;
+    for (const char c : folder.substr(root.size())) up += c == '/' ? "../" : "";
+    const std::string first = newMetaMove("a", "b").stamp, second = newMetaMove("a", "b").stamp;
+    const std::string moves = "[/moves]\n" + first + ".from=Pads/Warm.orvanepreset\n" + first + ".to=" + up +
+                              "home/notes.txt\n" + second + ".from=Pads/Soft/\n" + second + ".to=" + up + "home/\n";
+    const std::string meta = folder + "/.library";
+    ASSERT_TRUE(library.writeMeta());
+    shareWithTheGroup(meta);
+    ASSERT_EQ(zr::test::runAsUser(zr::test::kOtherUser, zr::test::kSharedGroup,
+                                  [&] {
+                                      std::ofstream(meta, std::ios::binary | std::ios::app) << moves;
+                                      return std::string(fs::file_size(meta) >= moves.size() ? "written" : "not written");
+                                  }),
+              "written");
+    const auto homeBefore = zr::test::SharedFolders::treeOf(home);
+    const std::string done = zr::test::runAsUser(zr::test::kMusician, zr::test::kSharedGroup, [&] {
+        std::string err, refused;
+        if (library.remove({preset("Pads", "Warm")}, &refused) != 1) return "Warm not deleted: " + refused;
+        if (library.saveInstance(bank("Pads/Soft"), -1, "New", false, err) < 0) return "New not saved: " + err;
+        if (!library.deleteBank(bank("Pads/Soft"), err)) return "Pads/Soft not deleted: " + err;
+        return std::string("done");
+    });
+    EXPECT_EQ(done, "done");
+    EXPECT_EQ(zr::test::SharedFolders::read(notes()), kNotes);
+    EXPECT_EQ(zr::test::SharedFolders::treeOf(home), homeBefore) << "the musician's home changed";
+    EXPECT_FALSE(exists("Pads/Warm.orvanepreset"));
+    EXPECT_FALSE(exists("Pads/Soft"));
+    EXPECT_EQ(read("Pads/Slots/0 Lead.orvanepreset"), "c");
 }
 
 INSTANTIATE_TEST_SUITE_P(Keys, HostileKeyTest, testing::ValuesIn(kHostile), [](const auto& info) {
