@@ -193,6 +193,8 @@ TEST(FolderInside, APathThatIsNotPlainBelowTheRootIsRefused) {
         {"a bank below a bank", root, root + "/Pads/Soft", "ok", "presets/Pads/Soft/new"},
         {"a trailing slash", root, root + "/Pads/", "ok", "presets/Pads/new"},
         {"a root given with a trailing slash", root + "/", root + "/Pads", "ok", "presets/Pads/new"},
+        {"a path made of a root given with a trailing slash", root + "/", root + "//Pads", "ok", "presets/Pads/new"},
+        {"one slash more than such a root brings", root + "/", root + "///Pads", kNotPlain, ""},
         {"a doubled slash within the root", root, disk.path() + "//presets/Pads", "ok", "presets/Pads/new"},
         {"a folder to be made", root, root + "/Made", "ok", "presets/Made/new"},
         {"this user's own link up and out, as the link rules allow", root, root + "/Up", "ok", "outside/new"},

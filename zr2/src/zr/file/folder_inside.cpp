@@ -51,10 +51,14 @@ bool plainPart(std::string_view part) {
 enum class Place { Below, Outside, NotPlain };
 
 // Where `folder` is against `root`, compared name by name (a doubled slash
-// within the root is the root still); `below` gets the part below it,
-// which must be plain names only, so that the walk never climbs.
+// within the root is the root still, and so are the slashes a root given
+// with them at its end brings to a path made of it); `below` gets the part
+// below it, which must be plain names only, so that the walk never climbs.
 Place placeOf(std::string_view root, std::string_view folder, std::string_view& below) {
     if (root.starts_with('/') != folder.starts_with('/')) return Place::Outside;
+    const std::string_view trimmed = withoutTrailingSlashes(root);
+    size_t endSlashes = root.size() - trimmed.size();
+    root = trimmed;
     if (folder.starts_with('/')) folder.remove_prefix(1);
     for (;;) {
         while (root.starts_with('/')) root.remove_prefix(1);
@@ -62,6 +66,7 @@ Place placeOf(std::string_view root, std::string_view folder, std::string_view& 
         while (folder.starts_with('/')) folder.remove_prefix(1);
         if (takePart(root) != takePart(folder)) return Place::Outside;
     }
+    for (; endSlashes > 0 && folder.starts_with('/'); --endSlashes) folder.remove_prefix(1);
     below = folder;
     while (!folder.empty())
         if (!plainPart(takePart(folder))) return Place::NotPlain;
