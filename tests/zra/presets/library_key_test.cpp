@@ -70,7 +70,7 @@ TEST(LibraryKey, OnlyPlainNamesBetweenSingleSlashesAreKeys) {
         {std::string("Pads/Warm\0.orvanepreset", 23), false, false, false},
         {std::string("..\0x/Warm", 9), false, false, false},
         {"Pads/Warm\x01.orvanepreset", false, false, false},
-        {"Pads/Warm\t.orvanepreset", false, false, false},
+        {"Pads/Warm\t.orvanepreset", true, true, true},
         {"Pads/\x1b[2JWarm.orvanepreset", false, false, false},
         {"Pads/Warm\x7f.orvanepreset", false, false, false},
         {"/tr\x1b" "ash", false, false, false},
@@ -305,6 +305,40 @@ TEST_F(SharedPresetFolderTest, AnotherMembersMovesIntoTheMusiciansHomeTouchNothi
     EXPECT_FALSE(exists("Pads/Warm.orvanepreset"));
     EXPECT_FALSE(exists("Pads/Soft"));
     EXPECT_EQ(read("Pads/Slots/0 Lead.orvanepreset"), "c");
+}
+
+// A file another program named with a tab, a line feed or a carriage
+// return keeps its metadata: at a new start, through another program's
+// rename of it, and through the trash and back.
+TEST_F(LibraryTest, ANameWithABlankControlByteKeepsItsMetadataThroughRenamesAndTheTrash) {
+    for (const std::string name : {"with\ttab", "with\nline", "with\rreturn"}) {
+        SCOPED_TRACE(PresetIndex::escape(name));
+        fs::remove_all(folder);
+        put("Pads/" + name + ".orvanepreset", "odd");
+        configureInstrument(library);
+        ASSERT_GE(preset("Pads", name), 0);
+        library.index.setTag(preset("Pads", name), library.index.tagId("Odd", true), true);
+        ASSERT_TRUE(library.writeMeta());
+        const auto tagged = [](PresetLibrary& lib, const std::string& shown) {
+            const int n = presetNamed(lib, shown);
+            return n >= 0 && lib.index.presets[size_t(n)].meta.tags ==
+                                 std::vector<uint16_t>{uint16_t(lib.index.tagId("Odd", false))};
+        };
+        PresetLibrary other;
+        configureInstrument(other);
+        EXPECT_TRUE(tagged(other, name)) << "at a new start";
+        std::vector<std::string> stamps;
+        ASSERT_EQ(library.remove({preset("Pads", name)}, nullptr, PresetLibrary::RemoveWay::Trash, &stamps), 1);
+        std::string refused;
+        ASSERT_EQ(library.restoreTrashed(stamps, &refused), 1) << refused;
+        EXPECT_TRUE(tagged(library, name)) << "back from the trash";
+        other.takeInDiskChanges();
+        EXPECT_TRUE(tagged(other, name)) << "back from the trash, in the other program";
+        std::string err;
+        ASSERT_TRUE(other.rename(presetNamed(other, name), "Plain", err, nullptr)) << err;
+        ASSERT_TRUE(library.takeInDiskChanges());
+        EXPECT_TRUE(tagged(library, "Plain")) << "renamed by the other program";
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Keys, HostileKeyTest, testing::ValuesIn(kHostile), [](const auto& info) {

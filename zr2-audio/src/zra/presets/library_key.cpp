@@ -8,7 +8,7 @@ namespace {
 
 bool plainByte(char c) {
     const auto byte = static_cast<unsigned char>(c);
-    return (byte >= 0x20 && byte != 0x7f) || c == '\n' || c == '\r';
+    return (byte >= 0x20 && byte != 0x7f) || c == '\t' || c == '\n' || c == '\r';
 }
 
 bool plainName(std::string_view name) {

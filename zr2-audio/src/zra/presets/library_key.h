@@ -11,9 +11,11 @@ namespace zra {
 // than it names, is refused, and what it carried is left out.
 //
 // A key is its path below the preset folder: names between single slashes,
-// none of them empty, "." or "..", with no zero byte nor any other byte
-// below a space but the line feed and the carriage return, which the
-// metadata text escapes because a file another program named may hold them.
+// none of them empty, "." or "..", with no zero byte, no delete byte and no
+// other byte below a space but the tab, the line feed and the carriage
+// return: a file another program named may hold those, and the metadata
+// text carries them (the last two escaped), so its preset keeps its
+// metadata. The others (escape, backspace, bell ...) name no one's preset.
 
 // A preset file's key ("Pads/Warm.orvanepreset").
 bool isPresetKey(std::string_view key);
