@@ -19,6 +19,8 @@
 #include <gtest/gtest.h>
 #include <map>
 #include <ostream>
+#include <random>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -108,32 +110,26 @@ void PrintTo(const Hostile& hostile, std::ostream* out) {
     *out << hostile.what;
 }
 
-class HostileKeyTest : public LibraryTest, public testing::WithParamInterface<Hostile> {
+// A preset folder with another user's folder beside it, and what another
+// program's write of the metadata file can leave in it.
+class OutsideFolderTest : public LibraryTest {
 protected:
     void SetUp() override {
         LibraryTest::SetUp();
         if (HasFatalFailure()) return;
-        put("Pads/Warm.orvanepreset", "warm");
-        put("Keys/Gamma.orvanepreset", "gamma");
         fs::create_directories(root + "/outside");
         std::ofstream(root + "/outside/Warm.orvanepreset") << "theirs";
         std::ofstream(root + "/outside/notes.txt") << "their notes\n";
-        configureInstrument(library);
-        library.index.setField(preset("Pads", "Warm"), "author", "Ann");
-        library.index.setTag(preset("Keys", "Gamma"), library.index.tagId("Bass", true), true);
-        ASSERT_TRUE(library.writeMeta());
         before_ = outside();
     }
-    // The way the case names, from the preset folder.
-    std::string hostileFolder() const {
+    // A hostile way (a Hostile's folder), from the preset folder.
+    std::string wayOf(std::string way) const {
         std::string up;
         for (const char c : folder.substr(root.size())) up += c == '/' ? "../" : "";
-        std::string way = GetParam().folder;
         for (const auto& [mark, text] : {std::pair<std::string, std::string>{"<up>", up}, {"<root>", root}})
             if (const size_t at = way.find(mark); at != std::string::npos) way.replace(at, mark.size(), text);
         return way;
     }
-    std::string hostileFile() const { return hostileFolder() + "/Warm.orvanepreset"; }
     // Everything in the test's folder but the preset folder and the trash.
     std::map<std::string, std::string> outside() const {
         std::map<std::string, std::string> tree = zr::test::SharedFolders::treeOf(root);
@@ -148,11 +144,31 @@ protected:
         const std::string text = read(".library");
         put(".library", text + (text.ends_with('\n') ? "" : "\n") + lines);
     }
-    // A move record of another program's, from `from` to the hostile key.
-    void appendHostileMove(const std::string& from, const std::string& to) const {
+    // A move record of another program's.
+    void appendMove(const std::string& from, const std::string& to) const {
         const std::string stamp = newMetaMove("a", "b").stamp;
-        appendToMeta("[/moves]\n" + stamp + ".from=" + from + "\n" + stamp + ".to=" + PresetIndex::escape(to) + "\n");
+        appendToMeta("[/moves]\n" + stamp + ".from=" + PresetIndex::escape(from) + "\n" + stamp +
+                     ".to=" + PresetIndex::escape(to) + "\n");
     }
+
+private:
+    std::map<std::string, std::string> before_;
+};
+
+class HostileKeyTest : public OutsideFolderTest, public testing::WithParamInterface<Hostile> {
+protected:
+    void SetUp() override {
+        OutsideFolderTest::SetUp();
+        if (HasFatalFailure()) return;
+        put("Pads/Warm.orvanepreset", "warm");
+        put("Keys/Gamma.orvanepreset", "gamma");
+        configureInstrument(library);
+        library.index.setField(preset("Pads", "Warm"), "author", "Ann");
+        library.index.setTag(preset("Keys", "Gamma"), library.index.tagId("Bass", true), true);
+        ASSERT_TRUE(library.writeMeta());
+    }
+    std::string hostileFolder() const { return wayOf(GetParam().folder); }
+    std::string hostileFile() const { return hostileFolder() + "/Warm.orvanepreset"; }
     // Another program renames Keys/Gamma to Delta: an ordinary move beside the hostile one.
     void renameGammaElsewhere() {
         PresetLibrary other;
@@ -167,15 +183,13 @@ protected:
         EXPECT_EQ(library.index.presets[size_t(delta)].meta.tags,
                   std::vector<uint16_t>{uint16_t(library.index.tagId("Bass", false))});
     }
-
-    std::map<std::string, std::string> before_;
 };
 
 // A preset's record is never taken outside: a rename and a delete of it
 // act on its own file in its bank.
 TEST_P(HostileKeyTest, APresetMoveToTheKeyIsRefused) {
     renameGammaElsewhere();
-    appendHostileMove("Pads/Warm.orvanepreset", hostileFile());
+    appendMove("Pads/Warm.orvanepreset", hostileFile());
     const int warm = preset("Pads", "Warm");
     ASSERT_GE(warm, 0);
     std::string err;
@@ -198,7 +212,7 @@ TEST_P(HostileKeyTest, APresetMoveToTheKeyIsRefused) {
 // delete stay in its own folder.
 TEST_P(HostileKeyTest, ABankMoveToTheKeyIsRefused) {
     renameGammaElsewhere();
-    appendHostileMove("Pads/", hostileFolder() + "/");
+    appendMove("Pads/", hostileFolder() + "/");
     std::string err;
     ASSERT_GE(library.saveInstance(bank("Pads"), -1, "New", false, err), 0) << err;
     expectGammaFollowedToDelta();
@@ -338,6 +352,123 @@ TEST_F(LibraryTest, ANameWithABlankControlByteKeepsItsMetadataThroughRenamesAndT
         ASSERT_TRUE(other.rename(presetNamed(other, name), "Plain", err, nullptr)) << err;
         ASSERT_TRUE(library.takeInDiskChanges());
         EXPECT_TRUE(tagged(library, "Plain")) << "renamed by the other program";
+    }
+}
+
+// Random histories of ordinary edits by two programs on one folder, each
+// played twice: once as it is, once with another program's hostile
+// records (moves out of the folder, sections outside it) written into the
+// metadata file after every step. Each edit comes to the same in both,
+// both end with the same presets, each with the same tags and fields, and
+// nothing outside is touched.
+class HostileHistoryTest : public OutsideFolderTest {
+protected:
+    // What each step came to; each preset file's key with its bytes, tags
+    // and fields, as a new start shows them; whether the metadata file
+    // keeps a hostile record.
+    using Outcome = std::map<std::string, std::string>;
+
+    void play(uint32_t seed, bool hostile, Outcome& out) {
+        fs::remove_all(folder);
+        fs::remove_all(root + "/data/Trash");
+        for (const char* rel : {"Pads/p0", "Pads/p1", "Pads/p2", "Keys/k0", "Keys/k1"})
+            put(std::string(rel) + ".orvanepreset", rel);
+        PresetLibrary programs[2];
+        for (PresetLibrary& lib : programs) configureInstrument(lib);
+        out.clear();
+        std::mt19937 random(seed);
+        for (int step = 0; step < 24; ++step) {
+            PresetLibrary& lib = programs[random() % 2];
+            const std::vector<std::string> keys = presetKeys();
+            const std::string key = keys[random() % keys.size()];
+            // The edit comes before the folder's watch tells of the latest
+            // write, unless the list does not show the preset yet.
+            if (lib.fileIndexOf(folder + "/" + key) < 0) lib.takeInDiskChanges();
+            const int n = lib.fileIndexOf(folder + "/" + key);
+            const uint32_t what = random() % 5;
+            ASSERT_GE(n, 0) << "step " << step << ": " << key << " not listed";
+            const std::string done = act(lib, n, what, "n" + std::to_string(step), random());
+            out[std::string(step < 10 ? "step 0" : "step ") + std::to_string(step)] =
+                std::to_string(what) + " on " + key + ": " + done;
+            if (hostile) writeHostile(step, key);
+        }
+        for (PresetLibrary& lib : programs) {
+            lib.takeInDiskChanges();
+            EXPECT_TRUE(lib.writeMeta());
+        }
+        PresetLibrary fresh;
+        configureInstrument(fresh);
+        for (const std::string& key : presetKeys()) {
+            const int n = fresh.fileIndexOf(folder + "/" + key);
+            std::string shown = read(key) + " |";
+            if (n >= 0) {
+                const PresetRec& p = fresh.index.presets[size_t(n)];
+                std::set<std::string> tags;
+                for (uint16_t t : p.meta.tags) tags.insert(fresh.index.tags[t]);
+                for (const std::string& tag : tags) shown += " " + tag;
+                for (const auto& [field, value] : p.meta.fields) shown += " " + field + "=" + value;
+            }
+            out[key] = shown;
+        }
+        const std::string meta = read(".library");
+        out[".library"] = meta.find("Mallory") != std::string::npos || meta.find("..") != std::string::npos
+                              ? "keeps a hostile record"
+                              : "";
+    }
+    // What the edit came to: "ok", or why not.
+    static std::string act(PresetLibrary& lib, int n, uint32_t what, const std::string& name, uint32_t pick) {
+        static const char* const kTags[] = {"Bass", "Lead", "Pad"};
+        std::string err;
+        const auto written = [&] { return lib.writeMeta(&err) ? std::string("ok") : err; };
+        switch (what) {
+        case 0: {
+            const int tag = lib.index.tagId(kTags[pick % 3], true);
+            const auto& tags = lib.index.presets[size_t(n)].meta.tags;
+            lib.index.setTag(n, tag, std::find(tags.begin(), tags.end(), uint16_t(tag)) == tags.end());
+            return written();
+        }
+        case 1: lib.index.setField(n, "comment", pick % 2 ? name : ""); return written();
+        case 2: return lib.rename(n, name, err, nullptr) ? "ok" : err;
+        case 3: {
+            std::vector<std::string> stamps;
+            if (lib.remove({n}, &err, PresetLibrary::RemoveWay::Trash, &stamps) != 1) return "not trashed: " + err;
+            return lib.restoreTrashed(stamps, &err) == 1 ? "ok" : "not put back: " + err;
+        }
+        default: return lib.saveInstance(lib.index.presets[size_t(n)].bank, -1, name, false, err) >= 0 ? "ok" : err;
+        }
+    }
+    // Another program's records that lead out of the folder: a move of the
+    // preset, a move of its bank, a section; by turns.
+    void writeHostile(int step, const std::string& key) const {
+        const std::string way = wayOf(kHostile[size_t(step) % std::size(kHostile)].folder);
+        const std::string bank = key.substr(0, key.find('/') + 1);
+        switch (step % 3) {
+        case 0: appendMove(key, way + "/" + key.substr(key.find('/') + 1)); break;
+        case 1: appendMove(bank, way + "/"); break;
+        default:
+            appendToMeta("[" + PresetIndex::escape(way + "/" + key) + "]\ntags=Evil\ncomment=Mallory\n");
+        }
+    }
+    std::vector<std::string> presetKeys() const {
+        std::vector<std::string> keys;
+        for (const auto& entry : fs::recursive_directory_iterator(folder))
+            if (entry.path().extension() == ".orvanepreset")
+                keys.push_back(fs::relative(entry.path(), folder).string());
+        std::sort(keys.begin(), keys.end());
+        return keys;
+    }
+};
+
+TEST_F(HostileHistoryTest, HostileRecordsAmongOrdinaryEditsChangeNothingTheEditsMade) {
+    for (uint32_t seed = 1; seed <= 8; ++seed) {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        Outcome plain, withHostile;
+        play(seed, false, plain);
+        if (HasFatalFailure()) return;
+        play(seed, true, withHostile);
+        if (HasFatalFailure()) return;
+        EXPECT_EQ(withHostile, plain);
+        expectNothingOutsideTouched();
     }
 }
 
