@@ -7,6 +7,7 @@
 #include "zra/core/data_folders.h"
 #include "zra/core/plugin_entry.h"
 #include "zra/core/plugin_instance.h"
+#include "zra/presets/meta_moves.h"
 
 #include <gtest/gtest.h>
 
@@ -350,6 +351,34 @@ TEST_F(OrvaneAppPresetTrash, AFileManagersRestoreBringsBackTheMetadataWhileRunni
     ASSERT_TRUE(openBrowser());
     ASSERT_TRUE(showBank("Favourites"));
     EXPECT_EQ(listRow("Warm").rfind("OK {", 0), 0u) << "a favourite again; " << shoot("no-favourite");
+}
+
+// Another program (another user of a shared folder) writes a move of
+// Pads/Warm out of the preset folder and a section under a key outside it
+// into the metadata file: Delete and Ctrl+Z act on the preset in its bank,
+// the file outside stays as it is, and the tag the section names is none.
+TEST_F(OrvaneAppPresetTrash, AMetadataFileLeadingOutsideThePresetFolderMovesNothingThere) {
+    putPresets();
+    const std::string outside = session.home.path() + "/outside";
+    fs::create_directories(outside);
+    std::ofstream(outside + "/Warm.orvanepreset", std::ios::binary) << "theirs";
+    ASSERT_TRUE(start());
+    ASSERT_TRUE(openBrowser());
+    ASSERT_TRUE(showBank("Pads"));
+    std::string up;
+    for (const char c : presets.substr(session.home.path().size())) up += c == '/' ? "../" : "";
+    const std::string stamp = zra::newMetaMove("a", "b").stamp;
+    std::ofstream(presets + "/.library", std::ios::binary | std::ios::app)
+        << "[" << up << "outside/Cold.orvanepreset]\ntags=Evil\n"
+        << "[/moves]\n" << stamp << ".from=Pads/Warm.orvanepreset\n" << stamp << ".to=" << up
+        << "outside/Warm.orvanepreset\n";
+    ASSERT_TRUE(clickRow("Warm"));
+    ASSERT_TRUE(deleteThenUndo({"Pads/Warm"}));
+    EXPECT_EQ(readFile(outside + "/Warm.orvanepreset"), "theirs");
+    EXPECT_EQ(std::distance(fs::directory_iterator(outside), fs::directory_iterator()), 1);
+    ASSERT_TRUE(showBank("All Presets"));
+    EXPECT_EQ(chip("Lush").rfind("OK {", 0), 0u) << shoot("no-chip");
+    EXPECT_NE(chip("Evil").rfind("OK {", 0), 0u) << "a tag of the section outside";
 }
 
 // A folder that lets no file go (a read-only file system as root, a

@@ -169,4 +169,71 @@ TEST(FolderInside, AFolderOutsideTheRootIsRefused) {
     }
 }
 
+// A way named with parts that climb, stay or are empty below the root is
+// refused before anything is opened or made, at any depth; the root is
+// matched name by name, so a sibling whose name begins with the root's is
+// outside. Beside them, plain ways still lead where they say, and this
+// user's own link still leads where the link rules allow.
+TEST(FolderInside, APathThatIsNotPlainBelowTheRootIsRefused) {
+    zr::test::TempDir disk;
+    const std::string root = disk / "presets";
+    for (const char* folder : {"presets/Pads/Soft", "presets2/Bank", "outside"}) disk.mkdir(folder);
+    ASSERT_TRUE(plantLink("../outside", root + "/Up"));
+    constexpr const char* kNotPlain = "its path below the folder has an empty, \".\" or \"..\" part";
+    constexpr const char* kOutside = "it is not inside the folder it was meant for";
+    struct Case {
+        const char* what;
+        std::string root, folder;
+        const char* answer;
+        std::string written;  // where "new" lands, below the disk ("" when nowhere)
+    };
+    const Case cases[] = {
+        {"the root itself", root, root, "ok", "presets/new"},
+        {"a bank", root, root + "/Pads", "ok", "presets/Pads/new"},
+        {"a bank below a bank", root, root + "/Pads/Soft", "ok", "presets/Pads/Soft/new"},
+        {"a trailing slash", root, root + "/Pads/", "ok", "presets/Pads/new"},
+        {"a root given with a trailing slash", root + "/", root + "/Pads", "ok", "presets/Pads/new"},
+        {"a path made of a root given with a trailing slash", root + "/", root + "//Pads", "ok", "presets/Pads/new"},
+        {"one slash more than such a root brings", root + "/", root + "///Pads", kNotPlain, ""},
+        {"a doubled slash within the root", root, disk.path() + "//presets/Pads", "ok", "presets/Pads/new"},
+        {"a folder to be made", root, root + "/Made", "ok", "presets/Made/new"},
+        {"this user's own link up and out, as the link rules allow", root, root + "/Up", "ok", "outside/new"},
+        {".. right below the root", root, root + "/..", kNotPlain, ""},
+        {".. out to a folder beside the root", root, root + "/../outside", kNotPlain, ""},
+        {".. out to a folder to be made beside it", root, root + "/../made", kNotPlain, ""},
+        {".. back into the root", root, root + "/Pads/../Pads", kNotPlain, ""},
+        {".. at depth two", root, root + "/Pads/Soft/../../../outside", kNotPlain, ""},
+        {".. last, at depth three", root, root + "/Pads/Soft/New/..", kNotPlain, ""},
+        {".. after a link", root, root + "/Up/../presets2", kNotPlain, ""},
+        {"a . part", root, root + "/./Pads", kNotPlain, ""},
+        {"a . part last", root, root + "/Pads/.", kNotPlain, ""},
+        {"an empty part right below the root", root, root + "//Pads", kNotPlain, ""},
+        {"an empty part deeper", root, root + "/Pads//Soft", kNotPlain, ""},
+        {"an absolute path after the root", root, root + "/" + disk.path() + "/outside", kNotPlain, ""},
+        {"a zero byte cutting a name to ..", root, root + std::string("/..\0Pads", 8), kNotPlain, ""},
+        {"a sibling that begins as the root", root, root + "2/Bank", kOutside, ""},
+        {"a sibling that climbs back in", root, root + "2/../presets/Pads", kOutside, ""},
+        {"the root's own folder", root, disk.path(), kOutside, ""},
+        {"a relative path for an absolute root", root, "presets/Pads", kOutside, ""},
+    };
+    const auto before = SharedFolders::treeOf(disk.path());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(writeThrough(c.root, c.folder, true), c.answer);
+        if (std::string(c.answer) != "ok") {
+            const zr::FolderInside way = zr::FolderInside::reach(c.root, c.folder, true);
+            EXPECT_EQ(way.error(), EPERM);
+            EXPECT_TRUE(way.refused());
+        }
+        auto after = SharedFolders::treeOf(disk.path());
+        if (!c.written.empty()) {
+            EXPECT_EQ(after.erase(disk / c.written), 1u) << "not written there";
+            ::unlink((disk / c.written).c_str());
+        }
+        after.erase(root + "/Made");
+        ::rmdir((root + "/Made").c_str());
+        EXPECT_EQ(after, before) << "touched or made outside the way";
+    }
+}
+
 } // namespace

@@ -1,5 +1,6 @@
 #include "zra/presets/meta_moves.h"
 
+#include "zra/presets/library_key.h"
 #include "zra/presets/preset_index.h"
 
 #include <algorithm>
@@ -124,6 +125,9 @@ std::vector<MetaMove> MetaMovesReader::take() {
         const bool isMove = parts.gone.empty() && !parts.from.empty() && !parts.to.empty() &&
                             isFolderKey(parts.from) == isFolderKey(parts.to);
         if (!isDelete && !isMove) continue;
+        // One that could take a preset's record out of the preset folder.
+        if (!isPresetOrFolderKey(isDelete ? parts.gone : parts.from) || (isMove && !isPresetOrFolderKey(parts.to)))
+            continue;
         const std::string& key = isDelete ? parts.gone : parts.from;
         const bool folder = isFolderKey(key);
         const FileId file = folder ? FileId() : fileIdFromText(parts.file);

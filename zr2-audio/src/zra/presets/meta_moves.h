@@ -63,10 +63,11 @@ MetaMove newMetaDelete(std::string key, FileId file = {});
 // Builds the moves from the fields of their section: "<stamp>.from=" and
 // "<stamp>.to=" for a move, "<stamp>.gone=" for a delete, each with
 // "<stamp>.file=" and a move with "<stamp>.was=" (separated by ",") where
-// the files are known (fileIdText). A field of another shape, or a move
-// missing a part, is left out. Earlier versions read a move without its
-// files and write it back without them; of a file with its birth time, or
-// of more than one earlier file, they know nothing.
+// the files are known (fileIdText). A field of another shape, a move
+// missing a part, or one whose key isPresetOrFolderKey refuses, is left
+// out. Earlier versions read a move without its files and write it back
+// without them; of a file with its birth time, or of more than one earlier
+// file, they know nothing.
 class MetaMovesReader {
 public:
     void field(std::string_view key, std::string value);

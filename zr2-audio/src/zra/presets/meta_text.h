@@ -29,8 +29,10 @@ public:
 };
 
 // Hands every line of the text to the sink, skipping comments and blank
-// lines; answers how many lines it could not read (neither a comment, a
-// section nor a key with its value, or holding a zero byte).
+// lines, and the sections under keys isSectionKey refuses with their
+// lines (those are no lines it could not read); answers how many lines it
+// could not read (neither a comment, a section nor a key with its value,
+// or holding a zero byte).
 int readMetaText(std::string_view text, MetaTextSink& sink);
 
 } // namespace zra

@@ -1,3 +1,4 @@
+#include "zra/presets/library_key.h"
 #include "zra/presets/meta_text.h"
 #include "zra/presets/preset_index.h"
 
@@ -127,6 +128,9 @@ bool beginsAsMetaText(std::string_view text) {
 
 int readMetaText(std::string_view text, MetaTextSink& sink) {
     int unread = 0;
+    // In a section under a refused key: its lines go to no section, not
+    // even the one before it.
+    bool refused = false;
     size_t at = 0;
     while (at < text.size()) {
         size_t end = text.find('\n', at);
@@ -140,7 +144,9 @@ int readMetaText(std::string_view text, MetaTextSink& sink) {
         }
         if (line.empty() || line.front() == '#') continue;
         if (line.size() >= 2 && line.front() == '[' && line.back() == ']') {
-            sink.section(PresetIndex::unescape(line.substr(1, line.size() - 2)));
+            std::string key = PresetIndex::unescape(line.substr(1, line.size() - 2));
+            refused = !isSectionKey(key);
+            if (!refused) sink.section(std::move(key));
             continue;
         }
         const size_t eq = line.find('=');
@@ -148,6 +154,7 @@ int readMetaText(std::string_view text, MetaTextSink& sink) {
             ++unread;
             continue;
         }
+        if (refused) continue;
         const std::string_view key = line.substr(0, eq);
         const std::string_view value = line.substr(eq + 1);
         if (key != "tags") {

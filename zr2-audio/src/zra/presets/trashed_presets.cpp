@@ -1,5 +1,7 @@
 #include "zra/presets/trashed_presets.h"
 
+#include "zra/presets/library_key.h"
+
 namespace zra {
 
 const std::string_view kTrashedKey = "/trash";
@@ -28,7 +30,7 @@ std::vector<TrashedPreset> readTrashed(const PresetMeta& section) {
         if (dot == std::string::npos || dot == 0 || value.empty()) continue;
         TrashedPreset& entry = byStamp[name.substr(0, dot)];
         const std::string_view part = std::string_view(name).substr(dot + 1);
-        if (part == "key") entry.key = value;
+        if (part == "key") entry.key = isPresetKey(value) ? value : std::string();
         else if (part == "file") entry.file = fileIdFromText(value);
         else if (part == "at") entry.trash.file = value;
         else if (part == "info") entry.trash.info = value;

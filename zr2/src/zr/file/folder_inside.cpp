@@ -20,12 +20,57 @@ constexpr int kMaxLinkHops = 40;
 constexpr const char* kOthersLink = "it passes through another user's link";
 constexpr const char* kOthersFolder = "it passes through a link to another user's folder";
 constexpr const char* kOutside = "it is not inside the folder it was meant for";
+constexpr const char* kNotPlain = "its path below the folder has an empty, \".\" or \"..\" part";
 
 // Whether anyone but this user and the system may add, rename or remove
 // entries in the folder.
 bool othersMayChange(const struct stat& folder) {
     const uid_t self = ::geteuid();
     return (folder.st_uid != self && folder.st_uid != 0) || (folder.st_mode & (S_IWGRP | S_IWOTH)) != 0;
+}
+
+std::string_view withoutTrailingSlashes(std::string_view path) {
+    while (path.size() > 1 && path.back() == '/') path.remove_suffix(1);
+    return path;
+}
+
+// Cuts the text up to the next slash off the front of `path`, with the slash.
+std::string_view takePart(std::string_view& path) {
+    const size_t slash = path.find('/');
+    const std::string_view part = path.substr(0, slash);
+    path = slash == std::string_view::npos ? std::string_view() : path.substr(slash + 1);
+    return part;
+}
+
+// A name that opens the entry it says, and only that: "." and ".." open
+// other folders, and the system reads a name only up to a zero byte.
+bool plainPart(std::string_view part) {
+    return !part.empty() && part != "." && part != ".." && part.find('\0') == std::string_view::npos;
+}
+
+enum class Place { Below, Outside, NotPlain };
+
+// Where `folder` is against `root`, compared name by name (a doubled slash
+// within the root is the root still, and so are the slashes a root given
+// with them at its end brings to a path made of it); `below` gets the part
+// below it, which must be plain names only, so that the walk never climbs.
+Place placeOf(std::string_view root, std::string_view folder, std::string_view& below) {
+    if (root.starts_with('/') != folder.starts_with('/')) return Place::Outside;
+    const std::string_view trimmed = withoutTrailingSlashes(root);
+    size_t endSlashes = root.size() - trimmed.size();
+    root = trimmed;
+    if (folder.starts_with('/')) folder.remove_prefix(1);
+    for (;;) {
+        while (root.starts_with('/')) root.remove_prefix(1);
+        if (root.empty()) break;
+        while (folder.starts_with('/')) folder.remove_prefix(1);
+        if (takePart(root) != takePart(folder)) return Place::Outside;
+    }
+    for (; endSlashes > 0 && folder.starts_with('/'); --endSlashes) folder.remove_prefix(1);
+    below = folder;
+    while (!folder.empty())
+        if (!plainPart(takePart(folder))) return Place::NotPlain;
+    return Place::Below;
 }
 
 struct Walk {
@@ -114,7 +159,8 @@ bool followLink(FolderHandle& at, const std::string& name, Walk& walk) {
 }
 
 bool step(FolderHandle& at, const std::string& name, Walk& walk) {
-    // Never through a link here: ".." and real folders open, links fail.
+    // Never through a link here: real folders (and a link target's "..")
+    // open, links fail.
     FolderHandle next = at.openChild(name);
     if (!next.isOpen() && errno == ENOENT && walk.makeMissing) {
         if (::mkdirat(at.fd(), name.c_str(), 0777) != 0 && errno != EEXIST) return walk.fail(errno);
@@ -127,27 +173,11 @@ bool step(FolderHandle& at, const std::string& name, Walk& walk) {
 
 bool descend(FolderHandle& at, std::string_view path, Walk& walk) {
     while (!path.empty()) {
-        const size_t slash = path.find('/');
-        const std::string name(path.substr(0, slash));
-        path = slash == std::string_view::npos ? std::string_view() : path.substr(slash + 1);
+        const std::string name(takePart(path));
         if (name.empty() || name == ".") continue;
         if (!step(at, name, walk)) return false;
     }
     return true;
-}
-
-std::string_view withoutTrailingSlashes(std::string_view path) {
-    while (path.size() > 1 && path.back() == '/') path.remove_suffix(1);
-    return path;
-}
-
-// The part of `folder` below `root`; false when it is not at or below it.
-bool belowRoot(std::string_view root, std::string_view folder, std::string_view& below) {
-    root = withoutTrailingSlashes(root);
-    if (!folder.starts_with(root)) return false;
-    below = folder.substr(root.size());
-    if (below.empty()) return true;
-    return below.front() == '/' || root == "/";
 }
 
 // Makes the folder and those above it that are missing, by path.
@@ -175,9 +205,10 @@ FolderInside FolderInside::reach(std::string_view root, std::string_view folder,
     out.path_ = std::string(folder);
     if (!root.empty() && !walksOnDisk(FilePath(root))) return out;
     std::string_view below;
-    if (root.empty() || !belowRoot(root, folder, below)) {
+    const Place place = root.empty() ? Place::Outside : placeOf(root, folder, below);
+    if (place != Place::Below) {
         out.error_ = EPERM;
-        out.refusal_ = kOutside;
+        out.refusal_ = place == Place::Outside ? kOutside : kNotPlain;
         return out;
     }
     Walk walk;

@@ -22,7 +22,10 @@ namespace zr {
 // path is taken as given.
 class FolderInside {
 public:
-    // `folder` is `root` or a path below it ("<root>/Pads/Soft"). Missing
+    // `folder` is `root` or a path below it ("<root>/Pads/Soft"), compared
+    // with the root name by name. Below the root it holds plain names
+    // only: an empty, "." or ".." part is refused, so the walk never
+    // climbs above the root but through a link it may follow. Missing
     // folders, the root too, are made when `makeMissing`, as a save makes
     // them; a link's missing target is not.
     static FolderInside reach(std::string_view root, std::string_view folder, bool makeMissing = false);
@@ -31,8 +34,9 @@ public:
     explicit operator bool() const { return ok(); }
     // errno of the step that failed: EPERM for a refused link.
     int error() const { return error_; }
-    // Whether a link on the way (or a folder outside the root) was refused,
-    // rather than the system failing a step.
+    // Whether a link on the way, a folder outside the root or a path that
+    // is not plain below it was refused, rather than the system failing a
+    // step.
     bool refused() const { return refusal_ != nullptr; }
     // Why the folder was not reached, in words ("it passes through
     // another user's link"), else the system's text for error().
