@@ -312,6 +312,14 @@ private:
     // Forgets the trashed presets that the trash no longer holds, and all
     // but the newest kKeptTrashed; answers whether it forgot any.
     bool settleTrashed();
+    // The trash a delete of the preset file at `path` picks, opened.
+    zr::TrashFolder trashOf(const std::string& path) const;
+    // Whether that trash still holds the entry's file under its name.
+    bool stillTrashed(const TrashedPreset& entry) const;
+    // Puts the entry's file back where the trash's info says it was, when
+    // that is the place of its key; the path in `path`. Empty when done,
+    // else why not, to follow the preset's name.
+    std::string putBack(const TrashedPreset& entry, std::string& path) const;
 
     // Logs and keeps the first scan's finding about the metadata file.
     void noteMetaProblem(int unreadLines);
