@@ -2,10 +2,17 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cctype>
 #include <filesystem>
+#include <map>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 // Presets deleted from the browser go to the desktop's trash (the home
@@ -209,6 +216,158 @@ TEST_F(PresetTrashTest, AnotherProgramSeesThePutBackPresetWithItsMetadata) {
     EXPECT_EQ(described(other, warm()), kDescribed) << read(".library");
     EXPECT_TRUE(other.trashedPresets().empty());
 }
+
+// The record of a trashed preset in the metadata file, and the trash's own
+// files, as another program that writes the folder (or the trash) may leave
+// them. The record says which preset it was; the put-back takes the item's
+// plain name from it and nothing else: the item is looked for in the trash
+// this program picks, goes back where that trash's info says, and only
+// where that is the place of its key inside the preset folder.
+struct HostileRecordCase {
+    const char* label;
+    // Parts of the record set ("key", "at", "info", "file"); in values,
+    // $root is the test's folder, $folder the preset folder, $trash the
+    // home trash, $victim a file of the user's own beside them, $victimId
+    // that file's number and birth time.
+    std::vector<std::pair<std::string, std::string>> record;
+    // A change made to the trash itself, or none.
+    void (*inTrash)(const std::string& trash, const std::string& folder);
+    int back;
+    const char* refusal;  // what the put-back says of Warm; "" when none
+};
+
+void pathInInfoIs(const std::string& trash, const std::string& value) {
+    std::ofstream(trash + "/info/Warm.orvanepreset.trashinfo", std::ios::binary)
+        << "[Trash Info]\nPath=" << value << "\nDeletionDate=2026-01-01T10:00:00\n";
+}
+
+const HostileRecordCase kHostileRecords[] = {
+    {"a key climbing out", {{"key", "../../outside/Warm.orvanepreset"}}, nullptr, 0,
+     "Warm: refused, its record names no place in the preset folders"},
+    {"an absolute key", {{"key", "$root/outside/Warm.orvanepreset"}}, nullptr, 0,
+     "Warm: refused, its record names no place in the preset folders"},
+    {"a key climbing out from a bank", {{"key", "Pads/../../outside/Warm.orvanepreset"}}, nullptr, 0,
+     "Warm: refused, its record names no place in the preset folders"},
+    {"a key through '.'", {{"key", "./Pads/Warm.orvanepreset"}}, nullptr, 0,
+     "Warm: refused, its record names no place in the preset folders"},
+    {"a key with an empty part", {{"key", "Pads//Warm.orvanepreset"}}, nullptr, 0,
+     "Warm: refused, its record names no place in the preset folders"},
+    {"a key with a control byte", {{"key", "Pads\x01/Warm.orvanepreset"}}, nullptr, 0,
+     "Warm: refused, its record names no place in the preset folders"},
+    {"the key of another bank", {{"key", "Keys/Warm.orvanepreset"}}, nullptr, 0,
+     "Warm: refused, the trash has it from another place"},
+    {"another file of the same file system", {{"at", "$victim"}, {"file", "$victimId"}}, nullptr, 0,
+     "Warm is no longer in the trash"},
+    {"another file's number only", {{"file", "$victimId"}}, nullptr, 0, "Warm is no longer in the trash"},
+    {"the trash's info as the item", {{"at", "$trash/info/Warm.orvanepreset.trashinfo"}}, nullptr, 0,
+     "Warm is no longer in the trash"},
+    {"'..' as the item", {{"at", "$trash/files/.."}}, nullptr, 0,
+     "Warm: refused, its record names no item of the trash"},
+    {"a folder as the item", {{"at", "$trash/files/"}}, nullptr, 0,
+     "Warm: refused, its record names no item of the trash"},
+    {"info naming another file", {{"info", "$victim"}}, nullptr, 1, ""},
+    // A record of a trash that has moved since: its item is taken by its name.
+    {"the item named in another folder", {{"at", "$root/elsewhere/Warm.orvanepreset"}}, nullptr, 1, ""},
+    {"the trash's info naming another bank", {},
+     [](const std::string& trash, const std::string& folder) { pathInInfoIs(trash, folder + "/Keys/Warm.orvanepreset"); },
+     0, "Warm: refused, the trash has it from another place"},
+    {"the trash's info naming a place above its own", {},
+     [](const std::string& trash, const std::string& folder) {
+         pathInInfoIs(trash, folder + "/Pads/%2E%2E/../outside/Warm.orvanepreset");
+     },
+     0, "Warm: refused, the trash has it from another place"},
+    {"the trash's info with a broken escape", {},
+     [](const std::string& trash, const std::string& folder) {
+         pathInInfoIs(trash, folder + "/Pads/Warm%2.orvanepreset");
+     },
+     0, "Warm: refused, the trash keeps no readable info of it"},
+    {"the trash's info a link to one that would do", {},
+     [](const std::string& trash, const std::string& folder) {
+         const std::string info = trash + "/info/Warm.orvanepreset.trashinfo";
+         std::filesystem::rename(info, folder + "/../kept.trashinfo");
+         std::filesystem::create_symlink(folder + "/../kept.trashinfo", info);
+     },
+     0, "Warm: refused, the trash keeps no readable info of it"},
+    {"the trash's info gone",{},
+     [](const std::string& trash, const std::string&) {
+         std::filesystem::remove(trash + "/info/Warm.orvanepreset.trashinfo");
+     },
+     0, "Warm: refused, the trash keeps no readable info of it"},
+};
+
+class HostileTrashRecord : public PresetTrashTest, public testing::WithParamInterface<HostileRecordCase> {
+protected:
+    std::string victim() const { return root + "/notes/todo.txt"; }
+    std::string expand(std::string value) const {
+        const std::pair<std::string, std::string> names[] = {
+            {"$root", root}, {"$folder", folder}, {"$trash", root + "/data/Trash"},
+            {"$victimId", fileIdText(fileIdOf(victim()))}, {"$victim", victim()}};
+        for (const auto& [name, meaning] : names)
+            for (size_t at; (at = value.find(name)) != std::string::npos;) value.replace(at, name.size(), meaning);
+        return value;
+    }
+    // Every entry below the folder, with the bytes of its files.
+    static std::map<std::string, std::string> tree(const std::string& top) {
+        std::map<std::string, std::string> out;
+        std::error_code ignored;
+        for (const auto& e : fs::recursive_directory_iterator(top, ignored))
+            out[e.path().string()] = e.is_symlink() ? "->" : e.is_regular_file() ? slurp(e.path()) : "/";
+        return out;
+    }
+};
+
+TEST_P(HostileTrashRecord, PutsBackOnlyTheTrashsOwnItemWhereItsInfoSays) {
+    const HostileRecordCase& c = GetParam();
+    fs::create_directories(root + "/notes");
+    std::ofstream(victim()) << "the user's own notes\n";
+    ::chmod((root + "/notes").c_str(), 0700);
+    ::chmod(victim().c_str(), 0600);
+    const std::vector<std::string> stamps = trashWarm();
+    ASSERT_EQ(stamps.size(), 1u);
+    std::string meta = read(".library");
+    for (const auto& [part, value] : c.record) {
+        const std::string field = "\n" + stamps[0] + "." + part + "=";
+        const size_t at = meta.find(field);
+        ASSERT_NE(at, std::string::npos) << meta;
+        const size_t from = at + field.size();
+        meta.replace(from, meta.find('\n', from) - from, expand(value));
+    }
+    put(".library", meta);
+    if (c.inTrash != nullptr) c.inTrash(root + "/data/Trash", folder);
+    const auto before = tree(folder);
+    const auto trashBefore = tree(root + "/data/Trash");
+
+    std::string refused;
+    std::vector<std::string> paths;
+    EXPECT_EQ(library.restoreTrashed(stamps, &refused, &paths), c.back);
+    EXPECT_EQ(refused, c.refusal);
+    EXPECT_EQ(slurp(victim()), "the user's own notes\n");
+    EXPECT_FALSE(fs::exists(root + "/outside"));
+    EXPECT_FALSE(fs::exists(folder + "/Keys/Warm.orvanepreset"));
+    if (c.back == 1) {
+        EXPECT_EQ(paths, std::vector<std::string>{warm()});
+        EXPECT_EQ(slurp(warm()), "warm");
+        EXPECT_EQ(described(library, warm()), kDescribed);
+        EXPECT_FALSE(fs::exists(trash("files/Warm.orvanepreset")));
+        EXPECT_FALSE(fs::exists(trash("info/Warm.orvanepreset.trashinfo"))) << "a stray info stays";
+    } else {
+        // Nothing moved, made or removed, in the preset folder or the trash.
+        std::map<std::string, std::string> after = tree(folder);
+        after.erase(folder + "/.library");
+        std::map<std::string, std::string> was = before;
+        was.erase(folder + "/.library");
+        EXPECT_EQ(after, was);
+        EXPECT_EQ(tree(root + "/data/Trash"), trashBefore);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(, HostileTrashRecord, testing::ValuesIn(kHostileRecords),
+                         [](const testing::TestParamInfo<HostileRecordCase>& info) {
+                             std::string name;
+                             for (const char c : std::string(info.param.label))
+                                 name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+                             return name;
+                         });
 
 class ManagerTrashTest : public PresetManagerTest {
 protected:

@@ -144,7 +144,9 @@ std::string PresetLibrary::putBack(const TrashedPreset& entry, std::string& path
     path = presetDir() + "/" + entry.key;
     const zr::TrashFolder trash = trashOf(path);
     if (!fileIdOf(trash.itemPath(name)).sameFile(entry.file)) return " is no longer in the trash";
-    if (trash.originOf(name) != path) return ": refused, the trash has it from another place";
+    const std::string origin = trash.originOf(name);
+    if (origin.empty()) return ": refused, the trash keeps no readable info of it";
+    if (origin != path) return ": refused, the trash has it from another place";
     if (zr::VirtualFileSystem::instance().fileExists(path) || sameNamedFile(path) >= 0)
         return ": a preset of that name is there now";
     // Its bank's folder is made again when it went meanwhile.
