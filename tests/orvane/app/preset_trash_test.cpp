@@ -594,6 +594,20 @@ TEST_F(OrvaneAppPresetTrash, APresetOnABindMountGoesToItsMountsTrashAndComesBack
     EXPECT_EQ(readFile(bound + "/Cold.orvanepreset"), "Bound/Cold");
     EXPECT_FALSE(fs::exists(mountTrash + "/files/Cold.orvanepreset"));
     EXPECT_FALSE(fs::exists(mountTrash + "/info/Cold.orvanepreset.trashinfo"));
+
+    // Mounted read-only, the mount has no trash: the key asks first, and
+    // says why when the delete for good cannot be done either.
+    fs::remove_all(mountTrash);
+    ASSERT_EQ(::mount(nullptr, bound.c_str(), nullptr, MS_BIND | MS_REMOUNT | MS_RDONLY, nullptr), 0)
+        << std::strerror(errno);
+    ASSERT_TRUE(clickRow("Cold"));
+    probe.pressKey("Delete");
+    EXPECT_TRUE(statusBecomes("no trash can take it here: Delete again (or SURE?) deletes for good"));
+    EXPECT_EQ(pick("by=text val=SURE?").rfind("OK {\"type\":\"ZRButton\"", 0), 0u) << "the DELETE button asks";
+    probe.pressKey("Delete");
+    EXPECT_TRUE(zrtest::eventually([&] { return status().find("Read-only file system") != std::string::npos; }))
+        << status();
+    EXPECT_EQ(readFile(bound + "/Cold.orvanepreset"), "Bound/Cold");
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include <cctype>
 #include <filesystem>
 #include <map>
+#include <ostream>
 #include <fstream>
 #include <functional>
 #include <sstream>
@@ -235,6 +236,10 @@ struct HostileRecordCase {
     int back;
     const char* refusal;  // what the put-back says of Warm; "" when none
 };
+
+void PrintTo(const HostileRecordCase& c, std::ostream* out) {
+    *out << c.label;
+}
 
 void pathInInfoIs(const std::string& trash, const std::string& value) {
     std::ofstream(trash + "/info/Warm.orvanepreset.trashinfo", std::ios::binary)
