@@ -364,6 +364,13 @@ TEST_P(HostileTrashRecord, PutsBackOnlyTheTrashsOwnItemWhereItsInfoSays) {
         EXPECT_EQ(after, was);
         EXPECT_EQ(tree(root + "/data/Trash"), trashBefore);
     }
+    // A start after it reads the record again, and touches nothing for it.
+    const auto trashNow = tree(root + "/data/Trash");
+    PresetLibrary later;
+    configureInstrument(later);
+    EXPECT_EQ(tree(root + "/data/Trash"), trashNow);
+    EXPECT_EQ(slurp(victim()), "the user's own notes\n");
+    EXPECT_FALSE(fs::exists(root + "/outside"));
 }
 
 INSTANTIATE_TEST_SUITE_P(, HostileTrashRecord, testing::ValuesIn(kHostileRecords),

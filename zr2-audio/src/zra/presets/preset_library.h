@@ -314,8 +314,9 @@ private:
     bool settleTrashed();
     // The trash a delete of the preset file at `path` picks, opened.
     zr::TrashFolder trashOf(const std::string& path) const;
-    // Whether that trash still holds the entry's file under its name.
-    bool stillTrashed(const TrashedPreset& entry) const;
+    // Whether that trash still holds the entry's file under its name;
+    // `trashes` keeps the trashes opened so far, by folder.
+    bool stillTrashed(const TrashedPreset& entry, std::map<std::string, zr::TrashFolder>& trashes) const;
     // Puts the entry's file back where the trash's info says it was, when
     // that is the place of its key; the path in `path`. Empty when done,
     // else why not, to follow the preset's name.

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <map>
 #include <string_view>
 
 namespace zra {
@@ -107,10 +108,12 @@ bool PresetLibrary::settleTrashed() {
     if (trashed.empty()) return false;
     bool forgot = false;
     const size_t over = trashed.size() > kKeptTrashed ? trashed.size() - kKeptTrashed : 0;
+    // Most of them lay in a few folders: each folder's trash is opened once.
+    std::map<std::string, zr::TrashFolder> trashes;
     for (size_t i = 0; i < trashed.size(); ++i) {
         // Emptied from the trash, or put back somewhere else: the file it was
         // is no longer one to wait for.
-        if (i >= over && stillTrashed(trashed[i])) continue;
+        if (i >= over && stillTrashed(trashed[i], trashes)) continue;
         eraseTrashed(trashedSection(), trashed[i].stamp);
         forgot = true;
     }
@@ -129,10 +132,13 @@ zr::TrashFolder PresetLibrary::trashOf(const std::string& path) const {
     return way ? zr::TrashFolder::pickedFor(zr::FilePath(dir), zr::FilePath(way.pathOf("."))) : zr::TrashFolder();
 }
 
-bool PresetLibrary::stillTrashed(const TrashedPreset& entry) const {
+bool PresetLibrary::stillTrashed(const TrashedPreset& entry, std::map<std::string, zr::TrashFolder>& trashes) const {
     const std::string name = trashedName(entry);
     if (name.empty() || !isPresetKey(entry.key)) return false;
-    return fileIdOf(trashOf(presetDir() + "/" + entry.key).itemPath(name)).sameFile(entry.file);
+    const std::string path = presetDir() + "/" + entry.key;
+    auto trash = trashes.find(folderOf(path));
+    if (trash == trashes.end()) trash = trashes.emplace(folderOf(path), trashOf(path)).first;
+    return fileIdOf(trash->second.itemPath(name)).sameFile(entry.file);
 }
 
 std::string PresetLibrary::putBack(const TrashedPreset& entry, std::string& path) const {
