@@ -218,6 +218,41 @@ TEST_F(PresetTrashTest, AnotherProgramSeesThePutBackPresetWithItsMetadata) {
     EXPECT_TRUE(other.trashedPresets().empty());
 }
 
+// Two presets trashed at once and put back by a program started since: each
+// by its own record; the one whose record was made to point out of the
+// preset folder stays in the trash alone.
+TEST_F(PresetTrashTest, TwoPresetsArePutBackAfterARestartEachByItsOwnRecord) {
+    for (const bool spoiled : {false, true}) {
+        SCOPED_TRACE(spoiled ? "Gamma's record spoiled" : "both records sound");
+        std::vector<std::string> stamps;
+        std::string refused;
+        ASSERT_EQ(library.remove({preset("Pads", "Warm"), preset("Keys", "Gamma")}, &refused,
+                                 PresetLibrary::RemoveWay::Trash, &stamps),
+                  2)
+            << refused;
+        ASSERT_EQ(stamps.size(), 2u);
+        if (spoiled) {
+            std::string meta = read(".library");
+            const std::string field = "\n" + stamps[1] + ".key=Keys/Gamma.orvanepreset\n";
+            ASSERT_NE(meta.find(field), std::string::npos) << meta;
+            meta.replace(meta.find(field), field.size(), "\n" + stamps[1] + ".key=../Gamma.orvanepreset\n");
+            put(".library", meta);
+        }
+        PresetLibrary later;
+        configureInstrument(later);
+        std::vector<std::string> paths;
+        EXPECT_EQ(later.restoreTrashed(stamps, &refused, &paths), spoiled ? 1 : 2);
+        // The start let the spoiled record go: it names nothing this program put in the trash.
+        EXPECT_EQ(refused, spoiled ? "the metadata no longer keeps one of them as trashed" : "");
+        EXPECT_EQ(described(later, warm()), kDescribed);
+        EXPECT_EQ(slurp(folder + "/Keys/Gamma.orvanepreset"), spoiled ? "" : "gamma");
+        EXPECT_FALSE(fs::exists(folder + "/../Gamma.orvanepreset"));
+        EXPECT_EQ(fs::exists(trash("files/Gamma.orvanepreset")), spoiled);
+        EXPECT_EQ(fs::exists(trash("info/Gamma.orvanepreset.trashinfo")), spoiled);
+        library.rescan();
+    }
+}
+
 // The record of a trashed preset in the metadata file, and the trash's own
 // files, as another program that writes the folder (or the trash) may leave
 // them. The record says which preset it was; the put-back takes the item's
