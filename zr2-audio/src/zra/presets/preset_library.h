@@ -210,6 +210,9 @@ public:
     bool lacksTrash(int preset) const;
     // Puts presets that remove moved to the trash (by its stamps) back
     // where they were, never over a file there now, with their metadata.
+    // Only an item of the trash this program picks for the folder, whose
+    // own info says it came from the place of its key in the preset folder,
+    // is taken: whoever writes the folder can write the metadata.
     // Answers how many came back (their paths in `restored`); `refused`
     // receives why the others did not.
     int restoreTrashed(const std::vector<std::string>& stamps, std::string* refused = nullptr,
