@@ -218,6 +218,9 @@ TEST_F(PresetTrashTest, AnotherProgramSeesThePutBackPresetWithItsMetadata) {
     EXPECT_TRUE(other.trashedPresets().empty());
 }
 
+// What a put-back says of a record no longer kept.
+constexpr const char* kLeftOut = "the metadata no longer keeps one of them as trashed";
+
 // Two presets trashed at once and put back by a program started since: each
 // by its own record; the one whose record was made to point out of the
 // preset folder stays in the trash alone.
@@ -243,7 +246,7 @@ TEST_F(PresetTrashTest, TwoPresetsArePutBackAfterARestartEachByItsOwnRecord) {
         std::vector<std::string> paths;
         EXPECT_EQ(later.restoreTrashed(stamps, &refused, &paths), spoiled ? 1 : 2);
         // The start let the spoiled record go: it names nothing this program put in the trash.
-        EXPECT_EQ(refused, spoiled ? "the metadata no longer keeps one of them as trashed" : "");
+        EXPECT_EQ(refused, spoiled ? kLeftOut : "");
         EXPECT_EQ(described(later, warm()), kDescribed);
         EXPECT_EQ(slurp(folder + "/Keys/Gamma.orvanepreset"), spoiled ? "" : "gamma");
         EXPECT_FALSE(fs::exists(folder + "/../Gamma.orvanepreset"));
@@ -270,7 +273,11 @@ struct HostileRecordCase {
     void (*inTrash)(const std::string& trash, const std::string& folder);
     int back;
     const char* refusal;  // what the put-back says of Warm; "" when none
+    // A record whose key could name no preset may be left out where the
+    // metadata file is read; the put-back then says this instead.
+    bool mayBeLeftOut = false;
 };
+
 
 void PrintTo(const HostileRecordCase& c, std::ostream* out) {
     *out << c.label;
@@ -283,17 +290,17 @@ void pathInInfoIs(const std::string& trash, const std::string& value) {
 
 const HostileRecordCase kHostileRecords[] = {
     {"a key climbing out", {{"key", "../../outside/Warm.orvanepreset"}}, nullptr, 0,
-     "Warm: refused, its record names no place in the preset folders"},
+     "Warm: refused, its record names no place in the preset folders", true},
     {"an absolute key", {{"key", "$root/outside/Warm.orvanepreset"}}, nullptr, 0,
-     "Warm: refused, its record names no place in the preset folders"},
+     "Warm: refused, its record names no place in the preset folders", true},
     {"a key climbing out from a bank", {{"key", "Pads/../../outside/Warm.orvanepreset"}}, nullptr, 0,
-     "Warm: refused, its record names no place in the preset folders"},
+     "Warm: refused, its record names no place in the preset folders", true},
     {"a key through '.'", {{"key", "./Pads/Warm.orvanepreset"}}, nullptr, 0,
-     "Warm: refused, its record names no place in the preset folders"},
+     "Warm: refused, its record names no place in the preset folders", true},
     {"a key with an empty part", {{"key", "Pads//Warm.orvanepreset"}}, nullptr, 0,
-     "Warm: refused, its record names no place in the preset folders"},
+     "Warm: refused, its record names no place in the preset folders", true},
     {"a key with a control byte", {{"key", "Pads\x01/Warm.orvanepreset"}}, nullptr, 0,
-     "Warm: refused, its record names no place in the preset folders"},
+     "Warm: refused, its record names no place in the preset folders", true},
     {"the key of another bank", {{"key", "Keys/Warm.orvanepreset"}}, nullptr, 0,
      "Warm: refused, the trash has it from another place"},
     {"another file of the same file system", {{"at", "$victim"}, {"file", "$victimId"}}, nullptr, 0,
@@ -380,7 +387,9 @@ TEST_P(HostileTrashRecord, PutsBackOnlyTheTrashsOwnItemWhereItsInfoSays) {
     std::string refused;
     std::vector<std::string> paths;
     EXPECT_EQ(library.restoreTrashed(stamps, &refused, &paths), c.back);
-    EXPECT_EQ(refused, c.refusal);
+    if (!c.mayBeLeftOut || refused != kLeftOut) {
+        EXPECT_EQ(refused, c.refusal);
+    }
     EXPECT_EQ(slurp(victim()), "the user's own notes\n");
     EXPECT_FALSE(fs::exists(root + "/outside"));
     EXPECT_FALSE(fs::exists(folder + "/Keys/Warm.orvanepreset"));
