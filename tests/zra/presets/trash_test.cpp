@@ -9,6 +9,8 @@
 #include <filesystem>
 #include <map>
 #include <ostream>
+#include <random>
+#include <set>
 #include <fstream>
 #include <functional>
 #include <sstream>
@@ -79,12 +81,18 @@ protected:
     std::string warm() const { return folder + "/Pads/Warm.orvanepreset"; }
     static constexpr const char* kDescribed = "Keys,gig | 1 | gig opener | me";
     // Puts the trashed file back as a file manager does: renamed to where
-    // its info says it was, the info removed.
+    // its info says it was (percent-decoded), the info removed.
     void restoreAsAFileManager(const std::string& name) {
         const std::string info = slurp(trash("info/" + name + ".trashinfo"));
         const size_t at = info.find("Path=");
         ASSERT_NE(at, std::string::npos) << info;
-        const std::string original = info.substr(at + 5, info.find('\n', at) - at - 5);
+        const std::string encoded = info.substr(at + 5, info.find('\n', at) - at - 5);
+        std::string original;
+        for (size_t i = 0; i < encoded.size(); ++i) {
+            const bool escape = encoded[i] == '%' && i + 2 < encoded.size();
+            original += escape ? char(std::stoi(encoded.substr(i + 1, 2), nullptr, 16)) : encoded[i];
+            if (escape) i += 2;
+        }
         ASSERT_EQ(std::rename(trash("files/" + name).c_str(), original.c_str()), 0);
         ASSERT_TRUE(fs::remove(trash("info/" + name + ".trashinfo")));
     }
@@ -216,6 +224,106 @@ TEST_F(PresetTrashTest, AnotherProgramSeesThePutBackPresetWithItsMetadata) {
     other.takeInDiskChanges();
     EXPECT_EQ(described(other, warm()), kDescribed) << read(".library");
     EXPECT_TRUE(other.trashedPresets().empty());
+}
+
+// Random sequences of what a user does with the trash: deleting some
+// presets, Ctrl+Z, a file manager putting one back, a start of another
+// program; checked after each step against what the user meant: every
+// preset either in its bank with its own tags and fields, or in the trash
+// with its info, and Ctrl+Z putting back those of the last delete still there.
+TEST_F(PresetTrashTest, RandomDeletesAndPutBacksKeepEachPresetWithItsOwnMetadata) {
+    const std::vector<std::string> rels = {"Pads/Warm", "Pads/Cold", "Keys/Gamma", "Keys/Soft Keys"};
+    put("Pads/Cold.orvanepreset", "cold");
+    put("Keys/Soft Keys.orvanepreset", "soft keys");
+    library.rescan();
+    for (const std::string& rel : rels) {
+        const int n = library.fileIndexOf(folder + "/" + rel + ".orvanepreset");
+        ASSERT_GE(n, 0) << rel;
+        library.index.setTag(n, library.index.tagId(rel.substr(0, rel.find('/')), true), true);
+        library.index.setField(n, "comment", "about " + rel);
+    }
+    ASSERT_TRUE(library.writeMeta());
+    const auto path = [&](const std::string& rel) { return folder + "/" + rel + ".orvanepreset"; };
+    const auto bytes = [](const std::string& rel) {
+        std::string name = rel.substr(rel.find('/') + 1);
+        for (char& c : name) c = char(std::tolower(static_cast<unsigned char>(c)));
+        return name;
+    };
+    const auto meant = [&](const std::string& rel) {
+        const std::string bank = rel.substr(0, rel.find('/'));
+        // Warm had its description from the start.
+        return (rel == "Pads/Warm" ? "Keys,gig,Pads | 1 | about " + rel + " | me" : bank + " |  | about " + rel + " | ");
+    };
+    const auto leaf = [](const std::string& rel) { return rel.substr(rel.find('/') + 1) + ".orvanepreset"; };
+    for (const unsigned seed : {1u, 2u, 3u, 4u, 5u}) {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        std::mt19937 random(seed);
+        std::set<std::string> trashed;              // what the model has in the trash
+        std::vector<std::string> lastStamps, lastRels;  // the last delete, which Ctrl+Z puts back
+        for (int step = 0; step < 40; ++step) {
+            const int op = int(random() % 4);
+            SCOPED_TRACE("step " + std::to_string(step) + " op " + std::to_string(op));
+            if (op == 0) {
+                std::vector<int> chosen;
+                std::vector<std::string> chosenRels;
+                for (const std::string& rel : rels)
+                    if (!trashed.contains(rel) && random() % 2 == 0) {
+                        chosen.push_back(library.fileIndexOf(path(rel)));
+                        chosenRels.push_back(rel);
+                    }
+                if (chosen.empty()) continue;
+                std::vector<std::string> stamps;
+                std::string refused;
+                ASSERT_EQ(library.remove(chosen, &refused, PresetLibrary::RemoveWay::Trash, &stamps),
+                          int(chosen.size()))
+                    << refused;
+                lastStamps = stamps;
+                lastRels = chosenRels;
+                trashed.insert(chosenRels.begin(), chosenRels.end());
+            } else if (op == 1) {
+                int still = 0;
+                for (const std::string& rel : lastRels) still += trashed.erase(rel) ? 1 : 0;
+                std::string refused;
+                EXPECT_EQ(library.restoreTrashed(std::exchange(lastStamps, {}), &refused), still) << refused;
+                lastRels.clear();
+            } else if (op == 2) {
+                if (trashed.empty()) continue;
+                auto rel = trashed.begin();
+                std::advance(rel, random() % trashed.size());
+                restoreAsAFileManager(leaf(*rel));
+                trashed.erase(rel);
+                library.takeInDiskChanges();
+                library.retryMetaWrite();
+            } else {
+                PresetLibrary other;
+                configureInstrument(other);
+                for (const std::string& rel : rels) {
+                    if (!trashed.contains(rel)) {
+                        EXPECT_EQ(described(other, path(rel)), meant(rel)) << rel;
+                    }
+                }
+                other.retryMetaWrite();
+                library.takeInDiskChanges();
+            }
+            for (const std::string& rel : rels) {
+                SCOPED_TRACE(rel);
+                if (trashed.contains(rel)) {
+                    EXPECT_FALSE(fs::exists(path(rel)));
+                    EXPECT_EQ(slurp(trash("files/" + leaf(rel))), bytes(rel));
+                    EXPECT_TRUE(fs::exists(trash("info/" + leaf(rel) + ".trashinfo")));
+                } else {
+                    EXPECT_EQ(slurp(path(rel)), bytes(rel));
+                    EXPECT_EQ(described(library, path(rel)), meant(rel));
+                    EXPECT_FALSE(fs::exists(trash("files/" + leaf(rel))));
+                    EXPECT_FALSE(fs::exists(trash("info/" + leaf(rel) + ".trashinfo")));
+                }
+            }
+            if (HasFailure()) return;
+        }
+        // All back for the next seed, as a file manager would.
+        for (const std::string& rel : trashed) restoreAsAFileManager(leaf(rel));
+        library.takeInDiskChanges();
+    }
 }
 
 // What a put-back says of a record no longer kept.
