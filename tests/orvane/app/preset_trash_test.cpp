@@ -1,5 +1,7 @@
 #include "app_session.h"
 #include "support/read_only_folder.h"
+#include "support/scratch_file_system.h"
+#include "support/user_process.h"
 #include "driver_session.h"
 #include "window_probe.h"
 #include "x_server.h"
@@ -7,17 +9,25 @@
 #include "zra/core/data_folders.h"
 #include "zra/core/plugin_entry.h"
 #include "zra/core/plugin_instance.h"
+#include "zra/presets/file_id.h"
 #include "zra/presets/meta_moves.h"
 
 #include <gtest/gtest.h>
 
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 // The browser's Delete key and its menu's Delete in orvane-app, after the
@@ -221,6 +231,107 @@ protected:
         if (auto said = statusBecomes(n + " put back from the trash"); !said) return said;
         return allBack();
     }
+    // The stamp the metadata file keeps the trashed preset under; empty
+    // when it keeps none.
+    std::string stampOf(const std::string& rel) {
+        const std::string meta = readFile(presets + "/.library");
+        // The newest, of a preset trashed more than once.
+        const size_t at = meta.rfind(".key=" + rel + ".orvanepreset\n");
+        if (at == std::string::npos) return {};
+        const size_t start = meta.rfind('\n', at) + 1;
+        return meta.substr(start, at - start);
+    }
+    // Sets parts of the record ("<stamp>.<part>") of the trashed preset, as
+    // any program that writes the preset folder can: this user, or another
+    // member of a shared folder, who writes a new file and renames it into
+    // place.
+    using Edits = std::vector<std::pair<std::string, std::string>>;
+    testing::AssertionResult editRecord(const std::string& rel, const Edits& edits, bool byAnotherMember) {
+        const std::string stamp = stampOf(rel);
+        if (stamp.empty()) return testing::AssertionFailure() << "no record of " << rel;
+        std::string meta = readFile(presets + "/.library");
+        for (const auto& [part, value] : edits) {
+            const std::string field = "\n" + stamp + "." + part + "=";
+            const size_t at = meta.find(field);
+            if (at == std::string::npos) return testing::AssertionFailure() << "no " << part << " in " << meta;
+            const size_t from = at + field.size();
+            meta.replace(from, meta.find('\n', from) - from, value);
+        }
+        const auto write = [&] {
+            const std::string next = presets + "/.library.edit";
+            std::ofstream(next, std::ios::binary) << meta;
+            return std::string(std::rename(next.c_str(), (presets + "/.library").c_str()) == 0 ? "written"
+                                                                                                : std::strerror(errno));
+        };
+        const std::string done =
+            byAnotherMember ? zr::test::runAsUser(zr::test::kOtherUser, zr::test::kSharedGroup, write) : write();
+        if (done != "written") return testing::AssertionFailure() << "the edit failed: " << done;
+        return testing::AssertionSuccess();
+    }
+    // The preset folder and what it holds shared with a group whose other
+    // member may write it (2775, no sticky bit), the folders above it open
+    // to be passed. False where no other user can be had (not root).
+    bool shareThePresetFolder() {
+        if (!zr::test::canBecomeOtherUsers()) return false;
+        for (fs::path at = fs::path(presets).parent_path(); at.string().size() >= session.home.path().size();
+             at = at.parent_path())
+            ::chmod(at.c_str(), 0755);
+        const auto share = [](const fs::path& at) {
+            return ::chown(at.c_str(), 0, zr::test::kSharedGroup) |
+                   ::chmod(at.c_str(), fs::is_directory(at) ? 02775 : 0664);
+        };
+        bool shared = share(presets) == 0;
+        for (const auto& entry : fs::recursive_directory_iterator(presets)) shared = shared && share(entry.path()) == 0;
+        return shared;
+    }
+    // Deletes Warm, has the record edited, then Ctrl+Z; `check` looks at
+    // what came of it. By this user, then (where there can be one) by
+    // another member of the shared folder, Warm put back in between as a
+    // file manager does.
+    void deleteEditUndo(const std::function<Edits()>& edits, const std::function<void()>& check) {
+        putPresets();
+        const bool shared = shareThePresetFolder();
+        ASSERT_TRUE(start());
+        ASSERT_TRUE(openBrowser());
+        ASSERT_TRUE(showBank("Pads"));
+        for (const bool byAnotherMember : {false, true}) {
+            SCOPED_TRACE(byAnotherMember ? "edited by another member of the shared folder" : "edited by this user");
+            if (byAnotherMember && !shared) {
+                std::printf("[ SKIPPED  ] not root: no other member of a shared folder to edit the record\n");
+                break;
+            }
+            ASSERT_TRUE(clickRow("Warm"));
+            probe.pressKey("Delete");
+            ASSERT_TRUE(statusBecomes("1 moved to the trash (Ctrl+Z puts it back)"));
+            ASSERT_TRUE(inTheTrash({"Pads/Warm"}));
+            ASSERT_TRUE(zrtest::eventually([&] { return !stampOf("Pads/Warm").empty(); }));
+            ASSERT_TRUE(editRecord("Pads/Warm", edits(), byAnotherMember));
+            probe.pressChord({"Control_L", "z"});
+            ASSERT_TRUE(zrtest::eventually([&] { return status().find(" put back from the trash") != std::string::npos; }))
+                << status();
+            check();
+            if (HasFatalFailure() || fs::exists(preset("Pads/Warm"))) continue;
+            // Back as a file manager puts it: the program gives it its metadata again.
+            ASSERT_EQ(std::rename(trashed("Pads/Warm").c_str(), preset("Pads/Warm").c_str()), 0);
+            ASSERT_TRUE(fs::remove(trashInfo("Pads/Warm")));
+            ASSERT_EQ(listRow("Warm").rfind("OK {", 0), 0u);
+            // The list shown again once it holds it, so the next click meets Warm's row.
+            ASSERT_TRUE(showBank("Keys"));
+            ASSERT_TRUE(showBank("Pads"));
+            ASSERT_TRUE(zrtest::eventually([&] { return status() == "Pads: 3 presets"; })) << status();
+        }
+    }
+    // A file of the musician's own beside the preset folder: 0600 in a 0700 folder.
+    std::string ownFile() const {
+        const std::string dir = session.home.path() + "/notes";
+        fs::create_directories(dir);
+        ::chmod(dir.c_str(), 0700);
+        const std::string file = dir + "/todo.txt";
+        if (!fs::exists(file)) std::ofstream(file) << "the musician's own notes\n";
+        ::chmod(file.c_str(), 0600);
+        return file;
+    }
+
     std::string shoot(const char* tag) {
         const std::string path = std::string(ORVANE_E2E_OUTPUT "/orvane-app-trash-") + tag + ".png";
         return writePng(path, probe.capture(name)) ? "frame in " + path : "no frame";
@@ -413,6 +524,119 @@ TEST_F(OrvaneAppPresetTrash, AForeignMetadataFileIsSaidInTheStatusLine) {
     ASSERT_TRUE(clickOn(pick("by=type val=GlyphCap")));
     EXPECT_TRUE(statusBecomes(".library: not preset metadata this version reads: its tags and fields are not "
                               "shown, and it is kept as .library.bak"));
+}
+
+// The trash section of the metadata file is written by whoever writes the
+// preset folder. A key pointing out of the preset folders puts nothing
+// there, makes no folder there, and the status says so; the preset stays
+// in the trash, listed by its info.
+TEST_F(OrvaneAppPresetTrash, APutBackToAKeyOutsideThePresetFoldersIsRefused) {
+    const fs::path outside = fs::path(presets).parent_path().parent_path() / "outside";
+    deleteEditUndo([] { return Edits{{"key", "../../outside/Warm.orvanepreset"}}; }, [&] {
+        EXPECT_EQ(status().rfind("0 put back from the trash: ", 0), 0u) << status();
+        EXPECT_FALSE(fs::exists(outside)) << "a folder was made outside";
+        EXPECT_TRUE(inTheTrash({"Pads/Warm"}));
+    });
+}
+
+// The record's info names another file: the put-back goes on, that file
+// stays, and the real info goes with the item.
+TEST_F(OrvaneAppPresetTrash, APutBackRemovesTheTrashsOwnInfoNotTheFileTheRecordNames) {
+    std::string victim;
+    deleteEditUndo([&] { return Edits{{"info", victim = ownFile()}}; }, [&] {
+        EXPECT_EQ(status(), "1 put back from the trash");
+        EXPECT_EQ(readFile(victim), "the musician's own notes\n");
+        EXPECT_EQ(readFile(preset("Pads/Warm")), "Pads/Warm");
+        EXPECT_FALSE(fs::exists(trashInfo("Pads/Warm"))) << "a stray info stays";
+        EXPECT_FALSE(fs::exists(trashed("Pads/Warm")));
+    });
+}
+
+// The record names another file of the same file system, with its number
+// and birth time: it is not moved in, and the trashed preset stays in the
+// trash with its info.
+TEST_F(OrvaneAppPresetTrash, APutBackNeverMovesInAnotherFileTheRecordNames) {
+    std::string victim;
+    deleteEditUndo(
+        [&] {
+            victim = ownFile();
+            return Edits{{"at", victim}, {"file", zra::fileIdText(zra::fileIdOf(victim))}};
+        },
+        [&] {
+            EXPECT_EQ(status(), "0 put back from the trash: Warm is no longer in the trash");
+            EXPECT_EQ(readFile(victim), "the musician's own notes\n");
+            EXPECT_FALSE(fs::exists(presets + "/Pads/todo.txt"));
+            EXPECT_TRUE(inTheTrash({"Pads/Warm"}));
+        });
+}
+
+// Deleted, then its bank renamed by another program before Ctrl+Z: the
+// preset goes back where it was, its folder made again.
+TEST_F(OrvaneAppPresetTrash, CtrlZPutsThePresetBackWhereItWasAfterItsBankWasRenamed) {
+    putPresets();
+    ASSERT_TRUE(start());
+    ASSERT_TRUE(openBrowser());
+    ASSERT_TRUE(showBank("Pads"));
+    ASSERT_TRUE(clickRow("Warm"));
+    probe.pressKey("Delete");
+    ASSERT_TRUE(statusBecomes("1 moved to the trash (Ctrl+Z puts it back)"));
+    ASSERT_EQ(std::rename((presets + "/Pads").c_str(), (presets + "/Pads Old").c_str()), 0);
+    ASSERT_TRUE(zrtest::eventually([&] { return bankRow("Pads Old").rfind("OK {", 0) == 0; })) << shoot("no-rename");
+    probe.pressChord({"Control_L", "z"});
+    ASSERT_TRUE(statusBecomes("1 put back from the trash"));
+    EXPECT_EQ(readFile(preset("Pads/Warm")), "Pads/Warm");
+    EXPECT_FALSE(fs::exists(trashed("Pads/Warm")));
+    EXPECT_FALSE(fs::exists(trashInfo("Pads/Warm")));
+    EXPECT_EQ(readFile(preset("Pads Old/Cold")), "Pads/Cold");
+}
+
+// A bank folder that is a bind mount of a folder of the home's own file
+// system: no rename reaches the home trash from it, so Delete uses the
+// trash of the mount's top directory, and Ctrl+Z brings the preset back.
+TEST_F(OrvaneAppPresetTrash, APresetOnABindMountGoesToItsMountsTrashAndComesBack) {
+    std::string why;
+    if (!zr::test::enterPrivateMountNamespace(why)) GTEST_SKIP() << why;
+    putPresets();
+    const std::string source = session.home.path() + "/elsewhere/Bound", bound = presets + "/Bound";
+    fs::create_directories(source);
+    fs::create_directories(bound);
+    std::ofstream(source + "/Cold.orvanepreset", std::ios::binary) << "Bound/Cold";
+    ASSERT_EQ(::mount(source.c_str(), bound.c_str(), nullptr, MS_BIND, nullptr), 0) << std::strerror(errno);
+    struct Unmount {
+        std::string at;
+        ~Unmount() { ::umount2(at.c_str(), MNT_DETACH); }
+    } const unmount{bound};
+    ASSERT_TRUE(start());
+    ASSERT_TRUE(openBrowser());
+    ASSERT_TRUE(showBank("Bound"));
+    ASSERT_TRUE(clickRow("Cold"));
+    probe.pressKey("Delete");
+    ASSERT_TRUE(statusBecomes("1 moved to the trash (Ctrl+Z puts it back)"));
+    const std::string mountTrash = bound + "/.Trash-" + std::to_string(::getuid());
+    EXPECT_FALSE(fs::exists(bound + "/Cold.orvanepreset"));
+    EXPECT_EQ(readFile(mountTrash + "/files/Cold.orvanepreset"), "Bound/Cold");
+    EXPECT_EQ(readFile(mountTrash + "/info/Cold.orvanepreset.trashinfo").rfind("[Trash Info]\nPath=Cold.orvanepreset\n", 0),
+              0u);
+    EXPECT_FALSE(fs::exists(trash + "/files/Cold.orvanepreset"));
+    probe.pressChord({"Control_L", "z"});
+    ASSERT_TRUE(statusBecomes("1 put back from the trash"));
+    EXPECT_EQ(readFile(bound + "/Cold.orvanepreset"), "Bound/Cold");
+    EXPECT_FALSE(fs::exists(mountTrash + "/files/Cold.orvanepreset"));
+    EXPECT_FALSE(fs::exists(mountTrash + "/info/Cold.orvanepreset.trashinfo"));
+
+    // Mounted read-only, the mount has no trash: the key asks first, and
+    // says why when the delete for good cannot be done either.
+    fs::remove_all(mountTrash);
+    ASSERT_EQ(::mount(nullptr, bound.c_str(), nullptr, MS_BIND | MS_REMOUNT | MS_RDONLY, nullptr), 0)
+        << std::strerror(errno);
+    ASSERT_TRUE(clickRow("Cold"));
+    probe.pressKey("Delete");
+    EXPECT_TRUE(statusBecomes("no trash can take it here: Delete again (or SURE?) deletes for good"));
+    EXPECT_EQ(pick("by=text val=SURE?").rfind("OK {\"type\":\"ZRButton\"", 0), 0u) << "the DELETE button asks";
+    probe.pressKey("Delete");
+    EXPECT_TRUE(zrtest::eventually([&] { return status().find("Read-only file system") != std::string::npos; }))
+        << status();
+    EXPECT_EQ(readFile(bound + "/Cold.orvanepreset"), "Bound/Cold");
 }
 
 } // namespace

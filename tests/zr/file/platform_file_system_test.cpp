@@ -1,4 +1,5 @@
 #include "support/read_only_folder.h"
+#include "support/scratch_file_system.h"
 #include "temp_dir.h"
 #include "zr/file/desktop_integration.h"
 #include "zr/file/file.h"
@@ -8,6 +9,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <gtest/gtest.h>
@@ -15,6 +17,7 @@
 #include <memory>
 #include <string>
 #include <fcntl.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -572,6 +575,113 @@ TEST(DesktopIntegration, TopDirectoryTrashOwnedByAnotherUserIsRefused) {
     ASSERT_EQ(chown((top / ".Trash-0").c_str(), 4242, 4242), 0);
     EXPECT_FALSE(zr::movePathToTopDirTrash(FilePath(top / "item.wav"), FilePath(top.path())));
     EXPECT_EQ(top.read("item.wav"), "take");
+}
+
+// A put-back reads nothing but the item's name from what it is handed: the
+// item of that name in the trash picked for the place it goes to, whose own
+// info says it came from there. The info handed in is never removed.
+TEST(DesktopIntegration, APutBackTakesTheItemOfItsNameOnlyToWhereItsOwnInfoSays) {
+    TempDir dir;
+    ScopedEnv data("XDG_DATA_HOME", dir / "data");
+    dir.write("work/take.wav", "take");
+    dir.write("notes/todo.txt", "notes");
+    std::string const item = dir / "work/take.wav";
+    zr::TrashedItem where;
+    ASSERT_TRUE(zr::movePathToTrash(FilePath(item), &where));
+
+    EXPECT_FALSE(zr::restoreFromTrash(where, FilePath(dir / "notes/take.wav"))) << "not where it came from";
+    EXPECT_FALSE(zr::restoreFromTrash({dir / "data/Trash/files/..", where.info}, FilePath(item)));
+    EXPECT_FALSE(zr::restoreFromTrash({dir / "notes/todo.txt", where.info}, FilePath(item)));
+    EXPECT_FALSE(std::filesystem::exists(dir / "notes/take.wav"));
+    EXPECT_EQ(dir.read("notes/todo.txt"), "notes");
+    EXPECT_EQ(dir.read("data/Trash/files/take.wav"), "take");
+    EXPECT_TRUE(std::filesystem::exists(where.info));
+
+    // Named in another folder and with another file as its info: by its name.
+    ASSERT_TRUE(zr::restoreFromTrash({dir / "elsewhere/take.wav", dir / "notes/todo.txt"}, FilePath(item)));
+    EXPECT_EQ(dir.read("work/take.wav"), "take");
+    EXPECT_EQ(dir.read("notes/todo.txt"), "notes");
+    EXPECT_FALSE(std::filesystem::exists(where.info)) << "its own info goes with it";
+}
+
+// What a trash's info says of where its item came from, read as the trash
+// rules write it: the Path of the [Trash Info] group, percent-decoded.
+TEST(DesktopIntegration, ATrashsInfoTellsWhereItsItemCameFrom) {
+    struct Case {
+        char const* info;
+        char const* origin;  // "" for none
+    };
+    Case const cases[] = {
+        {"[Trash Info]\nPath=/x/a%20b%25.wav\nDeletionDate=2026-01-01T10:00:00\n", "/x/a b%.wav"},
+        {"[Trash Info]\nPath=/x/%41.wav", "/x/A.wav"},
+        {"[Other]\nPath=/x/a.wav\n[Trash Info]\nPath=/y/b.wav\n", "/y/b.wav"},
+        {"Path=/x/a.wav\n", ""},
+        {"[Trash Info]\nDeletionDate=2026-01-01T10:00:00\n", ""},
+        {"[Trash Info]\nPath=/x/a%0A.wav\n", ""},
+        {"[Trash Info]\nPath=/x/a\x01.wav\n", ""},
+        {"[Trash Info]\nPath=/x/a%2.wav\n", ""},
+        {"[Trash Info]\nPath=/x/a%zz.wav\n", ""},
+        {"[Trash Info]\nPath=/x/a.wav%\n", ""},
+        // The home trash records absolute paths only.
+        {"[Trash Info]\nPath=a.wav\n", ""},
+    };
+    TempDir dir;
+    ScopedEnv data("XDG_DATA_HOME", dir / "data");
+    dir.mkdir("work");
+    dir.mkdir("data/Trash/files");
+    ASSERT_EQ(chmod((dir / "data/Trash").c_str(), 0700), 0);
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.info);
+        dir.write("data/Trash/info/item.trashinfo", c.info);
+        zr::TrashFolder const trash = zr::TrashFolder::pickedFor(FilePath(dir / "work"));
+        ASSERT_TRUE(trash.valid());
+        EXPECT_EQ(trash.originOf("item"), c.origin);
+    }
+    EXPECT_TRUE(zr::TrashFolder::pickedFor(FilePath(dir / "work")).originOf("..").empty());
+    EXPECT_TRUE(zr::TrashFolder::pickedFor(FilePath(dir / "work")).itemPath("a/b").empty());
+}
+
+// A folder of the home's own file system bind-mounted elsewhere: no rename
+// reaches the home trash from it, so its items go to the trash of the
+// mount's top directory, and come back from there. A read-only bind mount
+// has no trash at all.
+TEST(DesktopIntegration, AnItemOnABindMountGoesToTheTrashOfItsMount) {
+    std::string why;
+    if (!zr::test::enterPrivateMountNamespace(why)) GTEST_SKIP() << why;
+    TempDir dir;
+    ScopedEnv data("XDG_DATA_HOME", dir / "data");
+    dir.write("source/take.wav", "take");
+    dir.mkdir("bound");
+    ASSERT_EQ(mount((dir / "source").c_str(), (dir / "bound").c_str(), nullptr, MS_BIND, nullptr), 0);
+    std::string const item = dir / "bound/take.wav";
+    std::string const trash = dir / ("bound/.Trash-" + std::to_string(getuid()));
+
+    EXPECT_TRUE(zr::trashCanTake(FilePath(item)));
+    zr::TrashedItem where;
+    ASSERT_TRUE(zr::movePathToTrash(FilePath(item), &where)) << std::strerror(errno);
+    EXPECT_EQ(where.file, trash + "/files/take.wav");
+    EXPECT_EQ(dir.read("bound/.Trash-" + std::to_string(getuid()) + "/files/take.wav"), "take");
+    EXPECT_EQ(dir.read("bound/.Trash-" + std::to_string(getuid()) + "/info/take.wav.trashinfo").rfind(
+                  "[Trash Info]\nPath=take.wav\n", 0),
+              0u);
+    EXPECT_FALSE(std::filesystem::exists(dir / "data/Trash/files/take.wav"));
+    EXPECT_EQ(zr::TrashFolder::pickedFor(FilePath(dir / "bound")).originOf("take.wav"), item);
+    ASSERT_TRUE(zr::restoreFromTrash(where, FilePath(item)));
+    EXPECT_EQ(dir.read("bound/take.wav"), "take");
+    EXPECT_FALSE(std::filesystem::exists(trash + "/info/take.wav.trashinfo"));
+    // The home folder's own items still go to the home trash.
+    dir.write("source/../work/home.wav", "home");
+    ASSERT_TRUE(zr::movePathToTrash(FilePath(dir / "work/home.wav"), &where));
+    EXPECT_EQ(where.file, dir / "data/Trash/files/home.wav");
+
+    ASSERT_EQ(umount2((dir / "bound").c_str(), MNT_DETACH), 0);
+    std::filesystem::remove_all(trash);
+    ASSERT_EQ(mount((dir / "source").c_str(), (dir / "bound").c_str(), nullptr, MS_BIND, nullptr), 0);
+    ASSERT_EQ(mount(nullptr, (dir / "bound").c_str(), nullptr, MS_BIND | MS_REMOUNT | MS_RDONLY, nullptr), 0);
+    EXPECT_FALSE(zr::trashCanTake(FilePath(item)));
+    EXPECT_FALSE(zr::movePathToTrash(FilePath(item)));
+    EXPECT_EQ(dir.read("bound/take.wav"), "take");
+    umount2((dir / "bound").c_str(), MNT_DETACH);
 }
 
 TEST(DesktopIntegration, RelativePathIsRefusedWhenTheWorkingDirectoryIsGone) {

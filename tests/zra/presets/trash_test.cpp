@@ -2,10 +2,20 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cctype>
 #include <filesystem>
+#include <map>
+#include <ostream>
+#include <random>
+#include <set>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 // Presets deleted from the browser go to the desktop's trash (the home
@@ -71,12 +81,18 @@ protected:
     std::string warm() const { return folder + "/Pads/Warm.orvanepreset"; }
     static constexpr const char* kDescribed = "Keys,gig | 1 | gig opener | me";
     // Puts the trashed file back as a file manager does: renamed to where
-    // its info says it was, the info removed.
+    // its info says it was (percent-decoded), the info removed.
     void restoreAsAFileManager(const std::string& name) {
         const std::string info = slurp(trash("info/" + name + ".trashinfo"));
         const size_t at = info.find("Path=");
         ASSERT_NE(at, std::string::npos) << info;
-        const std::string original = info.substr(at + 5, info.find('\n', at) - at - 5);
+        const std::string encoded = info.substr(at + 5, info.find('\n', at) - at - 5);
+        std::string original;
+        for (size_t i = 0; i < encoded.size(); ++i) {
+            const bool escape = encoded[i] == '%' && i + 2 < encoded.size();
+            original += escape ? char(std::stoi(encoded.substr(i + 1, 2), nullptr, 16)) : encoded[i];
+            if (escape) i += 2;
+        }
         ASSERT_EQ(std::rename(trash("files/" + name).c_str(), original.c_str()), 0);
         ASSERT_TRUE(fs::remove(trash("info/" + name + ".trashinfo")));
     }
@@ -209,6 +225,313 @@ TEST_F(PresetTrashTest, AnotherProgramSeesThePutBackPresetWithItsMetadata) {
     EXPECT_EQ(described(other, warm()), kDescribed) << read(".library");
     EXPECT_TRUE(other.trashedPresets().empty());
 }
+
+// Random sequences of what a user does with the trash: deleting some
+// presets, Ctrl+Z, a file manager putting one back, a start of another
+// program; checked after each step against what the user meant: every
+// preset either in its bank with its own tags and fields, or in the trash
+// with its info, and Ctrl+Z putting back those of the last delete still there.
+TEST_F(PresetTrashTest, RandomDeletesAndPutBacksKeepEachPresetWithItsOwnMetadata) {
+    const std::vector<std::string> rels = {"Pads/Warm", "Pads/Cold", "Keys/Gamma", "Keys/Soft Keys"};
+    put("Pads/Cold.orvanepreset", "cold");
+    put("Keys/Soft Keys.orvanepreset", "soft keys");
+    library.rescan();
+    for (const std::string& rel : rels) {
+        const int n = library.fileIndexOf(folder + "/" + rel + ".orvanepreset");
+        ASSERT_GE(n, 0) << rel;
+        library.index.setTag(n, library.index.tagId(rel.substr(0, rel.find('/')), true), true);
+        library.index.setField(n, "comment", "about " + rel);
+    }
+    ASSERT_TRUE(library.writeMeta());
+    const auto path = [&](const std::string& rel) { return folder + "/" + rel + ".orvanepreset"; };
+    const auto bytes = [](const std::string& rel) {
+        std::string name = rel.substr(rel.find('/') + 1);
+        for (char& c : name) c = char(std::tolower(static_cast<unsigned char>(c)));
+        return name;
+    };
+    const auto meant = [&](const std::string& rel) {
+        const std::string bank = rel.substr(0, rel.find('/'));
+        // Warm had its description from the start.
+        return (rel == "Pads/Warm" ? "Keys,gig,Pads | 1 | about " + rel + " | me" : bank + " |  | about " + rel + " | ");
+    };
+    const auto leaf = [](const std::string& rel) { return rel.substr(rel.find('/') + 1) + ".orvanepreset"; };
+    for (const unsigned seed : {1u, 2u, 3u, 4u, 5u}) {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        std::mt19937 random(seed);
+        std::set<std::string> trashed;              // what the model has in the trash
+        std::vector<std::string> lastStamps, lastRels;  // the last delete, which Ctrl+Z puts back
+        for (int step = 0; step < 40; ++step) {
+            const int op = int(random() % 4);
+            SCOPED_TRACE("step " + std::to_string(step) + " op " + std::to_string(op));
+            if (op == 0) {
+                std::vector<int> chosen;
+                std::vector<std::string> chosenRels;
+                for (const std::string& rel : rels)
+                    if (!trashed.contains(rel) && random() % 2 == 0) {
+                        chosen.push_back(library.fileIndexOf(path(rel)));
+                        chosenRels.push_back(rel);
+                    }
+                if (chosen.empty()) continue;
+                std::vector<std::string> stamps;
+                std::string refused;
+                ASSERT_EQ(library.remove(chosen, &refused, PresetLibrary::RemoveWay::Trash, &stamps),
+                          int(chosen.size()))
+                    << refused;
+                lastStamps = stamps;
+                lastRels = chosenRels;
+                trashed.insert(chosenRels.begin(), chosenRels.end());
+            } else if (op == 1) {
+                int still = 0;
+                for (const std::string& rel : lastRels) still += trashed.erase(rel) ? 1 : 0;
+                std::string refused;
+                EXPECT_EQ(library.restoreTrashed(std::exchange(lastStamps, {}), &refused), still) << refused;
+                lastRels.clear();
+            } else if (op == 2) {
+                if (trashed.empty()) continue;
+                auto rel = trashed.begin();
+                std::advance(rel, random() % trashed.size());
+                restoreAsAFileManager(leaf(*rel));
+                trashed.erase(rel);
+                library.takeInDiskChanges();
+                library.retryMetaWrite();
+            } else {
+                PresetLibrary other;
+                configureInstrument(other);
+                for (const std::string& rel : rels) {
+                    if (!trashed.contains(rel)) {
+                        EXPECT_EQ(described(other, path(rel)), meant(rel)) << rel;
+                    }
+                }
+                other.retryMetaWrite();
+                library.takeInDiskChanges();
+            }
+            for (const std::string& rel : rels) {
+                SCOPED_TRACE(rel);
+                if (trashed.contains(rel)) {
+                    EXPECT_FALSE(fs::exists(path(rel)));
+                    EXPECT_EQ(slurp(trash("files/" + leaf(rel))), bytes(rel));
+                    EXPECT_TRUE(fs::exists(trash("info/" + leaf(rel) + ".trashinfo")));
+                } else {
+                    EXPECT_EQ(slurp(path(rel)), bytes(rel));
+                    EXPECT_EQ(described(library, path(rel)), meant(rel));
+                    EXPECT_FALSE(fs::exists(trash("files/" + leaf(rel))));
+                    EXPECT_FALSE(fs::exists(trash("info/" + leaf(rel) + ".trashinfo")));
+                }
+            }
+            if (HasFailure()) return;
+        }
+        // All back for the next seed, as a file manager would.
+        for (const std::string& rel : trashed) restoreAsAFileManager(leaf(rel));
+        library.takeInDiskChanges();
+    }
+}
+
+// What a put-back says of a record no longer kept.
+constexpr const char* kLeftOut = "the metadata no longer keeps one of them as trashed";
+
+// Two presets trashed at once and put back by a program started since: each
+// by its own record; the one whose record was made to point out of the
+// preset folder stays in the trash alone.
+TEST_F(PresetTrashTest, TwoPresetsArePutBackAfterARestartEachByItsOwnRecord) {
+    for (const bool spoiled : {false, true}) {
+        SCOPED_TRACE(spoiled ? "Gamma's record spoiled" : "both records sound");
+        std::vector<std::string> stamps;
+        std::string refused;
+        ASSERT_EQ(library.remove({preset("Pads", "Warm"), preset("Keys", "Gamma")}, &refused,
+                                 PresetLibrary::RemoveWay::Trash, &stamps),
+                  2)
+            << refused;
+        ASSERT_EQ(stamps.size(), 2u);
+        if (spoiled) {
+            std::string meta = read(".library");
+            const std::string field = "\n" + stamps[1] + ".key=Keys/Gamma.orvanepreset\n";
+            ASSERT_NE(meta.find(field), std::string::npos) << meta;
+            meta.replace(meta.find(field), field.size(), "\n" + stamps[1] + ".key=../Gamma.orvanepreset\n");
+            put(".library", meta);
+        }
+        PresetLibrary later;
+        configureInstrument(later);
+        std::vector<std::string> paths;
+        EXPECT_EQ(later.restoreTrashed(stamps, &refused, &paths), spoiled ? 1 : 2);
+        // The start let the spoiled record go: it names nothing this program put in the trash.
+        EXPECT_EQ(refused, spoiled ? kLeftOut : "");
+        EXPECT_EQ(described(later, warm()), kDescribed);
+        EXPECT_EQ(slurp(folder + "/Keys/Gamma.orvanepreset"), spoiled ? "" : "gamma");
+        EXPECT_FALSE(fs::exists(folder + "/../Gamma.orvanepreset"));
+        EXPECT_EQ(fs::exists(trash("files/Gamma.orvanepreset")), spoiled);
+        EXPECT_EQ(fs::exists(trash("info/Gamma.orvanepreset.trashinfo")), spoiled);
+        library.rescan();
+    }
+}
+
+// The record of a trashed preset in the metadata file, and the trash's own
+// files, as another program that writes the folder (or the trash) may leave
+// them. The record says which preset it was; the put-back takes the item's
+// plain name from it and nothing else: the item is looked for in the trash
+// this program picks, goes back where that trash's info says, and only
+// where that is the place of its key inside the preset folder.
+struct HostileRecordCase {
+    const char* label;
+    // Parts of the record set ("key", "at", "info", "file"); in values,
+    // $root is the test's folder, $folder the preset folder, $trash the
+    // home trash, $victim a file of the user's own beside them, $victimId
+    // that file's number and birth time.
+    std::vector<std::pair<std::string, std::string>> record;
+    // A change made to the trash itself, or none.
+    void (*inTrash)(const std::string& trash, const std::string& folder);
+    int back;
+    const char* refusal;  // what the put-back says of Warm; "" when none
+    // A record whose key could name no preset may be left out where the
+    // metadata file is read; the put-back then says this instead.
+    bool mayBeLeftOut = false;
+};
+
+
+void PrintTo(const HostileRecordCase& c, std::ostream* out) {
+    *out << c.label;
+}
+
+void pathInInfoIs(const std::string& trash, const std::string& value) {
+    std::ofstream(trash + "/info/Warm.orvanepreset.trashinfo", std::ios::binary)
+        << "[Trash Info]\nPath=" << value << "\nDeletionDate=2026-01-01T10:00:00\n";
+}
+
+const HostileRecordCase kHostileRecords[] = {
+    {"a key climbing out", {{"key", "../../outside/Warm.orvanepreset"}}, nullptr, 0,
+     "Warm: refused, its record names no place in the preset folders", true},
+    {"an absolute key", {{"key", "$root/outside/Warm.orvanepreset"}}, nullptr, 0,
+     "Warm: refused, its record names no place in the preset folders", true},
+    {"a key climbing out from a bank", {{"key", "Pads/../../outside/Warm.orvanepreset"}}, nullptr, 0,
+     "Warm: refused, its record names no place in the preset folders", true},
+    {"a key through '.'", {{"key", "./Pads/Warm.orvanepreset"}}, nullptr, 0,
+     "Warm: refused, its record names no place in the preset folders", true},
+    {"a key with an empty part", {{"key", "Pads//Warm.orvanepreset"}}, nullptr, 0,
+     "Warm: refused, its record names no place in the preset folders", true},
+    {"a key with a control byte", {{"key", "Pads\x01/Warm.orvanepreset"}}, nullptr, 0,
+     "Warm: refused, its record names no place in the preset folders", true},
+    {"the key of another bank", {{"key", "Keys/Warm.orvanepreset"}}, nullptr, 0,
+     "Warm: refused, the trash has it from another place"},
+    {"another file of the same file system", {{"at", "$victim"}, {"file", "$victimId"}}, nullptr, 0,
+     "Warm is no longer in the trash"},
+    {"another file's number only", {{"file", "$victimId"}}, nullptr, 0, "Warm is no longer in the trash"},
+    {"the trash's info as the item", {{"at", "$trash/info/Warm.orvanepreset.trashinfo"}}, nullptr, 0,
+     "Warm is no longer in the trash"},
+    {"'..' as the item", {{"at", "$trash/files/.."}}, nullptr, 0,
+     "Warm: refused, its record names no item of the trash"},
+    {"a folder as the item", {{"at", "$trash/files/"}}, nullptr, 0,
+     "Warm: refused, its record names no item of the trash"},
+    {"info naming another file", {{"info", "$victim"}}, nullptr, 1, ""},
+    // A record of a trash that has moved since: its item is taken by its name.
+    {"the item named in another folder", {{"at", "$root/elsewhere/Warm.orvanepreset"}}, nullptr, 1, ""},
+    {"the trash's info naming another bank", {},
+     [](const std::string& trash, const std::string& folder) { pathInInfoIs(trash, folder + "/Keys/Warm.orvanepreset"); },
+     0, "Warm: refused, the trash has it from another place"},
+    {"the trash's info naming a place above its own", {},
+     [](const std::string& trash, const std::string& folder) {
+         pathInInfoIs(trash, folder + "/Pads/%2E%2E/../outside/Warm.orvanepreset");
+     },
+     0, "Warm: refused, the trash has it from another place"},
+    {"the trash's info with a broken escape", {},
+     [](const std::string& trash, const std::string& folder) {
+         pathInInfoIs(trash, folder + "/Pads/Warm%2.orvanepreset");
+     },
+     0, "Warm: refused, the trash keeps no readable info of it"},
+    {"the trash's info a link to one that would do", {},
+     [](const std::string& trash, const std::string& folder) {
+         const std::string info = trash + "/info/Warm.orvanepreset.trashinfo";
+         std::filesystem::rename(info, folder + "/../kept.trashinfo");
+         std::filesystem::create_symlink(folder + "/../kept.trashinfo", info);
+     },
+     0, "Warm: refused, the trash keeps no readable info of it"},
+    {"the trash's info gone",{},
+     [](const std::string& trash, const std::string&) {
+         std::filesystem::remove(trash + "/info/Warm.orvanepreset.trashinfo");
+     },
+     0, "Warm: refused, the trash keeps no readable info of it"},
+};
+
+class HostileTrashRecord : public PresetTrashTest, public testing::WithParamInterface<HostileRecordCase> {
+protected:
+    std::string victim() const { return root + "/notes/todo.txt"; }
+    std::string expand(std::string value) const {
+        const std::pair<std::string, std::string> names[] = {
+            {"$root", root}, {"$folder", folder}, {"$trash", root + "/data/Trash"},
+            {"$victimId", fileIdText(fileIdOf(victim()))}, {"$victim", victim()}};
+        for (const auto& [name, meaning] : names)
+            for (size_t at; (at = value.find(name)) != std::string::npos;) value.replace(at, name.size(), meaning);
+        return value;
+    }
+    // Every entry below the folder, with the bytes of its files.
+    static std::map<std::string, std::string> tree(const std::string& top) {
+        std::map<std::string, std::string> out;
+        std::error_code ignored;
+        for (const auto& e : fs::recursive_directory_iterator(top, ignored))
+            out[e.path().string()] = e.is_symlink() ? "->" : e.is_regular_file() ? slurp(e.path()) : "/";
+        return out;
+    }
+};
+
+TEST_P(HostileTrashRecord, PutsBackOnlyTheTrashsOwnItemWhereItsInfoSays) {
+    const HostileRecordCase& c = GetParam();
+    fs::create_directories(root + "/notes");
+    std::ofstream(victim()) << "the user's own notes\n";
+    ::chmod((root + "/notes").c_str(), 0700);
+    ::chmod(victim().c_str(), 0600);
+    const std::vector<std::string> stamps = trashWarm();
+    ASSERT_EQ(stamps.size(), 1u);
+    std::string meta = read(".library");
+    for (const auto& [part, value] : c.record) {
+        const std::string field = "\n" + stamps[0] + "." + part + "=";
+        const size_t at = meta.find(field);
+        ASSERT_NE(at, std::string::npos) << meta;
+        const size_t from = at + field.size();
+        meta.replace(from, meta.find('\n', from) - from, expand(value));
+    }
+    put(".library", meta);
+    if (c.inTrash != nullptr) c.inTrash(root + "/data/Trash", folder);
+    const auto before = tree(folder);
+    const auto trashBefore = tree(root + "/data/Trash");
+
+    std::string refused;
+    std::vector<std::string> paths;
+    EXPECT_EQ(library.restoreTrashed(stamps, &refused, &paths), c.back);
+    if (!c.mayBeLeftOut || refused != kLeftOut) {
+        EXPECT_EQ(refused, c.refusal);
+    }
+    EXPECT_EQ(slurp(victim()), "the user's own notes\n");
+    EXPECT_FALSE(fs::exists(root + "/outside"));
+    EXPECT_FALSE(fs::exists(folder + "/Keys/Warm.orvanepreset"));
+    if (c.back == 1) {
+        EXPECT_EQ(paths, std::vector<std::string>{warm()});
+        EXPECT_EQ(slurp(warm()), "warm");
+        EXPECT_EQ(described(library, warm()), kDescribed);
+        EXPECT_FALSE(fs::exists(trash("files/Warm.orvanepreset")));
+        EXPECT_FALSE(fs::exists(trash("info/Warm.orvanepreset.trashinfo"))) << "a stray info stays";
+    } else {
+        // Nothing moved, made or removed, in the preset folder or the trash.
+        std::map<std::string, std::string> after = tree(folder);
+        after.erase(folder + "/.library");
+        std::map<std::string, std::string> was = before;
+        was.erase(folder + "/.library");
+        EXPECT_EQ(after, was);
+        EXPECT_EQ(tree(root + "/data/Trash"), trashBefore);
+    }
+    // A start after it reads the record again, and touches nothing for it.
+    const auto trashNow = tree(root + "/data/Trash");
+    PresetLibrary later;
+    configureInstrument(later);
+    EXPECT_EQ(tree(root + "/data/Trash"), trashNow);
+    EXPECT_EQ(slurp(victim()), "the user's own notes\n");
+    EXPECT_FALSE(fs::exists(root + "/outside"));
+}
+
+INSTANTIATE_TEST_SUITE_P(, HostileTrashRecord, testing::ValuesIn(kHostileRecords),
+                         [](const testing::TestParamInfo<HostileRecordCase>& info) {
+                             std::string name;
+                             for (const char c : std::string(info.param.label))
+                                 name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+                             return name;
+                         });
 
 class ManagerTrashTest : public PresetManagerTest {
 protected:

@@ -210,6 +210,9 @@ public:
     bool lacksTrash(int preset) const;
     // Puts presets that remove moved to the trash (by its stamps) back
     // where they were, never over a file there now, with their metadata.
+    // Only an item of the trash this program picks for the folder, whose
+    // own info says it came from the place of its key in the preset folder,
+    // is taken: whoever writes the folder can write the metadata.
     // Answers how many came back (their paths in `restored`); `refused`
     // receives why the others did not.
     int restoreTrashed(const std::vector<std::string>& stamps, std::string* refused = nullptr,
@@ -312,6 +315,15 @@ private:
     // Forgets the trashed presets that the trash no longer holds, and all
     // but the newest kKeptTrashed; answers whether it forgot any.
     bool settleTrashed();
+    // The trash a delete of the preset file at `path` picks, opened.
+    zr::TrashFolder trashOf(const std::string& path) const;
+    // Whether that trash still holds the entry's file under its name;
+    // `trashes` keeps the trashes opened so far, by folder.
+    bool stillTrashed(const TrashedPreset& entry, std::map<std::string, zr::TrashFolder>& trashes) const;
+    // Puts the entry's file back where the trash's info says it was, when
+    // that is the place of its key; the path in `path`. Empty when done,
+    // else why not, to follow the preset's name.
+    std::string putBack(const TrashedPreset& entry, std::string& path) const;
 
     // Logs and keeps the first scan's finding about the metadata file.
     void noteMetaProblem(int unreadLines);

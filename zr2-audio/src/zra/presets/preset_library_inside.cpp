@@ -58,7 +58,10 @@ bool PresetLibrary::moveFile(const std::string& from, const std::string& to, std
 bool PresetLibrary::deleteInside(const std::string& path, std::string* why) const {
     const zr::FolderInside way = wayTo(folderOf(path));
     if (!way) return refused(way, why);
-    return deletePatchFile(way.pathOf(leafOf(path)));
+    errno = 0;
+    if (deletePatchFile(way.pathOf(leafOf(path)))) return true;
+    if (why != nullptr && errno != 0) *why = "could not delete " + leafOf(path) + ": " + std::strerror(errno);
+    return false;
 }
 
 bool PresetLibrary::trashInside(const std::string& path, zr::TrashedItem& where, std::string* why) const {

@@ -6,6 +6,9 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
+#include <map>
+#include <string_view>
 
 namespace zra {
 
@@ -15,6 +18,29 @@ std::string stemOf(const std::string& key, const std::string& ext) {
     std::string stem = PresetLibrary::leafOf(key);
     if (stem.ends_with(ext)) stem.resize(stem.size() - ext.size());
     return stem;
+}
+
+std::string folderOf(const std::string& path) {
+    return path.substr(0, path.rfind('/'));
+}
+
+// Whether a kept key names a place below the preset folder: a relative path
+// of plain parts. The key decides where a put-back may go, so it is checked
+// here whatever the reading of the file let through.
+bool isPresetKey(std::string_view key) {
+    for (;;) {
+        const size_t slash = key.find('/');
+        if (!zr::isPlainEntryName(key.substr(0, slash))) return false;
+        if (slash == std::string_view::npos) return true;
+        key.remove_prefix(slash + 1);
+    }
+}
+
+// The name of the entry in the trash's files/: the metadata's record of
+// where it went gives that and nothing more.
+std::string trashedName(const TrashedPreset& entry) {
+    const std::string name = PresetLibrary::leafOf(entry.trash.file);
+    return zr::isPlainEntryName(name) ? name : std::string();
 }
 
 } // namespace
@@ -58,6 +84,7 @@ bool PresetLibrary::claimTrashed() {
     bool claimed = false;
     // The newest first: of one file trashed twice, its latest metadata.
     for (auto entry = trashed.rbegin(); entry != trashed.rend(); ++entry) {
+        if (!isPresetKey(entry->key)) continue;
         const int n = fileIndexOf(root + entry->key);
         if (n < 0 || !index.presets[size_t(n)].file.known() || !index.presets[size_t(n)].file.sameFile(entry->file))
             continue;
@@ -81,10 +108,12 @@ bool PresetLibrary::settleTrashed() {
     if (trashed.empty()) return false;
     bool forgot = false;
     const size_t over = trashed.size() > kKeptTrashed ? trashed.size() - kKeptTrashed : 0;
+    // Most of them lay in a few folders: each folder's trash is opened once.
+    std::map<std::string, zr::TrashFolder> trashes;
     for (size_t i = 0; i < trashed.size(); ++i) {
         // Emptied from the trash, or put back somewhere else: the file it was
         // is no longer one to wait for.
-        if (i >= over && fileIdOf(trashed[i].trash.file).sameFile(trashed[i].file)) continue;
+        if (i >= over && stillTrashed(trashed[i], trashes)) continue;
         eraseTrashed(trashedSection(), trashed[i].stamp);
         forgot = true;
     }
@@ -92,37 +121,66 @@ bool PresetLibrary::settleTrashed() {
     return forgot;
 }
 
+zr::TrashFolder PresetLibrary::trashOf(const std::string& path) const {
+    // The folder it lay in or, where that went meanwhile, the nearest one
+    // still there: the trash a delete from there picks.
+    const std::string root = presetDir();
+    std::string dir = folderOf(path);
+    std::error_code ignored;
+    while (dir.size() > root.size() && !std::filesystem::is_directory(dir, ignored)) dir = folderOf(dir);
+    const zr::FolderInside way = wayTo(dir);
+    return way ? zr::TrashFolder::pickedFor(zr::FilePath(dir), zr::FilePath(way.pathOf("."))) : zr::TrashFolder();
+}
+
+bool PresetLibrary::stillTrashed(const TrashedPreset& entry, std::map<std::string, zr::TrashFolder>& trashes) const {
+    const std::string name = trashedName(entry);
+    if (name.empty() || !isPresetKey(entry.key)) return false;
+    const std::string path = presetDir() + "/" + entry.key;
+    auto trash = trashes.find(folderOf(path));
+    if (trash == trashes.end()) trash = trashes.emplace(folderOf(path), trashOf(path)).first;
+    return fileIdOf(trash->second.itemPath(name)).sameFile(entry.file);
+}
+
+std::string PresetLibrary::putBack(const TrashedPreset& entry, std::string& path) const {
+    // The metadata says which preset it was; where it lies, where it goes
+    // and what goes with it are the trash's own, as a file manager reads it.
+    if (!isPresetKey(entry.key)) return ": refused, its record names no place in the preset folders";
+    const std::string name = trashedName(entry);
+    if (name.empty()) return ": refused, its record names no item of the trash";
+    path = presetDir() + "/" + entry.key;
+    const zr::TrashFolder trash = trashOf(path);
+    if (!fileIdOf(trash.itemPath(name)).sameFile(entry.file)) return " is no longer in the trash";
+    const std::string origin = trash.originOf(name);
+    if (origin.empty()) return ": refused, the trash keeps no readable info of it";
+    if (origin != path) return ": refused, the trash has it from another place";
+    if (zr::VirtualFileSystem::instance().fileExists(path) || sameNamedFile(path) >= 0)
+        return ": a preset of that name is there now";
+    // Its bank's folder is made again when it went meanwhile.
+    const zr::FolderInside way = wayTo(folderOf(path), true);
+    if (!way) return ": " + way.why();
+    errno = 0;
+    if (!trash.restore(name, zr::FilePath(way.pathOf(leafOf(path)))))
+        return std::string(" could not be put back") + (errno != 0 ? std::string(": ") + std::strerror(errno) : "");
+    return {};
+}
+
 int PresetLibrary::restoreTrashed(const std::vector<std::string>& stamps, std::string* refused,
                                   std::vector<std::string>* restored) {
     takeInMetaFile();
     std::string why;
     const auto refuse = [&](const std::string& reason) { why += (why.empty() ? "" : "; ") + reason; };
-    auto& vfs = zr::VirtualFileSystem::instance();
     const std::vector<TrashedPreset> trashed = trashedPresets();
     int back = 0;
     for (const std::string& stamp : stamps) {
         const auto entry = std::find_if(trashed.begin(), trashed.end(),
                                         [&](const TrashedPreset& t) { return t.stamp == stamp; });
-        if (entry == trashed.end()) continue;
-        const std::string name = stemOf(entry->key, config.presetExt);
-        const std::string path = presetDir() + "/" + entry->key;
-        if (!fileIdOf(entry->trash.file).sameFile(entry->file)) {
-            refuse(name + " is no longer in the trash");
+        if (entry == trashed.end()) {
+            refuse("the metadata no longer keeps one of them as trashed");
             continue;
         }
-        if (vfs.fileExists(path) || sameNamedFile(path) >= 0) {
-            refuse(name + ": a preset of that name is there now");
-            continue;
-        }
-        // Its bank's folder is made again when it went meanwhile.
-        const zr::FolderInside way = wayTo(path.substr(0, path.rfind('/')), true);
-        if (!way) {
-            refuse(name + ": " + way.why());
-            continue;
-        }
-        errno = 0;
-        if (!zr::restoreFromTrash(entry->trash, zr::FilePath(path), zr::FilePath(way.pathOf(leafOf(path))))) {
-            refuse(name + " could not be put back" + (errno != 0 ? std::string(": ") + std::strerror(errno) : ""));
+        std::string path;
+        if (const std::string no = putBack(*entry, path); !no.empty()) {
+            refuse(stemOf(entry->key, config.presetExt) + no);
             continue;
         }
         if (restored != nullptr) restored->push_back(path);

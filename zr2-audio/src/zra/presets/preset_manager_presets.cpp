@@ -60,8 +60,9 @@ void PresetManager::deleteConfirmed() {
 void PresetManager::deletePresets(bool forGoodToo) {
     std::string refused;
     std::vector<std::string> trashed;
+    const std::vector<int> selected = selectedPresets();
     const int deleted =
-        library->remove(selectedPresets(), &refused,
+        library->remove(selected, &refused,
                         forGoodToo ? PresetLibrary::RemoveWay::TrashElseForGood : PresetLibrary::RemoveWay::Trash,
                         &trashed);
     if (deleted > 0) lastTrashed_ = trashed;
@@ -73,7 +74,9 @@ void PresetManager::deletePresets(bool forGoodToo) {
     if (forGood > 0) done += (done.empty() ? "" : ", ") + std::to_string(forGood) + " deleted";
     if (deleted == 0) done = "nothing deleted";
     if (!refused.empty()) afterChange(done + (deleted > 0 ? "; " : ": ") + refused, -1);
-    else afterChange(deleted > 0 ? done : done + " (factory programs cannot be)", -1);
+    else if (deleted > 0) afterChange(done, -1);
+    // What remove passes over without a reason: factory programs.
+    else afterChange(done + (selected.empty() ? ": no preset is selected" : " (factory programs cannot be)"), -1);
 }
 
 void PresetManager::undoDelete() {

@@ -22,7 +22,7 @@ struct TrashedPreset {
     std::string stamp;  // unique, in the order of the deletes
     std::string key;    // where it was, under the preset folder
     FileId file;
-    zr::TrashedItem trash;
+    zr::TrashedItem trash;  // as the delete recorded it; only the item's name is read back
     std::vector<std::string> tags;              // by name
     std::map<std::string, std::string> fields;  // only those with a value
 };

@@ -3,6 +3,7 @@
 #include "zr/file/replace_file.h"
 #include "zr/file/xdg_directories.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <ctime>
@@ -10,6 +11,7 @@
 #include <spawn.h>
 #include <string>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <utility>
@@ -106,6 +108,7 @@ public:
     }
     int get() const { return fd_; }
     bool valid() const { return fd_ >= 0; }
+    int release() { return std::exchange(fd_, -1); }
 
 private:
     int fd_ = -1;
@@ -131,33 +134,56 @@ DirFd openCheckedDir(int parent, char const* name, bool create, DirRule rule) {
     return ok ? std::move(dir) : DirFd();
 }
 
-// A trash folder whose files/ and info/ are open and checked, and its path.
+// A trash folder whose files/ and info/ are open and checked, its path, and
+// the top directory its info's relative paths start from (none for the
+// home trash, whose info names absolute paths).
 struct TrashDirs {
     DirFd files;
     DirFd info;
     std::string root;
+    FilePath top;
+    bool home = false;
     bool valid() const { return files.valid() && info.valid(); }
 };
 
-TrashDirs openTrashDirs(DirFd const& trash, DirRule rule, std::string root) {
+TrashDirs openTrashDirs(DirFd const& trash, DirRule rule, std::string root, bool create) {
     TrashDirs dirs;
     if (!trash.valid()) return dirs;
     dirs.root = std::move(root);
-    dirs.files = openCheckedDir(trash.get(), "files", true, rule);
-    dirs.info = openCheckedDir(trash.get(), "info", true, rule);
+    dirs.files = openCheckedDir(trash.get(), "files", create, rule);
+    dirs.info = openCheckedDir(trash.get(), "info", create, rule);
     return dirs;
 }
 
-// The top directory of the mount that holds `path`: the highest ancestor on the same device.
-FilePath mountTopOf(FilePath const& path, dev_t device) {
+// Where an entry lies: its device, and its mount as the system numbers it
+// (0 where the kernel does not say). Two mounts of one file system (a bind
+// mount) share the device, yet no rename crosses from one to the other.
+struct MountOf {
+    dev_t device = 0;
+    uint64_t mount = 0;
+    bool found = false;
+};
+
+MountOf mountOf(int dir, char const* path, int flags) {
+    struct statx sx {};
+    if (statx(dir, path, flags, STATX_MNT_ID, &sx) != 0) return {};
+    return {makedev(sx.stx_dev_major, sx.stx_dev_minor), (sx.stx_mask & STATX_MNT_ID) != 0 ? sx.stx_mnt_id : 0,
+            true};
+}
+
+bool sameMount(MountOf const& a, MountOf const& b) {
+    return a.found && b.found && a.device == b.device && (a.mount == 0 || b.mount == 0 || a.mount == b.mount);
+}
+
+// The top directory of the mount that holds `path`: its highest ancestor on the same mount.
+FilePath mountTopOf(FilePath const& path, MountOf const& where) {
     FilePath top = path;
     for (;;) {
         std::string_view parentView = top.getParent();
         if (parentView.empty()) return top;
         FilePath parent(parentView);
         parent.removeTrailingSlash();
-        struct stat st;
-        if (stat(parent.c_str(), &st) != 0 || st.st_dev != device) return top;
+        if (!sameMount(mountOf(AT_FDCWD, parent.c_str(), 0), where)) return top;
         top = parent;
         if (top.isRoot()) return top;
     }
@@ -166,34 +192,48 @@ FilePath mountTopOf(FilePath const& path, dev_t device) {
 // The trash of a top directory: $topdir/.Trash/$uid when $topdir/.Trash is a
 // real sticky folder and the user's folder in it passes, else $topdir/.Trash-$uid.
 // A folder that fails its checks is never used: another user could reach
-// whatever is put there.
-TrashDirs openTopDirTrash(FilePath const& topDir) {
+// whatever is put there. Missing folders are made only when `create`.
+TrashDirs openTopDirTrash(FilePath const& topDir, bool create) {
     DirFd top(open(topDir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!top.valid()) return {};
     std::string const uid = std::to_string(getuid());
     std::string const topPath = topDir.isRoot() ? std::string() : std::string(topDir.view());
     DirFd shared = openCheckedDir(top.get(), ".Trash", false, DirRule::Sticky);
-    if (shared.valid()) {
-        TrashDirs dirs = openTrashDirs(openCheckedDir(shared.get(), uid.c_str(), true, DirRule::Private),
-                                       DirRule::Private, topPath + "/.Trash/" + uid);
-        if (dirs.valid()) return dirs;
-    }
-    return openTrashDirs(openCheckedDir(top.get(), (".Trash-" + uid).c_str(), true, DirRule::Private),
-                         DirRule::Private, topPath + "/.Trash-" + uid);
+    TrashDirs dirs;
+    if (shared.valid())
+        dirs = openTrashDirs(openCheckedDir(shared.get(), uid.c_str(), create, DirRule::Private), DirRule::Private,
+                             topPath + "/.Trash/" + uid, create);
+    if (!dirs.valid())
+        dirs = openTrashDirs(openCheckedDir(top.get(), (".Trash-" + uid).c_str(), create, DirRule::Private),
+                             DirRule::Private, topPath + "/.Trash-" + uid, create);
+    dirs.top = topDir;
+    return dirs;
 }
 
-TrashDirs openHomeTrash(dev_t device) {
+// The home trash, when an item lying `where` can be renamed into it.
+TrashDirs openHomeTrash(MountOf const& where, bool create) {
     FilePath dataHome = xdgDataHome();
     if (dataHome.empty() || !dataHome.isAbsolute()) return {};
-    makePrivateDirTree(dataHome);
+    if (create) makePrivateDirTree(dataHome);
     DirFd data(open(dataHome.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!data.valid()) return {};
-    DirFd trash = openCheckedDir(data.get(), "Trash", true, DirRule::OwnedByUser);
-    struct stat st;
-    if (!trash.valid() || fstat(trash.get(), &st) != 0 || st.st_dev != device) return {};
+    DirFd trash = openCheckedDir(data.get(), "Trash", create, DirRule::OwnedByUser);
+    if (!trash.valid()) return {};
     FilePath root = dataHome;
     root.removeTrailingSlash();
-    return openTrashDirs(trash, DirRule::OwnedByUser, std::string(root.view()) + "/Trash");
+    TrashDirs dirs = openTrashDirs(trash, DirRule::OwnedByUser, std::string(root.view()) + "/Trash", create);
+    if (!dirs.valid() || !sameMount(mountOf(dirs.files.get(), "", AT_EMPTY_PATH), where)) return {};
+    dirs.home = true;
+    return dirs;
+}
+
+// The trash this user's items lying `where` go to: the home trash where a
+// rename reaches it, else the trash of the top directory of the mount, for
+// `at` (the item, or the folder of items, as an absolute path).
+TrashDirs pickTrash(FilePath const& at, MountOf const& where, bool create) {
+    TrashDirs home = openHomeTrash(where, create);
+    if (home.valid()) return home;
+    return openTopDirTrash(mountTopOf(at, where), create);
 }
 
 std::string deletionDateNow() {
@@ -268,19 +308,74 @@ std::string pathBelow(FilePath const& topDir, FilePath const& item) {
 // info records; false when it is not there or its file system has no trash
 // for this user.
 bool trashFor(FilePath const& path, FilePath const& reach, FilePath& item, TrashDirs& trash, std::string& pathValue) {
-    struct stat st;
-    if (!absoluteWithoutTrailingSlash(path, item) || item.isRoot() ||
-        lstat(reach.empty() ? item.c_str() : reach.c_str(), &st) != 0)
-        return false;
-    trash = openHomeTrash(st.st_dev);
-    if (trash.valid()) {
-        pathValue = std::string(item.view());
-        return true;
-    }
-    FilePath const top = mountTopOf(item, st.st_dev);
-    trash = openTopDirTrash(top);
-    pathValue = pathBelow(top, item);
+    if (!absoluteWithoutTrailingSlash(path, item) || item.isRoot()) return false;
+    MountOf const where = mountOf(AT_FDCWD, reach.empty() ? item.c_str() : reach.c_str(), AT_SYMLINK_NOFOLLOW);
+    if (!where.found) return false;
+    trash = pickTrash(item, where, true);
+    pathValue = trash.home ? std::string(item.view()) : pathBelow(trash.top, item);
     return trash.valid();
+}
+
+bool isHexDigit(char c) {
+    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+}
+
+int hexValue(char c) {
+    return c <= '9' ? c - '0' : (c | 0x20) - 'a' + 10;
+}
+
+bool isControlByte(unsigned char c) {
+    return c < 0x20 || c == 0x7f;
+}
+
+// The bytes a percent-encoded value stands for; false for a broken escape
+// or a control byte, which no path this program trashes holds.
+bool percentDecode(std::string_view text, std::string& out) {
+    out.clear();
+    for (size_t i = 0; i < text.size(); ++i) {
+        char c = text[i];
+        if (c == '%') {
+            if (i + 2 >= text.size() || !isHexDigit(text[i + 1]) || !isHexDigit(text[i + 2])) return false;
+            c = static_cast<char>(hexValue(text[i + 1]) * 16 + hexValue(text[i + 2]));
+            i += 2;
+        }
+        if (isControlByte(static_cast<unsigned char>(c))) return false;
+        out.push_back(c);
+    }
+    return true;
+}
+
+// The Path value of an info's [Trash Info] group, as written; empty when it has none.
+std::string_view infoPathValue(std::string_view text) {
+    bool inGroup = false;
+    while (!text.empty()) {
+        size_t const end = text.find('\n');
+        std::string_view const line = text.substr(0, end);
+        text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
+        if (line.starts_with('[')) inGroup = line == "[Trash Info]";
+        else if (inGroup && line.starts_with("Path=")) return line.substr(5);
+    }
+    return {};
+}
+
+// The whole of a small regular file of the folder, not through a link; false otherwise.
+bool readSmallFileAt(int dir, std::string const& name, std::string& text) {
+    int const fd = openat(dir, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return false;
+    struct stat st;
+    constexpr off_t kLargest = 64 * 1024;
+    bool const ok = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size <= kLargest;
+    text.resize(ok ? static_cast<size_t>(st.st_size) : 0);
+    size_t done = 0;
+    while (done < text.size()) {
+        ssize_t const n = ::read(fd, text.data() + done, text.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        done += static_cast<size_t>(n);
+    }
+    ::close(fd);
+    text.resize(done);
+    return ok;
 }
 
 } // namespace
@@ -326,17 +421,90 @@ bool trashCanTake(FilePath const& path, FilePath const& reach) {
     return !folder.empty() && faccessat(AT_FDCWD, folder.c_str(), W_OK | X_OK, AT_EACCESS) == 0;
 }
 
-bool restoreFromTrash(TrashedItem const& item, FilePath const& to, FilePath const& reach) {
-    if (item.file.empty() || to.empty()) return false;
-    if (!renameWithoutReplacing(item.file.c_str(), reach.empty() ? to.c_str() : reach.c_str())) return false;
+bool isPlainEntryName(std::string_view name) {
+    return !name.empty() && name != "." && name != ".." && name.find('/') == std::string_view::npos &&
+           std::none_of(name.begin(), name.end(), [](char c) { return isControlByte(static_cast<unsigned char>(c)); });
+}
+
+TrashFolder::TrashFolder(TrashFolder&& other) noexcept
+    : files_(std::exchange(other.files_, -1)), info_(std::exchange(other.info_, -1)), top_(std::move(other.top_)),
+      home_(other.home_) {}
+
+TrashFolder& TrashFolder::operator=(TrashFolder&& other) noexcept {
+    std::swap(files_, other.files_);
+    std::swap(info_, other.info_);
+    std::swap(top_, other.top_);
+    std::swap(home_, other.home_);
+    return *this;
+}
+
+TrashFolder::~TrashFolder() {
+    if (files_ >= 0) ::close(files_);
+    if (info_ >= 0) ::close(info_);
+}
+
+TrashFolder TrashFolder::pickedFor(FilePath const& folder, FilePath const& reach) {
+    TrashFolder picked;
+    FilePath at;
+    if (!absoluteWithoutTrailingSlash(folder, at)) return picked;
+    MountOf const where = mountOf(AT_FDCWD, reach.empty() ? at.c_str() : reach.c_str(), 0);
+    if (!where.found) return picked;
+    TrashDirs dirs = pickTrash(at, where, false);
+    if (!dirs.valid()) return picked;
+    picked.files_ = dirs.files.release();
+    picked.info_ = dirs.info.release();
+    picked.home_ = dirs.home;
+    picked.top_ = dirs.top.isRoot() ? std::string() : std::string(dirs.top.view());
+    return picked;
+}
+
+std::string TrashFolder::itemPath(std::string_view name) const {
+    if (!valid() || !isPlainEntryName(name)) return {};
+    return "/proc/self/fd/" + std::to_string(files_) + "/" + std::string(name);
+}
+
+std::string TrashFolder::originOf(std::string_view name) const {
+    std::string text, path;
+    if (!valid() || !isPlainEntryName(name) || !readSmallFileAt(info_, std::string(name) + ".trashinfo", text) ||
+        !percentDecode(infoPathValue(text), path) || path.empty())
+        return {};
+    if (path[0] == '/') return path;
+    // Relative paths start from a top directory; the home trash has none.
+    return home_ ? std::string() : top_ + "/" + path;
+}
+
+bool TrashFolder::restore(std::string_view name, FilePath const& to) const {
+    std::string const item = itemPath(name);
+    if (item.empty() || to.empty()) {
+        errno = EINVAL;
+        return false;
+    }
+    if (!renameWithoutReplacing(item.c_str(), to.c_str())) return false;
     // A file manager lists an item by its info: without the item it is a stray.
-    if (!item.info.empty()) unlink(item.info.c_str());
+    unlinkat(info_, (std::string(name) + ".trashinfo").c_str(), 0);
     return true;
+}
+
+bool restoreFromTrash(TrashedItem const& item, FilePath const& to, FilePath const& reach) {
+    FilePath target;
+    if (item.file.empty() || !absoluteWithoutTrailingSlash(to, target) || target.isRoot()) return false;
+    FilePath folder(target.getParent()), reachFolder(reach.getParent());
+    folder.removeTrailingSlash();
+    reachFolder.removeTrailingSlash();
+    TrashFolder const trash = TrashFolder::pickedFor(folder, reachFolder);
+    FilePath const file(item.file);
+    std::string_view const name = file.getFileNameView();
+    // Only an item whose own info says it came from there.
+    if (trash.originOf(name) != target.view()) {
+        errno = ENOENT;
+        return false;
+    }
+    return trash.restore(name, reach.empty() ? target : reach);
 }
 
 bool movePathToTopDirTrash(FilePath const& item, FilePath const& topDir) {
     if (!item.isAbsolute() || item.isRoot()) return false;
-    TrashDirs trash = openTopDirTrash(topDir);
+    TrashDirs trash = openTopDirTrash(topDir, true);
     return trash.valid() && moveIntoTrash(item, item, trash, pathBelow(topDir, item), nullptr);
 }
 
