@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <thread>
 
 namespace zr {
 
@@ -171,12 +172,27 @@ void JackPortLinks::joinFirstSourceIfFree() {
     if (!source.empty()) connect(input, source);
 }
 
+void JackPortLinks::takeHeard(int64_t nowMs) {
+    uint64_t const end = head.load(std::memory_order_acquire);
+    for (uint64_t at = tail.load(); at < end; ++at) take(at, nowMs);
+    tail.store(end, std::memory_order_release);
+}
+
+void JackPortLinks::settleBeforeEnd() {
+    if (!client.load()) return;
+    int64_t const until = steadyMs() + kEndWaitMs;
+    for (;;) {
+        int64_t const now = steadyMs();
+        takeHeard(now);
+        if (!kept.settling(now) || now >= until) return;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+}
+
 bool JackPortLinks::follow() {
     if (!client.load()) return false;
     int64_t const now = steadyMs();
-    uint64_t const end = head.load(std::memory_order_acquire);
-    for (uint64_t at = tail.load(); at < end; ++at) take(at, now);
-    tail.store(end, std::memory_order_release);
+    takeHeard(now);
     std::vector<std::pair<jack_port_id_t, int64_t>> waiting;
     bool cameNow = false;
     for (auto const& [id, cameAt] : arriving) {

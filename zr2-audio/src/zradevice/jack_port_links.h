@@ -55,6 +55,12 @@ public:
     // asks again soon.
     bool follow();
 
+    // The program ends and follow() is called no more (any thread then):
+    // reads the notices as they come until no undo of a remembered link is
+    // left to count, kEndWaitMs at most, without calling libjack.
+    void settleBeforeEnd();
+    static constexpr int64_t kEndWaitMs = 2 * PortLinkMemory::kSettleMs;
+
     // A program that links its own ports as it starts (a recorder) is let
     // do so first: one that finds its link made already may give up.
     static constexpr int64_t kJoinDelayMs = 250;
@@ -82,6 +88,7 @@ private:
     char* nameIn(uint64_t slot, size_t which) { return &names[(slot % kSlots * kNamesInNotice + which) * nameBytes]; }
     bool takeExpected(std::string const& port, std::string const& peer, bool made);
     void take(uint64_t slot, int64_t nowMs);
+    void takeHeard(int64_t nowMs);
     void restoreTo(jack_port_id_t peerId);
     void joinFirstSourceIfFree();
     std::string findPeer(jack_port_t* ours, std::vector<std::string> const& names) const;

@@ -186,7 +186,7 @@ protected:
 
     // What "connections.zra" holds now.
     bool fileHolds(std::string const& port, std::string const& peer) {
-        for (zr::PortLink const& link : loadLinkSettingsFile(dataFolderName(*app->getInstance()->descriptor)))
+        for (zr::PortLink const& link : loadLinkSettingsFile(dataFolderName(zra::thisPlugin().descriptor())))
             if (link.port == port && !link.peer.empty() && link.peer[0] == peer) return true;
         return false;
     }
@@ -463,6 +463,40 @@ TEST_F(StandaloneLinks, WithNothingRememberedTheFirstSourceIsJoinedWheneverItCom
 
     restartProgram();
     EXPECT_TRUE(inputLinkedTo({seq()})) << "at the next start, the first source";
+}
+
+// The program ends right after the user undid a link: the undo counts as
+// it would have while the program ran. Right after the other program of a
+// link ended, the link is kept.
+TEST_F(StandaloneLinks, AnUndoJustBeforeTheEndCountsAndALinkWhoseProgramJustEndedIsKept) {
+    startProgram();
+    openRecorder();
+    userLinksTheMarker();
+    std::string const in1 = recorder->name(0), in2 = recorder->name(1);
+    ASSERT_EQ(jack_connect(patchbay(), our("out_1").c_str(), in1.c_str()), 0);
+    ASSERT_EQ(jack_connect(patchbay(), our("out_2").c_str(), in2.c_str()), 0);
+    ASSERT_TRUE(framesUntil([&] { return fileHolds("out_1", in1) && fileHolds("out_2", in2); }));
+
+    ASSERT_EQ(jack_disconnect(patchbay(), our("out_1").c_str(), in1.c_str()), 0);
+    ASSERT_TRUE(framesUntil([&] { return app->getAudioDevice().areRememberedLinksSettling(); }))
+        << "the program heard the undo";
+    endProgram();
+    makeProgram();
+    EXPECT_FALSE(fileHolds("out_1", in1)) << "the undo counted";
+    EXPECT_TRUE(fileHolds("out_2", in2));
+    startProgram();
+    ASSERT_TRUE(framesUntil([&] { return linked(our("out_2"), in2); }));
+    EXPECT_FALSE(linked(our("out_1"), in1));
+
+    std::string const mark = marker->name();
+    marker->close();
+    ASSERT_TRUE(framesUntil([&] { return !linked(our("out_2"), mark); }));
+    endProgram();
+    makeProgram();
+    EXPECT_TRUE(fileHolds("out_2", mark)) << "its program ended: kept";
+    startProgram();
+    openMarker();
+    EXPECT_TRUE(framesUntil([&] { return linked(our("out_2"), marker->name()); }));
 }
 
 } // namespace
