@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -56,8 +59,8 @@ PortLink keys() { return {"midi_in", {"kbd:out", "alsa:Keys"}}; }
 
 TEST(PortLinkMemory, AnUndoingIsForgottenOnceNoWordOfThePeerGoingFollowedIt) {
     PortLinkMemory memory;
-    memory.made(keys());
-    memory.made({"out_1", {"rec:in_1"}});
+    memory.made(keys(), 0);
+    memory.made({"out_1", {"rec:in_1"}}, 0);
     uint64_t const before = memory.changes(1000);
     memory.undone("midi_in", {"kbd:out"}, 7, 1000);
     uint64_t const undone = memory.changes(1000);
@@ -72,27 +75,293 @@ TEST(PortLinkMemory, AnUndoingIsForgottenOnceNoWordOfThePeerGoingFollowedIt) {
 
 TEST(PortLinkMemory, ALinkUndoneAsItsPeerWentIsKept) {
     PortLinkMemory memory;
-    memory.made(keys());
+    memory.made(keys(), 0);
     memory.undone("midi_in", {"kbd:out", "alsa:Keys"}, 7, 1000);
-    memory.peerGone(8); // another port
+    memory.peerGone(8, 1100); // another port
     EXPECT_FALSE(memory.remembers("midi_in"));
-    memory.peerGone(7);
+    memory.peerGone(7, 1000 + PortLinkMemory::kSettleMs - 1);
     EXPECT_TRUE(memory.remembers("midi_in"));
     EXPECT_EQ(memory.links(100000), std::vector<PortLink>{keys()});
 }
 
 TEST(PortLinkMemory, AClientClosedSettlesTheUndoneLinksAndALinkMadeAgainTakesItsNewNames) {
     PortLinkMemory memory;
-    memory.made(keys());
-    memory.made({"out_1", {"rec:in_1"}});
+    memory.made(keys(), 0);
+    memory.made({"out_1", {"rec:in_1"}}, 0);
     memory.undone("out_1", {"rec:in_1"}, 3, 1000);
     memory.undone("midi_in", {"kbd:out"}, 4, 1000 + PortLinkMemory::kSettleMs);
     memory.settle(1000 + PortLinkMemory::kSettleMs);
     EXPECT_EQ(memory.links(0), std::vector<PortLink>{keys()}) << "the lately undone one kept, unsettled";
     EXPECT_TRUE(memory.remembers("midi_in"));
     PortLink renamed{"midi_in", {"kbd-01:out", "alsa:Keys"}};
-    memory.made(renamed);
+    memory.made(renamed, 0);
     EXPECT_EQ(memory.links(0), std::vector<PortLink>{renamed}) << "one link, under the names seen last";
+}
+
+TEST(PortLinkMemory, AnUndoThatCountedStaysCountedWhateverFollows) {
+    int64_t const counted = 1000 + PortLinkMemory::kSettleMs;
+    struct Case {
+        char const* what;
+        void (*after)(PortLinkMemory&, int64_t);
+        bool changesNothing = true;
+    };
+    Case const cases[] = {
+        {"its peer goes", [](PortLinkMemory& m, int64_t t) { m.peerGone(7, t); }},
+        {"its peer goes much later", [](PortLinkMemory& m, int64_t t) { m.peerGone(7, t + 60000); }},
+        {"the client closes", [](PortLinkMemory& m, int64_t t) { m.settle(t); }},
+        {"another link is undone and its peer goes",
+         [](PortLinkMemory& m, int64_t t) {
+             m.undone("out_1", {"rec:in_1"}, 7, t);
+             m.peerGone(7, t);
+         },
+         false},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.what);
+        PortLinkMemory memory;
+        memory.made(keys(), 0);
+        memory.made({"out_1", {"rec:in_1"}}, 0);
+        memory.undone("midi_in", {"kbd:out", "alsa:Keys"}, 7, 1000);
+        uint64_t const saved = memory.changes(counted);
+        ASSERT_EQ(memory.links(counted), (std::vector<PortLink>{{"out_1", {"rec:in_1"}}}));
+        c.after(memory, counted);
+        EXPECT_FALSE(memory.remembers("midi_in"));
+        EXPECT_EQ(memory.links(counted + 100000), (std::vector<PortLink>{{"out_1", {"rec:in_1"}}}));
+        if (c.changesNothing) {
+            EXPECT_EQ(memory.changes(counted), saved) << "nothing new to save";
+        }
+        EXPECT_TRUE(memory.declined("midi_in", counted));
+    }
+}
+
+TEST(PortLinkMemory, ALinkMadeAgainAfterItsUndoCountedIsANewChange) {
+    PortLinkMemory memory;
+    memory.made(keys(), 0);
+    memory.undone("midi_in", {"kbd:out"}, 7, 1000);
+    int64_t const counted = 1000 + PortLinkMemory::kSettleMs;
+    uint64_t const saved = memory.changes(counted);
+    ASSERT_TRUE(memory.links(counted).empty());
+    memory.made(keys(), counted + 10);
+    EXPECT_NE(memory.changes(counted + 10), saved) << "saved again";
+    EXPECT_EQ(memory.links(counted + 10), std::vector<PortLink>{keys()});
+    EXPECT_TRUE(memory.remembers("midi_in"));
+}
+
+// A link the program made (a first MIDI source) is not remembered; the
+// user's undoing it tells that the user tends the input, unless the peer
+// went with it.
+TEST(PortLinkMemory, AnUndoOfALinkTheUserNeverMadeCountsOnlyAsDeclined) {
+    PortLinkMemory memory;
+    uint64_t const before = memory.changes(0);
+    memory.undone("midi_in", {"seq:out"}, 3, 1000);
+    EXPECT_FALSE(memory.settling(1000)) << "nothing to save";
+    EXPECT_FALSE(memory.declined("midi_in", 1000 + PortLinkMemory::kSettleMs - 1));
+    EXPECT_TRUE(memory.declined("midi_in", 1000 + PortLinkMemory::kSettleMs));
+    EXPECT_FALSE(memory.declined("out_1", 1000 + PortLinkMemory::kSettleMs));
+    EXPECT_TRUE(memory.links(5000).empty());
+    EXPECT_EQ(memory.changes(5000), before);
+
+    PortLinkMemory gone;
+    gone.undone("midi_in", {"seq:out"}, 3, 1000);
+    gone.peerGone(3, 1100);
+    EXPECT_FALSE(gone.declined("midi_in", 100000)) << "the source's program ended";
+    PortLinkMemory closed;
+    closed.undone("midi_in", {"seq:out"}, 3, 1000);
+    closed.settle(1100);
+    EXPECT_FALSE(closed.declined("midi_in", 100000)) << "too late to tell: not the user's";
+    memory.setLinks({});
+    EXPECT_FALSE(memory.declined("midi_in", 100000)) << "a new start";
+}
+
+// Random runs of what users and other programs do, against what the user
+// meant: the links the user made and did not undo. Peers go (the server
+// undoes their links, then says they went) and come back, under a new id
+// or a reused one; the client closes now and then; a save takes the links
+// whenever the change count moved.
+class LinkWorld {
+public:
+    explicit LinkWorld(uint32_t seed) : random(seed) {}
+
+    void step() {
+        now += int64_t(pick(1500));
+        switch (pick(6)) {
+        case 0: userMakes(); break;
+        case 1: userUndoes(); break;
+        case 2: peerQuits(); break;
+        case 3: peerComes(); break;
+        case 4:
+            if (pick(4) == 0) closeClient();
+            break;
+        default: break;
+        }
+    }
+
+    void check() {
+        uint64_t const count = memory.changes(now);
+        if (count != savedCount) {
+            savedCount = count;
+            file = memory.links(now);
+        }
+        EXPECT_EQ(sorted(file), sorted(memory.links(now))) << "every change is saved";
+        EXPECT_EQ(sorted(memory.links(now)), sorted(withSettling())) << "kept: the wanted and the lately undone";
+        EXPECT_EQ(sorted(memory.linksOf({})), sorted(wanted)) << "made again: the wanted ones";
+        for (char const* port : kPorts) EXPECT_EQ(memory.declined(port, now), declinedInModel(port)) << port;
+    }
+
+    std::string log;
+
+private:
+    struct Undo {
+        PortLink link;
+        int64_t atMs;
+    };
+    static constexpr char const* kPorts[] = {"midi_in", "out_1", "out_2"};
+    static constexpr char const* kPeers[] = {"kbd:out", "seq:out", "rec:in_1", "rec:in_2"};
+    static constexpr size_t kPeerCount = std::size(kPeers);
+
+    uint32_t pick(uint32_t n) { return uint32_t(random() % n); }
+    PortLink linkOf(size_t port, size_t peer) const { return {kPorts[port], {kPeers[peer]}}; }
+
+    void userMakes() {
+        size_t const peer = pick(kPeerCount);
+        if (!alive[peer]) return;
+        PortLink const link = linkOf(pick(3), peer);
+        if (std::find(serverLinks.begin(), serverLinks.end(), link) != serverLinks.end()) return;
+        log += "make " + link.port + "-" + link.peer[0] + "; ";
+        memory.made(link, now);
+        serverLinks.push_back(link);
+        std::erase(wanted, link);
+        wanted.push_back(link);
+        std::erase_if(undos, [&](Undo const& u) { return u.link == link && now - u.atMs < PortLinkMemory::kSettleMs; });
+    }
+
+    void userUndoes() {
+        if (serverLinks.empty()) return;
+        PortLink const link = serverLinks[pick(uint32_t(serverLinks.size()))];
+        size_t const peer = peerIndex(link);
+        // An undo just before the peer's program ends cannot be told from
+        // its end: the peer stays at least that long.
+        log += "undo " + link.port + "-" + link.peer[0] + "; ";
+        memory.undone(link.port, link.peer, ids[peer], now);
+        std::erase(serverLinks, link);
+        if (std::find(wanted.begin(), wanted.end(), link) != wanted.end()) {
+            std::erase(wanted, link);
+            undos.push_back({link, now});
+        }
+        lastUndo[peer] = now;
+    }
+
+    void peerQuits() {
+        size_t const peer = pick(kPeerCount);
+        if (!alive[peer] || now - lastUndo[peer] < PortLinkMemory::kSettleMs) return;
+        log += std::string("quit ") + kPeers[peer] + "; ";
+        int64_t const lag = int64_t(pick(uint32_t(PortLinkMemory::kSettleMs)));
+        for (PortLink const& link : linksOfPeer(peer)) memory.undone(link.port, link.peer, ids[peer], now);
+        memory.peerGone(ids[peer], now + lag);
+        std::erase_if(serverLinks, [&](PortLink const& l) { return peerIndex(l) == peer; });
+        alive[peer] = false;
+        now += lag;
+    }
+
+    void peerComes() {
+        size_t const peer = pick(kPeerCount);
+        if (alive[peer]) return;
+        log += std::string("come ") + kPeers[peer] + "; ";
+        alive[peer] = true;
+        ids[peer] = freeId();
+        for (PortLink const& link : memory.linksOf({}))
+            if (peerIndex(link) == peer) serverLinks.push_back(link);
+    }
+
+    void closeClient() {
+        log += "close; ";
+        memory.settle(now);
+        // Undone too lately to be told from a peer going: kept.
+        for (Undo const& u : undos)
+            if (now - u.atMs < PortLinkMemory::kSettleMs) wanted.push_back(u.link);
+        std::erase_if(undos, [&](Undo const& u) { return now - u.atMs < PortLinkMemory::kSettleMs; });
+        countedPorts = countedNow();
+        closedAt = now;
+        for (size_t peer = 0; peer < kPeerCount; ++peer) {
+            alive[peer] = true; // the server, and its peers, come back at once
+            ids[peer] = freeId();
+        }
+        serverLinks = wanted;
+    }
+
+    // jackd hands out a gone port's id again.
+    uint32_t freeId() {
+        for (;;) {
+            uint32_t const id = 1 + pick(8);
+            bool used = false;
+            for (size_t peer = 0; peer < kPeerCount; ++peer) used = used || (alive[peer] && ids[peer] == id);
+            if (!used) return id;
+        }
+    }
+
+    std::vector<PortLink> linksOfPeer(size_t peer) const {
+        std::vector<PortLink> found;
+        for (PortLink const& l : serverLinks)
+            if (peerIndex(l) == peer) found.push_back(l);
+        return found;
+    }
+
+    static size_t peerIndex(PortLink const& link) {
+        for (size_t i = 0; i < kPeerCount; ++i)
+            if (link.peer[0] == kPeers[i]) return i;
+        return 0;
+    }
+
+    std::vector<PortLink> withSettling() const {
+        std::vector<PortLink> kept = wanted;
+        for (Undo const& u : undos)
+            if (now - u.atMs < PortLinkMemory::kSettleMs) kept.push_back(u.link);
+        return kept;
+    }
+
+    std::vector<std::string> countedNow() const {
+        std::vector<std::string> ports = countedPorts;
+        for (Undo const& u : undos)
+            if (now - u.atMs >= PortLinkMemory::kSettleMs) ports.push_back(u.link.port);
+        return ports;
+    }
+
+    bool declinedInModel(std::string const& port) const {
+        std::vector<std::string> const ports = countedNow();
+        return std::find(ports.begin(), ports.end(), port) != ports.end();
+    }
+
+    static std::vector<std::string> sorted(std::vector<PortLink> const& links) {
+        std::vector<std::string> text;
+        for (PortLink const& l : links) text.push_back(l.port + "-" + l.peer[0]);
+        std::sort(text.begin(), text.end());
+        return text;
+    }
+
+    std::mt19937 random;
+    PortLinkMemory memory;
+    int64_t now = 1000;
+    int64_t closedAt = 0;
+    std::vector<PortLink> wanted;        // what the user meant
+    std::vector<PortLink> serverLinks;   // what the server links now
+    std::vector<Undo> undos;             // the user's, of links the user made
+    std::vector<std::string> countedPorts;
+    bool alive[kPeerCount] = {true, true, true, true};
+    uint32_t ids[kPeerCount] = {1, 2, 3, 4};
+    int64_t lastUndo[kPeerCount] = {};
+    uint64_t savedCount = ~uint64_t(0);
+    std::vector<PortLink> file;
+};
+
+TEST(PortLinkMemory, RandomRunsKeepWhatTheUserMeant) {
+    for (uint32_t seed = 1; seed <= 300; ++seed) {
+        LinkWorld world(seed);
+        for (int i = 0; i < 200 && !::testing::Test::HasFailure(); ++i) {
+            world.step();
+            world.check();
+        }
+        ASSERT_FALSE(::testing::Test::HasFailure()) << "seed " << seed << ": " << world.log;
+    }
 }
 
 } // namespace

@@ -3,11 +3,17 @@
 #include "pipewire_session.h"
 #include "window_probe.h"
 #include "x_server.h"
+#include "zra/core/data_folders.h"
 #include "zra/core/plugin_entry.h"
+#include "zra/formats/standalone/link_settings.h"
+#include "zra/formats/standalone/settings_files.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <thread>
 #include <vector>
@@ -196,6 +202,175 @@ TEST(OrvaneAppPipeWire, BothOutputsJoinTheSinkAfterEveryRestart) {
     }
     EXPECT_TRUE(app.isRunning());
     EXPECT_EQ(app.stop(), 0) << app.log();
+}
+
+// The program's JACK link memory under pw-jack, as a patchbay user meets
+// it: pw-link and jack_connect by another program, a recorder (jack_rec)
+// and keyboards (jack_midiseq) that end and start again, the program
+// ending and starting again on the same settings.
+class PipeWireLinks : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const std::string missing = PipeWireSession::missing();
+        if (!missing.empty()) GTEST_SKIP() << "PipeWire is not installed (missing: " << missing << ")";
+        ASSERT_TRUE(detached::test::XServer::shared().isRunning()) << "Xvfb did not start";
+        ASSERT_FALSE(home.path().empty());
+        ASSERT_TRUE(pipewire.start()) << pipewire.log();
+        startProgram();
+    }
+    void TearDown() override {
+        keyboards.clear();
+        recorder.reset();
+        if (app) {
+            EXPECT_EQ(app->stop(), 0) << app->log();
+        }
+    }
+    void startProgram() {
+        std::vector<std::string> env = pipewire.env();
+        env.push_back("JACK_DEFAULT_SERVER=" + zrtest::uniqueName("no-jackd"));
+        app = std::make_unique<AppProcess>(home.path(), nullptr, env, std::vector<std::string>{"pw-jack"});
+        ASSERT_TRUE(app->isRunning());
+        std::vector<ListedPort> ports;
+        ASSERT_TRUE(waitForProgram(pipewire, ports, 30)) << describe(ports) << app->log();
+        const ProgramPorts p = programPorts(ports);
+        out1 = p.left->name;
+        out2 = p.right->name;
+        midiIn = p.midiIn->name;
+    }
+    void restartProgram() {
+        ASSERT_EQ(app->stop(), 0) << app->log();
+        startProgram();
+    }
+    // Runs a JACK tool of the user's to its end: its exit status.
+    int user(std::vector<std::string> args) {
+        int status = -1;
+        pipewire.run(std::move(args), &status);
+        return status;
+    }
+    std::vector<std::string> linksOf(const std::string& port) const {
+        const std::vector<ListedPort> ports = pipewire.ports();
+        const ListedPort* found = findPort(ports, port);
+        return found != nullptr ? found->connections : std::vector<std::string>{};
+    }
+    bool linked(const std::string& port, const std::string& peer) const {
+        return connectedTo(findPort(pipewire.ports(), port), peer);
+    }
+    template <typename F> static bool within(int seconds, F&& done) {
+        const auto until = Clock::now() + std::chrono::seconds(seconds);
+        while (!done()) {
+            if (Clock::now() >= until) return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        return true;
+    }
+    // The other port's names as "connections.zra" holds them for our
+    // `port` (short name); empty when it holds no such link.
+    std::vector<std::string> saved(const std::string& port, const std::string& peer) const {
+        const char* folder = zra::dataFolderName(zra::thisPlugin().descriptor());
+        std::ifstream in(std::string(zra::linkSettingsPath(folder).view()), std::ios::binary);
+        const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        std::vector<zr::PortLink> links;
+        zra::decodeLinkSettings(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), links);
+        for (const zr::PortLink& link : links)
+            if (link.port == port && !link.peer.empty() && link.peer[0] == peer) return link.peer;
+        return {};
+    }
+    bool fileHolds(const std::string& port, const std::string& peer) const { return !saved(port, peer).empty(); }
+    // jack_rec on the sink's monitors: its own links, and in input1 and
+    // input2 two ports for the user.
+    void openRecorder() {
+        recorder = pipewire.launch({"jack_rec", "-f", home.path() + "/rec.wav", "-b", "16", "-d", "3600",
+                                    std::string(PipeWireSession::kSink) + ":monitor_FL",
+                                    std::string(PipeWireSession::kSink) + ":monitor_FR"},
+                                   "recorder");
+        ASSERT_TRUE(within(20, [&] { return findPort(pipewire.ports(), kIn2) != nullptr; })) << "the recorder's ports";
+    }
+    void endRecorder() {
+        recorder->stop();
+        ASSERT_TRUE(within(20, [&] { return findPort(pipewire.ports(), kIn1) == nullptr; }));
+    }
+    void openKeyboard(const std::string& name) {
+        keyboards.push_back(pipewire.launch({"jack_midiseq", name, "24000", "0", "60", "12000"}, name));
+        ASSERT_TRUE(within(20, [&] { return findPort(pipewire.ports(), name + ":out") != nullptr; })) << name;
+    }
+    // The recorder, whose in_2 the user linked, ends and starts again
+    // twice, each time until the program joined it again: by then the
+    // program has had its turn at the ports that came before it.
+    void untilTheProgramCaughtUp() {
+        for (int round = 0; round < 2; ++round) {
+            endRecorder();
+            openRecorder();
+            ASSERT_TRUE(within(20, [&] { return linked(out2, kIn2); })) << "the recorder's in_2 joined again";
+        }
+    }
+
+    static constexpr const char* kIn1 = "jackrec:input1";
+    static constexpr const char* kIn2 = "jackrec:input2";
+    ScratchFolder home{"pipewire-links"};
+    PipeWireSession pipewire{home.path()};
+    std::unique_ptr<AppProcess> app;
+    std::unique_ptr<AppProcess> recorder;
+    std::vector<std::unique_ptr<AppProcess>> keyboards;
+    std::string out1, out2, midiIn;
+};
+
+// The form: out_1 to the recorder's input, undone with pw-link -d;
+// once saved, the recorder ends and comes back, then the program restarts.
+// out_2's link, never undone, is joined again each time.
+TEST_F(PipeWireLinks, ALinkUndoneWithPwLinkStaysUndoneWhenTheRecorderAndTheProgramRestart) {
+    openRecorder();
+    ASSERT_EQ(user({"jack_connect", out1, kIn1}), 0);
+    ASSERT_EQ(user({"jack_connect", out2, kIn2}), 0);
+    ASSERT_TRUE(within(20, [&] { return fileHolds("out_1", kIn1) && fileHolds("out_2", kIn2); })) << app->log();
+    ASSERT_EQ(user({"pw-link", "-d", out1, kIn1}), 0);
+    ASSERT_TRUE(within(20, [&] { return !fileHolds("out_1", kIn1); })) << "the undo is saved";
+    EXPECT_FALSE(linked(out1, kIn1));
+
+    endRecorder();
+    openRecorder();
+    ASSERT_TRUE(within(20, [&] { return linked(out2, kIn2); })) << "the link the user kept";
+    EXPECT_FALSE(linked(out1, kIn1)) << "the link the user undid";
+    restartProgram();
+    EXPECT_FALSE(fileHolds("out_1", kIn1)) << "saved at the end without it";
+    EXPECT_TRUE(fileHolds("out_2", kIn2));
+    ASSERT_TRUE(within(20, [&] { return linked(out2, kIn2); }));
+    EXPECT_FALSE(linked(out1, kIn1));
+}
+
+// PipeWire's port names run longer than jackd's: the aliases of the other
+// port are read and kept all the same.
+TEST_F(PipeWireLinks, TheOtherPortsAliasesAreKept) {
+    const std::string sinkRight = std::string(PipeWireSession::kSink) + ":playback_FR";
+    ASSERT_EQ(user({"jack_connect", out1, sinkRight}), 0);
+    ASSERT_TRUE(within(20, [&] { return fileHolds("out_1", sinkRight); })) << app->log();
+    const std::vector<std::string> names = saved("out_1", sinkRight);
+    const std::string alias = std::string(PipeWireSession::kSink) + ":playback_1"; // as jack_lsp -A lists it
+    EXPECT_TRUE(std::find(names.begin(), names.end(), alias) != names.end()) << names.size() << " names saved";
+}
+
+// With nothing remembered the first keyboard is joined as it comes. A
+// keyboard the user joins with pw-link and unjoins again stays unjoined
+// when its client restarts, and the first one stays joined.
+TEST_F(PipeWireLinks, AKeyboardUnjoinedWithPwLinkStaysUnjoinedWhenItsClientRestarts) {
+    openRecorder();
+    ASSERT_EQ(user({"jack_connect", out2, kIn2}), 0);
+    const std::string seq = zrtest::uniqueName("seq"), kbd = zrtest::uniqueName("kbd");
+    openKeyboard(seq);
+    ASSERT_TRUE(within(20, [&] { return linksOf(midiIn) == std::vector<std::string>{seq + ":out"}; }))
+        << "the first source, come after the program\n" << app->log();
+    openKeyboard(kbd);
+    ASSERT_EQ(user({"pw-link", kbd + ":out", midiIn}), 0);
+    ASSERT_TRUE(within(20, [&] { return fileHolds("midi_in", kbd + ":out"); }));
+    ASSERT_EQ(user({"pw-link", "-d", kbd + ":out", midiIn}), 0);
+    ASSERT_TRUE(within(20, [&] { return !fileHolds("midi_in", kbd + ":out"); })) << "the undo is saved";
+
+    keyboards[1]->stop();
+    ASSERT_TRUE(within(20, [&] { return findPort(pipewire.ports(), kbd + ":out") == nullptr; }));
+    keyboards.pop_back();
+    openKeyboard(kbd);
+    untilTheProgramCaughtUp();
+    EXPECT_EQ(linksOf(midiIn), std::vector<std::string>{seq + ":out"});
+    EXPECT_FALSE(fileHolds("midi_in", kbd + ":out"));
 }
 
 } // namespace

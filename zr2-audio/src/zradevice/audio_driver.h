@@ -98,6 +98,11 @@ public:
     // The watcher rang: a driver that keeps its ports' links with other
     // programs reads what changed and makes the remembered links again.
     virtual void followPorts() {}
+    // The program ends and nothing follows the ports any more: a link the
+    // user undid just before is taken in and given the time to count, or
+    // to be kept where its other program went (a second at most; never
+    // calls the sound system).
+    virtual void settleLinksBeforeEnd() {}
     // The block size the open stream runs at now, which the sound system
     // may change under it (0: the one it opened with).
     virtual uint32_t blockFrames() const { return 0; }

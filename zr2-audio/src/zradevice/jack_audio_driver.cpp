@@ -146,6 +146,9 @@ public:
         runJackCall([&] { again = client && !serverGone.load() && !jackServerGone() && links.follow(); });
         if (again) raiseWatcher();
     }
+    void settleLinksBeforeEnd() override {
+        if (hearsServer()) links.settleBeforeEnd();
+    }
     uint32_t blockFrames() const override { return period.load(); }
     std::vector<PortLink> rememberedLinks() const override { return links.memory().links(steadyMs()); }
     void rememberLinks(std::vector<PortLink> const& wanted) override { links.memory().setLinks(wanted); }

@@ -1,11 +1,13 @@
 #include "zradevice/jack_port_links.h"
 
 #include "zradevice/jack_call_thread.h"
+#include "zradevice/jack_midi_sources.h"
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <thread>
 
 namespace zr {
 
@@ -25,10 +27,10 @@ JackPortLinks::JackPortLinks() = default;
 
 std::vector<std::string> JackPortLinks::namesOf(jack_port_t* port) {
     std::vector<std::string> names{jack_port_name(port)};
-    char first[kNameBytes] = {};
-    char second[kNameBytes] = {};
-    char* aliases[2] = {first, second};
-    int const count = jack_port_name_size() <= int(kNameBytes) ? jack_port_get_aliases(port, aliases) : 0;
+    size_t const size = size_t(std::max(jack_port_name_size(), 1));
+    std::vector<char> first(size), second(size);
+    char* aliases[2] = {first.data(), second.data()};
+    int const count = jack_port_get_aliases(port, aliases);
     for (int i = 0; i < count && i < 2; ++i)
         if (aliases[i][0] != 0) names.emplace_back(aliases[i]);
     return names;
@@ -37,12 +39,16 @@ std::vector<std::string> JackPortLinks::namesOf(jack_port_t* port) {
 void JackPortLinks::attach(jack_client_t* c) {
     tail.store(head.load());
     expected.clear();
+    firstSourceInput = nullptr;
+    nameBytes = size_t(std::max(jack_port_name_size(), 1));
+    names.assign(kSlots * kNamesInNotice * nameBytes, 0);
     client.store(c);
 }
 
 void JackPortLinks::detach() {
     client.store(nullptr);
     expected.clear();
+    firstSourceInput = nullptr;
     arriving.clear();
     tail.store(head.load());
     kept.settle(steadyMs());
@@ -133,42 +139,79 @@ bool JackPortLinks::takeExpected(std::string const& port, std::string const& pee
     return true;
 }
 
-void JackPortLinks::take(Notice const& notice, int64_t nowMs) {
-    std::vector<std::string> names;
-    for (auto const& name : notice.names)
-        if (name[0] != 0) names.emplace_back(name);
+void JackPortLinks::take(uint64_t slot, int64_t nowMs) {
+    Notice const& notice = ring[slot % kSlots];
+    std::string const ours = nameIn(slot, 0);
+    std::vector<std::string> peer;
+    for (size_t i = 1; i < kNamesInNotice; ++i)
+        if (char const* name = nameIn(slot, i); name[0] != 0) peer.emplace_back(name);
     switch (notice.kind) {
     case Kind::Made:
-        if (!names.empty() && !takeExpected(notice.ours, names[0], true)) kept.made({notice.ours, names});
+        if (!peer.empty() && !takeExpected(ours, peer[0], true)) kept.made({ours, peer}, nowMs);
         break;
     case Kind::Undone:
-        if (!names.empty() && !takeExpected(notice.ours, names[0], false))
-            kept.undone(notice.ours, names, notice.peerId, nowMs);
+        if (!peer.empty() && !takeExpected(ours, peer[0], false)) kept.undone(ours, peer, notice.peerId, nowMs);
         break;
     case Kind::Registered: arriving.emplace_back(notice.peerId, nowMs); break;
-    case Kind::Unregistered: kept.peerGone(notice.peerId); break;
+    case Kind::Unregistered: kept.peerGone(notice.peerId, nowMs); break;
+    }
+}
+
+void JackPortLinks::joinFirstSource(jack_port_t* input) {
+    firstSourceInput = input;
+    joinFirstSourceIfFree();
+}
+
+void JackPortLinks::joinFirstSourceIfFree() {
+    jack_client_t* c = client.load();
+    jack_port_t* input = firstSourceInput;
+    if (!c || !input || jack_port_connected(input) > 0) return;
+    std::string const port = jack_port_short_name(input);
+    if (kept.remembers(port) || kept.declined(port, steadyMs())) return;
+    std::string const source = firstForeignMidiSource(c);
+    if (!source.empty()) connect(input, source);
+}
+
+void JackPortLinks::takeHeard(int64_t nowMs) {
+    uint64_t const end = head.load(std::memory_order_acquire);
+    for (uint64_t at = tail.load(); at < end; ++at) take(at, nowMs);
+    tail.store(end, std::memory_order_release);
+}
+
+void JackPortLinks::settleBeforeEnd() {
+    if (!client.load()) return;
+    int64_t const until = steadyMs() + kEndWaitMs;
+    for (;;) {
+        int64_t const now = steadyMs();
+        takeHeard(now);
+        if (!kept.settling(now) || now >= until) return;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
 }
 
 bool JackPortLinks::follow() {
     if (!client.load()) return false;
     int64_t const now = steadyMs();
-    uint64_t const end = head.load(std::memory_order_acquire);
-    for (uint64_t at = tail.load(); at < end; ++at) take(ring[at % kSlots], now);
-    tail.store(end, std::memory_order_release);
+    takeHeard(now);
     std::vector<std::pair<jack_port_id_t, int64_t>> waiting;
+    bool cameNow = false;
     for (auto const& [id, cameAt] : arriving) {
-        if (now - cameAt >= kJoinDelayMs) restoreTo(id);
-        else waiting.emplace_back(id, cameAt);
+        if (now - cameAt < kJoinDelayMs) {
+            waiting.emplace_back(id, cameAt);
+            continue;
+        }
+        restoreTo(id);
+        cameNow = true;
     }
     arriving.swap(waiting);
+    // After the remembered links, which may take the input.
+    if (cameNow) joinFirstSourceIfFree();
     return !arriving.empty();
 }
 
-JackPortLinks::Notice* JackPortLinks::slotToWrite() {
-    uint64_t const at = head.load(std::memory_order_relaxed);
-    if (at - tail.load(std::memory_order_acquire) >= kSlots) return nullptr; // full: the notice is lost
-    return &ring[at % kSlots];
+bool JackPortLinks::slotToWrite(uint64_t& slot) const {
+    slot = head.load(std::memory_order_relaxed);
+    return slot - tail.load(std::memory_order_acquire) < kSlots;
 }
 
 void JackPortLinks::written() { head.fetch_add(1, std::memory_order_release); }
@@ -183,26 +226,23 @@ void JackPortLinks::heardLink(jack_port_id_t a, jack_port_id_t b, bool made) {
     if (firstMine == bool(jack_port_is_mine(c, second))) return;
     jack_port_t* ours = firstMine ? first : second;
     jack_port_t* peer = firstMine ? second : first;
-    Notice* notice = slotToWrite();
-    if (!notice) return;
-    notice->kind = made ? Kind::Made : Kind::Undone;
-    notice->peerId = firstMine ? b : a;
-    copyName(notice->ours, kNameBytes, jack_port_short_name(ours));
-    copyName(notice->names[0], kNameBytes, jack_port_name(peer));
-    notice->names[1][0] = notice->names[2][0] = 0;
-    char* aliases[2] = {notice->names[1], notice->names[2]};
-    if (jack_port_name_size() <= int(kNameBytes)) jack_port_get_aliases(peer, aliases);
+    uint64_t slot = 0;
+    if (!slotToWrite(slot)) return;
+    ring[slot % kSlots] = {made ? Kind::Made : Kind::Undone, firstMine ? b : a};
+    copyName(nameIn(slot, 0), nameBytes, jack_port_short_name(ours));
+    copyName(nameIn(slot, 1), nameBytes, jack_port_name(peer));
+    nameIn(slot, 2)[0] = nameIn(slot, 3)[0] = 0;
+    char* aliases[2] = {nameIn(slot, 2), nameIn(slot, 3)};
+    jack_port_get_aliases(peer, aliases);
     written();
 }
 
 void JackPortLinks::heardPort(jack_port_id_t id, bool registered) {
     if (!client.load()) return;
-    Notice* notice = slotToWrite();
-    if (!notice) return;
-    notice->kind = registered ? Kind::Registered : Kind::Unregistered;
-    notice->peerId = id;
-    notice->ours[0] = 0;
-    notice->names[0][0] = notice->names[1][0] = notice->names[2][0] = 0;
+    uint64_t slot = 0;
+    if (!slotToWrite(slot)) return;
+    ring[slot % kSlots] = {registered ? Kind::Registered : Kind::Unregistered, id};
+    for (size_t i = 0; i < kNamesInNotice; ++i) nameIn(slot, i)[0] = 0;
     written();
 }
 

@@ -31,7 +31,8 @@ public:
     PortLinkMemory const& memory() const { return kept; }
 
     // JACK call thread from here on.
-    // The client whose ports are kept, set before it is activated.
+    // The client whose ports are kept, set before it is activated. The
+    // notices are made room for at the size of names its server reports.
     void attach(jack_client_t* client);
     // The client is closed: links undone with it and never settled are
     // forgotten, the notices not read are dropped.
@@ -43,11 +44,22 @@ public:
     void disconnectAll(jack_port_t* ours);
     // Makes the remembered links of `ours` whose other port is there now.
     void restore(jack_port_t* ours);
+    // A MIDI input (null: none now) that is joined to the first other
+    // program's source whenever nothing is remembered for it, nothing is
+    // joined to it and no undo of its links counted: now, and as ports
+    // come.
+    void joinFirstSource(jack_port_t* input);
     // Reads the notices heard since the last time: the user's links are
     // remembered or undone, remembered peers that came kJoinDelayMs ago or
     // earlier are joined. True while peers wait for their turn: the caller
     // asks again soon.
     bool follow();
+
+    // The program ends and follow() is called no more (any thread then):
+    // reads the notices as they come until no undo of a remembered link is
+    // left to count, kEndWaitMs at most, without calling libjack.
+    void settleBeforeEnd();
+    static constexpr int64_t kEndWaitMs = 2 * PortLinkMemory::kSettleMs;
 
     // A program that links its own ports as it starts (a recorder) is let
     // do so first: one that finds its link made already may give up.
@@ -62,32 +74,39 @@ public:
 
 private:
     enum class Kind : uint8_t { Made, Undone, Registered, Unregistered };
-    static constexpr size_t kNameBytes = 384; // jack_port_name_size() and more
     static constexpr size_t kSlots = 256;
+    static constexpr size_t kNamesInNotice = 4; // ours, then the peer's full name and two aliases
     struct Notice {
         Kind kind = Kind::Made;
         jack_port_id_t peerId = 0;
-        char ours[kNameBytes] = {};
-        char names[3][kNameBytes] = {};
     };
     struct Expected {
         std::string port, peer;
         bool made = false;
     };
 
+    char* nameIn(uint64_t slot, size_t which) { return &names[(slot % kSlots * kNamesInNotice + which) * nameBytes]; }
     bool takeExpected(std::string const& port, std::string const& peer, bool made);
-    void take(Notice const& notice, int64_t nowMs);
+    void take(uint64_t slot, int64_t nowMs);
+    void takeHeard(int64_t nowMs);
     void restoreTo(jack_port_id_t peerId);
+    void joinFirstSourceIfFree();
     std::string findPeer(jack_port_t* ours, std::vector<std::string> const& names) const;
     jack_port_t* ownPort(std::string const& shortName) const;
-    Notice* slotToWrite();
+    // False when the ring is full: the notice is lost.
+    bool slotToWrite(uint64_t& slot) const;
     void written();
 
     PortLinkMemory kept;
     std::atomic<jack_client_t*> client{nullptr};
     std::vector<Expected> expected;
     std::vector<std::pair<jack_port_id_t, int64_t>> arriving; // peers that came, and when
+    jack_port_t* firstSourceInput = nullptr;
     std::array<Notice, kSlots> ring;
+    // The ring's names, jack_port_name_size() bytes each: only attach
+    // changes it, while no client calls in.
+    std::vector<char> names;
+    size_t nameBytes = 0;
     std::atomic<uint64_t> head{0}; // written by the notification thread
     std::atomic<uint64_t> tail{0}; // read by the JACK call thread
 };

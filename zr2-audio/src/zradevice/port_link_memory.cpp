@@ -27,80 +27,106 @@ std::vector<PortLinkMemory::Entry>::iterator PortLinkMemory::find(std::string co
                         [&](Entry const& e) { return e.link.port == port && isSamePeer(e.link.peer, peer); });
 }
 
+// An undo that counted is taken out for good, so that nothing that
+// follows (word of its peer going, the client's close) brings it back. The
+// change it made stays in the count.
+void PortLinkMemory::dropForgotten(int64_t nowMs) {
+    for (Entry const& e : entries) {
+        if (!e.forgottenAt(nowMs)) continue;
+        if (e.userMade) changeCount.fetch_add(1);
+        if (std::find(declinedPorts.begin(), declinedPorts.end(), e.link.port) == declinedPorts.end())
+            declinedPorts.push_back(e.link.port);
+    }
+    std::erase_if(entries, [&](Entry const& e) { return e.forgottenAt(nowMs); });
+}
+
 std::vector<PortLink> PortLinkMemory::links(int64_t nowMs) const {
     std::lock_guard lock(mutex);
     std::vector<PortLink> kept;
     for (Entry const& e : entries)
-        if (!e.forgottenAt(nowMs)) kept.push_back(e.link);
+        if (e.userMade && !e.forgottenAt(nowMs)) kept.push_back(e.link);
     return kept;
 }
 
 uint64_t PortLinkMemory::changes(int64_t nowMs) const {
     std::lock_guard lock(mutex);
-    uint64_t const forgotten = uint64_t(std::count_if(entries.begin(), entries.end(),
-                                                      [&](Entry const& e) { return e.forgottenAt(nowMs); }));
+    uint64_t const forgotten = uint64_t(std::count_if(
+        entries.begin(), entries.end(), [&](Entry const& e) { return e.userMade && e.forgottenAt(nowMs); }));
     return changeCount.load() + forgotten;
 }
 
 bool PortLinkMemory::settling(int64_t nowMs) const {
     std::lock_guard lock(mutex);
     return std::any_of(entries.begin(), entries.end(),
-                       [&](Entry const& e) { return e.undone && !e.forgottenAt(nowMs); });
+                       [&](Entry const& e) { return e.userMade && e.undone && !e.forgottenAt(nowMs); });
 }
 
 void PortLinkMemory::setLinks(std::vector<PortLink> links) {
     std::lock_guard lock(mutex);
     entries.clear();
+    declinedPorts.clear();
     for (PortLink& link : links)
         if (!link.port.empty() && !link.peer.empty()) entries.push_back({std::move(link)});
     changeCount.fetch_add(1);
 }
 
-void PortLinkMemory::made(PortLink const& link) {
+void PortLinkMemory::made(PortLink const& link, int64_t nowMs) {
     if (link.port.empty() || link.peer.empty() || link.peer[0].empty()) return;
     std::lock_guard lock(mutex);
+    dropForgotten(nowMs);
     auto it = find(link.port, link.peer);
-    if (it == entries.end()) {
-        entries.push_back({link});
-    } else {
-        it->link = link;
-        it->undone = false;
-    }
+    if (it == entries.end()) entries.push_back({link});
+    else *it = {link};
     changeCount.fetch_add(1);
 }
 
 void PortLinkMemory::undone(std::string const& port, std::vector<std::string> const& peer, uint32_t peerId,
                             int64_t nowMs) {
+    if (port.empty() || peer.empty()) return;
     std::lock_guard lock(mutex);
+    dropForgotten(nowMs);
     auto it = find(port, peer);
-    if (it == entries.end() || it->undone) return;
+    if (it == entries.end()) {
+        entries.push_back({{port, peer}, false});
+        it = entries.end() - 1;
+    } else if (it->undone) {
+        return;
+    }
     it->undone = true;
     it->peerId = peerId;
     it->undoneAtMs = nowMs;
-    changeCount.fetch_add(1);
+    if (it->userMade) changeCount.fetch_add(1);
 }
 
-void PortLinkMemory::peerGone(uint32_t peerId) {
+void PortLinkMemory::peerGone(uint32_t peerId, int64_t nowMs) {
     std::lock_guard lock(mutex);
+    dropForgotten(nowMs);
+    std::erase_if(entries, [&](Entry const& e) { return e.undone && e.peerId == peerId && !e.userMade; });
     for (Entry& e : entries)
         if (e.undone && e.peerId == peerId) e.undone = false;
 }
 
 void PortLinkMemory::settle(int64_t nowMs) {
     std::lock_guard lock(mutex);
+    dropForgotten(nowMs);
     // Undone too lately to tell: kept.
-    size_t const before = entries.size();
-    std::erase_if(entries, [&](Entry const& e) { return e.forgottenAt(nowMs); });
+    std::erase_if(entries, [](Entry const& e) { return e.undone && !e.userMade; });
     for (Entry& e : entries) e.undone = false;
-    if (entries.size() != before) changeCount.fetch_add(1);
 }
 
 std::vector<PortLink> PortLinkMemory::linksOf(std::string const& port) const {
     std::lock_guard lock(mutex);
     std::vector<PortLink> found;
     for (Entry const& e : entries)
-        if ((port.empty() || e.link.port == port) && !e.undone) found.push_back(e.link);
+        if ((port.empty() || e.link.port == port) && e.userMade && !e.undone) found.push_back(e.link);
     return found;
+}
+
+bool PortLinkMemory::declined(std::string const& port, int64_t nowMs) const {
+    std::lock_guard lock(mutex);
+    if (std::find(declinedPorts.begin(), declinedPorts.end(), port) != declinedPorts.end()) return true;
+    return std::any_of(entries.begin(), entries.end(),
+                       [&](Entry const& e) { return e.link.port == port && e.forgottenAt(nowMs); });
 }
 
 } // namespace zr

@@ -211,6 +211,11 @@ bool AudioDevice::areRememberedLinksSettling() const {
     return driver && driver->rememberedLinksSettling();
 }
 
+void AudioDevice::settleRememberedLinks() {
+    std::lock_guard control(controlMutex); // no followPorts meanwhile
+    if (initialized && driver) driver->settleLinksBeforeEnd();
+}
+
 bool AudioDevice::tryGetDriverStatus(std::string& out) const {
     char const* stuck = audioDriverNotAnswering();
     out = stuck != nullptr ? stuck : publishedStatus.load(std::memory_order_acquire);

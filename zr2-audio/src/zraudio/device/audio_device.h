@@ -79,6 +79,9 @@ public:
     std::vector<PortLink> getRememberedLinks() const;
     uint64_t getRememberedLinksChanges() const;
     bool areRememberedLinksSettling() const;
+    // The program ends, the device thread has stopped: see
+    // AudioDriver::settleLinksBeforeEnd.
+    void settleRememberedLinks();
 
     bool start(AudioStreamParameters& params);
     bool start();

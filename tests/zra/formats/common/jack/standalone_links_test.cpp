@@ -8,6 +8,7 @@
 #include "zra/core/plugin_descriptor.h"
 #include "zra/formats/standalone/link_settings.h"
 #include "zra/formats/standalone/midi_device.h"
+#include "zra/formats/standalone/settings_files.h"
 
 #include <gtest/gtest.h>
 #include <jack/midiport.h>
@@ -15,6 +16,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
@@ -80,6 +82,7 @@ protected:
         sources.clear();
         user.reset();
         recorder.reset();
+        marker.reset();
         endProgram();
         server.stop();
     }
@@ -157,6 +160,7 @@ protected:
         sources.clear();
         user.reset();
         recorder.reset();
+        marker.reset();
         server.stop();
         ASSERT_TRUE(framesUntil([&] { return !app->getAudioDevice().isRunning(); }));
         ASSERT_TRUE(server.start(256));
@@ -180,6 +184,42 @@ protected:
         ASSERT_TRUE(framesUntil([&] { return remembers(kbd()); })) << "the keyboard is remembered";
     }
 
+    // What "connections.zra" holds now.
+    bool fileHolds(std::string const& port, std::string const& peer) {
+        for (zr::PortLink const& link : loadLinkSettingsFile(dataFolderName(zra::thisPlugin().descriptor())))
+            if (link.port == port && !link.peer.empty() && link.peer[0] == peer) return true;
+        return false;
+    }
+    // A recorder of two inputs, in_1 and in_2.
+    void openRecorder() {
+        recorder = std::make_unique<Peer>("recorder", std::vector<std::string>{"in_1", "in_2"},
+                                          JACK_DEFAULT_AUDIO_TYPE, JackPortIsInput);
+        ASSERT_TRUE(recorder->ok());
+    }
+    void openMarker() {
+        marker = std::make_unique<Peer>("marker", std::vector<std::string>{"in"}, JACK_DEFAULT_AUDIO_TYPE,
+                                        JackPortIsInput);
+        ASSERT_TRUE(marker->ok());
+    }
+    // A peer of the user's on out_2, whose program ends and starts again,
+    // twice, each time until the program joined it again: by then the
+    // program has taken in all that came before and had its turn at the
+    // ports that came with it.
+    void untilTheProgramCaughtUp() {
+        for (int round = 0; round < 2; ++round) {
+            std::string const name = marker->name();
+            marker->close();
+            ASSERT_TRUE(framesUntil([&] { return !linked(our("out_2"), name); }));
+            openMarker();
+            ASSERT_TRUE(framesUntil([&] { return linked(our("out_2"), marker->name()); })) << "the marker comes back";
+        }
+    }
+    void userLinksTheMarker() {
+        openMarker();
+        ASSERT_EQ(jack_connect(patchbay(), our("out_2").c_str(), marker->name().c_str()), 0);
+        ASSERT_TRUE(framesUntil([&] { return fileHolds("out_2", marker->name()); }));
+    }
+
     zr::test::ScopedConfigHome configHome;
     zrtest::JackServer server;
     PluginApp* app = nullptr;
@@ -188,6 +228,7 @@ protected:
     std::vector<std::unique_ptr<Peer>> sources;
     std::unique_ptr<Peer> user;
     std::unique_ptr<Peer> recorder;
+    std::unique_ptr<Peer> marker;
 };
 
 TEST_F(StandaloneLinks, TheSourceTheUserChoseComesBackAfterRestartsOfTheServerAndOfTheProgram) {
@@ -291,6 +332,171 @@ TEST_F(StandaloneLinks, TheUsersAudioLinksStayThroughNewPeriodsAndOutputSwitches
         EXPECT_TRUE(framesUntil(allLinked)) << "after the switch to " << (p.useDefaultOutput ? "the default" : "system");
     }
     EXPECT_TRUE(remembers(recorder->name(0)) && remembers(recorder->name(1)));
+}
+
+// The user links out_1 and out_2 to the recorder, then undoes out_1's link
+// and waits until that is saved. Whichever side ends and starts again
+// after that, the recorder's in_2 is joined again and its in_1 is not, and
+// the file never holds in_1 again.
+TEST_F(StandaloneLinks, AnAudioLinkTheUserUndidStaysUndoneWhateverEndsAfterwards) {
+    enum class Ends { Recorder, Server, Program, RecorderThenProgram };
+    struct Case {
+        char const* what;
+        Ends ends;
+    };
+    Case const cases[] = {
+        {"the recorder ends and comes back", Ends::Recorder},
+        {"the server restarts", Ends::Server},
+        {"the program restarts", Ends::Program},
+        {"the recorder ends, then the program restarts", Ends::RecorderThenProgram},
+    };
+    bool first = true;
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (!first) {
+            marker.reset();
+            recorder.reset();
+            user.reset();
+            endProgram();
+            std::remove(linkSettingsPath(dataFolderName(zra::thisPlugin().descriptor())).toString().c_str());
+            makeProgram();
+        }
+        first = false;
+        startProgram();
+        openRecorder();
+        std::string const in1 = recorder->name(0), in2 = recorder->name(1);
+        ASSERT_EQ(jack_connect(patchbay(), our("out_1").c_str(), in1.c_str()), 0);
+        ASSERT_EQ(jack_connect(patchbay(), our("out_2").c_str(), in2.c_str()), 0);
+        ASSERT_TRUE(framesUntil([&] { return fileHolds("out_1", in1) && fileHolds("out_2", in2); }));
+
+        ASSERT_EQ(jack_disconnect(patchbay(), our("out_1").c_str(), in1.c_str()), 0);
+        ASSERT_TRUE(framesUntil([&] { return !fileHolds("out_1", in1); })) << "the undo is saved";
+        EXPECT_FALSE(linked(our("out_1"), in1));
+        EXPECT_TRUE(fileHolds("out_2", in2));
+
+        if (c.ends == Ends::Recorder || c.ends == Ends::RecorderThenProgram) {
+            recorder->close();
+            ASSERT_TRUE(framesUntil([&] { return !linked(our("out_2"), in2); }));
+            // The file is saved after all that came before the marker's link.
+            userLinksTheMarker();
+            EXPECT_FALSE(fileHolds("out_1", in1)) << "the recorder's end brings nothing back";
+            openRecorder();
+        } else if (c.ends == Ends::Server) {
+            restartServer();
+            openRecorder();
+        }
+        if (c.ends == Ends::Program || c.ends == Ends::RecorderThenProgram) {
+            restartProgram();
+            if (!recorder->ok()) openRecorder();
+        }
+        // in_2 registers after in_1: once it is joined, in_1 had its turn.
+        ASSERT_TRUE(framesUntil([&] { return linked(our("out_2"), in2); })) << "the link the user kept";
+        EXPECT_FALSE(linked(our("out_1"), in1)) << "the link the user undid";
+        EXPECT_FALSE(fileHolds("out_1", in1));
+        EXPECT_TRUE(fileHolds("out_2", in2));
+    }
+}
+
+// The keyboard the user joined and then unjoined is left alone when its
+// client restarts, and the sequencer the program joined by itself stays.
+TEST_F(StandaloneLinks, AKeyboardTheUserUnjoinedStaysUnjoinedWhenItsClientRestarts) {
+    openSources();
+    startProgram();
+    ASSERT_TRUE(inputLinkedTo({seq()}));
+    userLinksTheMarker();
+    ASSERT_EQ(jack_connect(patchbay(), kbd().c_str(), our("midi_in").c_str()), 0);
+    ASSERT_TRUE(framesUntil([&] { return fileHolds("midi_in", kbd()); }));
+    ASSERT_EQ(jack_disconnect(patchbay(), kbd().c_str(), our("midi_in").c_str()), 0);
+    ASSERT_TRUE(framesUntil([&] { return !fileHolds("midi_in", kbd()); })) << "the undo is saved";
+
+    std::string const keyboard = kbd();
+    sources[1]->close();
+    sources[1] = midiSource("kbd");
+    ASSERT_TRUE(sources[1]->ok());
+    untilTheProgramCaughtUp();
+    EXPECT_TRUE(inputLinkedTo({seq()}));
+    EXPECT_FALSE(remembers(keyboard));
+    EXPECT_FALSE(fileHolds("midi_in", keyboard));
+    restartProgram();
+    EXPECT_TRUE(inputLinkedTo({seq()})) << "nothing remembered for the input: the first source";
+}
+
+// With nothing remembered the first source is joined as it comes, also
+// after a restart of the server whose sources come back later, and when
+// its client restarts. Once the user undid the program's link, the
+// program leaves the input alone until it restarts.
+TEST_F(StandaloneLinks, WithNothingRememberedTheFirstSourceIsJoinedWheneverItComes) {
+    startProgram();
+    ASSERT_TRUE(inputLinkedTo({}));
+    sources.push_back(midiSource("seq"));
+    ASSERT_TRUE(sources[0]->ok());
+    EXPECT_TRUE(inputLinkedTo({seq()})) << "a source that comes later";
+
+    restartServer();
+    ASSERT_TRUE(inputLinkedTo({}));
+    sources.push_back(midiSource("seq"));
+    ASSERT_TRUE(sources[0]->ok());
+    EXPECT_TRUE(inputLinkedTo({seq()})) << "after the server's restart";
+
+    sources[0]->close();
+    ASSERT_TRUE(inputLinkedTo({}));
+    sources[0] = midiSource("seq");
+    ASSERT_TRUE(sources[0]->ok());
+    EXPECT_TRUE(inputLinkedTo({seq()})) << "after the source's restart";
+
+    // The user unjoins it; the marker's link, undone after it, is saved
+    // once both undos count.
+    userLinksTheMarker();
+    auto kept = std::make_unique<Peer>("kept", std::vector<std::string>{"in"}, JACK_DEFAULT_AUDIO_TYPE, JackPortIsInput);
+    ASSERT_TRUE(kept->ok());
+    ASSERT_EQ(jack_connect(patchbay(), our("out_1").c_str(), kept->name().c_str()), 0);
+    ASSERT_TRUE(framesUntil([&] { return fileHolds("out_1", kept->name()); }));
+    ASSERT_EQ(jack_disconnect(patchbay(), seq().c_str(), our("midi_in").c_str()), 0);
+    ASSERT_EQ(jack_disconnect(patchbay(), our("out_1").c_str(), kept->name().c_str()), 0);
+    ASSERT_TRUE(framesUntil([&] { return !fileHolds("out_1", kept->name()); }));
+    sources[0]->close();
+    sources[0] = midiSource("seq");
+    sources.push_back(midiSource("kbd"));
+    ASSERT_TRUE(sources[0]->ok() && sources[1]->ok());
+    untilTheProgramCaughtUp();
+    EXPECT_TRUE(inputLinkedTo({})) << "the user tends the input now";
+
+    restartProgram();
+    EXPECT_TRUE(inputLinkedTo({seq()})) << "at the next start, the first source";
+}
+
+// The program ends right after the user undid a link: the undo counts as
+// it would have while the program ran. Right after the other program of a
+// link ended, the link is kept.
+TEST_F(StandaloneLinks, AnUndoJustBeforeTheEndCountsAndALinkWhoseProgramJustEndedIsKept) {
+    startProgram();
+    openRecorder();
+    userLinksTheMarker();
+    std::string const in1 = recorder->name(0), in2 = recorder->name(1);
+    ASSERT_EQ(jack_connect(patchbay(), our("out_1").c_str(), in1.c_str()), 0);
+    ASSERT_EQ(jack_connect(patchbay(), our("out_2").c_str(), in2.c_str()), 0);
+    ASSERT_TRUE(framesUntil([&] { return fileHolds("out_1", in1) && fileHolds("out_2", in2); }));
+
+    ASSERT_EQ(jack_disconnect(patchbay(), our("out_1").c_str(), in1.c_str()), 0);
+    ASSERT_TRUE(framesUntil([&] { return app->getAudioDevice().areRememberedLinksSettling(); }))
+        << "the program heard the undo";
+    endProgram();
+    makeProgram();
+    EXPECT_FALSE(fileHolds("out_1", in1)) << "the undo counted";
+    EXPECT_TRUE(fileHolds("out_2", in2));
+    startProgram();
+    ASSERT_TRUE(framesUntil([&] { return linked(our("out_2"), in2); }));
+    EXPECT_FALSE(linked(our("out_1"), in1));
+
+    std::string const mark = marker->name();
+    marker->close();
+    ASSERT_TRUE(framesUntil([&] { return !linked(our("out_2"), mark); }));
+    endProgram();
+    makeProgram();
+    EXPECT_TRUE(fileHolds("out_2", mark)) << "its program ended: kept";
+    startProgram();
+    openMarker();
+    EXPECT_TRUE(framesUntil([&] { return linked(our("out_2"), marker->name()); }));
 }
 
 } // namespace

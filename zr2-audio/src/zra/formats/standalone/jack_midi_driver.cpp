@@ -86,17 +86,18 @@ public:
 
 private:
     // The remembered sources are joined; with none, the first other
-    // program's output.
+    // program's output, on the host's client also one that comes later.
     bool openInputHere(const char* name, MidiDevice* target) {
         if (!ensureClient(name, target)) return false;
         jack_port_t* port = registerPort(name, "midi_in", true);
         if (!port) return false;
         assembler->reset();
         inPort.store(port, std::memory_order_release);
-        if (shared) host->portLinks().restore(port);
-        if (!shared || !host->portLinks().memory().remembers("midi_in")) {
-            std::string const source = firstForeignMidiSource(client);
-            if (!source.empty()) join(port, source);
+        if (shared) {
+            host->portLinks().restore(port);
+            host->portLinks().joinFirstSource(port);
+        } else if (std::string const source = firstForeignMidiSource(client); !source.empty()) {
+            join(port, source);
         }
         return true;
     }
@@ -186,7 +187,9 @@ private:
         // into a server that does not answer must not hold the end.
         if (!jackCallsEnding())
             runJackCall([this] {
-                if (reachable()) disconnectPorts();
+                if (!reachable()) return;
+                host->portLinks().joinFirstSource(nullptr);
+                disconnectPorts();
             });
         shared = false;
     }

@@ -563,6 +563,9 @@ void PluginApp::standaloneShutdown() {
     zr::ViewportMgr* viewports = viewportsOf(context);
     if (zr::Viewport* viewport = viewports != nullptr ? viewports->getMainViewport() : nullptr)
         viewports->platformSetWindowSizeConstraint(viewport, nullptr, nullptr);
+    // A link undone just before counts, or is kept where its program went,
+    // as it would have while running.
+    audioDevice.settleRememberedLinks();
     if (instance != nullptr) saveAudioSettings(); // while the stream still runs
     audioDevice.stop();
     audioDevice.setWakeFunction(nullptr);
