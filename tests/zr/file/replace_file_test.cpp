@@ -567,7 +567,7 @@ std::vector<zr::CutMove> settledAs(uid_t uid, const std::string& folder) {
     });
     std::vector<zr::CutMove> out;
     for (size_t at = 0, end; (end = said.find('\n', at)) != std::string::npos; at = end + 1)
-        out.push_back({said.substr(at + 1, end - at - 1), zr::CutMove::End(said[at] - '0')});
+        out.push_back({said.substr(at + 1, end - at - 1), {}, zr::CutMove::End(said[at] - '0')});
     return out;
 }
 
@@ -624,7 +624,7 @@ void checkCutRename(const CutRename& c) {
         const std::set<std::string> halfDone = entriesUnder(shared);
         const std::vector<zr::CutMove> theirs = zr::settleCutMoves(shared);
         ASSERT_EQ(theirs.size(), 1u);
-        EXPECT_EQ(theirs[0].end, zr::CutMove::End::Left);
+        EXPECT_EQ(theirs[0].end, zr::CutMove::End::Theirs);
         EXPECT_EQ(entriesUnder(shared), halfDone);
     }
     const std::vector<zr::CutMove> cut = settledAs(uid, shared);

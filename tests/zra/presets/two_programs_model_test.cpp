@@ -7,6 +7,8 @@
 #include "two_programs_model.h"
 
 #include "support/scratch_file_system.h"
+#include "support/user_process.h"
+#include "zr/file/move_note.h"
 #include "zra/presets/preset_manager.h"
 
 #include <algorithm>
@@ -442,6 +444,111 @@ TEST_P(TwoProgramsOnFileSystemTest, RandomHistoriesKeepEveryEditOnItsPreset) {
         if (alike && s.mix.outside) continue;
         SCOPED_TRACE("seed " + std::to_string(s.seed));
         checkRandomHistories(s.seed, s.histories, 24, s.inPrograms, s.mix);
+    }
+}
+
+// What a library shows of the folder: each preset as "<bank>/<name>" with
+// its tags.
+std::map<std::string, std::set<std::string>> presetsWithTags(const PresetLibrary& lib) {
+    std::map<std::string, std::set<std::string>> out;
+    for (const PresetRec& p : lib.index.presets) {
+        if (!p.isFile()) continue;
+        std::set<std::string>& tags = out[lib.index.banks[size_t(p.bank)].path + "/" + p.name];
+        for (const uint16_t tag : p.meta.tags) tags.insert(lib.index.tags[tag]);
+    }
+    return out;
+}
+
+// A program killed at any step of a bank's rename, where the file system
+// takes several (an overlay's folder of its lower layer moves entry by
+// entry; FUSE renames onto a claimed folder), leaves the bank whole under
+// one of its names for the next program that starts: every preset with its
+// tags, the folder with the bank's mode (the other members of a shared
+// folder still reach it), no stray, and a status line that says so. The
+// rename is undone where the kill came before it was whole. Elsewhere it
+// takes one step and is never stopped: the ordinary rename.
+TEST_P(TwoProgramsOnFileSystemTest, AProgramKilledAtAnyStepOfABankRenameLeavesTheBankWholeUnderOneName) {
+    struct Stop {
+        const char* step;
+        int nth;
+        bool renamed;
+    };
+    const Stop stops[] = {{"noted", 1, false}, {"claimed", 1, false}, {"entry", 1, false},
+                          {"entry", 3, false}, {"moved", 1, true}};
+    const std::string ext = library.config.presetExt;
+    const int count = int(std::size(stops));
+    for (int k = 0; k < count; ++k)
+        for (int i = 1; i <= 4; ++i) put("Bank" + std::to_string(k) + "/p" + std::to_string(i) + ext, presetBytes(i));
+    {
+        PresetLibrary first;
+        configureInstrument(first);
+        for (size_t n = 0; n < first.index.presets.size(); ++n)
+            if (first.index.presets[n].name == "p1") first.index.setTag(int(n), first.index.tagId("Bass", true), true);
+        std::string why;
+        ASSERT_TRUE(first.writeMeta(&why)) << why;
+    }
+    settle();
+    // Set on the folder as it is now: an overlay's lower layer keeps no such bits.
+    constexpr mode_t kShared = 02775;
+    for (int k = 0; k < count; ++k) {
+        const std::string bankDir = folder + "/Bank" + std::to_string(k);
+        ASSERT_EQ(::chown(bankDir.c_str(), 0, zr::test::kSharedGroup), 0);
+        ASSERT_EQ(::chmod(bankDir.c_str(), kShared), 0);
+    }
+    PresetLibrary before;
+    configureInstrument(before);
+    auto wholeBefore = presetsWithTags(before);
+
+    for (int k = 0; k < count; ++k) {
+        const Stop& stop = stops[k];
+        const std::string from = "Bank" + std::to_string(k), to = "Soft" + std::to_string(k);
+        SCOPED_TRACE(std::string("killed at ") + stop.step + " #" + std::to_string(stop.nth));
+        fs::remove_all(sync);
+        fs::create_directories(sync);
+        bool stopped = false;
+        {
+            LibraryPeer peer({"stopat " + std::string(stop.step) + " " + std::to_string(stop.nth),
+                              "renamebank " + from + " " + to},
+                             root, sync);
+            const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+            while (!(stopped = fs::exists(sync + "/stopped")) && peer.output().size() < 2 &&
+                   std::chrono::steady_clock::now() < until)
+                std::this_thread::sleep_for(std::chrono::microseconds(200));
+            if (stopped) peer.kill();
+            else ASSERT_EQ(peer.output(), (std::vector<std::string>{"ok", "ok"}));
+            peer.finish();
+        }
+        using zr::test::FileSystemKind;
+        const bool inSteps = GetParam() == FileSystemKind::Overlay ||
+                             (GetParam() == FileSystemKind::Fuse && std::string(stop.step) != "entry");
+        EXPECT_EQ(stopped, inSteps);
+        const bool renamed = !stopped || stop.renamed;
+
+        PresetLibrary next;
+        configureInstrument(next);
+        PresetManager manager;
+        manager.library = &next;
+        manager.reload();
+        const std::string said(manager.statusLabel.getText().view());
+        if (stopped) EXPECT_NE(said.find("renaming " + from + " to " + to + " was cut short"), std::string::npos) << said;
+        else EXPECT_EQ(said.find("cut short"), std::string::npos) << said;
+
+        // What the musician meant: the bank under one name, all of it.
+        std::map<std::string, std::set<std::string>> expected;
+        for (const auto& [key, tags] : wholeBefore) {
+            const size_t in = key.find("/" + from + "/");
+            expected[renamed && in != std::string::npos ? key.substr(0, in + 1) + to + key.substr(in + 1 + from.size())
+                                                        : key] = tags;
+        }
+        EXPECT_EQ(presetsWithTags(next), expected);
+        struct stat held;
+        ASSERT_EQ(::lstat((folder + "/" + (renamed ? to : from)).c_str(), &held), 0);
+        EXPECT_EQ(held.st_mode & 07777, kShared);
+        EXPECT_FALSE(fs::exists(folder + "/" + (renamed ? from : to)));
+        for (const fs::directory_entry& entry : fs::directory_iterator(folder))
+            EXPECT_FALSE(zr::isMoveNoteName(entry.path().filename().string())) << entry.path();
+        // Taken as it is now by the libraries that follow.
+        if (renamed) wholeBefore.swap(expected);
     }
 }
 

@@ -102,17 +102,6 @@ bool parseNote(std::string_view text, Note& out) {
     return true;
 }
 
-// The new name a note's own name tells, for words only.
-std::string nameInNoteName(std::string_view name) {
-    name.remove_prefix(1);
-    for (int dots = 0; dots < 2; ++dots) {
-        const size_t dot = name.rfind('.');
-        if (dot == std::string_view::npos) return std::string(name);
-        name = name.substr(0, dot);
-    }
-    return std::string(name);
-}
-
 bool isStandIn(const struct stat& info) {
     return S_ISREG(info.st_mode) && info.st_size == 0 && (info.st_mode & 07777) == kStandInMode;
 }
@@ -155,17 +144,12 @@ CutMove::End settle(const std::string& folder, const Note& note) {
 // lock is held) or a note is only being made.
 void settleNote(const std::string& folder, const std::string& name, std::vector<CutMove>& out) {
     const std::string path = folder + "/" + name;
-    struct stat info;
-    if (::lstat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return;
-    const bool pending = name.ends_with(kPendingEnd);
-    if (info.st_uid != ::geteuid()) {
-        if (!pending) out.push_back({nameInNoteName(name), CutMove::End::Left});
-        return;
-    }
     const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) return;
+    struct stat info;
+    const bool own = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_uid == ::geteuid();
     // Held by the rename, or by another program putting it right now.
-    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    if (!S_ISREG(info.st_mode) || ::flock(fd, (own ? LOCK_EX : LOCK_SH) | LOCK_NB) != 0) {
         ::close(fd);
         return;
     }
@@ -173,17 +157,17 @@ void settleNote(const std::string& folder, const std::string& name, std::vector<
     const ssize_t read = ::read(fd, text, sizeof text);
     ::close(fd);
     // A rename starts only once its note has its name.
-    if (pending) {
-        ::unlink(path.c_str());
+    if (name.ends_with(kPendingEnd)) {
+        if (own) ::unlink(path.c_str());
         return;
     }
     Note note;
     // Of no rename of this version: left as it is.
     if (read <= 0 || !parseNote(std::string_view(text, size_t(read)), note)) return;
     if (!name.starts_with("." + std::string(fittedLeaf(note.to)) + ".")) return;
-    const CutMove::End end = settle(folder, note);
-    if (end != CutMove::End::Left) ::unlink(path.c_str());
-    out.push_back({note.to, end});
+    const CutMove::End end = own ? settle(folder, note) : CutMove::End::Theirs;
+    if (end == CutMove::End::Undone || end == CutMove::End::Whole) ::unlink(path.c_str());
+    out.push_back({note.to, note.from, end});
 }
 
 } // namespace
@@ -205,7 +189,9 @@ bool MoveNote::open(MoveKind kind, const char* from, const char* to) {
     for (unsigned attempt = 0; attempt < kNameAttempts; ++attempt) {
         const std::string base = noteBase(folder, toLeaf, attempt);
         const std::string pending = base + std::string(kPendingEnd);
-        fd_ = ::open(pending.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        // Readable by the folder's other users, whose programs then see by
+        // its lock whether it still runs.
+        fd_ = ::open(pending.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
         if (fd_ < 0 && errno == EEXIST) continue;
         if (fd_ < 0) return false;
         path_ = base + std::string(kNoteEnd);

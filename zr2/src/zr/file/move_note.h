@@ -17,7 +17,8 @@ namespace zr {
 //
 // The note is a hidden file in the folder of the new name holding the two
 // plain names (the old one only where both are in that one folder); it is
-// acted on only when it is this user's own and no running rename holds it.
+// acted on only when it is this user's own and no running rename holds it,
+// and leads to nothing outside its folder.
 enum class MoveKind : uint8_t {
     Link,        // a hard link under the new name, then the old one unlinked
     Claim,       // an empty stand-in under the new name, then the rename onto it
@@ -62,9 +63,11 @@ struct CutMove {
     enum class End : uint8_t {
         Undone, // the old name holds it all again
         Whole,  // the new name holds it all
-        Left,   // not put right (another user's, or something in the way)
+        Left,   // not put right: something is in the way
+        Theirs, // another user's rename, left for their program
     };
     std::string name; // the new name, as in the folder
+    std::string from; // the old name where it was in the folder too
     End end = End::Undone;
 };
 
