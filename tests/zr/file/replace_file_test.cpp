@@ -548,6 +548,8 @@ struct CutRename {
     bool otherUser;
     zr::test::StopPoint at;
     bool renamed;
+    // A file that moves into the folder "Keys" beside it.
+    bool intoAnother = false;
 };
 
 bool protectedHardLinks() {
@@ -588,15 +590,18 @@ void checkCutRename(const CutRename& c) {
         ::chmod((shared + "/" + rel).c_str(), 0644);
     };
     const std::string from = c.folder ? "Pads" : "Warm.preset";
-    const std::string to = c.folder ? "Soft Pads" : "Warm 2.preset";
+    const std::string to = c.folder ? "Soft Pads" : c.intoAnother ? "Keys/Warm.preset" : "Warm 2.preset";
+    // Where the note is: beside the new name.
+    const std::string noted = c.intoAnother ? shared + "/Keys" : shared;
     if (c.folder) {
         for (const char* name : {"a", "b", "c", "Soft/x", "Soft/y", "d"}) put("Pads/" + std::string(name), name);
     } else {
         put(from, "warm");
+        ASSERT_EQ(::mkdir((shared + "/Keys").c_str(), bankMode), 0);
     }
     ASSERT_TRUE(disk.relayer()) << disk.why();
     // Set on the overlay: the lower layer's copy does not keep the bits.
-    for (const char* folder : {"", "/Pads", "/Pads/Soft"}) {
+    for (const char* folder : {"", "/Pads", "/Pads/Soft", "/Keys"}) {
         const std::string path = shared + folder;
         if (::chown(path.c_str(), 0, zr::test::kSharedGroup) == 0) ::chmod(path.c_str(), bankMode);
     }
@@ -622,15 +627,15 @@ void checkCutRename(const CutRename& c) {
     if (c.otherUser && outcome == zr::test::StopOutcome::Killed) {
         // The musician's program leaves another user's rename to that user's.
         const std::set<std::string> halfDone = entriesUnder(shared);
-        const std::vector<zr::CutMove> theirs = zr::settleCutMoves(shared);
+        const std::vector<zr::CutMove> theirs = zr::settleCutMoves(noted);
         ASSERT_EQ(theirs.size(), 1u);
         EXPECT_EQ(theirs[0].end, zr::CutMove::End::Theirs);
         EXPECT_EQ(entriesUnder(shared), halfDone);
     }
-    const std::vector<zr::CutMove> cut = settledAs(uid, shared);
+    const std::vector<zr::CutMove> cut = settledAs(uid, noted);
     if (outcome == zr::test::StopOutcome::Killed) {
         ASSERT_EQ(cut.size(), 1u);
-        EXPECT_EQ(cut[0].name, to);
+        EXPECT_EQ(cut[0].name, fs::path(to).filename().string());
         EXPECT_EQ(cut[0].end, c.renamed ? zr::CutMove::End::Whole : zr::CutMove::End::Undone);
     } else {
         EXPECT_TRUE(cut.empty());
@@ -644,7 +649,7 @@ void checkCutRename(const CutRename& c) {
     if (c.folder) {
         EXPECT_EQ(held.st_mode & 07777, bankMode);
     }
-    EXPECT_TRUE(settledAs(uid, shared).empty()) << "put right twice";
+    EXPECT_TRUE(settledAs(uid, noted).empty()) << "put right twice";
 }
 
 TEST(RenameWithoutReplacingCut, AKillAtAnyStepLeavesEveryEntryUnderOneNameOnceTheFolderIsLookedAt) {
@@ -657,6 +662,9 @@ TEST(RenameWithoutReplacingCut, AKillAtAnyStepLeavesEveryEntryUnderOneNameOnceTh
         {"a file, by a hard link", FileSystemKind::Fuse, false, false, {MoveStep::Noted, 1}, false},
         {"a file, by a hard link", FileSystemKind::Fuse, false, false, {MoveStep::Claimed, 1}, true},
         {"a file, by a hard link", FileSystemKind::Fuse, false, false, {MoveStep::Moved, 1}, true},
+        {"a file into another folder, by a hard link", FileSystemKind::Fuse, false, false, {MoveStep::Claimed, 1}, false, true},
+        {"a file into another folder, by a hard link", FileSystemKind::Fuse, false, false, {MoveStep::Moved, 1}, true, true},
+        {"a file into another folder, by a stand-in", FileSystemKind::Fuse, false, true, {MoveStep::Claimed, 1}, false, true},
         {"a file, by a stand-in", FileSystemKind::Fuse, false, true, {MoveStep::Noted, 1}, false},
         {"a file, by a stand-in", FileSystemKind::Fuse, false, true, {MoveStep::Noted, 2}, false},
         {"a file, by a stand-in", FileSystemKind::Fuse, false, true, {MoveStep::Claimed, 1}, false},

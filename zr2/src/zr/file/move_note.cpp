@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
@@ -83,10 +84,31 @@ std::string noteBase(const std::string& folder, std::string_view toLeaf, unsigne
 struct Note {
     MoveKind kind = MoveKind::Link;
     std::string to, from;
+    // The entry that moves, as it was before the first step.
+    unsigned long long device = 0, inode = 0;
 };
 
+std::string identityText(const struct stat& info) {
+    return std::to_string(static_cast<unsigned long long>(info.st_dev)) + " " +
+           std::to_string(static_cast<unsigned long long>(info.st_ino));
+}
+
+bool parseIdentity(std::string_view text, Note& out) {
+    const size_t blank = text.find(' ');
+    if (blank == std::string_view::npos) return false;
+    const std::string_view device = text.substr(0, blank), inode = text.substr(blank + 1);
+    for (const std::string_view digits : {device, inode})
+        if (digits.empty() || digits.size() > 20 || digits.find_first_not_of("0123456789") != std::string_view::npos)
+            return false;
+    out.device = std::strtoull(std::string(device).c_str(), nullptr, 10);
+    out.inode = std::strtoull(std::string(inode).c_str(), nullptr, 10);
+    return true;
+}
+
+// "zr move 1", the kind, the new name, the old name (empty where it is in
+// another folder), the entry's device and inode; a line each.
 bool parseNote(std::string_view text, Note& out) {
-    std::string_view lines[4];
+    std::string_view lines[5];
     for (std::string_view& line : lines) {
         const size_t end = text.find('\n');
         if (end == std::string_view::npos) return false;
@@ -99,18 +121,39 @@ bool parseNote(std::string_view text, Note& out) {
         if (lines[1] == kKindNames[k]) kind = k;
     if (kind < 0 || !isPlainLeaf(lines[2]) || (!lines[3].empty() && !isPlainLeaf(lines[3]))) return false;
     out = Note{MoveKind(kind), std::string(lines[2]), std::string(lines[3])};
-    return true;
+    return parseIdentity(lines[4], out);
 }
 
 bool isStandIn(const struct stat& info) {
     return S_ISREG(info.st_mode) && info.st_size == 0 && (info.st_mode & 07777) == kStandInMode;
 }
 
-CutMove::End settleLink(const std::string& from, const struct stat& to) {
+bool isEntryOf(const struct stat& info, const Note& note) {
+    return static_cast<unsigned long long>(info.st_dev) == note.device &&
+           static_cast<unsigned long long>(info.st_ino) == note.inode;
+}
+
+// The links of the file as the file system has them now: FUSE keeps each
+// name's count apart, and one name's does not drop when another is unlinked.
+unsigned linkCountNow(const std::string& path) {
+    struct statx now {};
+    if (::statx(AT_FDCWD, path.c_str(), AT_SYMLINK_NOFOLLOW | AT_STATX_FORCE_SYNC, STATX_NLINK, &now) != 0) return 0;
+    return now.stx_nlink;
+}
+
+CutMove::End settleLink(const std::string& folder, const Note& note, const struct stat& to) {
+    // Not the file that moves: the link was never made, and the name is someone else's.
+    if (!isEntryOf(to, note)) return CutMove::End::Undone;
+    if (note.from.empty()) {
+        // Its old name is in another folder: the second link goes from here.
+        const std::string path = folder + "/" + note.to;
+        const unsigned links = linkCountNow(path);
+        if (links == 1) return CutMove::End::Whole;
+        return links > 1 && ::unlink(path.c_str()) == 0 ? CutMove::End::Undone : CutMove::End::Left;
+    }
+    const std::string from = folder + "/" + note.from;
     struct stat source;
-    if (::lstat(from.c_str(), &source) != 0) return CutMove::End::Whole;
-    // Not the same file: the link was never made, and the name is someone else's.
-    if (source.st_dev != to.st_dev || source.st_ino != to.st_ino) return CutMove::End::Undone;
+    if (::lstat(from.c_str(), &source) != 0 || !isEntryOf(source, note)) return CutMove::End::Whole;
     // Both names hold the file: the rename is whole once the old one goes,
     // as where it had come in one step.
     return ::unlink(from.c_str()) == 0 ? CutMove::End::Whole : CutMove::End::Left;
@@ -128,10 +171,10 @@ CutMove::End settle(const std::string& folder, const Note& note) {
         if (!isStandIn(target)) return CutMove::End::Whole;
         return ::unlink(to.c_str()) == 0 ? CutMove::End::Undone : CutMove::End::Left;
     }
-    // Without the old name nothing tells a claim from the entry it became.
+    if (note.kind == MoveKind::Link) return settleLink(folder, note, target);
+    // Without the old name nothing tells a claimed folder from the one it became.
     if (note.from.empty()) return CutMove::End::Left;
     const std::string from = folder + "/" + note.from;
-    if (note.kind == MoveKind::Link) return settleLink(from, target);
     struct stat source;
     if (::lstat(from.c_str(), &source) != 0) return CutMove::End::Whole;
     if (!S_ISDIR(target.st_mode) || !S_ISDIR(source.st_mode)) return CutMove::End::Left;
@@ -184,8 +227,10 @@ bool MoveNote::open(MoveKind kind, const char* from, const char* to) {
     const std::string folder = folderOf(to);
     const std::string_view toLeaf = leafOf(to);
     const bool beside = sameFolder(folderOf(from), folder);
-    std::string text = std::string(kFormat) + "\n" + kKindNames[int(kind)] + "\n" + std::string(toLeaf) + "\n" +
-                       (beside ? std::string(leafOf(from)) : std::string()) + "\n";
+    struct stat entry;
+    if (::lstat(from, &entry) != 0) return false;
+    const std::string text = std::string(kFormat) + "\n" + kKindNames[int(kind)] + "\n" + std::string(toLeaf) + "\n" +
+                             (beside ? std::string(leafOf(from)) : std::string()) + "\n" + identityText(entry) + "\n";
     for (unsigned attempt = 0; attempt < kNameAttempts; ++attempt) {
         const std::string base = noteBase(folder, toLeaf, attempt);
         const std::string pending = base + std::string(kPendingEnd);
