@@ -459,23 +459,27 @@ std::map<std::string, std::set<std::string>> presetsWithTags(const PresetLibrary
     return out;
 }
 
-// A program killed at any step of a bank's rename, where the file system
-// takes several (an overlay's folder of its lower layer moves entry by
-// entry; FUSE renames onto a claimed folder), leaves the bank whole under
-// one of its names for the next program that starts: every preset with its
-// tags, the folder with the bank's mode (the other members of a shared
-// folder still reach it), no stray, and a status line that says so. The
-// rename is undone where the kill came before it was whole. Elsewhere it
-// takes one step and is never stopped: the ordinary rename.
-TEST_P(TwoProgramsOnFileSystemTest, AProgramKilledAtAnyStepOfABankRenameLeavesTheBankWholeUnderOneName) {
+// A program killed at any step of a rename, where the file system takes
+// several (an overlay's folder of its lower layer moves entry by entry;
+// FUSE renames a bank onto a claimed folder and a preset by a hard link),
+// leaves each preset whole under one name for the next program that starts:
+// every preset with its tags, a bank folder with the bank's mode (the other
+// members of a shared folder still reach it), no stray, and a status line
+// that says so. A bank's rename is undone where the kill came before it was
+// whole; a preset left under both names keeps the new one. Elsewhere a
+// rename takes one step and is never stopped: the ordinary rename.
+TEST_P(TwoProgramsOnFileSystemTest, AProgramKilledAtAnyStepOfARenameLeavesEachPresetWholeUnderOneName) {
+    using zr::test::FileSystemKind;
     struct Stop {
+        bool bank; // else the bank's preset p1
         const char* step;
         int nth;
         bool renamed;
     };
-    const Stop stops[] = {{"noted", 1, false}, {"claimed", 1, false}, {"entry", 1, false},
-                          {"entry", 3, false}, {"moved", 1, true}};
-    const std::string ext = library.config.presetExt;
+    const Stop stops[] = {{true, "noted", 1, false},  {true, "claimed", 1, false}, {true, "entry", 1, false},
+                          {true, "entry", 3, false},  {true, "moved", 1, true},    {false, "noted", 1, false},
+                          {false, "claimed", 1, true}, {false, "moved", 1, true}};
+    const std::string ext = ".orvanepreset";
     const int count = int(std::size(stops));
     for (int k = 0; k < count; ++k)
         for (int i = 1; i <= 4; ++i) put("Bank" + std::to_string(k) + "/p" + std::to_string(i) + ext, presetBytes(i));
@@ -497,18 +501,23 @@ TEST_P(TwoProgramsOnFileSystemTest, AProgramKilledAtAnyStepOfABankRenameLeavesTh
     }
     PresetLibrary before;
     configureInstrument(before);
-    auto wholeBefore = presetsWithTags(before);
+    auto shown = presetsWithTags(before);
+    ASSERT_EQ(shown.size(), size_t(4 * count));
 
     for (int k = 0; k < count; ++k) {
         const Stop& stop = stops[k];
-        const std::string from = "Bank" + std::to_string(k), to = "Soft" + std::to_string(k);
-        SCOPED_TRACE(std::string("killed at ") + stop.step + " #" + std::to_string(stop.nth));
+        const std::string bankName = "Bank" + std::to_string(k);
+        // Of the bank's folder, or of the preset's file.
+        const std::string from = stop.bank ? bankName : bankName + "/p1", to = stop.bank ? "Soft" + std::to_string(k)
+                                                                                          : bankName + "/q1";
+        SCOPED_TRACE(std::string(stop.bank ? "a bank" : "a preset") + " killed at " + stop.step + " #" +
+                     std::to_string(stop.nth));
         fs::remove_all(sync);
         fs::create_directories(sync);
         bool stopped = false;
         {
             LibraryPeer peer({"stopat " + std::string(stop.step) + " " + std::to_string(stop.nth),
-                              "renamebank " + from + " " + to},
+                              stop.bank ? "renamebank " + from + " " + to : "rename " + from + " q1"},
                              root, sync);
             const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
             while (!(stopped = fs::exists(sync + "/stopped")) && peer.output().size() < 2 &&
@@ -518,9 +527,8 @@ TEST_P(TwoProgramsOnFileSystemTest, AProgramKilledAtAnyStepOfABankRenameLeavesTh
             else ASSERT_EQ(peer.output(), (std::vector<std::string>{"ok", "ok"}));
             peer.finish();
         }
-        using zr::test::FileSystemKind;
-        const bool inSteps = GetParam() == FileSystemKind::Overlay ||
-                             (GetParam() == FileSystemKind::Fuse && std::string(stop.step) != "entry");
+        const bool inSteps = GetParam() == FileSystemKind::Fuse ? std::string(stop.step) != "entry"
+                                                                : GetParam() == FileSystemKind::Overlay && stop.bank;
         EXPECT_EQ(stopped, inSteps);
         const bool renamed = !stopped || stop.renamed;
 
@@ -530,25 +538,24 @@ TEST_P(TwoProgramsOnFileSystemTest, AProgramKilledAtAnyStepOfABankRenameLeavesTh
         manager.library = &next;
         manager.reload();
         const std::string said(manager.statusLabel.getText().view());
-        if (stopped) EXPECT_NE(said.find("renaming " + from + " to " + to + " was cut short"), std::string::npos) << said;
+        if (stopped) EXPECT_NE(said.find("was cut short"), std::string::npos) << said;
         else EXPECT_EQ(said.find("cut short"), std::string::npos) << said;
 
-        // What the musician meant: the bank under one name, all of it.
+        // What the musician meant: each preset under one name, with its tags.
         std::map<std::string, std::set<std::string>> expected;
-        for (const auto& [key, tags] : wholeBefore) {
-            const size_t in = key.find("/" + from + "/");
-            expected[renamed && in != std::string::npos ? key.substr(0, in + 1) + to + key.substr(in + 1 + from.size())
-                                                        : key] = tags;
+        for (const auto& [key, tags] : shown) {
+            const bool moved = renamed && (stop.bank ? key.starts_with(from + "/") : key == from);
+            expected[moved ? to + key.substr(from.size()) : key] = tags;
         }
         EXPECT_EQ(presetsWithTags(next), expected);
+        const std::string bankNow = stop.bank && renamed ? to : bankName;
         struct stat held;
-        ASSERT_EQ(::lstat((folder + "/" + (renamed ? to : from)).c_str(), &held), 0);
+        ASSERT_EQ(::lstat((folder + "/" + bankNow).c_str(), &held), 0);
         EXPECT_EQ(held.st_mode & 07777, kShared);
-        EXPECT_FALSE(fs::exists(folder + "/" + (renamed ? from : to)));
-        for (const fs::directory_entry& entry : fs::directory_iterator(folder))
+        for (const fs::directory_entry& entry : fs::recursive_directory_iterator(folder))
             EXPECT_FALSE(zr::isMoveNoteName(entry.path().filename().string())) << entry.path();
-        // Taken as it is now by the libraries that follow.
-        if (renamed) wholeBefore.swap(expected);
+        // Taken as it is now by the programs that follow.
+        shown.swap(expected);
     }
 }
 

@@ -161,8 +161,9 @@ CutMove::End settleLink(const std::string& folder, const Note& note, const struc
 
 // Puts one rename right from where it stopped: what it made under the new
 // name goes while the old name still holds the entry (a stand-in or an
-// empty folder; the moved entries go back), a second link goes from the old
-// name (the file is whole under both).
+// empty folder; the moved entries go back). Of a file under both names the
+// old one goes, as the rename had meant, or the new one where the old is in
+// another folder, which the note does not lead to.
 CutMove::End settle(const std::string& folder, const Note& note) {
     const std::string to = folder + "/" + note.to;
     struct stat target;
@@ -190,9 +191,10 @@ void settleNote(const std::string& folder, const std::string& name, std::vector<
     const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) return;
     struct stat info;
-    const bool own = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_uid == ::geteuid();
+    const bool file = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
+    const bool own = file && info.st_uid == ::geteuid();
     // Held by the rename, or by another program putting it right now.
-    if (!S_ISREG(info.st_mode) || ::flock(fd, (own ? LOCK_EX : LOCK_SH) | LOCK_NB) != 0) {
+    if (!file || ::flock(fd, (own ? LOCK_EX : LOCK_SH) | LOCK_NB) != 0) {
         ::close(fd);
         return;
     }
@@ -261,11 +263,11 @@ void MoveNote::step(MoveStep step) const {
 
 void MoveNote::close() {
     if (fd_ < 0) return;
-    // Closed first: a FUSE file system keeps an open file's removed name
-    // as a hidden stray until it is closed.
+    // Removed while locked, so that no one takes it for a rename cut short;
+    // FUSE keeps an open file's removed name hidden only until the close.
+    ::unlink(path_.c_str());
     ::close(fd_);
     fd_ = -1;
-    ::unlink(path_.c_str());
 }
 
 std::vector<CutMove> settleCutMoves(const std::string& folder) {
