@@ -85,6 +85,11 @@ public:
             const std::string step = word(words);
             return setStop(step, std::atoi(word(words).c_str()), sync_ + "/stopped");
         }
+        if (command == "cutmoves") {
+            std::string said;
+            for (const std::string& words : lib_.takeCutMoves()) said += (said.empty() ? "" : "; ") + words;
+            return said.empty() ? "none" : said;
+        }
         if (command == "hold") return hold(lib_.presetDir() + "/" + rest(words));
         if (command == "lockfolder" || command == "unlockfolder") {
             if (lock_ < 0) lock_ = ::open(lockFile().c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0200);

@@ -39,6 +39,7 @@ namespace zra::test {
 //   stopat <step> <n>            from now on, the nth time a rename of several steps (zr/file/move_note.h)
 //                                reaches the step (noted, claimed, entry, moved), makes <sync>/stopped and
 //                                waits to be killed; "ok"
+//   cutmoves                     what the scans said of renames a kill cut short ("; " between), or "none"
 //   ready <name>                 makes the file <sync>/<name>
 //   wait <name>                  waits for the file <sync>/<name>
 // A <key> or <bank> with blanks is written in double quotes; `sync` is the
