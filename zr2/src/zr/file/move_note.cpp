@@ -184,6 +184,24 @@ CutMove::End settle(const std::string& folder, const Note& note) {
     return mergeFolderInto(to, from) ? CutMove::End::Undone : CutMove::End::Left;
 }
 
+void settleLocked(const std::string& folder, const std::string& name, int fd, bool own, std::vector<CutMove>& out) {
+    const std::string path = folder + "/" + name;
+    // A rename starts only once its note has its name.
+    if (name.ends_with(kPendingEnd)) {
+        if (own) ::unlink(path.c_str());
+        return;
+    }
+    char text[kMaxNoteBytes];
+    const ssize_t read = ::read(fd, text, sizeof text);
+    Note note;
+    // Of no rename of this version: left as it is.
+    if (read <= 0 || !parseNote(std::string_view(text, size_t(read)), note)) return;
+    if (!name.starts_with("." + std::string(fittedLeaf(note.to)) + ".")) return;
+    const CutMove::End end = own ? settle(folder, note) : CutMove::End::Theirs;
+    if (end == CutMove::End::Undone || end == CutMove::End::Whole) ::unlink(path.c_str());
+    out.push_back({note.to, note.from, end});
+}
+
 // One note of the folder; nothing added where a rename still runs (its
 // lock is held) or a note is only being made.
 void settleNote(const std::string& folder, const std::string& name, std::vector<CutMove>& out) {
@@ -198,21 +216,9 @@ void settleNote(const std::string& folder, const std::string& name, std::vector<
         ::close(fd);
         return;
     }
-    char text[kMaxNoteBytes];
-    const ssize_t read = ::read(fd, text, sizeof text);
+    // Kept locked until the note goes: no other program acts on it meanwhile.
+    settleLocked(folder, name, fd, own, out);
     ::close(fd);
-    // A rename starts only once its note has its name.
-    if (name.ends_with(kPendingEnd)) {
-        if (own) ::unlink(path.c_str());
-        return;
-    }
-    Note note;
-    // Of no rename of this version: left as it is.
-    if (read <= 0 || !parseNote(std::string_view(text, size_t(read)), note)) return;
-    if (!name.starts_with("." + std::string(fittedLeaf(note.to)) + ".")) return;
-    const CutMove::End end = own ? settle(folder, note) : CutMove::End::Theirs;
-    if (end == CutMove::End::Undone || end == CutMove::End::Whole) ::unlink(path.c_str());
-    out.push_back({note.to, note.from, end});
 }
 
 } // namespace
