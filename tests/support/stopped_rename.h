@@ -48,9 +48,11 @@ inline void stopHook(MoveStep step) {
 } // namespace detail
 
 // Runs `body` in a forked child (as `uid` with `gid` as its only group,
-// when uid is not 0) and SIGKILLs it once it reaches `at`: the parent waits
-// on the child's word, not on time. Ended when body finished first.
-inline StopOutcome runUntilStopped(const std::function<void()>& body, StopPoint at, uid_t uid = 0, gid_t gid = 0) {
+// when uid is not 0) and SIGKILLs it once it reaches `at`, after calling
+// `whileStopped` (when given) as it waits there: the parent waits on the
+// child's word, not on time. Ended when body finished first.
+inline StopOutcome runUntilStopped(const std::function<void()>& body, StopPoint at, uid_t uid = 0, gid_t gid = 0,
+                                   const std::function<void()>& whileStopped = {}) {
     int fds[2];
     if (::pipe(fds) != 0) return StopOutcome::Failed;
     const pid_t pid = ::fork();
@@ -78,6 +80,7 @@ inline StopOutcome runUntilStopped(const std::function<void()>& body, StopPoint 
     if (p.revents != 0) n = ::read(fds[0], &word, 1);
     ::close(fds[0]);
     const bool stopped = n == 1 && word == 's';
+    if (stopped && whileStopped) whileStopped();
     if (stopped || n != 0) ::kill(pid, SIGKILL);
     int status = 0;
     ::waitpid(pid, &status, 0);

@@ -617,7 +617,13 @@ void checkCutRename(const CutRename& c) {
             ::umask(077);
             zr::renameWithoutReplacing((shared + "/" + from).c_str(), (shared + "/" + to).c_str());
         },
-        c.at, uid, zr::test::kSharedGroup);
+        c.at, uid, zr::test::kSharedGroup, [&] {
+            // A rename still running is nobody's to put right.
+            const std::set<std::string> running = entriesUnder(shared);
+            EXPECT_TRUE(zr::settleCutMoves(noted).empty());
+            EXPECT_TRUE(settledAs(uid, noted).empty());
+            EXPECT_EQ(entriesUnder(shared), running);
+        });
     ASSERT_NE(outcome, zr::test::StopOutcome::Failed);
     struct stat half;
     if (c.folder && ::lstat((shared + "/" + to).c_str(), &half) == 0) {
