@@ -66,11 +66,12 @@ inline bool enterPrivateMountNamespace(std::string& why) {
 // layers or backing folder under `scratch`; unmounted when the object goes.
 // Call enterPrivateMountNamespace first. Needs root and the tools
 // (mkfs.ext4 and mount for the images, bindfs); ok() is false where one is
-// missing, with the reason in why(), and the test should skip.
+// missing, with the reason in why(), and the test should skip. A FUSE
+// mount is the test's alone unless `othersMayEnter` (for other users).
 class ScratchFileSystem {
 public:
-    ScratchFileSystem(FileSystemKind kind, std::string at, std::string scratch)
-        : kind_(kind), at_(std::move(at)), scratch_(std::move(scratch)) {
+    ScratchFileSystem(FileSystemKind kind, std::string at, std::string scratch, bool othersMayEnter = false)
+        : kind_(kind), at_(std::move(at)), scratch_(std::move(scratch)), othersMayEnter_(othersMayEnter) {
         std::error_code ignored;
         std::filesystem::create_directories(at_, ignored);
         std::filesystem::create_directories(scratch_, ignored);
@@ -171,8 +172,12 @@ private:
             // Ends with the test, however it ends.
             ::prctl(PR_SET_PDEATHSIG, SIGTERM);
             // The mount point may hold what the test made before.
-            ::execlp("bindfs", "bindfs", "-f", "-o", "nonempty", "--no-allow-other", backing.c_str(), at_.c_str(),
-                     (char*)nullptr);
+            // Mounted by root, bindfs lets other users in unless told not to.
+            if (othersMayEnter_)
+                ::execlp("bindfs", "bindfs", "-f", "-o", "nonempty", backing.c_str(), at_.c_str(), (char*)nullptr);
+            else
+                ::execlp("bindfs", "bindfs", "-f", "-o", "nonempty", "--no-allow-other", backing.c_str(), at_.c_str(),
+                         (char*)nullptr);
             ::_exit(127);
         }
         if (fuse_ < 0) return fail("fork: " + std::string(std::strerror(errno)));
@@ -212,6 +217,7 @@ private:
     std::string at_;
     std::string scratch_;
     std::string why_;
+    bool othersMayEnter_ = false;
     bool mounted_ = false;
     bool layersMounted_ = false;
     pid_t fuse_ = -1;

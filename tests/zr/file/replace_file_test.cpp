@@ -4,7 +4,10 @@
 #include "qk/string/grapheme.h"
 #include "support/file_size_limit.h"
 #include "support/scratch_file_system.h"
+#include "support/stopped_rename.h"
+#include "support/user_process.h"
 #include "temp_dir.h"
+#include "zr/file/move_note.h"
 #include "zr/file/replace_file.h"
 
 #include <gtest/gtest.h>
@@ -529,6 +532,166 @@ TEST_P(RenameWithoutReplacingOn, MovesFilesAndFoldersOnlyOntoFreeNames) {
                                                        "Soft Pads/Soft", "Soft Pads/Soft/dim", "Soft Pads/warm"}));
     std::ifstream in(at + "/Soft Pads/Soft/dim");
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "1");
+}
+
+// A rename of several steps, killed after any of them, is whole again once
+// another process looks at the folder: every entry under the old name
+// where the kill came before the rename proper, under the new one after
+// it; no note, stand-in or second link stays, and the folder has its mode
+// throughout (the new one too, while half its entries are in it).
+struct CutRename {
+    const char* what;
+    zr::test::FileSystemKind disk;
+    bool folder;
+    // Another member of the shared folder renames the musician's preset:
+    // the kernel refuses them a hard link to it, so a stand-in claims the name.
+    bool otherUser;
+    zr::test::StopPoint at;
+    bool renamed;
+    // A file that moves into the folder "Keys" beside it.
+    bool intoAnother = false;
+};
+
+bool protectedHardLinks() {
+    std::ifstream in("/proc/sys/fs/protected_hardlinks");
+    int on = 0;
+    return bool(in >> on) && on == 1;
+}
+
+// What the next look at the folder by a program of `uid` puts right (in a
+// process of that user; the test's own is not the one killed).
+std::vector<zr::CutMove> settledAs(uid_t uid, const std::string& folder) {
+    if (uid == ::geteuid()) return zr::settleCutMoves(folder);
+    const std::string said = zr::test::runAsUser(uid, zr::test::kSharedGroup, [&] {
+        std::string out;
+        for (const zr::CutMove& cut : zr::settleCutMoves(folder)) out += char('0' + int(cut.end)) + cut.name + "\n";
+        return out;
+    });
+    std::vector<zr::CutMove> out;
+    for (size_t at = 0, end; (end = said.find('\n', at)) != std::string::npos; at = end + 1)
+        out.push_back({said.substr(at + 1, end - at - 1), {}, zr::CutMove::End(said[at] - '0')});
+    return out;
+}
+
+void checkCutRename(const CutRename& c) {
+    using zr::MoveStep;
+    SCOPED_TRACE(std::string(c.what) + ", killed at " + zr::test::nameOf(c.at.step) + " #" + std::to_string(c.at.nth));
+    TempDir dir;
+    ::chmod(dir.path().c_str(), 0755);
+    zr::test::ScratchFileSystem disk(c.disk, dir / "disk", dir / "scratch", c.otherUser);
+    if (!disk.ok()) GTEST_SKIP() << zr::test::nameOf(c.disk) << ": " << disk.why();
+    const std::string at = dir / "disk";
+    const std::string shared = at + "/shared";
+    const mode_t bankMode = 02775;
+    ASSERT_EQ(::mkdir(shared.c_str(), 0755), 0);
+    const auto put = [&](const std::string& rel, const std::string& bytes) {
+        fs::create_directories(fs::path(shared + "/" + rel).parent_path());
+        std::ofstream(shared + "/" + rel, std::ios::binary) << bytes;
+        ::chmod((shared + "/" + rel).c_str(), 0644);
+    };
+    const std::string from = c.folder ? "Pads" : "Warm.preset";
+    const std::string to = c.folder ? "Soft Pads" : c.intoAnother ? "Keys/Warm.preset" : "Warm 2.preset";
+    // Where the note is: beside the new name.
+    const std::string noted = c.intoAnother ? shared + "/Keys" : shared;
+    if (c.folder) {
+        for (const char* name : {"a", "b", "c", "Soft/x", "Soft/y", "d"}) put("Pads/" + std::string(name), name);
+    } else {
+        put(from, "warm");
+        ASSERT_EQ(::mkdir((shared + "/Keys").c_str(), bankMode), 0);
+    }
+    ASSERT_TRUE(disk.relayer()) << disk.why();
+    // Set on the overlay: the lower layer's copy does not keep the bits.
+    for (const char* folder : {"", "/Pads", "/Pads/Soft", "/Keys"}) {
+        const std::string path = shared + folder;
+        if (::chown(path.c_str(), 0, zr::test::kSharedGroup) == 0) ::chmod(path.c_str(), bankMode);
+    }
+    const std::set<std::string> before = entriesUnder(shared);
+    std::set<std::string> after;
+    for (const std::string& name : before)
+        after.insert(name.starts_with(from) ? to + name.substr(from.size()) : name);
+
+    const uid_t uid = c.otherUser ? zr::test::kOtherUser : 0;
+    const zr::test::StopOutcome outcome = zr::test::runUntilStopped(
+        [&] {
+            // A rename keeps the folder's mode whatever the umask.
+            ::umask(077);
+            zr::renameWithoutReplacing((shared + "/" + from).c_str(), (shared + "/" + to).c_str());
+        },
+        c.at, uid, zr::test::kSharedGroup, [&] {
+            // A rename still running is nobody's to put right.
+            const std::set<std::string> running = entriesUnder(shared);
+            EXPECT_TRUE(zr::settleCutMoves(noted).empty());
+            EXPECT_TRUE(settledAs(uid, noted).empty());
+            EXPECT_EQ(entriesUnder(shared), running);
+        });
+    ASSERT_NE(outcome, zr::test::StopOutcome::Failed);
+    struct stat half;
+    if (c.folder && ::lstat((shared + "/" + to).c_str(), &half) == 0) {
+        EXPECT_EQ(half.st_mode & 07777, bankMode) << "the new folder, before anyone looked";
+    }
+
+    if (c.otherUser && outcome == zr::test::StopOutcome::Killed) {
+        // The musician's program leaves another user's rename to that user's.
+        const std::set<std::string> halfDone = entriesUnder(shared);
+        const std::vector<zr::CutMove> theirs = zr::settleCutMoves(noted);
+        ASSERT_EQ(theirs.size(), 1u);
+        EXPECT_EQ(theirs[0].end, zr::CutMove::End::Theirs);
+        EXPECT_EQ(entriesUnder(shared), halfDone);
+    }
+    const std::vector<zr::CutMove> cut = settledAs(uid, noted);
+    if (outcome == zr::test::StopOutcome::Killed) {
+        ASSERT_EQ(cut.size(), 1u);
+        EXPECT_EQ(cut[0].name, fs::path(to).filename().string());
+        EXPECT_EQ(cut[0].end, c.renamed ? zr::CutMove::End::Whole : zr::CutMove::End::Undone);
+    } else {
+        EXPECT_TRUE(cut.empty());
+    }
+    EXPECT_EQ(entriesUnder(shared), c.renamed ? after : before);
+    const std::string holder = shared + "/" + (c.renamed ? to : from);
+    std::ifstream in(holder + (c.folder ? "/Soft/y" : ""), std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), c.folder ? "Soft/y" : "warm");
+    struct stat held;
+    ASSERT_EQ(::lstat(holder.c_str(), &held), 0);
+    if (c.folder) {
+        EXPECT_EQ(held.st_mode & 07777, bankMode);
+    }
+    EXPECT_TRUE(settledAs(uid, noted).empty()) << "put right twice";
+}
+
+TEST(RenameWithoutReplacingCut, AKillAtAnyStepLeavesEveryEntryUnderOneNameOnceTheFolderIsLookedAt) {
+    using zr::MoveStep;
+    using zr::test::FileSystemKind;
+    std::string why;
+    if (!zr::test::enterPrivateMountNamespace(why)) GTEST_SKIP() << why;
+    const bool standIns = protectedHardLinks();
+    const CutRename cases[] = {
+        {"a file, by a hard link", FileSystemKind::Fuse, false, false, {MoveStep::Noted, 1}, false},
+        {"a file, by a hard link", FileSystemKind::Fuse, false, false, {MoveStep::Claimed, 1}, true},
+        {"a file, by a hard link", FileSystemKind::Fuse, false, false, {MoveStep::Moved, 1}, true},
+        {"a file into another folder, by a hard link", FileSystemKind::Fuse, false, false, {MoveStep::Claimed, 1}, false, true},
+        {"a file into another folder, by a hard link", FileSystemKind::Fuse, false, false, {MoveStep::Moved, 1}, true, true},
+        {"a file into another folder, by a stand-in", FileSystemKind::Fuse, false, true, {MoveStep::Claimed, 1}, false, true},
+        {"a file, by a stand-in", FileSystemKind::Fuse, false, true, {MoveStep::Noted, 1}, false},
+        {"a file, by a stand-in", FileSystemKind::Fuse, false, true, {MoveStep::Noted, 2}, false},
+        {"a file, by a stand-in", FileSystemKind::Fuse, false, true, {MoveStep::Claimed, 1}, false},
+        {"a file, by a stand-in", FileSystemKind::Fuse, false, true, {MoveStep::Moved, 1}, true},
+        {"a file, by a stand-in, not killed", FileSystemKind::Fuse, false, true, {MoveStep::Moved, 2}, true},
+        {"a folder, onto a claim", FileSystemKind::Fuse, true, false, {MoveStep::Noted, 1}, false},
+        {"a folder, onto a claim", FileSystemKind::Fuse, true, false, {MoveStep::Claimed, 1}, false},
+        {"a folder, onto a claim", FileSystemKind::Fuse, true, false, {MoveStep::Moved, 1}, true},
+        {"a folder, onto a claim, not killed", FileSystemKind::Fuse, true, false, {MoveStep::Moved, 2}, true},
+        {"a folder, entry by entry", FileSystemKind::Overlay, true, false, {MoveStep::Noted, 1}, false},
+        {"a folder, entry by entry", FileSystemKind::Overlay, true, false, {MoveStep::Claimed, 1}, false},
+        {"a folder, entry by entry", FileSystemKind::Overlay, true, false, {MoveStep::EntryMoved, 1}, false},
+        {"a folder, entry by entry", FileSystemKind::Overlay, true, false, {MoveStep::EntryMoved, 3}, false},
+        {"a folder, entry by entry", FileSystemKind::Overlay, true, false, {MoveStep::EntryMoved, 5}, false},
+        {"a folder, entry by entry", FileSystemKind::Overlay, true, false, {MoveStep::EntryMoved, 7}, false},
+        {"a folder, entry by entry", FileSystemKind::Overlay, true, false, {MoveStep::Moved, 1}, true},
+        {"a folder, entry by entry, not killed", FileSystemKind::Overlay, true, false, {MoveStep::Moved, 2}, true},
+    };
+    for (const CutRename& c : cases)
+        if (standIns || !c.otherUser) checkCutRename(c);
+    if (!standIns) GTEST_SKIP() << "fs.protected_hardlinks is off: the stand-in cases were left out";
 }
 
 INSTANTIATE_TEST_SUITE_P(, RenameWithoutReplacingOn,

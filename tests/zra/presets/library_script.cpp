@@ -2,9 +2,11 @@
 
 #include "file_birth.h"
 
+#include "zr/file/move_note.h"
 #include "zra/presets/preset_library.h"
 
 #include <cerrno>
+#include <cstdlib>
 #include <chrono>
 #include <cstring>
 #include <fcntl.h>
@@ -12,6 +14,7 @@
 #include <fstream>
 #include <iomanip>
 #include <optional>
+#include <utility>
 #include <sstream>
 #include <sys/file.h>
 #include <thread>
@@ -29,6 +32,40 @@ bool waitForFile(const std::string& path, int timeoutMs) {
     return true;
 }
 
+// Where "stopat" stops the process; one for the process, as the hook is.
+struct StopAt {
+    zr::MoveStep step = zr::MoveStep::Noted;
+    int nth = 0;
+    int seen = 0;
+    std::string file;
+};
+
+StopAt& stopAt() {
+    static StopAt at;
+    return at;
+}
+
+void stopHere(zr::MoveStep step) {
+    StopAt& at = stopAt();
+    if (step != at.step || ++at.seen != at.nth) return;
+    std::ofstream(at.file).close();
+    for (;;) ::pause();
+}
+
+std::string setStop(const std::string& step, int nth, const std::string& file) {
+    constexpr std::pair<const char*, zr::MoveStep> kSteps[] = {{"noted", zr::MoveStep::Noted},
+                                                               {"claimed", zr::MoveStep::Claimed},
+                                                               {"entry", zr::MoveStep::EntryMoved},
+                                                               {"moved", zr::MoveStep::Moved}};
+    for (const auto& [name, value] : kSteps) {
+        if (step != name) continue;
+        stopAt() = StopAt{value, nth, 0, file};
+        zr::setMoveStepHook(&stopHere);
+        return "ok";
+    }
+    return "no such step";
+}
+
 } // namespace
 
 // The peer's side: one command of the script.
@@ -44,6 +81,15 @@ public:
         if (command == "ready") return make(sync_ + "/" + word(words)) ? "ok" : "no sync file";
         if (command == "wait") return waitForFile(sync_ + "/" + word(words), 30000) ? "ok" : "timed out";
         if (command == "write") return written();
+        if (command == "stopat") {
+            const std::string step = word(words);
+            return setStop(step, std::atoi(word(words).c_str()), sync_ + "/stopped");
+        }
+        if (command == "cutmoves") {
+            std::string said;
+            for (const std::string& words : lib_.takeCutMoves()) said += (said.empty() ? "" : "; ") + words;
+            return said.empty() ? "none" : said;
+        }
         if (command == "hold") return hold(lib_.presetDir() + "/" + rest(words));
         if (command == "lockfolder" || command == "unlockfolder") {
             if (lock_ < 0) lock_ = ::open(lockFile().c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0200);

@@ -36,6 +36,10 @@ namespace zra::test {
 //   lockasreader                 takes what locks a user who may only read the folder can: "folder locked"
 //                                or the reason, then for each of read, write and both the lock file's
 //                                open error, "lock file locked" or "lock file busy"
+//   stopat <step> <n>            from now on, the nth time a rename of several steps (zr/file/move_note.h)
+//                                reaches the step (noted, claimed, entry, moved), makes <sync>/stopped and
+//                                waits to be killed; "ok"
+//   cutmoves                     what the scans said of renames a kill cut short ("; " between), or "none"
 //   ready <name>                 makes the file <sync>/<name>
 //   wait <name>                  waits for the file <sync>/<name>
 // A <key> or <bank> with blanks is written in double quotes; `sync` is the

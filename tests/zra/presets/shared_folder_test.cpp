@@ -3,7 +3,9 @@
 #include "library_fixture.h"
 #include "library_peer.h"
 
+#include "support/scratch_file_system.h"
 #include "support/scratch_mount.h"
+#include "support/user_process.h"
 #include "zr/file/file_system_watcher.h"
 #include "zr/runtime/main_thread_post.h"
 #include "zra/core/patch_file.h"
@@ -754,6 +756,76 @@ TEST_F(LibraryTest, TheMetadataFileIsWrittenThroughItsLinkWithItsMode) {
     EXPECT_EQ(fs::status(elsewhere).permissions() & fs::perms::all,
               fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
     for (const auto& entry : fs::directory_iterator(root + "/kept")) EXPECT_EQ(entry.path().string(), elsewhere);
+}
+
+// A shared preset folder on FUSE: another member renames the musician's
+// preset, which the kernel refuses them a hard link to, so a stand-in
+// claims the new name; their program is killed right after. The musician's
+// next start says so and leaves it; the member's next start takes the
+// stand-in away. Nothing is lost: the preset keeps its name, its bytes and
+// its tag, and no stand-in or note stays.
+TEST_F(LibraryTest, AStandInLeftByAnotherMembersKilledRenameGoesAtTheirNextStart) {
+    std::string why;
+    if (!zr::test::enterPrivateMountNamespace(why)) GTEST_SKIP() << why;
+    {
+        std::ifstream in("/proc/sys/fs/protected_hardlinks");
+        int on = 0;
+        if (!(in >> on) || on != 1) GTEST_SKIP() << "fs.protected_hardlinks is off: the kernel allows the link";
+    }
+    zr::test::ScratchFileSystem fuse(zr::test::FileSystemKind::Fuse, folder, root + "/fuse", true);
+    if (!fuse.ok()) GTEST_SKIP() << fuse.why();
+    constexpr PeerUser kMusician{zr::test::kMusician, zr::test::kSharedGroup};
+    constexpr PeerUser kMember{zr::test::kOtherUser, zr::test::kSharedGroup};
+    for (fs::path at = folder; at.string().size() >= root.size(); at = at.parent_path())
+        ASSERT_EQ(::chmod(at.c_str(), 0755), 0) << at;
+    const std::string sync = root + "/sync";
+    fs::create_directories(sync);
+    ASSERT_EQ(::chmod(sync.c_str(), 0777), 0);
+    put("Pads/Warm.orvanepreset", presetBytes(1));
+    for (const std::string& rel : {std::string(), std::string("/Pads"), std::string("/Pads/Warm.orvanepreset")}) {
+        const std::string path = folder + rel;
+        ASSERT_EQ(::chown(path.c_str(), kMusician.uid, kMusician.gid), 0);
+        ASSERT_EQ(::chmod(path.c_str(), rel.ends_with(".orvanepreset") ? 0644 : 02775), 0);
+    }
+    const std::string bytes = read("Pads/Warm.orvanepreset");
+    LibraryPeer tagger({"tag Pads/Warm Bass", "write"}, root, sync, &kMusician);
+    ASSERT_EQ(tagger.finish(), 0);
+    {
+        LibraryPeer member({"stopat claimed 1", "rename Pads/Warm Cold"}, root, sync, &kMember);
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (!fs::exists(sync + "/stopped") && member.output().size() < 2 && std::chrono::steady_clock::now() < until)
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        ASSERT_TRUE(fs::exists(sync + "/stopped")) << "the rename took no stand-in";
+        member.kill();
+        member.finish();
+    }
+    struct stat standIn {};
+    ASSERT_EQ(::lstat((folder + "/Pads/Cold.orvanepreset").c_str(), &standIn), 0);
+    EXPECT_EQ(standIn.st_size, 0);
+
+    LibraryPeer musician({"cutmoves"}, root, sync, &kMusician);
+    ASSERT_EQ(musician.finish(), 0);
+    ASSERT_EQ(musician.output().size(), 1u);
+    EXPECT_NE(musician.output()[0].find("Pads/Warm.orvanepreset to Pads/Cold.orvanepreset was cut short in another "
+                                        "user's program"),
+              std::string::npos)
+        << musician.output()[0];
+    EXPECT_TRUE(exists("Pads/Cold.orvanepreset")) << "the musician's program took another user's stand-in";
+
+    LibraryPeer member({"cutmoves"}, root, sync, &kMember);
+    ASSERT_EQ(member.finish(), 0);
+    EXPECT_EQ(member.output(), (std::vector<std::string>{"renaming Pads/Warm.orvanepreset to "
+                                                         "Pads/Cold.orvanepreset was cut short: "
+                                                         "Pads/Warm.orvanepreset keeps its name"}));
+    EXPECT_EQ(listing("Pads"), (std::vector<std::string>{"Warm.orvanepreset"}));
+    EXPECT_EQ(read("Pads/Warm.orvanepreset"), bytes);
+    PresetLibrary next;
+    configureInstrument(next);
+    const int warm = presetNamed(next, "Warm");
+    ASSERT_GE(warm, 0);
+    const int bass = next.index.tagId("Bass", false);
+    const auto& tags = next.index.presets[size_t(warm)].meta.tags;
+    EXPECT_NE(std::find(tags.begin(), tags.end(), uint16_t(bass)), tags.end());
 }
 
 // A preset folder on a disk of its own, for kills in the middle of edits.

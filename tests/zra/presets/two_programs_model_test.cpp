@@ -7,6 +7,8 @@
 #include "two_programs_model.h"
 
 #include "support/scratch_file_system.h"
+#include "support/user_process.h"
+#include "zr/file/move_note.h"
 #include "zra/presets/preset_manager.h"
 
 #include <algorithm>
@@ -464,6 +466,118 @@ TEST_P(TwoProgramsOnFileSystemTest, RandomHistoriesKeepEveryEditOnItsPreset) {
         if (alike && s.mix.outside) continue;
         SCOPED_TRACE("seed " + std::to_string(s.seed));
         checkRandomHistories(s.seed, s.histories, 24, s.inPrograms, s.mix);
+    }
+}
+
+// What a library shows of the folder: each preset as "<bank>/<name>" with
+// its tags.
+std::map<std::string, std::set<std::string>> presetsWithTags(const PresetLibrary& lib) {
+    std::map<std::string, std::set<std::string>> out;
+    for (const PresetRec& p : lib.index.presets) {
+        if (!p.isFile()) continue;
+        std::set<std::string>& tags = out[lib.index.banks[size_t(p.bank)].path + "/" + p.name];
+        for (const uint16_t tag : p.meta.tags) tags.insert(lib.index.tags[tag]);
+    }
+    return out;
+}
+
+// A program killed at any step of a rename, where the file system takes
+// several (an overlay's folder of its lower layer moves entry by entry;
+// FUSE renames a bank onto a claimed folder and a preset by a hard link),
+// leaves each preset whole under one name for the next program that starts:
+// every preset with its tags, a bank folder with the bank's mode (the other
+// members of a shared folder still reach it), no stray, and a status line
+// that says so. A bank's rename is undone where the kill came before it was
+// whole; a preset left under both names keeps the new one. Elsewhere a
+// rename takes one step and is never stopped: the ordinary rename.
+TEST_P(TwoProgramsOnFileSystemTest, AProgramKilledAtAnyStepOfARenameLeavesEachPresetWholeUnderOneName) {
+    using zr::test::FileSystemKind;
+    struct Stop {
+        bool bank; // else the bank's preset p1
+        const char* step;
+        int nth;
+        bool renamed;
+    };
+    const Stop stops[] = {{true, "noted", 1, false},  {true, "claimed", 1, false}, {true, "entry", 1, false},
+                          {true, "entry", 3, false},  {true, "moved", 1, true},    {false, "noted", 1, false},
+                          {false, "claimed", 1, true}, {false, "moved", 1, true}};
+    const std::string ext = ".orvanepreset";
+    const int count = int(std::size(stops));
+    for (int k = 0; k < count; ++k)
+        for (int i = 1; i <= 4; ++i) put("Bank" + std::to_string(k) + "/p" + std::to_string(i) + ext, presetBytes(i));
+    {
+        PresetLibrary first;
+        configureInstrument(first);
+        for (size_t n = 0; n < first.index.presets.size(); ++n)
+            if (first.index.presets[n].name == "p1") first.index.setTag(int(n), first.index.tagId("Bass", true), true);
+        std::string why;
+        ASSERT_TRUE(first.writeMeta(&why)) << why;
+    }
+    settle();
+    // Set on the folder as it is now: an overlay's lower layer keeps no such bits.
+    constexpr mode_t kShared = 02775;
+    for (int k = 0; k < count; ++k) {
+        const std::string bankDir = folder + "/Bank" + std::to_string(k);
+        ASSERT_EQ(::chown(bankDir.c_str(), 0, zr::test::kSharedGroup), 0);
+        ASSERT_EQ(::chmod(bankDir.c_str(), kShared), 0);
+    }
+    PresetLibrary before;
+    configureInstrument(before);
+    auto shown = presetsWithTags(before);
+    ASSERT_EQ(shown.size(), size_t(4 * count));
+
+    for (int k = 0; k < count; ++k) {
+        const Stop& stop = stops[k];
+        const std::string bankName = "Bank" + std::to_string(k);
+        // Of the bank's folder, or of the preset's file.
+        const std::string from = stop.bank ? bankName : bankName + "/p1", to = stop.bank ? "Soft" + std::to_string(k)
+                                                                                          : bankName + "/q1";
+        SCOPED_TRACE(std::string(stop.bank ? "a bank" : "a preset") + " killed at " + stop.step + " #" +
+                     std::to_string(stop.nth));
+        fs::remove_all(sync);
+        fs::create_directories(sync);
+        bool stopped = false;
+        {
+            LibraryPeer peer({"stopat " + std::string(stop.step) + " " + std::to_string(stop.nth),
+                              stop.bank ? "renamebank " + from + " " + to : "rename " + from + " q1"},
+                             root, sync);
+            const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+            while (!(stopped = fs::exists(sync + "/stopped")) && peer.output().size() < 2 &&
+                   std::chrono::steady_clock::now() < until)
+                std::this_thread::sleep_for(std::chrono::microseconds(200));
+            if (stopped) peer.kill();
+            else ASSERT_EQ(peer.output(), (std::vector<std::string>{"ok", "ok"}));
+            peer.finish();
+        }
+        const bool inSteps = GetParam() == FileSystemKind::Fuse ? std::string(stop.step) != "entry"
+                                                                : GetParam() == FileSystemKind::Overlay && stop.bank;
+        EXPECT_EQ(stopped, inSteps);
+        const bool renamed = !stopped || stop.renamed;
+
+        PresetLibrary next;
+        configureInstrument(next);
+        PresetManager manager;
+        manager.library = &next;
+        manager.reload();
+        const std::string said(manager.statusLabel.getText().view());
+        if (stopped) EXPECT_NE(said.find("was cut short"), std::string::npos) << said;
+        else EXPECT_EQ(said.find("cut short"), std::string::npos) << said;
+
+        // What the musician meant: each preset under one name, with its tags.
+        std::map<std::string, std::set<std::string>> expected;
+        for (const auto& [key, tags] : shown) {
+            const bool moved = renamed && (stop.bank ? key.starts_with(from + "/") : key == from);
+            expected[moved ? to + key.substr(from.size()) : key] = tags;
+        }
+        EXPECT_EQ(presetsWithTags(next), expected);
+        const std::string bankNow = stop.bank && renamed ? to : bankName;
+        struct stat held;
+        ASSERT_EQ(::lstat((folder + "/" + bankNow).c_str(), &held), 0);
+        EXPECT_EQ(held.st_mode & 07777, kShared);
+        for (const fs::directory_entry& entry : fs::recursive_directory_iterator(folder))
+            EXPECT_FALSE(zr::isMoveNoteName(entry.path().filename().string())) << entry.path();
+        // Taken as it is now by the programs that follow.
+        shown.swap(expected);
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include "zr/file/directory_iterator.h"
 #include "zr/file/file_path.h"
+#include "zr/file/move_note.h"
 #include "zr/file/virtual_file_system.h"
 #include "zr/runtime/logger.h"
 #include "zr/runtime/zr_system.h"
@@ -86,10 +87,11 @@ std::string PresetLibrary::leafOf(const std::string& path) {
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-void PresetLibrary::subdirs(const std::string& dir, std::vector<std::string>& out) const {
+void PresetLibrary::subdirs(const std::string& dir, std::vector<std::string>& out, bool* noted) const {
     out.clear();
     for (zr::DirectoryIterator it{zr::FilePath(dir)}; it; ++it) {
         const std::string_view name = it->getFileNameView();
+        if (noted != nullptr && zr::isMoveNoteName(name)) *noted = true;
         if (name.empty() || name.front() == '.') continue;
         if (it.getFileType() != zr::FileInfo::Directory) continue;
         out.emplace_back(it->view());
@@ -97,8 +99,8 @@ void PresetLibrary::subdirs(const std::string& dir, std::vector<std::string>& ou
     std::sort(out.begin(), out.end());
 }
 
-void PresetLibrary::listFolder(const std::string& dir, std::vector<std::string>* subs,
-                               std::vector<ListedFile>& files) const {
+void PresetLibrary::listFolder(const std::string& dir, std::vector<std::string>* subs, std::vector<ListedFile>& files,
+                               bool* noted) const {
     if (subs != nullptr) subs->clear();
     files.clear();
     const std::string_view ext = config.presetExt;
@@ -106,6 +108,7 @@ void PresetLibrary::listFolder(const std::string& dir, std::vector<std::string>*
         const std::string_view name = it->getFileNameView();
         const bool preset = name.size() >= ext.size() && name.substr(name.size() - ext.size()) == ext;
         const bool bank = subs != nullptr && !name.empty() && name.front() != '.';
+        if (noted != nullptr && zr::isMoveNoteName(name)) *noted = true;
         if (!preset && !bank) continue;
         // Only a regular file (also through a link) is a preset: a folder, a
         // pipe or a device under such a name would only stop its loading.
@@ -185,7 +188,9 @@ void PresetLibrary::scanFolder(const std::string& dir, const std::string& path, 
     // One listing gives both the sub-folders and the preset files.
     std::vector<std::string> subs;
     std::vector<ListedFile> files;
-    listFolder(dir, depth < config.maxDepth ? &subs : nullptr, files);
+    bool noted = false;
+    listFolder(dir, depth < config.maxDepth ? &subs : nullptr, files, &noted);
+    if (noted && settleCutMoves(dir)) listFolder(dir, depth < config.maxDepth ? &subs : nullptr, files);
     identifyFiles(dir, files);
     for (const std::string& sub : subs)
         scanFolder(sub, path + "/" + leafOf(sub), depth + 1);
@@ -284,7 +289,11 @@ void PresetLibrary::rescan() {
     remadeFilesLookAlike_ = rootId.known() && rootId.born == 0;
     // An empty path would list the working folder.
     if (!root.empty()) firstVisit(root);
-    if (!root.empty()) subdirs(root, tops);
+    if (!root.empty()) {
+        bool noted = false;
+        subdirs(root, tops, &noted);
+        if (noted && settleCutMoves(root)) subdirs(root, tops);
+    }
     for (const std::string& top : tops)
         scanFolder(top, leafOf(top), 1);
     const int user = index.bankAt(config.userBank);

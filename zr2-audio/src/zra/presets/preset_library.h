@@ -107,7 +107,9 @@ public:
 
     // Scan.
     void rescan();
-    void subdirs(const std::string& dir, std::vector<std::string>& out) const;
+    // `noted`, when given, is set where the folder holds the note of a
+    // rename a kill may have cut short (zr/file/move_note.h).
+    void subdirs(const std::string& dir, std::vector<std::string>& out, bool* noted = nullptr) const;
     static std::string leafOf(const std::string& path);
     void scanFolder(const std::string& dir, const std::string& path, int32_t depth);
     void addFiles(int32_t bank, const std::string& dir);
@@ -146,6 +148,10 @@ public:
     // from the old one, so an edit that another program made of a deleted
     // preset may land on a new file of its name.
     bool remadeFilesLookAlike() const { return remadeFilesLookAlike_; }
+    // What the scans since the last call found of renames a kill cut short
+    // (put right, or left where another user's program made them), in
+    // words, each once.
+    std::vector<std::string> takeCutMoves();
     bool isFavorite(int n) const;
     // The file preset at a path (-1 for none) and its "order" field (`none`
     // when it has no number there), looked up in a table built once per scan.
@@ -288,8 +294,12 @@ private:
         uint64_t number = 0;  // the listing's inode number
         FileId id;
     };
-    void listFolder(const std::string& dir, std::vector<std::string>* subs,
-                    std::vector<ListedFile>& files) const;
+    void listFolder(const std::string& dir, std::vector<std::string>* subs, std::vector<ListedFile>& files,
+                    bool* noted = nullptr) const;
+    // Puts right the renames a kill cut short whose notes a listing of `dir`
+    // found, before the scan lists it again; what was found is said once.
+    // True where the folder changed.
+    bool settleCutMoves(const std::string& dir);
     // Gives each listed file its FileId.
     void identifyFiles(const std::string& dir, std::vector<ListedFile>& files);
     void addPaths(int32_t bank, std::vector<ListedFile>& files);
@@ -331,6 +341,8 @@ private:
     // Set when the metadata file was there but could not be read whole: it
     // is moved aside before the next write instead of being replaced.
     bool remadeFilesLookAlike_ = false;
+    std::vector<std::string> cutMoves_;
+    std::set<std::string> cutMovesTold_;
     mutable bool metaUnreadable_ = false;
     mutable bool metaForeign_ = false;  // read, but not this program's text
     mutable std::string metaReadFailure_;  // why the first scan did not read it

@@ -177,6 +177,13 @@ void PresetManager::reload(bool keepScroll) {
         toldRemadeFiles_ = true;
         status(kRemadeFilesLookAlike);
     }
+    tellCutMoves();
+}
+
+void PresetManager::tellCutMoves() {
+    std::string said;
+    for (const std::string& words : library->takeCutMoves()) said += (said.empty() ? "" : "; ") + words;
+    if (!said.empty()) status(said);
 }
 
 PresetManager::Typing PresetManager::typingNow() {

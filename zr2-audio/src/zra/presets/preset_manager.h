@@ -161,6 +161,8 @@ public:
     // Says in the status line, once, that the library could not use its
     // metadata file and where it keeps it (poll calls it while shown).
     void tellMetaProblem();
+    // Says what the library's scans found of renames a kill cut short.
+    void tellCutMoves();
     // Opening fades the panel in while it rises into place; closing runs
     // the same backwards, and the poll at closeEnd hides it.
     void animate(bool opening);

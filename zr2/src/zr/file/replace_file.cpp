@@ -1,6 +1,7 @@
 #include "zr/file/replace_file.h"
 
 #include "qk/string/grapheme.h"
+#include "zr/file/move_note.h"
 #include "zr/file/native_stat.h"
 
 #include <atomic>
@@ -10,12 +11,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <vector>
 
 namespace zr {
 
@@ -360,15 +359,19 @@ namespace {
 // The new name claimed first by something of our own made only while the
 // name is free, then replaced by the rename: a name taken meanwhile fails
 // the claim with EEXIST. A folder replaces only an empty folder, so one
-// that something was put into meanwhile fails the rename instead.
-bool renameOntoClaim(const char* from, const char* to, bool folder) {
+// that something was put into meanwhile fails the rename instead. The
+// claim has the mode the entry keeps (a folder) or one that marks it as a
+// stand-in (a file), should the process stop before the rename.
+bool renameOntoClaim(const char* from, const char* to, const struct stat& source, const MoveNote& note) {
+    const bool folder = S_ISDIR(source.st_mode);
     if (folder) {
-        if (::mkdir(to, 0700) != 0) return false;
+        if (!makeFolderWithMode(to, source.st_mode)) return false;
     } else {
-        const int fd = ::open(to, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        const int fd = ::open(to, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, kStandInMode);
         if (fd < 0) return false;
         ::close(fd);
     }
+    note.step(MoveStep::Claimed);
     if (::rename(from, to) == 0) return true;
     const int error = errno;
     if (folder) ::rmdir(to);
@@ -378,42 +381,17 @@ bool renameOntoClaim(const char* from, const char* to, bool folder) {
 }
 
 // A folder that cannot move whole (an overlay's folder of its lower layer
-// answers EXDEV): a folder made under the new name while it is free takes
-// its entries one by one, folders among them the same way where they must,
-// and the old folder goes once empty. On a failure what moved goes back.
-bool moveByEntries(const std::string& from, const std::string& to) {
+// answers EXDEV): a folder made under the new name while it is free, with
+// the old one's mode, takes its entries one by one, folders among them the
+// same way where they must, and the old folder goes once empty. On a
+// failure what moved goes back.
+bool moveByEntries(const std::string& from, const std::string& to, const MoveNote& note) {
     struct stat st;
-    if (::lstat(from.c_str(), &st) != 0 || ::mkdir(to.c_str(), 0700) != 0) return false;
-    DIR* dir = ::opendir(from.c_str());
-    if (dir == nullptr) {
-        const int error = errno;
-        ::rmdir(to.c_str());
-        errno = error;
-        return false;
-    }
-    std::vector<std::string> names;
-    while (const dirent* entry = ::readdir(dir))
-        if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0) names.push_back(entry->d_name);
-    ::closedir(dir);
-    size_t moved = 0;
-    int error = 0;
-    for (; moved < names.size(); ++moved) {
-        const std::string a = from + "/" + names[moved], b = to + "/" + names[moved];
-        if (::rename(a.c_str(), b.c_str()) == 0) continue;
-        struct stat inner;
-        if (errno == EXDEV && ::lstat(a.c_str(), &inner) == 0 && S_ISDIR(inner.st_mode) && moveByEntries(a, b)) continue;
-        error = errno;
-        break;
-    }
-    if (error == 0 && ::rmdir(from.c_str()) == 0) {
-        ::chmod(to.c_str(), st.st_mode & 07777);
-        return true;
-    }
-    if (error == 0) error = errno;
-    // What moved is made of the new folder's own entries now, which move back whole.
-    for (size_t k = 0; k < moved; ++k)
-        ::rename((to + "/" + names[k]).c_str(), (from + "/" + names[k]).c_str());
-    ::rmdir(to.c_str());
+    if (::lstat(from.c_str(), &st) != 0 || !makeFolderWithMode(to, st.st_mode)) return false;
+    note.step(MoveStep::Claimed);
+    if (mergeFolderInto(from, to, &note)) return true;
+    const int error = errno;
+    mergeFolderInto(to, from);
     errno = error;
     return false;
 }
@@ -430,13 +408,29 @@ bool onOneFileSystem(const struct stat& from, const char* to) {
     return ::stat(parent.c_str(), &folder) == 0 && folder.st_dev == from.st_dev;
 }
 
-bool linkThenUnlink(const char* from, const char* to) {
+bool linkThenUnlink(const char* from, const char* to, const MoveNote& note) {
     if (::link(from, to) != 0) return false;
+    note.step(MoveStep::Claimed);
     if (::unlink(from) == 0) return true;
     const int error = errno;
     ::unlink(to);
     errno = error;
     return false;
+}
+
+// A rename of several steps, with a note beside the new name from before
+// the first until after the last (errno as the steps left it).
+template <class Steps>
+bool renameInSteps(MoveKind kind, const char* from, const char* to, const Steps& steps) {
+    MoveNote note;
+    if (!note.open(kind, from, to)) return false;
+    note.step(MoveStep::Noted);
+    const bool done = steps(note);
+    const int error = errno;
+    if (done) note.step(MoveStep::Moved);
+    note.close();
+    errno = error;
+    return done;
 }
 
 } // namespace
@@ -449,17 +443,20 @@ bool renameWithoutReplacing(const char* from, const char* to) {
             errno = EXDEV;
             return false;
         }
-        return moveByEntries(from, to);
+        return renameInSteps(MoveKind::Entries, from, to,
+                             [&](const MoveNote& note) { return moveByEntries(from, to, note); });
     }
     // FUSE and some network file systems answer EINVAL for the flag.
     if (errno != EINVAL && errno != ENOSYS) return false;
     if (::lstat(from, &st) != 0) return false;
-    if (S_ISDIR(st.st_mode)) return renameOntoClaim(from, to, true);
+    const auto ontoClaim = [&](const MoveNote& note) { return renameOntoClaim(from, to, st, note); };
+    if (S_ISDIR(st.st_mode)) return renameInSteps(MoveKind::FolderClaim, from, to, ontoClaim);
     // A hard link fails on an existing name just as atomically, and leaves
     // no stand-in under the name meanwhile; where there are none, the claim.
-    if (linkThenUnlink(from, to)) return true;
+    if (renameInSteps(MoveKind::Link, from, to, [&](const MoveNote& note) { return linkThenUnlink(from, to, note); }))
+        return true;
     if (errno != EPERM && errno != EOPNOTSUPP && errno != ENOSYS && errno != EMLINK) return false;
-    return renameOntoClaim(from, to, false);
+    return renameInSteps(MoveKind::Claim, from, to, ontoClaim);
 }
 
 ScratchUse scratchFileUse(const char* path) {

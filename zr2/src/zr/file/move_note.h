@@ -1,0 +1,91 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace zr {
+
+// Where a file system cannot rename without replacing in one step (FUSE),
+// or cannot move a folder whole (an overlay's lower layer), a rename takes
+// several steps, and a process killed between them leaves something that
+// is neither the old state nor the new: a stand-in or an empty folder under
+// the new name, a file under both names, a folder split in two. A note
+// beside the new name, locked for as long as the rename runs, says which
+// rename it was, so that whoever looks at the folder next puts it right.
+//
+// The note is a hidden file in the folder of the new name holding the two
+// plain names (the old one only where both are in that one folder); it is
+// acted on only when it is this user's own and no running rename holds it,
+// and leads to nothing outside its folder.
+enum class MoveKind : uint8_t {
+    Link,        // a hard link under the new name, then the old one unlinked
+    Claim,       // an empty stand-in under the new name, then the rename onto it
+    FolderClaim, // an empty folder under the new name, then the rename onto it
+    Entries,     // a folder under the new name that takes the entries one by one
+};
+
+// The steps after which a test may stop the process.
+enum class MoveStep : uint8_t { Noted, Claimed, EntryMoved, Moved };
+using MoveStepHook = void (*)(MoveStep step);
+// For tests: called at each step of every checked rename of this process.
+void setMoveStepHook(MoveStepHook hook);
+
+class MoveNote {
+public:
+    MoveNote() = default;
+    MoveNote(const MoveNote&) = delete;
+    MoveNote& operator=(const MoveNote&) = delete;
+    ~MoveNote() { close(); }
+
+    // Writes and locks the note for a rename of `from` to `to`; false with
+    // errno set where it cannot be made (the rename should not start then).
+    bool open(MoveKind kind, const char* from, const char* to);
+    void step(MoveStep step) const;
+    // The rename is whole, or was undone: the note goes.
+    void close();
+
+private:
+    std::string path_;
+    int fd_ = -1;
+};
+
+// A stand-in's own mode: no file that is meant to be kept has it, and no
+// umask can change it.
+constexpr unsigned kStandInMode = 0;
+
+// Whether a file name is one a note is given.
+bool isMoveNoteName(std::string_view fileName);
+
+// What a look at the notes of a folder found of a rename cut short.
+struct CutMove {
+    enum class End : uint8_t {
+        Undone, // the old name holds it all again
+        Whole,  // the new name holds it all
+        Left,   // not put right: something is in the way
+        Theirs, // another user's rename, left for their program
+    };
+    std::string name; // the new name, as in the folder
+    std::string from; // the old name where it was in the folder too
+    End end = End::Undone;
+};
+
+// Puts right every rename cut short whose note is in `folder`: a stand-in,
+// an empty claimed folder or a second link goes, a folder split in two
+// gets its moved entries back. Notes of renames still running are left
+// alone, and reported nowhere.
+std::vector<CutMove> settleCutMoves(const std::string& folder);
+
+// Moves every entry of `from` into the folder `to`, a folder that is in
+// both merged the same way, one taken by something else failing the move
+// with EEXIST; a folder that cannot move whole is made anew in `to` with
+// its own mode. `from` goes once empty. On a failure what moved stays where
+// it went (errno set). The note, when given, hears of each entry moved.
+bool mergeFolderInto(const std::string& from, const std::string& to, const MoveNote* note = nullptr);
+
+// Makes a folder with exactly `mode` (as a rename would keep it), whatever
+// the umask.
+bool makeFolderWithMode(const std::string& path, unsigned mode);
+
+} // namespace zr
