@@ -617,7 +617,11 @@ TEST(DesktopIntegration, ATrashsInfoTellsWhereItsItemCameFrom) {
         {"[Other]\nPath=/x/a.wav\n[Trash Info]\nPath=/y/b.wav\n", "/y/b.wav"},
         {"Path=/x/a.wav\n", ""},
         {"[Trash Info]\nDeletionDate=2026-01-01T10:00:00\n", ""},
-        {"[Trash Info]\nPath=/x/a%0A.wav\n", ""},
+        // A name another program gave a line break or a tab keeps it.
+        {"[Trash Info]\nPath=/x/a%0A.wav\n", "/x/a\n.wav"},
+        {"[Trash Info]\nPath=/x/a%09.wav\n", "/x/a\t.wav"},
+        {"[Trash Info]\nPath=/x/a%1B.wav\n", ""},
+        {"[Trash Info]\nPath=/x/a%00.wav\n", ""},
         {"[Trash Info]\nPath=/x/a\x01.wav\n", ""},
         {"[Trash Info]\nPath=/x/a%2.wav\n", ""},
         {"[Trash Info]\nPath=/x/a%zz.wav\n", ""},

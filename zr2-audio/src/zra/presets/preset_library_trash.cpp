@@ -2,6 +2,7 @@
 
 #include "zr/file/desktop_integration.h"
 #include "zr/file/virtual_file_system.h"
+#include "zra/presets/library_key.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -22,18 +23,6 @@ std::string stemOf(const std::string& key, const std::string& ext) {
 
 std::string folderOf(const std::string& path) {
     return path.substr(0, path.rfind('/'));
-}
-
-// Whether a kept key names a place below the preset folder: a relative path
-// of plain parts. The key decides where a put-back may go, so it is checked
-// here whatever the reading of the file let through.
-bool isPresetKey(std::string_view key) {
-    for (;;) {
-        const size_t slash = key.find('/');
-        if (!zr::isPlainEntryName(key.substr(0, slash))) return false;
-        if (slash == std::string_view::npos) return true;
-        key.remove_prefix(slash + 1);
-    }
 }
 
 // The name of the entry in the trash's files/: the metadata's record of

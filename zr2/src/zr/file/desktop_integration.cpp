@@ -324,8 +324,11 @@ int hexValue(char c) {
     return c <= '9' ? c - '0' : (c | 0x20) - 'a' + 10;
 }
 
+// A control byte no name of ours holds. The tab, line feed and carriage
+// return are left out: another program may have put them in a file name,
+// and such a preset still goes to the trash and back.
 bool isControlByte(unsigned char c) {
-    return c < 0x20 || c == 0x7f;
+    return (c < 0x20 && c != '\t' && c != '\n' && c != '\r') || c == 0x7f;
 }
 
 // The bytes a percent-encoded value stands for; false for a broken escape

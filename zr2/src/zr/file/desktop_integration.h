@@ -44,7 +44,7 @@ bool trashCanTake(FilePath const& path, FilePath const& reach = {});
 
 // Whether `name` names an entry of a folder as it stands (an item of a
 // trash's files/, a part of a path): not empty, no '/', not "." or "..", no
-// control byte.
+// zero byte and no control byte but the tab, line feed and carriage return.
 bool isPlainEntryName(std::string_view name);
 
 // The trash a move picks for the items of one folder, opened (nothing is
