@@ -26,6 +26,7 @@ inline const char* nameOf(MoveStep step) {
     case MoveStep::Claimed: return "claimed";
     case MoveStep::EntryMoved: return "entry moved";
     case MoveStep::Moved: return "moved";
+    case MoveStep::Failed: return "failed";
     }
     return "?";
 }
@@ -36,9 +37,11 @@ namespace detail {
 inline StopPoint stopAt;
 inline int stopsSeen = 0;
 inline int stopPipe = -1;
+inline std::function<void(MoveStep)> atEachStep;
 
 // In the child: tells the parent and waits to be killed.
 inline void stopHook(MoveStep step) {
+    if (atEachStep) atEachStep(step);
     if (step != stopAt.step || ++stopsSeen != stopAt.nth) return;
     const char stopped = 's';
     while (::write(stopPipe, &stopped, 1) < 0 && errno == EINTR) {
@@ -50,9 +53,12 @@ inline void stopHook(MoveStep step) {
 // Runs `body` in a forked child (as `uid` with `gid` as its only group,
 // when uid is not 0) and SIGKILLs it once it reaches `at`, after calling
 // `whileStopped` (when given) as it waits there: the parent waits on the
-// child's word, not on time. Ended when body finished first.
+// child's word, not on time. Ended when body finished first (and exited
+// with 0). `atEachStep`, when given, runs in the child at every step
+// before the stop is looked for: what another program does meanwhile.
 inline StopOutcome runUntilStopped(const std::function<void()>& body, StopPoint at, uid_t uid = 0, gid_t gid = 0,
-                                   const std::function<void()>& whileStopped = {}) {
+                                   const std::function<void()>& whileStopped = {},
+                                   const std::function<void(MoveStep)>& atEachStep = {}) {
     int fds[2];
     if (::pipe(fds) != 0) return StopOutcome::Failed;
     const pid_t pid = ::fork();
@@ -62,6 +68,7 @@ inline StopOutcome runUntilStopped(const std::function<void()>& body, StopPoint 
             ::_exit(2);
         detail::stopAt = at;
         detail::stopPipe = fds[1];
+        detail::atEachStep = atEachStep;
         setMoveStepHook(&detail::stopHook);
         body();
         ::_exit(0);

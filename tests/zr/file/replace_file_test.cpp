@@ -19,6 +19,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <csignal>
 #include <fcntl.h>
 #include <set>
@@ -573,38 +574,76 @@ std::vector<zr::CutMove> settledAs(uid_t uid, const std::string& folder) {
     return out;
 }
 
+// A temporary folder other users may enter.
+struct OpenTempDir : TempDir {
+    OpenTempDir() { ::chmod(path().c_str(), 0755); }
+};
+
+constexpr mode_t kBankMode = 02775;
+
+// The shared bank a kill test renames in, on a file system of the kind
+// asked for: the folder Pads (six entries, a folder among them), or the
+// preset Warm.preset beside the folder Keys; the bank's mode throughout.
+class CutBank {
+public:
+    CutBank(zr::test::FileSystemKind kind, bool folder, bool othersMayEnter)
+        : folder_(folder), disk_(kind, dir_ / "disk", dir_ / "scratch", othersMayEnter),
+          shared_(dir_ / "disk/shared") {}
+
+    bool mounted() const { return disk_.ok(); }
+    const std::string& why() const { return disk_.why(); }
+    const std::string& shared() const { return shared_; }
+    std::string from() const { return folder_ ? "Pads" : "Warm.preset"; }
+
+    bool fill() {
+        if (::mkdir(shared_.c_str(), 0755) != 0) return false;
+        if (folder_) {
+            for (const char* name : {"a", "b", "c", "Soft/x", "Soft/y", "d"}) put("Pads/" + std::string(name), name);
+        } else {
+            put(from(), "warm");
+            if (::mkdir((shared_ + "/Keys").c_str(), kBankMode) != 0) return false;
+        }
+        if (!disk_.relayer()) return false;
+        // Set on the overlay: the lower layer's copy does not keep the bits.
+        for (const char* folder : {"", "/Pads", "/Pads/Soft", "/Keys"}) {
+            const std::string path = shared_ + folder;
+            if (::chown(path.c_str(), 0, zr::test::kSharedGroup) == 0) ::chmod(path.c_str(), kBankMode);
+        }
+        return true;
+    }
+
+    // What the old name holds, by one of its files.
+    std::string heldBy(const std::string& name) const {
+        std::ifstream in(shared_ + "/" + name + (folder_ ? "/Soft/y" : ""), std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+    std::string heldBefore() const { return folder_ ? "Soft/y" : "warm"; }
+
+private:
+    void put(const std::string& rel, const std::string& bytes) {
+        fs::create_directories(fs::path(shared_ + "/" + rel).parent_path());
+        std::ofstream(shared_ + "/" + rel, std::ios::binary) << bytes;
+        ::chmod((shared_ + "/" + rel).c_str(), 0644);
+    }
+
+    bool folder_;
+    OpenTempDir dir_;
+    zr::test::ScratchFileSystem disk_;
+    std::string shared_;
+};
+
 void checkCutRename(const CutRename& c) {
     using zr::MoveStep;
     SCOPED_TRACE(std::string(c.what) + ", killed at " + zr::test::nameOf(c.at.step) + " #" + std::to_string(c.at.nth));
-    TempDir dir;
-    ::chmod(dir.path().c_str(), 0755);
-    zr::test::ScratchFileSystem disk(c.disk, dir / "disk", dir / "scratch", c.otherUser);
-    if (!disk.ok()) GTEST_SKIP() << zr::test::nameOf(c.disk) << ": " << disk.why();
-    const std::string at = dir / "disk";
-    const std::string shared = at + "/shared";
-    const mode_t bankMode = 02775;
-    ASSERT_EQ(::mkdir(shared.c_str(), 0755), 0);
-    const auto put = [&](const std::string& rel, const std::string& bytes) {
-        fs::create_directories(fs::path(shared + "/" + rel).parent_path());
-        std::ofstream(shared + "/" + rel, std::ios::binary) << bytes;
-        ::chmod((shared + "/" + rel).c_str(), 0644);
-    };
-    const std::string from = c.folder ? "Pads" : "Warm.preset";
+    CutBank bank(c.disk, c.folder, c.otherUser);
+    if (!bank.mounted()) GTEST_SKIP() << zr::test::nameOf(c.disk) << ": " << bank.why();
+    ASSERT_TRUE(bank.fill()) << bank.why();
+    const std::string& shared = bank.shared();
+    const mode_t bankMode = kBankMode;
+    const std::string from = bank.from();
     const std::string to = c.folder ? "Soft Pads" : c.intoAnother ? "Keys/Warm.preset" : "Warm 2.preset";
     // Where the note is: beside the new name.
     const std::string noted = c.intoAnother ? shared + "/Keys" : shared;
-    if (c.folder) {
-        for (const char* name : {"a", "b", "c", "Soft/x", "Soft/y", "d"}) put("Pads/" + std::string(name), name);
-    } else {
-        put(from, "warm");
-        ASSERT_EQ(::mkdir((shared + "/Keys").c_str(), bankMode), 0);
-    }
-    ASSERT_TRUE(disk.relayer()) << disk.why();
-    // Set on the overlay: the lower layer's copy does not keep the bits.
-    for (const char* folder : {"", "/Pads", "/Pads/Soft", "/Keys"}) {
-        const std::string path = shared + folder;
-        if (::chown(path.c_str(), 0, zr::test::kSharedGroup) == 0) ::chmod(path.c_str(), bankMode);
-    }
     const std::set<std::string> before = entriesUnder(shared);
     std::set<std::string> after;
     for (const std::string& name : before)
@@ -648,8 +687,7 @@ void checkCutRename(const CutRename& c) {
     }
     EXPECT_EQ(entriesUnder(shared), c.renamed ? after : before);
     const std::string holder = shared + "/" + (c.renamed ? to : from);
-    std::ifstream in(holder + (c.folder ? "/Soft/y" : ""), std::ios::binary);
-    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), c.folder ? "Soft/y" : "warm");
+    EXPECT_EQ(bank.heldBy(c.renamed ? to : from), bank.heldBefore());
     struct stat held;
     ASSERT_EQ(::lstat(holder.c_str(), &held), 0);
     if (c.folder) {
@@ -692,6 +730,172 @@ TEST(RenameWithoutReplacingCut, AKillAtAnyStepLeavesEveryEntryUnderOneNameOnceTh
     for (const CutRename& c : cases)
         if (standIns || !c.otherUser) checkCutRename(c);
     if (!standIns) GTEST_SKIP() << "fs.protected_hardlinks is off: the stand-in cases were left out";
+}
+
+// Another program takes the new name after the rename found it free and
+// before its claim, which then fails with EEXIST; the rename is killed
+// just after that, before its note goes (or is not killed at all). The
+// next look leaves what the other program put there exactly as it was,
+// and the old name keeps everything.
+enum class TakenBy : uint8_t { FolderWithEntries, EmptyFolder, File, LookalikeStandIn, SecondLink };
+
+struct TakenName {
+    const char* what;
+    zr::test::FileSystemKind disk;
+    bool folder;
+    bool otherUser;
+    TakenBy taken;
+    // At which note the name is taken: a stand-in's comes after the
+    // refused link's.
+    int takenAtNote;
+    // At a failure never reached, the rename is not killed.
+    zr::test::StopPoint at;
+};
+
+// Everything under the folder but notes, with its kind, identity and bytes.
+std::map<std::string, std::string> contentsUnder(const std::string& folder) {
+    std::map<std::string, std::string> out;
+    for (const std::string& name : entriesUnder(folder)) {
+        if (zr::isMoveNoteName(fs::path(name).filename().string())) continue;
+        struct stat info;
+        if (::lstat((folder + "/" + name).c_str(), &info) != 0) continue;
+        std::string& said = out[name];
+        said = std::to_string(info.st_mode) + " " + std::to_string(info.st_ino) + " ";
+        if (S_ISREG(info.st_mode)) {
+            std::ifstream in(folder + "/" + name, std::ios::binary);
+            said.append(std::istreambuf_iterator<char>(in), {});
+        }
+    }
+    return out;
+}
+
+void takeName(TakenBy taken, const std::string& from, const std::string& to) {
+    const auto write = [](const std::string& path, const char* bytes) { std::ofstream(path, std::ios::binary) << bytes; };
+    switch (taken) {
+    case TakenBy::FolderWithEntries:
+        ::mkdir(to.c_str(), 0755);
+        ::mkdir((to + "/inner").c_str(), 0755);
+        write(to + "/theirs", "theirs");
+        write(to + "/inner/deep", "deep");
+        break;
+    case TakenBy::EmptyFolder: ::mkdir(to.c_str(), 0755); break;
+    case TakenBy::File: write(to, "theirs"); break;
+    case TakenBy::LookalikeStandIn:
+        // Empty and without permissions, as a stand-in is.
+        ::close(::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, zr::kStandInMode));
+        break;
+    case TakenBy::SecondLink: ::link(from.c_str(), to.c_str()); break;
+    }
+}
+
+void checkTakenName(const TakenName& c) {
+    using zr::MoveStep;
+    SCOPED_TRACE(std::string(c.what) + ", killed at " + zr::test::nameOf(c.at.step) + " #" + std::to_string(c.at.nth));
+    CutBank bank(c.disk, c.folder, c.otherUser);
+    if (!bank.mounted()) GTEST_SKIP() << zr::test::nameOf(c.disk) << ": " << bank.why();
+    ASSERT_TRUE(bank.fill()) << bank.why();
+    const std::string& shared = bank.shared();
+    const std::string from = shared + "/" + bank.from();
+    const std::string to = shared + "/" + (c.folder ? "Soft Pads" : "Warm 2.preset");
+    const std::set<std::string> before = entriesUnder(shared);
+    const uid_t uid = c.otherUser ? zr::test::kOtherUser : 0;
+    int notes = 0;
+    std::map<std::string, std::string> atKill;
+    bool noted = false;
+    const zr::test::StopOutcome outcome = zr::test::runUntilStopped(
+        [&] {
+            const bool moved = zr::renameWithoutReplacing(from.c_str(), to.c_str());
+            ::_exit(!moved && errno == EEXIST ? 0 : 3);
+        },
+        c.at, uid, zr::test::kSharedGroup,
+        [&] {
+            atKill = contentsUnder(shared);
+            for (const std::string& name : entriesUnder(shared)) noted = noted || zr::isMoveNoteName(name);
+        },
+        [&](MoveStep step) {
+            if (step == MoveStep::Noted && ++notes == c.takenAtNote) takeName(c.taken, from, to);
+        });
+    const bool killed = c.at.nth < 9;
+    ASSERT_EQ(outcome, killed ? zr::test::StopOutcome::Killed : zr::test::StopOutcome::Ended)
+        << "the rename fails with EEXIST";
+    if (killed) {
+        EXPECT_TRUE(noted) << "killed before its note went";
+        EXPECT_TRUE(atKill.contains(fs::path(to).filename().string())) << "the name was taken";
+    }
+    const std::map<std::string, std::string> settledFrom = contentsUnder(shared);
+    const std::vector<zr::CutMove> cut = settledAs(uid, shared);
+    if (killed) {
+        ASSERT_EQ(cut.size(), 1u);
+        EXPECT_EQ(cut[0].end, zr::CutMove::End::Undone);
+        EXPECT_EQ(contentsUnder(shared), atKill);
+    } else {
+        EXPECT_TRUE(cut.empty());
+    }
+    EXPECT_EQ(contentsUnder(shared), settledFrom);
+    std::set<std::string> expected = before;
+    for (const auto& [name, said] : settledFrom) expected.insert(name);
+    EXPECT_EQ(entriesUnder(shared), expected) << "no note is left";
+    for (const std::string& name : before) EXPECT_TRUE(settledFrom.contains(name)) << name;
+    EXPECT_EQ(bank.heldBy(bank.from()), bank.heldBefore());
+    EXPECT_TRUE(settledAs(uid, shared).empty()) << "put right twice";
+}
+
+TEST(RenameWithoutReplacingCut, ANameTakenBeforeTheClaimIsLeftToItsHolder) {
+    using zr::MoveStep;
+    using zr::test::FileSystemKind;
+    std::string why;
+    if (!zr::test::enterPrivateMountNamespace(why)) GTEST_SKIP() << why;
+    const bool standIns = protectedHardLinks();
+    const zr::test::StopPoint killed{MoveStep::Failed, 1}, standInKilled{MoveStep::Failed, 2}, notKilled{MoveStep::Failed, 9};
+    const TakenName cases[] = {
+        {"a folder onto a claim, a folder with entries there", FileSystemKind::Fuse, true, false, TakenBy::FolderWithEntries, 1, killed},
+        {"a folder onto a claim, an empty folder there", FileSystemKind::Fuse, true, false, TakenBy::EmptyFolder, 1, killed},
+        {"a folder onto a claim, a folder with entries there", FileSystemKind::Fuse, true, false, TakenBy::FolderWithEntries, 1, notKilled},
+        {"a folder entry by entry, a folder with entries there", FileSystemKind::Overlay, true, false, TakenBy::FolderWithEntries, 1, killed},
+        {"a folder entry by entry, an empty folder there", FileSystemKind::Overlay, true, false, TakenBy::EmptyFolder, 1, killed},
+        {"a folder entry by entry, a folder with entries there", FileSystemKind::Overlay, true, false, TakenBy::FolderWithEntries, 1, notKilled},
+        {"a file by a hard link, a file there", FileSystemKind::Fuse, false, false, TakenBy::File, 1, killed},
+        {"a file by a hard link, a second link to it there", FileSystemKind::Fuse, false, false, TakenBy::SecondLink, 1, killed},
+        {"a file by a hard link, a file there", FileSystemKind::Fuse, false, false, TakenBy::File, 1, notKilled},
+        {"a file by a stand-in, a file there", FileSystemKind::Fuse, false, true, TakenBy::File, 2, standInKilled},
+        {"a file by a stand-in, an empty file without permissions there", FileSystemKind::Fuse, false, true, TakenBy::LookalikeStandIn, 2, standInKilled},
+        {"a file by a stand-in, a file there", FileSystemKind::Fuse, false, true, TakenBy::File, 2, notKilled},
+    };
+    for (const TakenName& c : cases)
+        if (standIns || !c.otherUser) checkTakenName(c);
+    if (!standIns) GTEST_SKIP() << "fs.protected_hardlinks is off: the stand-in cases were left out";
+}
+
+// A note of the form written before claims were noted cannot tell what is
+// under the new name: the look takes away the note and nothing else.
+TEST(RenameWithoutReplacingCut, ANoteOfTheFirstFormTouchesNothingButItself) {
+    struct Case {
+        const char* kind;
+        const char* from;
+        const char* to;
+        TakenBy taken;
+    };
+    for (const Case& c : {Case{"folder", "Pads", "Soft Pads", TakenBy::EmptyFolder},
+                          Case{"entries", "Pads", "Soft Pads", TakenBy::EmptyFolder},
+                          Case{"claim", "Warm.preset", "Warm 2.preset", TakenBy::LookalikeStandIn},
+                          Case{"link", "Warm.preset", "Warm 2.preset", TakenBy::SecondLink}}) {
+        SCOPED_TRACE(c.kind);
+        TempDir dir;
+        if (c.taken == TakenBy::EmptyFolder) dir.write(std::string(c.from) + "/a", "a");
+        else dir.write(c.from, "warm");
+        takeName(c.taken, dir / c.from, dir / c.to);
+        const std::map<std::string, std::string> before = contentsUnder(dir.path());
+        struct stat source;
+        ASSERT_EQ(::lstat((dir / c.from).c_str(), &source), 0);
+        dir.write("." + std::string(c.to) + ".1-0-0-0.moving",
+                  std::string("zr move 1\n") + c.kind + "\n" + c.to + "\n" + c.from + "\n" +
+                      std::to_string(source.st_dev) + " " + std::to_string(source.st_ino) + "\n");
+        const std::vector<zr::CutMove> cut = zr::settleCutMoves(dir.path());
+        ASSERT_EQ(cut.size(), 1u);
+        EXPECT_EQ(cut[0].end, zr::CutMove::End::Undone);
+        EXPECT_EQ(contentsUnder(dir.path()), before);
+        EXPECT_EQ(entriesUnder(dir.path()).size(), before.size()) << "the note is gone";
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(, RenameWithoutReplacingOn,

@@ -4,14 +4,15 @@
 
 #include <atomic>
 #include <cerrno>
+#include <charconv>
 #include <chrono>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 namespace zr {
@@ -25,7 +26,10 @@ constexpr std::string_view kNoteEnd = ".moving";
 // whole: a note under its name is never half written nor, while its rename
 // runs, unlocked.
 constexpr std::string_view kPendingEnd = ".noting";
-constexpr std::string_view kFormat = "zr move 1";
+constexpr std::string_view kFormat = "zr move 2";
+// Notes of before the claim was noted: read as of a claim never made.
+constexpr std::string_view kFirstFormat = "zr move 1";
+constexpr std::string_view kClaimWord = "claimed";
 // Room left in a file name for the unique part.
 constexpr int kMaxBaseBytes = 200;
 constexpr unsigned kNameAttempts = 64;
@@ -66,6 +70,7 @@ bool writeAll(int fd, std::string_view bytes) {
     while (!bytes.empty()) {
         const ssize_t n = ::write(fd, bytes.data(), bytes.size());
         if (n < 0 && errno == EINTR) continue;
+        if (n == 0) errno = ENOSPC;
         if (n <= 0) return false;
         bytes.remove_prefix(size_t(n));
     }
@@ -81,11 +86,39 @@ std::string noteBase(const std::string& folder, std::string_view toLeaf, unsigne
     return folder + "/." + std::string(fittedLeaf(toLeaf)) + unique;
 }
 
+// Which entry a name holds: a removed entry's inode may be given to the
+// next one made, its birth time (where kept) tells them apart.
+struct Identity {
+    unsigned long long device = 0, inode = 0;
+    bool born = false;
+    unsigned long long birthSeconds = 0, birthNanos = 0;
+};
+
+bool operator==(const Identity& a, const Identity& b) {
+    return a.device == b.device && a.inode == b.inode && a.born == b.born && a.birthSeconds == b.birthSeconds &&
+           a.birthNanos == b.birthNanos;
+}
+
+bool identityOf(const char* path, Identity& out) {
+    struct statx info {};
+    if (::statx(AT_FDCWD, path, AT_SYMLINK_NOFOLLOW, STATX_INO | STATX_BTIME, &info) != 0) return false;
+    out = Identity{makedev(info.stx_dev_major, info.stx_dev_minor), info.stx_ino, (info.stx_mask & STATX_BTIME) != 0};
+    if (out.born) {
+        // Kept as its bits: a time before 1970 comes back the same.
+        out.birthSeconds = static_cast<unsigned long long>(info.stx_btime.tv_sec);
+        out.birthNanos = info.stx_btime.tv_nsec;
+    }
+    return true;
+}
+
 struct Note {
     MoveKind kind = MoveKind::Link;
     std::string to, from;
     // The entry that moves, as it was before the first step.
     unsigned long long device = 0, inode = 0;
+    // What the rename made under the new name, once it had made it.
+    bool claimed = false;
+    Identity claim{};
 };
 
 std::string identityText(const struct stat& info) {
@@ -93,20 +126,43 @@ std::string identityText(const struct stat& info) {
            std::to_string(static_cast<unsigned long long>(info.st_ino));
 }
 
-bool parseIdentity(std::string_view text, Note& out) {
-    const size_t blank = text.find(' ');
-    if (blank == std::string_view::npos) return false;
-    const std::string_view device = text.substr(0, blank), inode = text.substr(blank + 1);
-    for (const std::string_view digits : {device, inode})
-        if (digits.empty() || digits.size() > 20 || digits.find_first_not_of("0123456789") != std::string_view::npos)
-            return false;
-    out.device = std::strtoull(std::string(device).c_str(), nullptr, 10);
-    out.inode = std::strtoull(std::string(inode).c_str(), nullptr, 10);
+std::string claimText(const Identity& claim) {
+    std::string text = std::string(kClaimWord) + " " + std::to_string(claim.device) + " " + std::to_string(claim.inode);
+    if (claim.born) text += " " + std::to_string(claim.birthSeconds) + " " + std::to_string(claim.birthNanos);
+    return text + "\n";
+}
+
+// Numbers in decimal, one blank between them; as many as `out` holds, or
+// fewer where `fewest` allows. How many there were, 0 where it is not that.
+size_t parseNumbers(std::string_view text, unsigned long long* out, size_t most, size_t fewest) {
+    size_t count = 0;
+    while (count < most) {
+        const char* end = text.data() + text.size();
+        const auto [stop, error] = std::from_chars(text.data(), end, out[count]);
+        if (error != std::errc() || stop == text.data()) return 0;
+        ++count;
+        if (stop == end) return count >= fewest ? count : 0;
+        if (*stop != ' ') return 0;
+        text.remove_prefix(size_t(stop - text.data()) + 1);
+    }
+    return 0;
+}
+
+// "claimed", the device, the inode and, where the file system keeps one,
+// the birth time (seconds, nanoseconds).
+bool parseClaim(std::string_view line, Note& out) {
+    if (!line.starts_with(std::string(kClaimWord) + " ")) return false;
+    unsigned long long numbers[4];
+    const size_t count = parseNumbers(line.substr(kClaimWord.size() + 1), numbers, 4, 2);
+    if (count != 2 && count != 4) return false;
+    out.claimed = true;
+    out.claim = Identity{numbers[0], numbers[1], count == 4, count == 4 ? numbers[2] : 0, count == 4 ? numbers[3] : 0};
     return true;
 }
 
-// "zr move 1", the kind, the new name, the old name (empty where it is in
-// another folder), the entry's device and inode; a line each.
+// "zr move 2", the kind, the new name, the old name (empty where it is in
+// another folder), the entry's device and inode; a line each, and a last
+// one of the claim once it is made. A note of the first form has none.
 bool parseNote(std::string_view text, Note& out) {
     std::string_view lines[5];
     for (std::string_view& line : lines) {
@@ -115,17 +171,32 @@ bool parseNote(std::string_view text, Note& out) {
         line = text.substr(0, end);
         text.remove_prefix(end + 1);
     }
-    if (lines[0] != kFormat || !text.empty()) return false;
+    const bool first = lines[0] == kFirstFormat;
+    if (!first && lines[0] != kFormat) return false;
     int kind = -1;
     for (int k = 0; k < 4; ++k)
         if (lines[1] == kKindNames[k]) kind = k;
     if (kind < 0 || !isPlainLeaf(lines[2]) || (!lines[3].empty() && !isPlainLeaf(lines[3]))) return false;
     out = Note{MoveKind(kind), std::string(lines[2]), std::string(lines[3])};
-    return parseIdentity(lines[4], out);
+    unsigned long long entry[2];
+    if (parseNumbers(lines[4], entry, 2, 2) != 2) return false;
+    out.device = entry[0];
+    out.inode = entry[1];
+    if (first || text.empty()) return text.empty();
+    // A claim line cut off by the kill: the claim cannot be told.
+    const size_t end = text.find('\n');
+    if (end == std::string_view::npos) return true;
+    return end + 1 == text.size() && parseClaim(text.substr(0, end), out);
 }
 
 bool isStandIn(const struct stat& info) {
     return S_ISREG(info.st_mode) && info.st_size == 0 && (info.st_mode & 07777) == kStandInMode;
+}
+
+// Whether `path` holds what the rename made there itself.
+bool holdsClaim(const std::string& path, const Note& note) {
+    Identity now;
+    return note.claimed && identityOf(path.c_str(), now) && now == note.claim;
 }
 
 bool isEntryOf(const struct stat& info, const Note& note) {
@@ -141,9 +212,9 @@ unsigned linkCountNow(const std::string& path) {
     return now.stx_nlink;
 }
 
-CutMove::End settleLink(const std::string& folder, const Note& note, const struct stat& to) {
-    // Not the file that moves: the link was never made, and the name is someone else's.
-    if (!isEntryOf(to, note)) return CutMove::End::Undone;
+CutMove::End settleLink(const std::string& folder, const Note& note, bool claimHeld) {
+    // Not the link the rename made: the name is someone else's.
+    if (!claimHeld) return CutMove::End::Undone;
     if (note.from.empty()) {
         // Its old name is in another folder: the second link goes from here.
         const std::string path = folder + "/" + note.to;
@@ -163,22 +234,27 @@ CutMove::End settleLink(const std::string& folder, const Note& note, const struc
 // name goes while the old name still holds the entry (a stand-in or an
 // empty folder; the moved entries go back). Of a file under both names the
 // old one goes, as the rename had meant, or the new one where the old is in
-// another folder, which the note does not lead to.
+// another folder, which the note does not lead to. Only the entry the
+// claim made, by its identity, is ever touched under the new name.
 CutMove::End settle(const std::string& folder, const Note& note) {
     const std::string to = folder + "/" + note.to;
     struct stat target;
     if (::lstat(to.c_str(), &target) != 0) return CutMove::End::Undone;
+    // Stopped before its claim, or the claim failed on a name already
+    // taken: nothing moved, and what is there is not the rename's.
+    if (!note.claimed) return CutMove::End::Undone;
+    const bool claimHeld = holdsClaim(to, note);
     if (note.kind == MoveKind::Claim) {
-        if (!isStandIn(target)) return CutMove::End::Whole;
+        if (!claimHeld || !isStandIn(target)) return CutMove::End::Whole;
         return ::unlink(to.c_str()) == 0 ? CutMove::End::Undone : CutMove::End::Left;
     }
-    if (note.kind == MoveKind::Link) return settleLink(folder, note, target);
+    if (note.kind == MoveKind::Link) return settleLink(folder, note, claimHeld);
     // Without the old name nothing tells a claimed folder from the one it became.
     if (note.from.empty()) return CutMove::End::Left;
     const std::string from = folder + "/" + note.from;
     struct stat source;
     if (::lstat(from.c_str(), &source) != 0) return CutMove::End::Whole;
-    if (!S_ISDIR(target.st_mode) || !S_ISDIR(source.st_mode)) return CutMove::End::Left;
+    if (!claimHeld || !S_ISDIR(target.st_mode) || !S_ISDIR(source.st_mode)) return CutMove::End::Left;
     if (note.kind == MoveKind::FolderClaim)
         return ::rmdir(to.c_str()) == 0 ? CutMove::End::Undone : CutMove::End::Left;
     return mergeFolderInto(to, from) ? CutMove::End::Undone : CutMove::End::Left;
@@ -261,6 +337,14 @@ bool MoveNote::open(MoveKind kind, const char* from, const char* to) {
     }
     errno = EEXIST;
     return false;
+}
+
+bool MoveNote::claimed(const char* path) {
+    Identity claim{};
+    if (!identityOf(path, claim)) return false;
+    if (!writeAll(fd_, claimText(claim)) || ::fsync(fd_) != 0) return false;
+    step(MoveStep::Claimed);
+    return true;
 }
 
 void MoveNote::step(MoveStep step) const {

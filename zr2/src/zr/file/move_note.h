@@ -18,7 +18,10 @@ namespace zr {
 // The note is a hidden file in the folder of the new name holding the two
 // plain names (the old one only where both are in that one folder); it is
 // acted on only when it is this user's own and no running rename holds it,
-// and leads to nothing outside its folder.
+// and leads to nothing outside its folder. Until the rename has made its
+// claim on the new name, and noted which entry that is, whatever is there
+// may be someone else's: a note without it leads to nothing but its own
+// removal.
 enum class MoveKind : uint8_t {
     Link,        // a hard link under the new name, then the old one unlinked
     Claim,       // an empty stand-in under the new name, then the rename onto it
@@ -26,8 +29,9 @@ enum class MoveKind : uint8_t {
     Entries,     // a folder under the new name that takes the entries one by one
 };
 
-// The steps after which a test may stop the process.
-enum class MoveStep : uint8_t { Noted, Claimed, EntryMoved, Moved };
+// The steps after which a test may stop the process; Failed comes after a
+// rename that did not happen, just before its note goes.
+enum class MoveStep : uint8_t { Noted, Claimed, EntryMoved, Moved, Failed };
 using MoveStepHook = void (*)(MoveStep step);
 // For tests: called at each step of every checked rename of this process.
 void setMoveStepHook(MoveStepHook hook);
@@ -42,6 +46,11 @@ public:
     // Writes and locks the note for a rename of `from` to `to`; false with
     // errno set where it cannot be made (the rename should not start then).
     bool open(MoveKind kind, const char* from, const char* to);
+    // The rename made the entry at `path` under the new name: the note
+    // takes its identity, synced, before anything moves onto it, and only
+    // an entry of that identity is ever put right. False with errno set
+    // where it cannot be noted (the claim should go then).
+    bool claimed(const char* path);
     void step(MoveStep step) const;
     // The rename is whole, or was undone: the note goes.
     void close();

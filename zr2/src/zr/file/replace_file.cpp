@@ -362,7 +362,7 @@ namespace {
 // that something was put into meanwhile fails the rename instead. The
 // claim has the mode the entry keeps (a folder) or one that marks it as a
 // stand-in (a file), should the process stop before the rename.
-bool renameOntoClaim(const char* from, const char* to, const struct stat& source, const MoveNote& note) {
+bool renameOntoClaim(const char* from, const char* to, const struct stat& source, MoveNote& note) {
     const bool folder = S_ISDIR(source.st_mode);
     if (folder) {
         if (!makeFolderWithMode(to, source.st_mode)) return false;
@@ -371,8 +371,8 @@ bool renameOntoClaim(const char* from, const char* to, const struct stat& source
         if (fd < 0) return false;
         ::close(fd);
     }
-    note.step(MoveStep::Claimed);
-    if (::rename(from, to) == 0) return true;
+    const bool renamed = note.claimed(to) && ::rename(from, to) == 0;
+    if (renamed) return true;
     const int error = errno;
     if (folder) ::rmdir(to);
     else ::unlink(to);
@@ -385,11 +385,10 @@ bool renameOntoClaim(const char* from, const char* to, const struct stat& source
 // the old one's mode, takes its entries one by one, folders among them the
 // same way where they must, and the old folder goes once empty. On a
 // failure what moved goes back.
-bool moveByEntries(const std::string& from, const std::string& to, const MoveNote& note) {
+bool moveByEntries(const std::string& from, const std::string& to, MoveNote& note) {
     struct stat st;
     if (::lstat(from.c_str(), &st) != 0 || !makeFolderWithMode(to, st.st_mode)) return false;
-    note.step(MoveStep::Claimed);
-    if (mergeFolderInto(from, to, &note)) return true;
+    if (note.claimed(to.c_str()) && mergeFolderInto(from, to, &note)) return true;
     const int error = errno;
     mergeFolderInto(to, from);
     errno = error;
@@ -408,10 +407,9 @@ bool onOneFileSystem(const struct stat& from, const char* to) {
     return ::stat(parent.c_str(), &folder) == 0 && folder.st_dev == from.st_dev;
 }
 
-bool linkThenUnlink(const char* from, const char* to, const MoveNote& note) {
+bool linkThenUnlink(const char* from, const char* to, MoveNote& note) {
     if (::link(from, to) != 0) return false;
-    note.step(MoveStep::Claimed);
-    if (::unlink(from) == 0) return true;
+    if (note.claimed(to) && ::unlink(from) == 0) return true;
     const int error = errno;
     ::unlink(to);
     errno = error;
@@ -427,7 +425,7 @@ bool renameInSteps(MoveKind kind, const char* from, const char* to, const Steps&
     note.step(MoveStep::Noted);
     const bool done = steps(note);
     const int error = errno;
-    if (done) note.step(MoveStep::Moved);
+    note.step(done ? MoveStep::Moved : MoveStep::Failed);
     note.close();
     errno = error;
     return done;
@@ -444,16 +442,16 @@ bool renameWithoutReplacing(const char* from, const char* to) {
             return false;
         }
         return renameInSteps(MoveKind::Entries, from, to,
-                             [&](const MoveNote& note) { return moveByEntries(from, to, note); });
+                             [&](MoveNote& note) { return moveByEntries(from, to, note); });
     }
     // FUSE and some network file systems answer EINVAL for the flag.
     if (errno != EINVAL && errno != ENOSYS) return false;
     if (::lstat(from, &st) != 0) return false;
-    const auto ontoClaim = [&](const MoveNote& note) { return renameOntoClaim(from, to, st, note); };
+    const auto ontoClaim = [&](MoveNote& note) { return renameOntoClaim(from, to, st, note); };
     if (S_ISDIR(st.st_mode)) return renameInSteps(MoveKind::FolderClaim, from, to, ontoClaim);
     // A hard link fails on an existing name just as atomically, and leaves
     // no stand-in under the name meanwhile; where there are none, the claim.
-    if (renameInSteps(MoveKind::Link, from, to, [&](const MoveNote& note) { return linkThenUnlink(from, to, note); }))
+    if (renameInSteps(MoveKind::Link, from, to, [&](MoveNote& note) { return linkThenUnlink(from, to, note); }))
         return true;
     if (errno != EPERM && errno != EOPNOTSUPP && errno != ENOSYS && errno != EMLINK) return false;
     return renameInSteps(MoveKind::Claim, from, to, ontoClaim);
