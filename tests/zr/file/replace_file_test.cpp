@@ -752,6 +752,8 @@ struct TakenName {
     zr::test::StopPoint at;
 };
 
+constexpr int kNeverReached = 9;
+
 // Everything under the folder but notes, with its kind, identity and bytes.
 std::map<std::string, std::string> contentsUnder(const std::string& folder) {
     std::map<std::string, std::string> out;
@@ -770,7 +772,9 @@ std::map<std::string, std::string> contentsUnder(const std::string& folder) {
 }
 
 void takeName(TakenBy taken, const std::string& from, const std::string& to) {
-    const auto write = [](const std::string& path, const char* bytes) { std::ofstream(path, std::ios::binary) << bytes; };
+    const auto write = [](const std::string& path, const char* bytes) {
+        std::ofstream(path, std::ios::binary) << bytes;
+    };
     switch (taken) {
     case TakenBy::FolderWithEntries:
         ::mkdir(to.c_str(), 0755);
@@ -815,7 +819,7 @@ void checkTakenName(const TakenName& c) {
         [&](MoveStep step) {
             if (step == MoveStep::Noted && ++notes == c.takenAtNote) takeName(c.taken, from, to);
         });
-    const bool killed = c.at.nth < 9;
+    const bool killed = c.at.nth != kNeverReached;
     ASSERT_EQ(outcome, killed ? zr::test::StopOutcome::Killed : zr::test::StopOutcome::Ended)
         << "the rename fails with EEXIST";
     if (killed) {
@@ -841,25 +845,26 @@ void checkTakenName(const TakenName& c) {
 }
 
 TEST(RenameWithoutReplacingCut, ANameTakenBeforeTheClaimIsLeftToItsHolder) {
-    using zr::MoveStep;
-    using zr::test::FileSystemKind;
+    using enum zr::test::FileSystemKind;
+    using enum TakenBy;
     std::string why;
     if (!zr::test::enterPrivateMountNamespace(why)) GTEST_SKIP() << why;
     const bool standIns = protectedHardLinks();
-    const zr::test::StopPoint killed{MoveStep::Failed, 1}, standInKilled{MoveStep::Failed, 2}, notKilled{MoveStep::Failed, 9};
+    const zr::test::StopPoint killed{zr::MoveStep::Failed, 1}, standInKilled{zr::MoveStep::Failed, 2},
+        notKilled{zr::MoveStep::Failed, kNeverReached};
     const TakenName cases[] = {
-        {"a folder onto a claim, a folder with entries there", FileSystemKind::Fuse, true, false, TakenBy::FolderWithEntries, 1, killed},
-        {"a folder onto a claim, an empty folder there", FileSystemKind::Fuse, true, false, TakenBy::EmptyFolder, 1, killed},
-        {"a folder onto a claim, a folder with entries there", FileSystemKind::Fuse, true, false, TakenBy::FolderWithEntries, 1, notKilled},
-        {"a folder entry by entry, a folder with entries there", FileSystemKind::Overlay, true, false, TakenBy::FolderWithEntries, 1, killed},
-        {"a folder entry by entry, an empty folder there", FileSystemKind::Overlay, true, false, TakenBy::EmptyFolder, 1, killed},
-        {"a folder entry by entry, a folder with entries there", FileSystemKind::Overlay, true, false, TakenBy::FolderWithEntries, 1, notKilled},
-        {"a file by a hard link, a file there", FileSystemKind::Fuse, false, false, TakenBy::File, 1, killed},
-        {"a file by a hard link, a second link to it there", FileSystemKind::Fuse, false, false, TakenBy::SecondLink, 1, killed},
-        {"a file by a hard link, a file there", FileSystemKind::Fuse, false, false, TakenBy::File, 1, notKilled},
-        {"a file by a stand-in, a file there", FileSystemKind::Fuse, false, true, TakenBy::File, 2, standInKilled},
-        {"a file by a stand-in, an empty file without permissions there", FileSystemKind::Fuse, false, true, TakenBy::LookalikeStandIn, 2, standInKilled},
-        {"a file by a stand-in, a file there", FileSystemKind::Fuse, false, true, TakenBy::File, 2, notKilled},
+        {"a folder onto a claim; their folder with entries", Fuse, true, false, FolderWithEntries, 1, killed},
+        {"a folder onto a claim; their empty folder", Fuse, true, false, EmptyFolder, 1, killed},
+        {"a folder onto a claim; their folder with entries", Fuse, true, false, FolderWithEntries, 1, notKilled},
+        {"a folder entry by entry; their folder with entries", Overlay, true, false, FolderWithEntries, 1, killed},
+        {"a folder entry by entry; their empty folder", Overlay, true, false, EmptyFolder, 1, killed},
+        {"a folder entry by entry; their folder with entries", Overlay, true, false, FolderWithEntries, 1, notKilled},
+        {"a file by a hard link; their file", Fuse, false, false, File, 1, killed},
+        {"a file by a hard link; their second link to it", Fuse, false, false, SecondLink, 1, killed},
+        {"a file by a hard link; their file", Fuse, false, false, File, 1, notKilled},
+        {"a file by a stand-in; their file", Fuse, false, true, File, 2, standInKilled},
+        {"a file by a stand-in; their empty file of no permissions", Fuse, false, true, LookalikeStandIn, 2, standInKilled},
+        {"a file by a stand-in; their file", Fuse, false, true, File, 2, notKilled},
     };
     for (const TakenName& c : cases)
         if (standIns || !c.otherUser) checkTakenName(c);
