@@ -47,6 +47,27 @@ int takeSlot(int& fd) {
     return -1;
 }
 
+// Once a client stops answering, jackd says so again every cycle, gigabytes
+// of it in a few minutes: the first kKeptLines lines reach the test's
+// output, the rest are only counted.
+constexpr long kKeptLines = 400;
+
+void forwardOutput(int fd, std::string const& server) {
+    FILE* in = fdopen(fd, "r");
+    if (in == nullptr) {
+        close(fd);
+        return;
+    }
+    char* line = nullptr;
+    size_t capacity = 0;
+    long lines = 0;
+    while (getline(&line, &capacity, in) >= 0)
+        if (++lines <= kKeptLines) std::fputs(line, stderr);
+    if (lines > kKeptLines) std::fprintf(stderr, "jackd %s: %ld more lines left out\n", server.c_str(), lines - kKeptLines);
+    std::free(line);
+    std::fclose(in);
+}
+
 bool waitForExit(pid_t pid, int tries) {
     for (int i = 0; i < tries; ++i) {
         int status = 0;
@@ -69,6 +90,7 @@ JackServer::JackServer() {
 
 JackServer::~JackServer() {
     stop();
+    if (output.joinable()) output.join();
     if (lockFd >= 0) close(lockFd); // frees the name
 }
 
@@ -109,14 +131,26 @@ bool JackServer::launch(unsigned periodFrames, unsigned playbackPorts) {
     std::string const playback = std::to_string(playbackPorts);
     std::string const socket = "/dev/shm/jack_" + serverName + "_" + std::to_string(getuid()) + "_0";
     zr::JackMachineTurn turn;
+    int out[2];
+    if (pipe2(out, O_CLOEXEC) != 0) return false;
     pid = fork();
-    if (pid < 0) return false;
+    if (pid < 0) {
+        close(out[0]);
+        close(out[1]);
+        return false;
+    }
     if (pid == 0) {
         prctl(PR_SET_PDEATHSIG, SIGTERM); // never outlive a crashed test
+        dup2(out[1], STDOUT_FILENO);
+        dup2(out[1], STDERR_FILENO);
         execlp("jackd", "jackd", "--no-realtime", "-n", serverName.c_str(), "-d", "dummy", "-r", "48000", "-p",
                period.c_str(), "-P", playback.c_str(), "-m", static_cast<char*>(nullptr));
         _exit(127);
     }
+    close(out[1]);
+    // A server that failed to start has closed its end: that reader is done.
+    if (output.joinable()) output.join();
+    output = std::thread(forwardOutput, out[0], serverName);
     for (int i = 0; i < 500 && access(socket.c_str(), F_OK) != 0; ++i) {
         int status = 0;
         if (waitpid(pid, &status, WNOHANG) == pid) {
@@ -132,11 +166,15 @@ void JackServer::stop() {
     if (pid > 0) {
         zr::JackMachineTurn turn;
         kill(pid, SIGTERM);
-        if (!waitForExit(pid, 500)) {
+        bool ended = waitForExit(pid, 500);
+        if (!ended) {
             kill(pid, SIGKILL);
-            waitForExit(pid, 500);
+            ended = waitForExit(pid, 500);
         }
         pid = -1;
+        // Its output ends with it; a server that would not end keeps it.
+        if (ended && output.joinable()) output.join();
+        else if (output.joinable()) output.detach();
     }
     removeLeftovers();
 }

@@ -44,6 +44,7 @@ private:
     std::string serverName;
     pid_t pid = -1;
     int lockFd = -1;
+    std::thread output; // hands jackd's lines on, capped
 };
 
 // Waits (bounded, 10 s) for a condition that the JACK server's own clock
