@@ -9,6 +9,8 @@
 #include <cmath>
 #include <thread>
 #include <complex>
+#include <cstdio>
+#include <future>
 
 namespace orvane::e2e {
 
@@ -30,6 +32,19 @@ std::vector<TimedMidi> phraseWithProgramChange(int program) {
 }
 
 AppSession::AppSession(const char* tag) : home(tag) {}
+
+AppSession::~AppSession() {
+    if (!take) return;
+    // A server wedged by a client that stopped answering (a host's, say)
+    // never answers the take client's close either; ended, it lets libjack
+    // give up. The close is waited for a minute first.
+    auto closed = std::async(std::launch::async, [this] { take.reset(); });
+    if (closed.wait_for(std::chrono::seconds(60)) != std::future_status::ready) {
+        std::fprintf(stderr, "the take client's close has not returned for 60 s: its server is stopped\n");
+        server.stop();
+    }
+    closed.get();
+}
 
 bool AppSession::startApp(const char* display, const std::vector<std::string>& env,
                           const std::vector<std::string>& launcher) {

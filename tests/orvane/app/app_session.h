@@ -21,6 +21,9 @@ std::vector<TimedMidi> phraseWithProgramChange(int program);
 class AppSession {
 public:
     explicit AppSession(const char* tag);
+    ~AppSession();
+    AppSession(const AppSession&) = delete;
+    AppSession& operator=(const AppSession&) = delete;
     bool startServer() { return server.start(); }
     void stopServer() { server.stop(); }
     // On the shared Xvfb unless `display` names another; `env` is added
