@@ -1,25 +1,16 @@
 #include "zra/presets/library_key.h"
 
-#include <algorithm>
+#include "zr/file/entry_name.h"
 
 namespace zra {
 
 namespace {
 
-bool plainByte(char c) {
-    const auto byte = static_cast<unsigned char>(c);
-    return (byte >= 0x20 && byte != 0x7f) || c == '\t' || c == '\n' || c == '\r';
-}
-
-bool plainName(std::string_view name) {
-    return !name.empty() && name != "." && name != ".." && std::all_of(name.begin(), name.end(), plainByte);
-}
-
 // Names between single slashes, neither first nor last.
 bool plainPath(std::string_view path) {
     for (;;) {
         const size_t slash = path.find('/');
-        if (!plainName(path.substr(0, slash))) return false;
+        if (!zr::isPlainEntryName(path.substr(0, slash))) return false;
         if (slash == std::string_view::npos) return true;
         path.remove_prefix(slash + 1);
     }
@@ -39,7 +30,7 @@ bool isPresetOrFolderKey(std::string_view key) {
 bool isSectionKey(std::string_view key) {
     if (!key.starts_with('/')) return plainPath(key);
     key.remove_prefix(1);
-    return key.find('/') == std::string_view::npos && plainName(key);
+    return key.find('/') == std::string_view::npos && zr::isPlainEntryName(key);
 }
 
 } // namespace zra

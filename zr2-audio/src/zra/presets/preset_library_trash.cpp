@@ -1,6 +1,7 @@
 #include "zra/presets/preset_library.h"
 
 #include "zr/file/desktop_integration.h"
+#include "zr/file/entry_name.h"
 #include "zr/file/virtual_file_system.h"
 #include "zra/presets/library_key.h"
 

@@ -1,5 +1,6 @@
 #include "zr/file/desktop_integration.h"
 
+#include "zr/file/entry_name.h"
 #include "zr/file/replace_file.h"
 #include "zr/file/xdg_directories.h"
 
@@ -324,13 +325,6 @@ int hexValue(char c) {
     return c <= '9' ? c - '0' : (c | 0x20) - 'a' + 10;
 }
 
-// A control byte no name of ours holds. The tab, line feed and carriage
-// return are left out: another program may have put them in a file name,
-// and such a preset still goes to the trash and back.
-bool isControlByte(unsigned char c) {
-    return (c < 0x20 && c != '\t' && c != '\n' && c != '\r') || c == 0x7f;
-}
-
 // The bytes a percent-encoded value stands for; false for a broken escape
 // or a control byte, which no path this program trashes holds.
 bool percentDecode(std::string_view text, std::string& out) {
@@ -342,7 +336,7 @@ bool percentDecode(std::string_view text, std::string& out) {
             c = static_cast<char>(hexValue(text[i + 1]) * 16 + hexValue(text[i + 2]));
             i += 2;
         }
-        if (isControlByte(static_cast<unsigned char>(c))) return false;
+        if (isRefusedNameByte(static_cast<unsigned char>(c))) return false;
         out.push_back(c);
     }
     return true;
@@ -422,11 +416,6 @@ bool trashCanTake(FilePath const& path, FilePath const& reach) {
     FilePath folder((reach.empty() ? item : reach).getParent());
     folder.removeTrailingSlash();
     return !folder.empty() && faccessat(AT_FDCWD, folder.c_str(), W_OK | X_OK, AT_EACCESS) == 0;
-}
-
-bool isPlainEntryName(std::string_view name) {
-    return !name.empty() && name != "." && name != ".." && name.find('/') == std::string_view::npos &&
-           std::none_of(name.begin(), name.end(), [](char c) { return isControlByte(static_cast<unsigned char>(c)); });
 }
 
 TrashFolder::TrashFolder(TrashFolder&& other) noexcept

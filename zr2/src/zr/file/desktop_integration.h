@@ -1,5 +1,6 @@
 #pragma once
 
+#include "zr/file/entry_name.h"
 #include "zr/file/file_path.h"
 
 #include <string>
@@ -41,11 +42,6 @@ bool movePathToTrash(FilePath const& path, TrashedItem* trashed = nullptr, FileP
 // or a top directory's, made where missing as a move would). `reach` as for
 // movePathToTrash.
 bool trashCanTake(FilePath const& path, FilePath const& reach = {});
-
-// Whether `name` names an entry of a folder as it stands (an item of a
-// trash's files/, a part of a path): not empty, no '/', not "." or "..", no
-// zero byte and no control byte but the tab, line feed and carriage return.
-bool isPlainEntryName(std::string_view name);
 
 // The trash a move picks for the items of one folder, opened (nothing is
 // made where missing) with its files/ and info/ checked as a move checks
