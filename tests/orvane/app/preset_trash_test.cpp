@@ -627,8 +627,15 @@ TEST_F(OrvaneAppPresetTrash, APresetOnABindMountGoesToItsMountsTrashAndComesBack
     // Mounted read-only, the mount has no trash: the key asks first, and
     // says why when the delete for good cannot be done either.
     fs::remove_all(mountTrash);
-    ASSERT_EQ(::mount(nullptr, bound.c_str(), nullptr, MS_BIND | MS_REMOUNT | MS_RDONLY, nullptr), 0)
-        << std::strerror(errno);
+    // The program may be writing on the mount just then (the scan that the
+    // removal starts); the kernel refuses the remount meanwhile.
+    int remounted = -1, failure = 0;
+    zrtest::eventually([&] {
+        remounted = ::mount(nullptr, bound.c_str(), nullptr, MS_BIND | MS_REMOUNT | MS_RDONLY, nullptr);
+        failure = errno;
+        return remounted == 0 || failure != EBUSY;
+    });
+    ASSERT_EQ(remounted, 0) << std::strerror(failure);
     ASSERT_TRUE(clickRow("Cold"));
     probe.pressKey("Delete");
     EXPECT_TRUE(statusBecomes("no trash can take it here: Delete again (or SURE?) deletes for good"));
