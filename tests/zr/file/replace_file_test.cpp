@@ -871,9 +871,10 @@ TEST(RenameWithoutReplacingCut, ANameTakenBeforeTheClaimIsLeftToItsHolder) {
     if (!standIns) GTEST_SKIP() << "fs.protected_hardlinks is off: the stand-in cases were left out";
 }
 
-// A note of the form written before claims were noted cannot tell what is
-// under the new name: the look takes away the note and nothing else.
-TEST(RenameWithoutReplacingCut, ANoteOfTheFirstFormTouchesNothingButItself) {
+// A note of the form written before claims were noted, this user's own
+// file, with no record of this user's beside it: the look touches nothing,
+// the note included, and tells nothing.
+TEST(RenameWithoutReplacingCut, ANoteOfTheFirstFormTouchesNothing) {
     struct Case {
         const char* kind;
         const char* from;
@@ -895,11 +896,9 @@ TEST(RenameWithoutReplacingCut, ANoteOfTheFirstFormTouchesNothingButItself) {
         dir.write("." + std::string(c.to) + ".1-0-0-0.moving",
                   std::string("zr move 1\n") + c.kind + "\n" + c.to + "\n" + c.from + "\n" +
                       std::to_string(source.st_dev) + " " + std::to_string(source.st_ino) + "\n");
-        const std::vector<zr::CutMove> cut = zr::settleCutMoves(dir.path());
-        ASSERT_EQ(cut.size(), 1u);
-        EXPECT_EQ(cut[0].end, zr::CutMove::End::Undone);
+        EXPECT_TRUE(zr::settleCutMoves(dir.path()).empty());
         EXPECT_EQ(contentsUnder(dir.path()), before);
-        EXPECT_EQ(entriesUnder(dir.path()).size(), before.size()) << "the note is gone";
+        EXPECT_EQ(entriesUnder(dir.path()).size(), before.size() + 1) << "the note is kept";
     }
 }
 
