@@ -2,6 +2,8 @@
 
 #include "zr/file/move_note.h"
 
+#include <algorithm>
+
 #include <utility>
 
 namespace zra {
@@ -42,6 +44,11 @@ bool PresetLibrary::settleCutMoves(const std::string& dir) {
             break;
         }
     return changed;
+}
+
+bool PresetLibrary::renamesRecordedIn(const FileStamp& folder) const {
+    return folder.exists &&
+           std::binary_search(recordedRenames_.begin(), recordedRenames_.end(), std::pair(folder.device, folder.inode));
 }
 
 std::vector<std::string> PresetLibrary::takeCutMoves() {
