@@ -4,9 +4,11 @@
 #include "qk/string/grapheme.h"
 #include "support/file_size_limit.h"
 #include "support/scratch_file_system.h"
+#include "support/shared_folders.h"
 #include "support/stopped_rename.h"
 #include "support/user_process.h"
 #include "temp_dir.h"
+#include "zr/file/entry_identity.h"
 #include "zr/file/move_note.h"
 #include "zr/file/replace_file.h"
 
@@ -22,6 +24,7 @@
 #include <map>
 #include <csignal>
 #include <fcntl.h>
+#include <grp.h>
 #include <set>
 #include <string>
 #include <sys/file.h>
@@ -899,6 +902,177 @@ TEST(RenameWithoutReplacingCut, ANoteOfTheFirstFormTouchesNothing) {
         EXPECT_TRUE(zr::settleCutMoves(dir.path()).empty());
         EXPECT_EQ(contentsUnder(dir.path()), before);
         EXPECT_EQ(entriesUnder(dir.path()).size(), before.size() + 1) << "the note is kept";
+    }
+}
+
+// A note another member of a shared folder forges: a hard link of the
+// musician's own group-writable file (so by its owner the note is the
+// musician's), holding note text of the forms the program wrote before,
+// claim included, that names entries of the musician's with the identities
+// stat tells anyone. Of three kinds: a link note that would unlink Warm, an
+// entries note that would move the musician's private bank into the other
+// member's folder, a folder-claim note that would remove an empty folder of
+// the musician's.
+struct ForgedNote {
+    const char* folder; // of the note, below the shared folder ("" for itself)
+    const char* kind;
+    const char* to;
+    const char* from;
+    const char* linked; // the musician's file the note is a link of
+};
+
+constexpr ForgedNote kForgedNotes[] = {
+    {"Pads", "link", "Cold.orvanepreset", "Warm.orvanepreset", "Pads/Junk.orvanepreset"},
+    {"", "entries", "Private", "Mine", "Loose.orvanepreset"},
+    {"", "folder", "Empty", "Mine", "Spare.orvanepreset"},
+};
+
+// As the other member does it: what it plants, or why it could not.
+std::string forgeNote(const std::string& shared, const ForgedNote& n) {
+    const std::string folder = shared + (n.folder[0] != '\0' ? "/" + std::string(n.folder) : "");
+    const std::string note = folder + "/." + n.to + ".1-0-0-0.moving";
+    zr::EntryIdentity from, to;
+    if (!zr::identityAt(AT_FDCWD, (folder + "/" + n.from).c_str(), from) ||
+        !zr::identityAt(AT_FDCWD, (folder + "/" + n.to).c_str(), to))
+        return std::string("no stat: ") + std::strerror(errno);
+    if (::link((shared + "/" + n.linked).c_str(), note.c_str()) != 0)
+        return std::string("no link: ") + std::strerror(errno);
+    std::ofstream(note, std::ios::binary | std::ios::trunc)
+        << "zr move 2\n" << n.kind << "\n" << n.to << "\n" << n.from << "\n" << from.device << " " << from.inode
+        << "\nclaimed " << zr::identityText(to) << "\n";
+    return "planted";
+}
+
+// The musician's presets, banks and notes in a shared folder of `mode`
+// (root's and the group's), with the other member's own open folder Mine.
+void fillSharedFolder(const std::string& shared, mode_t mode) {
+    using zr::test::kMusician;
+    using zr::test::kOtherUser;
+    using zr::test::kSharedGroup;
+    using Shared = zr::test::SharedFolders;
+    ASSERT_TRUE(Shared::makeFolder(shared, mode, 0, kSharedGroup));
+    ASSERT_TRUE(Shared::makeFolder(shared + "/Pads", mode, kMusician, kSharedGroup));
+    ASSERT_TRUE(Shared::makeFolder(shared + "/Private", 0755, kMusician, kSharedGroup));
+    ASSERT_TRUE(Shared::makeFolder(shared + "/Empty", 0755, kMusician, kSharedGroup));
+    ASSERT_TRUE(Shared::makeFolder(shared + "/Mine", 02777, kOtherUser, kSharedGroup));
+    for (const char* name : {"Pads/Warm", "Pads/Cold", "Pads/Junk", "Loose", "Spare"})
+        ASSERT_TRUE(Shared::putFile(shared + "/" + name + ".orvanepreset", name, 0664, kMusician, kSharedGroup));
+    for (const char* name : {"Private/One", "Private/Two"})
+        ASSERT_TRUE(Shared::putFile(shared + "/" + name + ".orvanepreset", name, 0644, kMusician, kSharedGroup));
+}
+
+// A state folder of the user's own, where its program keeps its records.
+std::string stateFolderOf(const TempDir& dir, uid_t uid) {
+    const std::string state = dir / ("state-" + std::to_string(uid));
+    zr::test::SharedFolders::makeFolder(state, 0700, uid, zr::test::kSharedGroup);
+    return state;
+}
+
+// The musician's look at each folder with a forged note moves and removes
+// nothing, the notes included, and tells nothing: in a sticky folder, where
+// the other member cannot remove the musician's entries alone, and in one
+// that is not, where it can.
+TEST(RenameWithoutReplacingCut, ANoteAnotherMemberForgedMovesAndRemovesNothing) {
+    if (!zr::test::canBecomeOtherUsers()) GTEST_SKIP() << "needs root, for two users";
+    for (const mode_t mode : {mode_t(03775), mode_t(02775)}) {
+        SCOPED_TRACE(mode == 03775 ? "sticky" : "not sticky");
+        OpenTempDir dir;
+        const std::string shared = dir / "shared";
+        fillSharedFolder(shared, mode);
+        if (HasFatalFailure()) return;
+        for (const ForgedNote& note : kForgedNotes) {
+            SCOPED_TRACE(note.kind);
+            EXPECT_EQ(zr::test::runAsUser(zr::test::kOtherUser, zr::test::kSharedGroup,
+                                          [&] { return forgeNote(shared, note); }),
+                      "planted");
+            struct stat forged {};
+            ASSERT_EQ(::lstat((shared + "/" + note.linked).c_str(), &forged), 0);
+            EXPECT_EQ(forged.st_uid, zr::test::kMusician) << "the note is the musician's file";
+        }
+        const auto before = zr::test::SharedFolders::treeOf(shared);
+        const std::string state = stateFolderOf(dir, zr::test::kMusician);
+        const std::string told = zr::test::runAsUser(zr::test::kMusician, zr::test::kSharedGroup, [&] {
+            ::setenv("XDG_STATE_HOME", state.c_str(), 1);
+            std::string out;
+            for (const char* folder : {"", "/Pads"})
+                for (const zr::CutMove& cut : zr::settleCutMoves(shared + folder)) out += cut.name + "; ";
+            return out;
+        });
+        EXPECT_EQ(told, "");
+        EXPECT_EQ(zr::test::SharedFolders::treeOf(shared), before);
+    }
+}
+
+// The musician's rename cut short, and another member holding a shared lock
+// on its note (readable by the folder's users): the musician's next look
+// puts the rename right all the same, note and all. Of a preset renamed by
+// a hard link (both names left) and of one by a stand-in (the musician
+// here is the other member of the folder, whom the kernel refuses a link
+// to root's file).
+TEST(RenameWithoutReplacingCut, ALockAnotherUserHoldsOnTheNoteHoldsNothingOff) {
+    using zr::MoveStep;
+    std::string why;
+    if (!zr::test::canBecomeOtherUsers()) GTEST_SKIP() << "needs root, for two users";
+    if (!zr::test::enterPrivateMountNamespace(why)) GTEST_SKIP() << why;
+    struct Case {
+        const char* what;
+        uid_t renamer, holder;
+        zr::CutMove::End end;
+    };
+    const bool standIns = protectedHardLinks();
+    for (const Case& c : {Case{"by a hard link", 0, zr::test::kOtherUser, zr::CutMove::End::Whole},
+                          Case{"by a stand-in", zr::test::kOtherUser, zr::test::kMusician, zr::CutMove::End::Undone}}) {
+        if (c.renamer != 0 && !standIns) continue;
+        SCOPED_TRACE(c.what);
+        CutBank bank(zr::test::FileSystemKind::Fuse, false, true);
+        if (!bank.mounted()) GTEST_SKIP() << bank.why();
+        ASSERT_TRUE(bank.fill()) << bank.why();
+        const std::string& shared = bank.shared();
+        const zr::test::StopOutcome outcome = zr::test::runUntilStopped(
+            [&] {
+                ::umask(022);
+                zr::renameWithoutReplacing((shared + "/Warm.preset").c_str(), (shared + "/Warm 2.preset").c_str());
+            },
+            {MoveStep::Claimed, 1}, c.renamer, zr::test::kSharedGroup);
+        ASSERT_EQ(outcome, zr::test::StopOutcome::Killed);
+        std::string note;
+        for (const std::string& name : entriesUnder(shared))
+            if (zr::isMoveNoteName(name)) note = shared + "/" + name;
+        ASSERT_FALSE(note.empty());
+        // Held by a process of the other user until the pipe closes.
+        int ready[2], hold[2];
+        ASSERT_EQ(::pipe(ready), 0);
+        ASSERT_EQ(::pipe(hold), 0);
+        const pid_t holder = ::fork();
+        if (holder == 0) {
+            const gid_t group = zr::test::kSharedGroup;
+            ::close(ready[0]);
+            ::close(hold[1]);
+            const int fd = ::setgroups(1, &group) == 0 && ::setresgid(group, group, group) == 0 &&
+                                   ::setresuid(c.holder, c.holder, c.holder) == 0
+                               ? ::open(note.c_str(), O_RDONLY | O_CLOEXEC)
+                               : -1;
+            const char said = fd >= 0 && ::flock(fd, LOCK_SH) == 0 ? 'h' : 'n';
+            (void)!::write(ready[1], &said, 1);
+            char ignored;
+            while (::read(hold[0], &ignored, 1) > 0) {
+            }
+            ::_exit(0);
+        }
+        ::close(ready[1]);
+        ::close(hold[0]);
+        char said = 0;
+        EXPECT_EQ(::read(ready[0], &said, 1), 1);
+        EXPECT_EQ(said, 'h') << "the other user holds no lock on the note";
+        const std::vector<zr::CutMove> cut = settledAs(c.renamer, shared);
+        ::close(hold[1]);
+        ::close(ready[0]);
+        ::waitpid(holder, nullptr, 0);
+        ASSERT_EQ(cut.size(), 1u);
+        EXPECT_EQ(cut[0].end, c.end);
+        const std::string kept = c.end == zr::CutMove::End::Whole ? "Warm 2.preset" : "Warm.preset";
+        EXPECT_EQ(entriesUnder(shared), (std::set<std::string>{"Keys", kept}));
+        EXPECT_EQ(bank.heldBy(kept), "warm");
     }
 }
 
