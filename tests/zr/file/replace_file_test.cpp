@@ -4,6 +4,7 @@
 #include "qk/string/grapheme.h"
 #include "support/file_size_limit.h"
 #include "support/scratch_file_system.h"
+#include "support/forged_notes.h"
 #include "support/shared_folders.h"
 #include "support/stopped_rename.h"
 #include "support/user_process.h"
@@ -905,62 +906,6 @@ TEST(RenameWithoutReplacingCut, ANoteOfTheFirstFormTouchesNothing) {
     }
 }
 
-// A note another member of a shared folder forges: a hard link of the
-// musician's own group-writable file (so by its owner the note is the
-// musician's), holding note text of the forms the program wrote before,
-// claim included, that names entries of the musician's with the identities
-// stat tells anyone. Of three kinds: a link note that would unlink Warm, an
-// entries note that would move the musician's private bank into the other
-// member's folder, a folder-claim note that would remove an empty folder of
-// the musician's.
-struct ForgedNote {
-    const char* folder; // of the note, below the shared folder ("" for itself)
-    const char* kind;
-    const char* to;
-    const char* from;
-    const char* linked; // the musician's file the note is a link of
-};
-
-constexpr ForgedNote kForgedNotes[] = {
-    {"Pads", "link", "Cold.orvanepreset", "Warm.orvanepreset", "Pads/Junk.orvanepreset"},
-    {"", "entries", "Private", "Mine", "Loose.orvanepreset"},
-    {"", "folder", "Empty", "Mine", "Spare.orvanepreset"},
-};
-
-// As the other member does it: what it plants, or why it could not.
-std::string forgeNote(const std::string& shared, const ForgedNote& n) {
-    const std::string folder = shared + (n.folder[0] != '\0' ? "/" + std::string(n.folder) : "");
-    const std::string note = folder + "/." + n.to + ".1-0-0-0.moving";
-    zr::EntryIdentity from, to;
-    if (!zr::identityAt(AT_FDCWD, (folder + "/" + n.from).c_str(), from) ||
-        !zr::identityAt(AT_FDCWD, (folder + "/" + n.to).c_str(), to))
-        return std::string("no stat: ") + std::strerror(errno);
-    if (::link((shared + "/" + n.linked).c_str(), note.c_str()) != 0)
-        return std::string("no link: ") + std::strerror(errno);
-    std::ofstream(note, std::ios::binary | std::ios::trunc)
-        << "zr move 2\n" << n.kind << "\n" << n.to << "\n" << n.from << "\n" << from.device << " " << from.inode
-        << "\nclaimed " << zr::identityText(to) << "\n";
-    return "planted";
-}
-
-// The musician's presets, banks and notes in a shared folder of `mode`
-// (root's and the group's), with the other member's own open folder Mine.
-void fillSharedFolder(const std::string& shared, mode_t mode) {
-    using zr::test::kMusician;
-    using zr::test::kOtherUser;
-    using zr::test::kSharedGroup;
-    using Shared = zr::test::SharedFolders;
-    ASSERT_TRUE(Shared::makeFolder(shared, mode, 0, kSharedGroup));
-    ASSERT_TRUE(Shared::makeFolder(shared + "/Pads", mode, kMusician, kSharedGroup));
-    ASSERT_TRUE(Shared::makeFolder(shared + "/Private", 0755, kMusician, kSharedGroup));
-    ASSERT_TRUE(Shared::makeFolder(shared + "/Empty", 0755, kMusician, kSharedGroup));
-    ASSERT_TRUE(Shared::makeFolder(shared + "/Mine", 02777, kOtherUser, kSharedGroup));
-    for (const char* name : {"Pads/Warm", "Pads/Cold", "Pads/Junk", "Loose", "Spare"})
-        ASSERT_TRUE(Shared::putFile(shared + "/" + name + ".orvanepreset", name, 0664, kMusician, kSharedGroup));
-    for (const char* name : {"Private/One", "Private/Two"})
-        ASSERT_TRUE(Shared::putFile(shared + "/" + name + ".orvanepreset", name, 0644, kMusician, kSharedGroup));
-}
-
 // A state folder of the user's own, where its program keeps its records.
 std::string stateFolderOf(const TempDir& dir, uid_t uid) {
     const std::string state = dir / ("state-" + std::to_string(uid));
@@ -978,12 +923,11 @@ TEST(RenameWithoutReplacingCut, ANoteAnotherMemberForgedMovesAndRemovesNothing) 
         SCOPED_TRACE(mode == 03775 ? "sticky" : "not sticky");
         OpenTempDir dir;
         const std::string shared = dir / "shared";
-        fillSharedFolder(shared, mode);
-        if (HasFatalFailure()) return;
-        for (const ForgedNote& note : kForgedNotes) {
+        ASSERT_TRUE(zr::test::fillSharedPresetFolder(shared, mode));
+        for (const zr::test::ForgedNote& note : zr::test::kForgedNotes) {
             SCOPED_TRACE(note.kind);
             EXPECT_EQ(zr::test::runAsUser(zr::test::kOtherUser, zr::test::kSharedGroup,
-                                          [&] { return forgeNote(shared, note); }),
+                                          [&] { return zr::test::forgeNote(shared, note); }),
                       "planted");
             struct stat forged {};
             ASSERT_EQ(::lstat((shared + "/" + note.linked).c_str(), &forged), 0);
