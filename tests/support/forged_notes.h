@@ -51,21 +51,32 @@ inline std::string forgeNote(const std::string& shared, const ForgedNote& n) {
     return "planted";
 }
 
+// Every note of kForgedNotes forged by the other member: "planted", else
+// which could not be and why.
+inline std::string plantForgedNotes(const std::string& shared) {
+    return runAsUser(kOtherUser, kSharedGroup, [&] {
+        for (const ForgedNote& note : kForgedNotes)
+            if (const std::string done = forgeNote(shared, note); done != "planted")
+                return std::string(note.kind) + ": " + done;
+        return std::string("planted");
+    });
+}
+
 // The musician's presets and banks in a shared folder of `mode` (root's
 // and the group's; made where missing), beside the other member's own open
 // folder Mine. False where a part could not be made.
-inline bool fillSharedPresetFolder(const std::string& shared, mode_t mode) {
+inline bool fillSharedPresetFolder(const std::string& shared, mode_t mode, uid_t musician = kMusician) {
     using Shared = SharedFolders;
     ::mkdir(shared.c_str(), 0700);
     bool ok = ::chown(shared.c_str(), 0, kSharedGroup) == 0 && ::chmod(shared.c_str(), mode) == 0 &&
-              Shared::makeFolder(shared + "/Pads", mode, kMusician, kSharedGroup) &&
-              Shared::makeFolder(shared + "/Private", 0755, kMusician, kSharedGroup) &&
-              Shared::makeFolder(shared + "/Empty", 0755, kMusician, kSharedGroup) &&
+              Shared::makeFolder(shared + "/Pads", mode, musician, kSharedGroup) &&
+              Shared::makeFolder(shared + "/Private", 0755, musician, kSharedGroup) &&
+              Shared::makeFolder(shared + "/Empty", 0755, musician, kSharedGroup) &&
               Shared::makeFolder(shared + "/Mine", 02777, kOtherUser, kSharedGroup);
     for (const char* name : {"Pads/Warm", "Pads/Cold", "Pads/Junk", "Loose", "Spare"})
-        ok = ok && Shared::putFile(shared + "/" + name + ".orvanepreset", name, 0664, kMusician, kSharedGroup);
+        ok = ok && Shared::putFile(shared + "/" + name + ".orvanepreset", name, 0664, musician, kSharedGroup);
     for (const char* name : {"Private/One", "Private/Two"})
-        ok = ok && Shared::putFile(shared + "/" + name + ".orvanepreset", name, 0644, kMusician, kSharedGroup);
+        ok = ok && Shared::putFile(shared + "/" + name + ".orvanepreset", name, 0644, musician, kSharedGroup);
     return ok;
 }
 

@@ -924,11 +924,9 @@ TEST(RenameWithoutReplacingCut, ANoteAnotherMemberForgedMovesAndRemovesNothing) 
         OpenTempDir dir;
         const std::string shared = dir / "shared";
         ASSERT_TRUE(zr::test::fillSharedPresetFolder(shared, mode));
+        ASSERT_EQ(zr::test::plantForgedNotes(shared), "planted");
         for (const zr::test::ForgedNote& note : zr::test::kForgedNotes) {
             SCOPED_TRACE(note.kind);
-            EXPECT_EQ(zr::test::runAsUser(zr::test::kOtherUser, zr::test::kSharedGroup,
-                                          [&] { return zr::test::forgeNote(shared, note); }),
-                      "planted");
             struct stat forged {};
             ASSERT_EQ(::lstat((shared + "/" + note.linked).c_str(), &forged), 0);
             EXPECT_EQ(forged.st_uid, zr::test::kMusician) << "the note is the musician's file";

@@ -778,11 +778,7 @@ TEST_F(LibraryTest, NotesAnotherMemberForgedMoveAndRemoveNothingOfTheMusiciansAt
         SCOPED_TRACE(mode == 03775 ? "sticky" : "not sticky");
         fs::remove_all(folder);
         ASSERT_TRUE(zr::test::fillSharedPresetFolder(folder, mode));
-        for (const zr::test::ForgedNote& note : zr::test::kForgedNotes)
-            ASSERT_EQ(zr::test::runAsUser(zr::test::kOtherUser, zr::test::kSharedGroup,
-                                          [&] { return zr::test::forgeNote(folder, note); }),
-                      "planted")
-                << note.kind;
+        ASSERT_EQ(zr::test::plantForgedNotes(folder), "planted");
         const auto before = zr::test::SharedFolders::treeOf(folder);
         LibraryPeer musician({"presets", "cutmoves"}, root, sync, &kMusician);
         ASSERT_EQ(musician.finish(), 0);
