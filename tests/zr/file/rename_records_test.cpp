@@ -3,6 +3,7 @@
 // folder, or under the runtime folder where the state folder cannot give
 // one. A records folder that is a link, another user's, or open to others
 // is never used, however it came there.
+#include "support/scoped_variable.h"
 #include "support/user_process.h"
 #include "temp_dir.h"
 #include "zr/file/rename_records.h"
@@ -14,7 +15,6 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <optional>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -24,26 +24,8 @@
 namespace {
 
 namespace fs = std::filesystem;
+using zr::test::ScopedVariable;
 using zr::test::TempDir;
-
-// Sets the variable for the object's life.
-class ScopedVariable {
-public:
-    ScopedVariable(const char* name, const std::string& value) : name_(name) {
-        if (const char* old = std::getenv(name)) old_ = old;
-        ::setenv(name, value.c_str(), 1);
-    }
-    ~ScopedVariable() {
-        if (old_) ::setenv(name_, old_->c_str(), 1);
-        else ::unsetenv(name_);
-    }
-    ScopedVariable(const ScopedVariable&) = delete;
-    ScopedVariable& operator=(const ScopedVariable&) = delete;
-
-private:
-    const char* name_;
-    std::optional<std::string> old_;
-};
 
 std::pair<dev_t, ino_t> numbersOf(int fd) {
     struct stat info {};

@@ -5,6 +5,7 @@
 #include "support/file_size_limit.h"
 #include "support/scratch_file_system.h"
 #include "support/forged_notes.h"
+#include "support/scoped_variable.h"
 #include "support/shared_folders.h"
 #include "support/stopped_rename.h"
 #include "support/user_process.h"
@@ -505,6 +506,7 @@ TEST_P(RenameWithoutReplacingOn, MovesFilesAndFoldersOnlyOntoFreeNames) {
     std::string why;
     if (!zr::test::enterPrivateMountNamespace(why)) GTEST_SKIP() << why;
     TempDir dir;
+    const zr::test::ScopedVariable state("XDG_STATE_HOME", dir / "state");
     zr::test::ScratchFileSystem disk(GetParam(), dir / "disk", dir / "scratch");
     if (!disk.ok()) GTEST_SKIP() << zr::test::nameOf(GetParam()) << ": " << disk.why();
     const std::string at = dir / "disk";
@@ -592,7 +594,7 @@ class CutBank {
 public:
     CutBank(zr::test::FileSystemKind kind, bool folder, bool othersMayEnter)
         : folder_(folder), disk_(kind, dir_ / "disk", dir_ / "scratch", othersMayEnter),
-          shared_(dir_ / "disk/shared") {}
+          shared_(dir_ / "disk/shared"), state_("XDG_STATE_HOME", dir_ / "state") {}
 
     bool mounted() const { return disk_.ok(); }
     const std::string& why() const { return disk_.why(); }
@@ -634,6 +636,8 @@ private:
     OpenTempDir dir_;
     zr::test::ScratchFileSystem disk_;
     std::string shared_;
+    // This user's records of the renames stay with the test.
+    zr::test::ScopedVariable state_;
 };
 
 void checkCutRename(const CutRename& c) {
