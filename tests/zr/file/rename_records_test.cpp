@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -39,54 +40,50 @@ std::pair<dev_t, ino_t> numbersOf(const std::string& path) {
     return {info.st_dev, info.st_ino};
 }
 
+// What stands at <state>/zr/renames before the program looks.
+enum class Standing : uint8_t { Nothing, Folder, Link };
+
 struct StateCase {
     const char* what;
-    // What stands at <state>/zr/renames before the program looks, if anything.
-    void (*prepare)(const std::string& state, const std::string& elsewhere);
+    Standing standing;
+    mode_t mode;
+    bool anotherUsers;
     bool inState; // else the runtime folder's
 };
 
 const StateCase kStateCases[] = {
-    {"a state folder still to be made", [](const std::string&, const std::string&) {}, true},
-    {"a records folder of an earlier run",
-     [](const std::string& state, const std::string&) {
-         fs::create_directories(state + "/zr/renames");
-         ::chmod((state + "/zr/renames").c_str(), 0700);
-     },
-     true},
-    {"a link to another folder of the user's",
-     [](const std::string& state, const std::string& elsewhere) {
-         fs::create_directories(state + "/zr");
-         fs::create_directory_symlink(elsewhere, state + "/zr/renames");
-     },
-     false},
-    {"a records folder others may enter",
-     [](const std::string& state, const std::string&) {
-         fs::create_directories(state + "/zr/renames");
-         ::chmod((state + "/zr/renames").c_str(), 0755);
-     },
-     false},
-    {"another user's records folder",
-     [](const std::string& state, const std::string&) {
-         fs::create_directories(state + "/zr/renames");
-         ::chmod((state + "/zr/renames").c_str(), 0700);
-         ::chown((state + "/zr/renames").c_str(), zr::test::kOtherUser, zr::test::kSharedGroup);
-     },
-     false},
+    {"a state folder still to be made", Standing::Nothing, 0, false, true},
+    {"a records folder of an earlier run", Standing::Folder, 0700, false, true},
+    {"a link to another folder of the user's", Standing::Link, 0, false, false},
+    {"a records folder others may enter", Standing::Folder, 0755, false, false},
+    {"another user's records folder", Standing::Folder, 0700, true, false},
 };
+
+void prepare(const StateCase& c, const std::string& state, const std::string& elsewhere) {
+    const std::string records = state + "/zr/renames";
+    if (c.standing == Standing::Nothing) return;
+    fs::create_directories(state + "/zr");
+    if (c.standing == Standing::Link) {
+        fs::create_directory_symlink(elsewhere, records);
+        return;
+    }
+    fs::create_directory(records);
+    ::chmod(records.c_str(), c.mode);
+    if (c.anotherUsers) ::chown(records.c_str(), zr::test::kOtherUser, zr::test::kSharedGroup);
+}
 
 TEST(RenameRecords, LiveInAPrivateFolderOfTheUsersOwnAndNeverThroughALinkOrSomeoneElsesFolder) {
     for (const StateCase& c : kStateCases) {
         SCOPED_TRACE(c.what);
         // Only root can give a folder to another user.
-        if (c.prepare == kStateCases[4].prepare && !zr::test::canBecomeOtherUsers()) continue;
+        if (c.anotherUsers && !zr::test::canBecomeOtherUsers()) continue;
         TempDir dir;
         const std::string state = dir / "home/.local/state", runtime = dir / "runtime", elsewhere = dir / "elsewhere";
         fs::create_directories(runtime);
         fs::create_directories(elsewhere);
         ::chmod(runtime.c_str(), 0700);
         ScopedVariable stateHome("XDG_STATE_HOME", state), runtimeHome("XDG_RUNTIME_DIR", runtime);
-        c.prepare(state, elsewhere);
+        prepare(c, state, elsewhere);
         const zr::FolderHandle records = zr::recordFolderForWriting();
         ASSERT_TRUE(records.isOpen()) << std::strerror(errno);
         const std::string expected = c.inState ? state + "/zr/renames" : runtime + "/zr-renames";
