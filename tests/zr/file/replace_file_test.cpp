@@ -966,8 +966,10 @@ TEST(RenameWithoutReplacingCut, ALockAnotherUserHoldsOnTheNoteHoldsNothingOff) {
         zr::CutMove::End end;
     };
     const bool standIns = protectedHardLinks();
-    for (const Case& c : {Case{"by a hard link", 0, zr::test::kOtherUser, zr::CutMove::End::Whole},
-                          Case{"by a stand-in", zr::test::kOtherUser, zr::test::kMusician, zr::CutMove::End::Undone}}) {
+    using zr::test::kMusician;
+    using zr::test::kOtherUser;
+    for (const Case& c : {Case{"by a hard link", 0, kOtherUser, zr::CutMove::End::Whole},
+                          Case{"by a stand-in", kOtherUser, kMusician, zr::CutMove::End::Undone}}) {
         if (c.renamer != 0 && !standIns) continue;
         SCOPED_TRACE(c.what);
         CutBank bank(zr::test::FileSystemKind::Fuse, false, true);

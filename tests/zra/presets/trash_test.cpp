@@ -234,9 +234,8 @@ TEST_F(PresetTrashTest, AnotherProgramSeesThePutBackPresetWithItsMetadata) {
 TEST_F(PresetTrashTest, TheLoserOfTwoPutBacksAtOnceSaysThePresetIsNoLongerInTheTrash) {
     enum class When { BeforeCtrlZ, BeforeTheLook, AfterTheLook };
     for (const When when : {When::BeforeCtrlZ, When::BeforeTheLook, When::AfterTheLook}) {
-        SCOPED_TRACE("the other program puts it back " + std::string(when == When::BeforeCtrlZ     ? "first"
-                                                                     : when == When::BeforeTheLook ? "before the look"
-                                                                                                   : "after the look"));
+        const char* const at[] = {"first", "before the look", "after the look"};
+        SCOPED_TRACE("the other program puts it back " + std::string(at[int(when)]));
         PresetLibrary other;
         configureInstrument(other);
         const std::vector<std::string> stamps = trashWarm();

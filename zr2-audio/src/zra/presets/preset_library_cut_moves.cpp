@@ -3,7 +3,6 @@
 #include "zr/file/move_note.h"
 
 #include <algorithm>
-
 #include <utility>
 
 namespace zra {
@@ -47,8 +46,8 @@ bool PresetLibrary::settleCutMoves(const std::string& dir) {
 }
 
 bool PresetLibrary::renamesRecordedIn(const FileStamp& folder) const {
-    return folder.exists &&
-           std::binary_search(recordedRenames_.begin(), recordedRenames_.end(), std::pair(folder.device, folder.inode));
+    const std::pair numbers(folder.device, folder.inode);
+    return folder.exists && std::binary_search(recordedRenames_.begin(), recordedRenames_.end(), numbers);
 }
 
 std::vector<std::string> PresetLibrary::takeCutMoves() {

@@ -158,8 +158,10 @@ std::string PresetLibrary::putBack(const TrashedPreset& entry, std::string& path
     const zr::FolderInside way = wayTo(folderOf(path), true);
     if (!way) return unless(": " + way.why());
     errno = 0;
-    if (!trash.restore(name, zr::FilePath(way.pathOf(leafOf(path)))))
-        return unless(std::string(" could not be put back") + (errno != 0 ? std::string(": ") + std::strerror(errno) : ""));
+    if (!trash.restore(name, zr::FilePath(way.pathOf(leafOf(path))))) {
+        const std::string reason = errno != 0 ? std::string(": ") + std::strerror(errno) : std::string();
+        return unless(" could not be put back" + reason);
+    }
     return {};
 }
 
