@@ -23,6 +23,9 @@ public:
     FaultyFileSystem() : PlatformFileSystem("./") {}
 
     std::function<bool(Op, std::string_view path)> fails;
+    // Called before and after each look at a path: what another program
+    // does meanwhile.
+    std::function<void(std::string_view path, bool after)> looking;
 
     FileSystemFileI* openRead(std::string_view path) override {
         return failing(Op::OpenRead, path) ? nullptr : PlatformFileSystem::openRead(path);
@@ -68,6 +71,12 @@ public:
     }
     bool makeDir(std::string_view path) override {
         return !failing(Op::MakeDir, path) && PlatformFileSystem::makeDir(path);
+    }
+    FileInfo getFileInfo(std::string_view path) const override {
+        if (looking) looking(path, false);
+        FileInfo info = PlatformFileSystem::getFileInfo(path);
+        if (looking) looking(path, true);
+        return info;
     }
     bool makeDirPrivate(std::string_view path) override {
         return !failing(Op::MakeDir, path) && PlatformFileSystem::makeDirPrivate(path);

@@ -83,6 +83,7 @@ ScratchFolder::~ScratchFolder() {
 void useHomeFolders(const std::string& home) {
     setenv("XDG_CONFIG_HOME", (home + "/config").c_str(), 1);
     setenv("XDG_DATA_HOME", (home + "/data").c_str(), 1);
+    setenv("XDG_STATE_HOME", (home + "/state").c_str(), 1);
 }
 
 AppProcess::AppProcess(const std::string& home, const char* display, const std::vector<std::string>& env,

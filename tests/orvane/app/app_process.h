@@ -18,8 +18,8 @@ private:
     std::string folder;
 };
 
-// Points this process's XDG_CONFIG_HOME and XDG_DATA_HOME into `home`, where
-// orvane-app started with it looks for its files.
+// Points this process's XDG_CONFIG_HOME, XDG_DATA_HOME and XDG_STATE_HOME into
+// `home`, where orvane-app started with it looks for its files.
 void useHomeFolders(const std::string& home);
 
 // orvane-app on the test's X server (the shared one unless `display` names

@@ -1,4 +1,5 @@
 #include "app_session.h"
+#include "support/forged_notes.h"
 #include "support/read_only_folder.h"
 #include "support/scratch_file_system.h"
 #include "support/user_process.h"
@@ -490,6 +491,44 @@ TEST_F(OrvaneAppPresetTrash, AMetadataFileLeadingOutsideThePresetFolderMovesNoth
     ASSERT_TRUE(showBank("All Presets"));
     EXPECT_EQ(chip("Lush").rfind("OK {", 0), 0u) << shoot("no-chip");
     EXPECT_NE(chip("Evil").rfind("OK {", 0), 0u) << "a tag of the section outside";
+}
+
+// Another member of a shared preset folder forges notes beside the
+// musician's entries before the program starts: links of the musician's own
+// group-writable presets, with note text that would have Warm unlinked, the
+// private bank's presets moved into the member's folder Mine and the empty
+// bank removed. The program started with them planted shows every preset
+// in its bank and Mine empty, says nothing of a rename, and the disk holds
+// what it held; in a sticky preset folder, then in one that is not.
+TEST_F(OrvaneAppPresetTrash, NotesAnotherMemberForgedMoveAndRemoveNothingAtTheStart) {
+    if (!zr::test::canBecomeOtherUsers()) GTEST_SKIP() << "needs root, for another member of the folder";
+    fs::create_directories(presets);
+    for (fs::path at = fs::path(presets).parent_path(); at.string().size() >= session.home.path().size();
+         at = at.parent_path())
+        ::chmod(at.c_str(), 0755);
+    for (const mode_t mode : {mode_t(03775), mode_t(02775)}) {
+        SCOPED_TRACE(mode == 03775 ? "sticky" : "not sticky");
+        fs::remove_all(presets);
+        ASSERT_TRUE(zr::test::fillSharedPresetFolder(presets, mode, ::geteuid()));
+        ASSERT_EQ(zr::test::plantForgedNotes(presets), "planted");
+        const auto before = zr::test::SharedFolders::treeOf(presets);
+        ASSERT_TRUE(start());
+        ASSERT_TRUE(openBrowser());
+        EXPECT_EQ(status().find("cut short"), std::string::npos) << status();
+        ASSERT_TRUE(showBank("Pads"));
+        EXPECT_TRUE(statusBecomes("Pads: 3 presets"));
+        EXPECT_EQ(listRow("Warm").rfind("OK {", 0), 0u);
+        ASSERT_TRUE(showBank("Private"));
+        EXPECT_TRUE(statusBecomes("Private: 2 presets"));
+        ASSERT_TRUE(showBank("Mine"));
+        EXPECT_TRUE(statusBecomes("Mine: 0 presets"));
+        EXPECT_EQ(bankRow("Empty").rfind("OK {", 0), 0u) << shoot("no-empty-bank");
+        EXPECT_EQ(session.app->stop(), 0) << session.app->log();
+        auto after = zr::test::SharedFolders::treeOf(presets);
+        // The metadata file and its lock, which the program may make.
+        std::erase_if(after, [&](const auto& entry) { return entry.first.starts_with(presets + "/.library"); });
+        EXPECT_EQ(after, before);
+    }
 }
 
 // A folder that lets no file go (a read-only file system as root, a

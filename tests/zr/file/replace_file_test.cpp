@@ -4,9 +4,13 @@
 #include "qk/string/grapheme.h"
 #include "support/file_size_limit.h"
 #include "support/scratch_file_system.h"
+#include "support/forged_notes.h"
+#include "support/scoped_variable.h"
+#include "support/shared_folders.h"
 #include "support/stopped_rename.h"
 #include "support/user_process.h"
 #include "temp_dir.h"
+#include "zr/file/entry_identity.h"
 #include "zr/file/move_note.h"
 #include "zr/file/replace_file.h"
 
@@ -22,6 +26,7 @@
 #include <map>
 #include <csignal>
 #include <fcntl.h>
+#include <grp.h>
 #include <set>
 #include <string>
 #include <sys/file.h>
@@ -501,6 +506,7 @@ TEST_P(RenameWithoutReplacingOn, MovesFilesAndFoldersOnlyOntoFreeNames) {
     std::string why;
     if (!zr::test::enterPrivateMountNamespace(why)) GTEST_SKIP() << why;
     TempDir dir;
+    const zr::test::ScopedVariable state("XDG_STATE_HOME", dir / "state");
     zr::test::ScratchFileSystem disk(GetParam(), dir / "disk", dir / "scratch");
     if (!disk.ok()) GTEST_SKIP() << zr::test::nameOf(GetParam()) << ": " << disk.why();
     const std::string at = dir / "disk";
@@ -588,7 +594,7 @@ class CutBank {
 public:
     CutBank(zr::test::FileSystemKind kind, bool folder, bool othersMayEnter)
         : folder_(folder), disk_(kind, dir_ / "disk", dir_ / "scratch", othersMayEnter),
-          shared_(dir_ / "disk/shared") {}
+          shared_(dir_ / "disk/shared"), state_("XDG_STATE_HOME", dir_ / "state") {}
 
     bool mounted() const { return disk_.ok(); }
     const std::string& why() const { return disk_.why(); }
@@ -630,6 +636,8 @@ private:
     OpenTempDir dir_;
     zr::test::ScratchFileSystem disk_;
     std::string shared_;
+    // This user's records of the renames stay with the test.
+    zr::test::ScopedVariable state_;
 };
 
 void checkCutRename(const CutRename& c) {
@@ -871,9 +879,10 @@ TEST(RenameWithoutReplacingCut, ANameTakenBeforeTheClaimIsLeftToItsHolder) {
     if (!standIns) GTEST_SKIP() << "fs.protected_hardlinks is off: the stand-in cases were left out";
 }
 
-// A note of the form written before claims were noted cannot tell what is
-// under the new name: the look takes away the note and nothing else.
-TEST(RenameWithoutReplacingCut, ANoteOfTheFirstFormTouchesNothingButItself) {
+// A note of the form written before claims were noted, this user's own
+// file, with no record of this user's beside it: the look touches nothing,
+// the note included, and tells nothing.
+TEST(RenameWithoutReplacingCut, ANoteOfTheFirstFormTouchesNothing) {
     struct Case {
         const char* kind;
         const char* from;
@@ -895,11 +904,123 @@ TEST(RenameWithoutReplacingCut, ANoteOfTheFirstFormTouchesNothingButItself) {
         dir.write("." + std::string(c.to) + ".1-0-0-0.moving",
                   std::string("zr move 1\n") + c.kind + "\n" + c.to + "\n" + c.from + "\n" +
                       std::to_string(source.st_dev) + " " + std::to_string(source.st_ino) + "\n");
-        const std::vector<zr::CutMove> cut = zr::settleCutMoves(dir.path());
-        ASSERT_EQ(cut.size(), 1u);
-        EXPECT_EQ(cut[0].end, zr::CutMove::End::Undone);
+        EXPECT_TRUE(zr::settleCutMoves(dir.path()).empty());
         EXPECT_EQ(contentsUnder(dir.path()), before);
-        EXPECT_EQ(entriesUnder(dir.path()).size(), before.size()) << "the note is gone";
+        EXPECT_EQ(entriesUnder(dir.path()).size(), before.size() + 1) << "the note is kept";
+    }
+}
+
+// A state folder of the user's own, where its program keeps its records.
+std::string stateFolderOf(const TempDir& dir, uid_t uid) {
+    const std::string state = dir / ("state-" + std::to_string(uid));
+    zr::test::SharedFolders::makeFolder(state, 0700, uid, zr::test::kSharedGroup);
+    return state;
+}
+
+// The musician's look at each folder with a forged note moves and removes
+// nothing, the notes included, and tells nothing: in a sticky folder, where
+// the other member cannot remove the musician's entries alone, and in one
+// that is not, where it can.
+TEST(RenameWithoutReplacingCut, ANoteAnotherMemberForgedMovesAndRemovesNothing) {
+    if (!zr::test::canBecomeOtherUsers()) GTEST_SKIP() << "needs root, for two users";
+    for (const mode_t mode : {mode_t(03775), mode_t(02775)}) {
+        SCOPED_TRACE(mode == 03775 ? "sticky" : "not sticky");
+        OpenTempDir dir;
+        const std::string shared = dir / "shared";
+        ASSERT_TRUE(zr::test::fillSharedPresetFolder(shared, mode));
+        ASSERT_EQ(zr::test::plantForgedNotes(shared), "planted");
+        for (const zr::test::ForgedNote& note : zr::test::kForgedNotes) {
+            SCOPED_TRACE(note.kind);
+            struct stat forged {};
+            ASSERT_EQ(::lstat((shared + "/" + note.linked).c_str(), &forged), 0);
+            EXPECT_EQ(forged.st_uid, zr::test::kMusician) << "the note is the musician's file";
+        }
+        const auto before = zr::test::SharedFolders::treeOf(shared);
+        const std::string state = stateFolderOf(dir, zr::test::kMusician);
+        const std::string told = zr::test::runAsUser(zr::test::kMusician, zr::test::kSharedGroup, [&] {
+            ::setenv("XDG_STATE_HOME", state.c_str(), 1);
+            std::string out;
+            for (const char* folder : {"", "/Pads"})
+                for (const zr::CutMove& cut : zr::settleCutMoves(shared + folder)) out += cut.name + "; ";
+            return out;
+        });
+        EXPECT_EQ(told, "");
+        EXPECT_EQ(zr::test::SharedFolders::treeOf(shared), before);
+    }
+}
+
+// The musician's rename cut short, and another member holding a shared lock
+// on its note (readable by the folder's users): the musician's next look
+// puts the rename right all the same, note and all. Of a preset renamed by
+// a hard link (both names left) and of one by a stand-in (the musician
+// here is the other member of the folder, whom the kernel refuses a link
+// to root's file).
+TEST(RenameWithoutReplacingCut, ALockAnotherUserHoldsOnTheNoteHoldsNothingOff) {
+    using zr::MoveStep;
+    std::string why;
+    if (!zr::test::canBecomeOtherUsers()) GTEST_SKIP() << "needs root, for two users";
+    if (!zr::test::enterPrivateMountNamespace(why)) GTEST_SKIP() << why;
+    struct Case {
+        const char* what;
+        uid_t renamer, holder;
+        zr::CutMove::End end;
+    };
+    const bool standIns = protectedHardLinks();
+    using zr::test::kMusician;
+    using zr::test::kOtherUser;
+    for (const Case& c : {Case{"by a hard link", 0, kOtherUser, zr::CutMove::End::Whole},
+                          Case{"by a stand-in", kOtherUser, kMusician, zr::CutMove::End::Undone}}) {
+        if (c.renamer != 0 && !standIns) continue;
+        SCOPED_TRACE(c.what);
+        CutBank bank(zr::test::FileSystemKind::Fuse, false, true);
+        if (!bank.mounted()) GTEST_SKIP() << bank.why();
+        ASSERT_TRUE(bank.fill()) << bank.why();
+        const std::string& shared = bank.shared();
+        const zr::test::StopOutcome outcome = zr::test::runUntilStopped(
+            [&] {
+                ::umask(022);
+                zr::renameWithoutReplacing((shared + "/Warm.preset").c_str(), (shared + "/Warm 2.preset").c_str());
+            },
+            {MoveStep::Claimed, 1}, c.renamer, zr::test::kSharedGroup);
+        ASSERT_EQ(outcome, zr::test::StopOutcome::Killed);
+        std::string note;
+        for (const std::string& name : entriesUnder(shared))
+            if (zr::isMoveNoteName(name)) note = shared + "/" + name;
+        ASSERT_FALSE(note.empty());
+        // Held by a process of the other user until the pipe closes.
+        int ready[2], hold[2];
+        ASSERT_EQ(::pipe(ready), 0);
+        ASSERT_EQ(::pipe(hold), 0);
+        const pid_t holder = ::fork();
+        if (holder == 0) {
+            const gid_t group = zr::test::kSharedGroup;
+            ::close(ready[0]);
+            ::close(hold[1]);
+            const int fd = ::setgroups(1, &group) == 0 && ::setresgid(group, group, group) == 0 &&
+                                   ::setresuid(c.holder, c.holder, c.holder) == 0
+                               ? ::open(note.c_str(), O_RDONLY | O_CLOEXEC)
+                               : -1;
+            const char said = fd >= 0 && ::flock(fd, LOCK_SH) == 0 ? 'h' : 'n';
+            (void)!::write(ready[1], &said, 1);
+            char ignored;
+            while (::read(hold[0], &ignored, 1) > 0) {
+            }
+            ::_exit(0);
+        }
+        ::close(ready[1]);
+        ::close(hold[0]);
+        char said = 0;
+        EXPECT_EQ(::read(ready[0], &said, 1), 1);
+        EXPECT_EQ(said, 'h') << "the other user holds no lock on the note";
+        const std::vector<zr::CutMove> cut = settledAs(c.renamer, shared);
+        ::close(hold[1]);
+        ::close(ready[0]);
+        ::waitpid(holder, nullptr, 0);
+        ASSERT_EQ(cut.size(), 1u);
+        EXPECT_EQ(cut[0].end, c.end);
+        const std::string kept = c.end == zr::CutMove::End::Whole ? "Warm 2.preset" : "Warm.preset";
+        EXPECT_EQ(entriesUnder(shared), (std::set<std::string>{"Keys", kept}));
+        EXPECT_EQ(bank.heldBy(kept), "warm");
     }
 }
 

@@ -10,6 +10,7 @@
 #include <fstream>
 #include <sstream>
 #include <sys/stat.h>
+#include <utility>
 
 namespace zra::test {
 
@@ -31,10 +32,12 @@ void LibraryTest::SetUp() {
     char pattern[] = "/tmp/orvane-library-XXXXXX";
     ASSERT_NE(mkdtemp(pattern), nullptr);
     root = pattern;
-    const char* old = std::getenv("XDG_DATA_HOME");
-    hadXdg_ = old != nullptr;
-    if (hadXdg_) oldXdg_ = old;
-    setenv("XDG_DATA_HOME", (root + "/data").c_str(), 1);
+    // The records of renames in steps, too, stay in the test's folder.
+    for (const auto& [name, at] : {std::pair{"XDG_DATA_HOME", "/data"}, std::pair{"XDG_STATE_HOME", "/state"}}) {
+        const char* old = std::getenv(name);
+        oldXdg_.emplace_back(name, old != nullptr ? std::optional<std::string>(old) : std::nullopt);
+        setenv(name, (root + at).c_str(), 1);
+    }
     folder = std::string(pluginPresetDir(dataFolderName(pluginDescriptor())).view());
     ASSERT_EQ(folder.rfind(root + "/data/", 0), 0u);
     std::filesystem::create_directories(folder);
@@ -56,10 +59,11 @@ void LibraryTest::TearDown() {
     delete fs;
     for (const auto& entry : saved_)
         vfs.registerFileSystem(entry.fileSystem, entry.id);
-    if (hadXdg_)
-        setenv("XDG_DATA_HOME", oldXdg_.c_str(), 1);
-    else
-        unsetenv("XDG_DATA_HOME");
+    for (const auto& [name, old] : oldXdg_) {
+        if (old) setenv(name, old->c_str(), 1);
+        else unsetenv(name);
+    }
+    oldXdg_.clear();
     std::filesystem::remove_all(root);
 }
 

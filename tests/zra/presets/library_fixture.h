@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -63,8 +64,8 @@ protected:
 
 private:
     std::vector<zr::VirtualFileSystem::FileSystemEntry> saved_;
-    std::string oldXdg_;
-    bool hadXdg_ = false;
+    // The data and state folders' variables as they were, to be put back.
+    std::vector<std::pair<const char*, std::optional<std::string>>> oldXdg_;
 };
 
 } // namespace zra::test

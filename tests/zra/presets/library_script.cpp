@@ -5,6 +5,7 @@
 #include "zr/file/move_note.h"
 #include "zra/presets/preset_library.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <chrono>
@@ -89,6 +90,15 @@ public:
             std::string said;
             for (const std::string& words : lib_.takeCutMoves()) said += (said.empty() ? "" : "; ") + words;
             return said.empty() ? "none" : said;
+        }
+        if (command == "presets") {
+            std::vector<std::string> keys;
+            for (const PresetRec& p : lib_.index.presets)
+                if (p.isFile()) keys.push_back(p.key);
+            std::sort(keys.begin(), keys.end());
+            std::string said;
+            for (const std::string& key : keys) said += (said.empty() ? "" : ", ") + key;
+            return said;
         }
         if (command == "hold") return hold(lib_.presetDir() + "/" + rest(words));
         if (command == "lockfolder" || command == "unlockfolder") {

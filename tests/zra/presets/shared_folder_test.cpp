@@ -3,6 +3,7 @@
 #include "library_fixture.h"
 #include "library_peer.h"
 
+#include "support/forged_notes.h"
 #include "support/scratch_file_system.h"
 #include "support/scratch_mount.h"
 #include "support/user_process.h"
@@ -756,6 +757,41 @@ TEST_F(LibraryTest, TheMetadataFileIsWrittenThroughItsLinkWithItsMode) {
     EXPECT_EQ(fs::status(elsewhere).permissions() & fs::perms::all,
               fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
     for (const auto& entry : fs::directory_iterator(root + "/kept")) EXPECT_EQ(entry.path().string(), elsewhere);
+}
+
+// Another member of the shared preset folder forges notes beside the
+// musician's entries (links of the musician's own presets, holding note
+// text that would have a preset unlinked, the private bank moved into the
+// other member's folder and an empty bank removed): the musician's program
+// at its start lists every preset where it was, says nothing of a rename,
+// and moves or removes nothing, in a sticky preset folder and in one that
+// is not.
+TEST_F(LibraryTest, NotesAnotherMemberForgedMoveAndRemoveNothingOfTheMusiciansAtItsStart) {
+    if (!zr::test::canBecomeOtherUsers()) GTEST_SKIP() << "needs root, for two users";
+    constexpr PeerUser kMusician{zr::test::kMusician, zr::test::kSharedGroup};
+    for (fs::path at = fs::path(folder).parent_path(); at.string().size() >= root.size(); at = at.parent_path())
+        ASSERT_EQ(::chmod(at.c_str(), 0755), 0) << at;
+    const std::string sync = root + "/sync";
+    fs::create_directories(sync);
+    ASSERT_EQ(::chmod(sync.c_str(), 0777), 0);
+    for (const mode_t mode : {mode_t(03775), mode_t(02775)}) {
+        SCOPED_TRACE(mode == 03775 ? "sticky" : "not sticky");
+        fs::remove_all(folder);
+        ASSERT_TRUE(zr::test::fillSharedPresetFolder(folder, mode));
+        ASSERT_EQ(zr::test::plantForgedNotes(folder), "planted");
+        const auto before = zr::test::SharedFolders::treeOf(folder);
+        LibraryPeer musician({"presets", "cutmoves"}, root, sync, &kMusician);
+        ASSERT_EQ(musician.finish(), 0);
+        EXPECT_EQ(musician.output(),
+                  (std::vector<std::string>{"Loose.orvanepreset, Pads/Cold.orvanepreset, Pads/Junk.orvanepreset, "
+                                            "Pads/Warm.orvanepreset, Private/One.orvanepreset, "
+                                            "Private/Two.orvanepreset, Spare.orvanepreset",
+                                            "none"}));
+        auto after = zr::test::SharedFolders::treeOf(folder);
+        // The metadata file and its lock, which the program may make.
+        std::erase_if(after, [&](const auto& entry) { return entry.first.starts_with(folder + "/.library"); });
+        EXPECT_EQ(after, before);
+    }
 }
 
 // A shared preset folder on FUSE: another member renames the musician's

@@ -226,6 +226,46 @@ TEST_F(PresetTrashTest, AnotherProgramSeesThePutBackPresetWithItsMetadata) {
     EXPECT_TRUE(other.trashedPresets().empty());
 }
 
+// Two programs press Ctrl+Z for the same trashed preset: the other one puts
+// it back before this one's Ctrl+Z, while this one looks whether the name is
+// free, or just after that look. This one then says the preset is no longer
+// in the trash, whatever stopped it, and the preset is back once, with its
+// metadata in both.
+TEST_F(PresetTrashTest, TheLoserOfTwoPutBacksAtOnceSaysThePresetIsNoLongerInTheTrash) {
+    enum class When { BeforeCtrlZ, BeforeTheLook, AfterTheLook };
+    for (const When when : {When::BeforeCtrlZ, When::BeforeTheLook, When::AfterTheLook}) {
+        const char* const at[] = {"first", "before the look", "after the look"};
+        SCOPED_TRACE("the other program puts it back " + std::string(at[int(when)]));
+        PresetLibrary other;
+        configureInstrument(other);
+        const std::vector<std::string> stamps = trashWarm();
+        other.takeInDiskChanges();
+        bool done = false;
+        std::string otherRefused;
+        const auto otherPutsItBack = [&] {
+            done = true;
+            EXPECT_EQ(other.restoreTrashed(stamps, &otherRefused), 1) << otherRefused;
+        };
+        if (when == When::BeforeCtrlZ) otherPutsItBack();
+        fs->looking = [&](std::string_view path, bool after) {
+            if (!done && path == warm() && after == (when == When::AfterTheLook)) otherPutsItBack();
+        };
+        std::string refused;
+        EXPECT_EQ(library.restoreTrashed(stamps, &refused), 0);
+        fs->looking = nullptr;
+        EXPECT_TRUE(done);
+        EXPECT_EQ(refused, "Warm is no longer in the trash");
+        library.takeInDiskChanges();
+        other.takeInDiskChanges();
+        EXPECT_EQ(slurp(warm()), "warm");
+        EXPECT_EQ(described(library, warm()), kDescribed);
+        EXPECT_EQ(described(other, warm()), kDescribed);
+        EXPECT_FALSE(fs::exists(trash("files/Warm.orvanepreset")));
+        EXPECT_FALSE(fs::exists(trash("info/Warm.orvanepreset.trashinfo")));
+        EXPECT_TRUE(library.trashedPresets().empty());
+    }
+}
+
 // Random sequences of what a user does with the trash: deleting some
 // presets, Ctrl+Z, a file manager putting one back, a start of another
 // program; checked after each step against what the user meant: every

@@ -552,6 +552,15 @@ TEST_P(TwoProgramsOnFileSystemTest, AProgramKilledAtAnyStepOfARenameLeavesEachPr
         const bool inSteps = GetParam() == FileSystemKind::Fuse ? std::string(stop.step) != "entry"
                                                                 : GetParam() == FileSystemKind::Overlay && stop.bank;
         EXPECT_EQ(stopped, inSteps);
+        // Every other rename's note taken away, as another member of a
+        // shared folder may: the next program finds it by its record alone.
+        if (k % 2 == 1) {
+            std::vector<fs::path> notes;
+            for (const fs::directory_entry& entry : fs::recursive_directory_iterator(folder))
+                if (zr::isMoveNoteName(entry.path().filename().string())) notes.push_back(entry.path());
+            EXPECT_EQ(notes.empty(), !stopped);
+            for (const fs::path& note : notes) fs::remove(note);
+        }
         const bool renamed = !stopped || stop.renamed;
 
         PresetLibrary next;

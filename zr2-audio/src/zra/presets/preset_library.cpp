@@ -3,6 +3,7 @@
 #include "zr/file/directory_iterator.h"
 #include "zr/file/file_path.h"
 #include "zr/file/move_note.h"
+#include "zr/file/rename_records.h"
 #include "zr/file/virtual_file_system.h"
 #include "zr/runtime/logger.h"
 #include "zr/runtime/zr_system.h"
@@ -190,7 +191,8 @@ void PresetLibrary::scanFolder(const std::string& dir, const std::string& path, 
     std::vector<ListedFile> files;
     bool noted = false;
     listFolder(dir, depth < config.maxDepth ? &subs : nullptr, files, &noted);
-    if (noted && settleCutMoves(dir)) listFolder(dir, depth < config.maxDepth ? &subs : nullptr, files);
+    if ((noted || renamesRecordedIn(folderStamps_.back().second)) && settleCutMoves(dir))
+        listFolder(dir, depth < config.maxDepth ? &subs : nullptr, files);
     identifyFiles(dir, files);
     for (const std::string& sub : subs)
         scanFolder(sub, path + "/" + leafOf(sub), depth + 1);
@@ -287,12 +289,13 @@ void PresetLibrary::rescan() {
     // The folder's own birth time tells, also while it holds no file yet.
     const FileId rootId = root.empty() ? FileId() : fileIdOf(root);
     remadeFilesLookAlike_ = rootId.known() && rootId.born == 0;
+    recordedRenames_ = zr::recordedFolders();
     // An empty path would list the working folder.
-    if (!root.empty()) firstVisit(root);
     if (!root.empty()) {
+        firstVisit(root);
         bool noted = false;
         subdirs(root, tops, &noted);
-        if (noted && settleCutMoves(root)) subdirs(root, tops);
+        if ((noted || renamesRecordedIn(folderStamps_.back().second)) && settleCutMoves(root)) subdirs(root, tops);
     }
     for (const std::string& top : tops)
         scanFolder(top, leafOf(top), 1);

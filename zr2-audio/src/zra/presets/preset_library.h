@@ -296,9 +296,9 @@ private:
     };
     void listFolder(const std::string& dir, std::vector<std::string>* subs, std::vector<ListedFile>& files,
                     bool* noted = nullptr) const;
-    // Puts right the renames a kill cut short whose notes a listing of `dir`
-    // found, before the scan lists it again; what was found is said once.
-    // True where the folder changed.
+    // Puts right the renames a kill cut short whose records name `dir` (or
+    // says what another user's notes there tell), before the scan lists it
+    // again; what was found is said once. True where the folder changed.
     bool settleCutMoves(const std::string& dir);
     // Gives each listed file its FileId.
     void identifyFiles(const std::string& dir, std::vector<ListedFile>& files);
@@ -343,6 +343,8 @@ private:
     bool remadeFilesLookAlike_ = false;
     std::vector<std::string> cutMoves_;
     std::set<std::string> cutMovesTold_;
+    // The folders this user's records of renames name, as the scan began.
+    std::vector<std::pair<uint64_t, uint64_t>> recordedRenames_;
     mutable bool metaUnreadable_ = false;
     mutable bool metaForeign_ = false;  // read, but not this program's text
     mutable std::string metaReadFailure_;  // why the first scan did not read it
@@ -359,6 +361,8 @@ private:
         bool operator==(const FileStamp&) const = default;
     };
     static FileStamp stampOf(const std::string& path);
+    // Whether this user's records of renames name the folder of that stamp.
+    bool renamesRecordedIn(const FileStamp& folder) const;
     // The metadata file's bytes and stamp, read whole (again while it
     // changes under the read); false when it is missing or unreadable.
     // `why` receives the reason a file that is there was not read.

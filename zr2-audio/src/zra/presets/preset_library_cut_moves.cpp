@@ -2,6 +2,7 @@
 
 #include "zr/file/move_note.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace zra {
@@ -42,6 +43,11 @@ bool PresetLibrary::settleCutMoves(const std::string& dir) {
             break;
         }
     return changed;
+}
+
+bool PresetLibrary::renamesRecordedIn(const FileStamp& folder) const {
+    const std::pair numbers(folder.device, folder.inode);
+    return folder.exists && std::binary_search(recordedRenames_.begin(), recordedRenames_.end(), numbers);
 }
 
 std::vector<std::string> PresetLibrary::takeCutMoves() {

@@ -26,6 +26,8 @@ std::string folderOf(const std::string& path) {
     return path.substr(0, path.rfind('/'));
 }
 
+constexpr const char* kNoLongerTrashed = " is no longer in the trash";
+
 // The name of the entry in the trash's files/: the metadata's record of
 // where it went gives that and nothing more.
 std::string trashedName(const TrashedPreset& entry) {
@@ -139,33 +141,51 @@ std::string PresetLibrary::putBack(const TrashedPreset& entry, std::string& path
     if (name.empty()) return ": refused, its record names no item of the trash";
     path = presetDir() + "/" + entry.key;
     const zr::TrashFolder trash = trashOf(path);
-    if (!fileIdOf(trash.itemPath(name)).sameFile(entry.file)) return " is no longer in the trash";
+    // Another program may put it back (or the trash be emptied) while this
+    // one looks: whatever stops this put-back then, that is the reason.
+    const auto gone = [&] {
+        const FileId back = fileIdOf(path);
+        return !fileIdOf(trash.itemPath(name)).sameFile(entry.file) || (back.known() && back.sameFile(entry.file));
+    };
+    const auto unless = [&](std::string why) { return gone() ? std::string(kNoLongerTrashed) : why; };
+    if (gone()) return kNoLongerTrashed;
     const std::string origin = trash.originOf(name);
-    if (origin.empty()) return ": refused, the trash keeps no readable info of it";
-    if (origin != path) return ": refused, the trash has it from another place";
+    if (origin.empty()) return unless(": refused, the trash keeps no readable info of it");
+    if (origin != path) return unless(": refused, the trash has it from another place");
     if (zr::VirtualFileSystem::instance().fileExists(path) || sameNamedFile(path) >= 0)
-        return ": a preset of that name is there now";
+        return unless(": a preset of that name is there now");
     // Its bank's folder is made again when it went meanwhile.
     const zr::FolderInside way = wayTo(folderOf(path), true);
-    if (!way) return ": " + way.why();
+    if (!way) return unless(": " + way.why());
     errno = 0;
-    if (!trash.restore(name, zr::FilePath(way.pathOf(leafOf(path)))))
-        return std::string(" could not be put back") + (errno != 0 ? std::string(": ") + std::strerror(errno) : "");
+    if (!trash.restore(name, zr::FilePath(way.pathOf(leafOf(path))))) {
+        const std::string reason = errno != 0 ? std::string(": ") + std::strerror(errno) : std::string();
+        return unless(" could not be put back" + reason);
+    }
     return {};
 }
 
 int PresetLibrary::restoreTrashed(const std::vector<std::string>& stamps, std::string* refused,
                                   std::vector<std::string>* restored) {
+    // As this program knew them: another program that put one back
+    // meanwhile took its record out of the metadata.
+    const std::vector<TrashedPreset> known = trashedPresets();
     takeInMetaFile();
     std::string why;
     const auto refuse = [&](const std::string& reason) { why += (why.empty() ? "" : "; ") + reason; };
     const std::vector<TrashedPreset> trashed = trashedPresets();
+    const auto byStamp = [](const std::vector<TrashedPreset>& in, const std::string& stamp) {
+        return std::find_if(in.begin(), in.end(), [&](const TrashedPreset& t) { return t.stamp == stamp; });
+    };
     int back = 0;
     for (const std::string& stamp : stamps) {
-        const auto entry = std::find_if(trashed.begin(), trashed.end(),
-                                        [&](const TrashedPreset& t) { return t.stamp == stamp; });
+        const auto entry = byStamp(trashed, stamp);
         if (entry == trashed.end()) {
-            refuse("the metadata no longer keeps one of them as trashed");
+            const auto was = byStamp(known, stamp);
+            std::map<std::string, zr::TrashFolder> trashes;
+            refuse(was != known.end() && !stillTrashed(*was, trashes)
+                       ? stemOf(was->key, config.presetExt) + kNoLongerTrashed
+                       : "the metadata no longer keeps one of them as trashed");
             continue;
         }
         std::string path;

@@ -1,10 +1,12 @@
 #include "zr/file/move_note.h"
 
 #include "qk/string/grapheme.h"
+#include "zr/file/entry_identity.h"
+#include "zr/file/entry_name.h"
+#include "zr/file/rename_records.h"
 
 #include <atomic>
 #include <cerrno>
-#include <charconv>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -12,7 +14,6 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
-#include <sys/sysmacros.h>
 #include <unistd.h>
 
 namespace zr {
@@ -22,18 +23,22 @@ namespace {
 std::atomic<MoveStepHook> stepHook{nullptr};
 
 constexpr std::string_view kNoteEnd = ".moving";
-// A note is written and locked under this ending, and takes its name only
-// whole: a note under its name is never half written nor, while its rename
-// runs, unlocked.
+// A note or a record is written and locked under this ending, and takes
+// its name only whole: under its name it is never half written nor, while
+// its rename runs, unlocked.
 constexpr std::string_view kPendingEnd = ".noting";
-constexpr std::string_view kFormat = "zr move 2";
-// Notes of before the claim was noted: read as of a claim never made.
-constexpr std::string_view kFirstFormat = "zr move 1";
-constexpr std::string_view kClaimWord = "claimed";
+constexpr std::string_view kRecordEnd = ".rename";
+// The note's form: the rename's kind and names, for other users' programs.
+constexpr std::string_view kNoteFormat = "zr move 3";
+// Notes of earlier versions, still read for what they tell of another
+// user's rename.
+constexpr std::string_view kOlderNoteFormats[] = {"zr move 1", "zr move 2"};
+constexpr std::string_view kRecordFormat = "zr rename 1";
+constexpr std::string_view kClaimWord = "claimed ";
 // Room left in a file name for the unique part.
 constexpr int kMaxBaseBytes = 200;
 constexpr unsigned kNameAttempts = 64;
-constexpr size_t kMaxNoteBytes = 4096;
+constexpr size_t kMaxRecordBytes = 4096;
 
 constexpr const char* kKindNames[] = {"link", "claim", "folder", "entries"};
 
@@ -57,15 +62,6 @@ bool sameFolder(const std::string& a, const std::string& b) {
     return ::stat(a.c_str(), &x) == 0 && ::stat(b.c_str(), &y) == 0 && x.st_dev == y.st_dev && x.st_ino == y.st_ino;
 }
 
-// A plain name of an entry of the note's own folder: the note never leads
-// anywhere else.
-bool isPlainLeaf(std::string_view leaf) {
-    if (leaf.empty() || leaf == "." || leaf == ".." || leaf.size() > 255) return false;
-    for (const char c : leaf)
-        if (c == '/' || static_cast<unsigned char>(c) < 0x20 || c == 0x7f) return false;
-    return true;
-}
-
 bool writeAll(int fd, std::string_view bytes) {
     while (!bytes.empty()) {
         const ssize_t n = ::write(fd, bytes.data(), bytes.size());
@@ -77,223 +73,336 @@ bool writeAll(int fd, std::string_view bytes) {
     return true;
 }
 
-std::string noteBase(const std::string& folder, std::string_view toLeaf, unsigned attempt) {
+// ".<pid>-<count>-<ticks>-<attempt>" in hex: no other rename makes it.
+std::string uniquePart(unsigned attempt) {
     static std::atomic<unsigned> counter{0};
     const auto ticks = std::chrono::steady_clock::now().time_since_epoch().count();
     char unique[64];
     std::snprintf(unique, sizeof unique, ".%x-%x-%llx-%x", unsigned(::getpid()), counter.fetch_add(1),
                   static_cast<unsigned long long>(ticks), attempt);
-    return folder + "/." + std::string(fittedLeaf(toLeaf)) + unique;
+    return unique;
 }
 
-// Which entry a name holds: a removed entry's inode may be given to the
-// next one made, its birth time (where kept) tells them apart.
-struct Identity {
-    unsigned long long device = 0, inode = 0;
-    bool born = false;
-    unsigned long long birthSeconds = 0, birthNanos = 0;
-};
-
-bool operator==(const Identity& a, const Identity& b) {
-    return a.device == b.device && a.inode == b.inode && a.born == b.born && a.birthSeconds == b.birthSeconds &&
-           a.birthNanos == b.birthNanos;
+void closeKeepingError(int fd) {
+    const int error = errno;
+    ::close(fd);
+    errno = error;
 }
 
-bool identityOf(const char* path, Identity& out) {
-    struct statx info {};
-    if (::statx(AT_FDCWD, path, AT_SYMLINK_NOFOLLOW, STATX_INO | STATX_BTIME, &info) != 0) return false;
-    out = Identity{makedev(info.stx_dev_major, info.stx_dev_minor), info.stx_ino, (info.stx_mask & STATX_BTIME) != 0};
-    if (out.born) {
-        // Kept as its bits: a time before 1970 comes back the same.
-        out.birthSeconds = static_cast<unsigned long long>(info.stx_btime.tv_sec);
-        out.birthNanos = info.stx_btime.tv_nsec;
+// Names go into a record a line each: a line feed in one (or the escape
+// itself) is written escaped.
+std::string escapedName(std::string_view name) {
+    std::string out;
+    for (const char c : name) {
+        if (c == '\\') out += "\\\\";
+        else if (c == '\n') out += "\\n";
+        else out += c;
+    }
+    return out;
+}
+
+bool unescapeName(std::string_view text, std::string& out) {
+    out.clear();
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != '\\') {
+            out += text[i];
+            continue;
+        }
+        if (++i == text.size() || (text[i] != '\\' && text[i] != 'n')) return false;
+        out += text[i] == 'n' ? '\n' : '\\';
     }
     return true;
 }
 
-struct Note {
-    MoveKind kind = MoveKind::Link;
-    std::string to, from;
-    // The entry that moves, as it was before the first step.
-    unsigned long long device = 0, inode = 0;
-    // What the rename made under the new name, once it had made it.
-    bool claimed = false;
-    Identity claim{};
-};
-
-std::string identityText(const struct stat& info) {
-    return std::to_string(static_cast<unsigned long long>(info.st_dev)) + " " +
-           std::to_string(static_cast<unsigned long long>(info.st_ino));
-}
-
-std::string claimText(const Identity& claim) {
-    std::string text = std::string(kClaimWord) + " " + std::to_string(claim.device) + " " + std::to_string(claim.inode);
-    if (claim.born) text += " " + std::to_string(claim.birthSeconds) + " " + std::to_string(claim.birthNanos);
-    return text + "\n";
-}
-
-// Numbers in decimal, one blank between them; as many as `out` holds, or
-// fewer where `fewest` allows. How many there were, 0 where it is not that.
-size_t parseNumbers(std::string_view text, unsigned long long* out, size_t most, size_t fewest) {
-    size_t count = 0;
-    while (count < most) {
-        const char* end = text.data() + text.size();
-        const auto [stop, error] = std::from_chars(text.data(), end, out[count]);
-        if (error != std::errc() || stop == text.data()) return 0;
-        ++count;
-        if (stop == end) return count >= fewest ? count : 0;
-        if (*stop != ' ') return 0;
-        text.remove_prefix(size_t(stop - text.data()) + 1);
-    }
-    return 0;
-}
-
-// "claimed", the device, the inode and, where the file system keeps one,
-// the birth time (seconds, nanoseconds).
-bool parseClaim(std::string_view line, Note& out) {
-    if (!line.starts_with(std::string(kClaimWord) + " ")) return false;
-    unsigned long long numbers[4];
-    const size_t count = parseNumbers(line.substr(kClaimWord.size() + 1), numbers, 4, 2);
-    if (count != 2 && count != 4) return false;
-    out.claimed = true;
-    out.claim = Identity{numbers[0], numbers[1], count == 4, count == 4 ? numbers[2] : 0, count == 4 ? numbers[3] : 0};
-    return true;
-}
-
-// "zr move 2", the kind, the new name, the old name (empty where it is in
-// another folder), the entry's device and inode; a line each, and a last
-// one of the claim once it is made. A note of the first form has none.
-bool parseNote(std::string_view text, Note& out) {
-    std::string_view lines[5];
-    for (std::string_view& line : lines) {
+// Splits off the first `count` lines; false where there are fewer.
+bool takeLines(std::string_view& text, std::string_view* lines, size_t count) {
+    for (size_t i = 0; i < count; ++i) {
         const size_t end = text.find('\n');
         if (end == std::string_view::npos) return false;
-        line = text.substr(0, end);
+        lines[i] = text.substr(0, end);
         text.remove_prefix(end + 1);
     }
-    const bool first = lines[0] == kFirstFormat;
-    if (!first && lines[0] != kFormat) return false;
-    int kind = -1;
+    return true;
+}
+
+int kindOf(std::string_view name) {
     for (int k = 0; k < 4; ++k)
-        if (lines[1] == kKindNames[k]) kind = k;
-    if (kind < 0 || !isPlainLeaf(lines[2]) || (!lines[3].empty() && !isPlainLeaf(lines[3]))) return false;
-    out = Note{MoveKind(kind), std::string(lines[2]), std::string(lines[3])};
-    unsigned long long entry[2];
-    if (parseNumbers(lines[4], entry, 2, 2) != 2) return false;
-    out.device = entry[0];
-    out.inode = entry[1];
-    if (first || text.empty()) return text.empty();
-    // A claim line cut off by the kill: the claim cannot be told.
+        if (name == kKindNames[k]) return k;
+    return -1;
+}
+
+// What this user's program wrote of its own rename, where no one else can
+// write: the only thing a rename cut short is put right from.
+struct Record {
+    MoveKind kind = MoveKind::Link;
+    EntryIdentity folder; // the folder of the new name
+    std::string to, from; // from is empty where the old name is in another folder
+    EntryIdentity source; // the entry that moves, as it was before the first step
+    std::string note;     // the note's name beside the new one
+    EntryIdentity noteIdentity;
+    // What the rename made under the new name, once it had made it.
+    bool claimed = false;
+    EntryIdentity claim;
+};
+
+std::string recordText(const Record& r) {
+    return std::string(kRecordFormat) + "\n" + kKindNames[int(r.kind)] + "\n" + identityText(r.folder) + "\n" +
+           escapedName(r.to) + "\n" + escapedName(r.from) + "\n" + identityText(r.source) + "\n" +
+           escapedName(r.note) + "\n" + identityText(r.noteIdentity) + "\n";
+}
+
+// The lines recordText writes, then the claim's, once made; a claim line
+// that the kill cut off is one never made.
+bool parseRecord(std::string_view text, Record& out) {
+    std::string_view lines[8];
+    if (!takeLines(text, lines, 8) || lines[0] != kRecordFormat) return false;
+    const int kind = kindOf(lines[1]);
+    if (kind < 0 || !parseIdentity(lines[2], out.folder) || !unescapeName(lines[3], out.to) ||
+        !unescapeName(lines[4], out.from) || !parseIdentity(lines[5], out.source) ||
+        !unescapeName(lines[6], out.note) || !parseIdentity(lines[7], out.noteIdentity))
+        return false;
+    out.kind = MoveKind(kind);
+    // Plain names of the folder's own entries: a record leads nowhere else.
+    if (!isPlainEntryName(out.to) || (!out.from.empty() && !isPlainEntryName(out.from)) || !isPlainEntryName(out.note))
+        return false;
     const size_t end = text.find('\n');
     if (end == std::string_view::npos) return true;
-    return end + 1 == text.size() && parseClaim(text.substr(0, end), out);
+    const std::string_view claim = text.substr(0, end);
+    out.claimed = claim.starts_with(kClaimWord) && parseIdentity(claim.substr(kClaimWord.size()), out.claim);
+    return out.claimed || claim.empty();
+}
+
+// What a note tells other users' programs of a rename: its names.
+bool parseNote(std::string_view text, CutMove& out) {
+    std::string_view lines[4];
+    if (!takeLines(text, lines, 4)) return false;
+    bool known = lines[0] == kNoteFormat;
+    for (const std::string_view older : kOlderNoteFormats) known = known || lines[0] == older;
+    if (!known || kindOf(lines[1]) < 0 || !isPlainEntryName(lines[2]) ||
+        (!lines[3].empty() && !isPlainEntryName(lines[3])))
+        return false;
+    out = CutMove{std::string(lines[2]), std::string(lines[3]), CutMove::End::Theirs};
+    return true;
+}
+
+// Makes `name` in `folder` holding `text`, locked and whole: written under
+// `pending` first, which a clean-up takes for a rename never started.
+// `made` hears the file's identity before anything is written. The open
+// file, or -1 with errno set and nothing left behind.
+template <class Made>
+int makeLockedFile(int folder, const std::string& pending, const std::string& name, mode_t mode,
+                   const std::string& text, const Made& made) {
+    const int fd = ::openat(folder, pending.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+    if (fd < 0) return -1;
+    EntryIdentity identity;
+    // A rename, not a link: a FUSE file system may give a second link an
+    // inode (and so a lock) of its own.
+    if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && identityOf(fd, identity) && made(identity) && writeAll(fd, text) &&
+        ::renameat(folder, pending.c_str(), folder, name.c_str()) == 0)
+        return fd;
+    closeKeepingError(fd);
+    const int error = errno;
+    ::unlinkat(folder, pending.c_str(), 0);
+    errno = error;
+    return -1;
+}
+
+bool holds(int folder, const std::string& name, const EntryIdentity& identity) {
+    EntryIdentity now;
+    return identityAt(folder, name.c_str(), now) && now == identity;
+}
+
+// The same folder by device and inode: an overlay gives a folder a new
+// birth time when it copies it up to take a change.
+bool holdsFolder(int folder, const std::string& name, const EntryIdentity& identity) {
+    EntryIdentity now;
+    return identityAt(folder, name.c_str(), now) && now.sameNumbers(identity);
+}
+
+// The note goes where it still is the one the rename made.
+void removeNote(int folder, const std::string& name, const EntryIdentity& identity) {
+    if (holds(folder, name, identity)) ::unlinkat(folder, name.c_str(), 0);
 }
 
 bool isStandIn(const struct stat& info) {
     return S_ISREG(info.st_mode) && info.st_size == 0 && (info.st_mode & 07777) == kStandInMode;
 }
 
-// Whether `path` holds what the rename made there itself.
-bool holdsClaim(const std::string& path, const Note& note) {
-    Identity now;
-    return note.claimed && identityOf(path.c_str(), now) && now == note.claim;
-}
-
-bool isEntryOf(const struct stat& info, const Note& note) {
-    return static_cast<unsigned long long>(info.st_dev) == note.device &&
-           static_cast<unsigned long long>(info.st_ino) == note.inode;
-}
-
 // The links of the file as the file system has them now: FUSE keeps each
 // name's count apart, and one name's does not drop when another is unlinked.
-unsigned linkCountNow(const std::string& path) {
+unsigned linkCountNow(int folder, const std::string& name) {
     struct statx now {};
-    if (::statx(AT_FDCWD, path.c_str(), AT_SYMLINK_NOFOLLOW | AT_STATX_FORCE_SYNC, STATX_NLINK, &now) != 0) return 0;
+    if (::statx(folder, name.c_str(), AT_SYMLINK_NOFOLLOW | AT_STATX_FORCE_SYNC, STATX_NLINK, &now) != 0) return 0;
     return now.stx_nlink;
 }
 
-CutMove::End settleLink(const std::string& folder, const Note& note, bool claimHeld) {
+bool makeFolderAt(int folder, const char* name, unsigned mode) {
+    const mode_t bits = mode_t(mode) & 07777;
+    if (::mkdirat(folder, name, bits) != 0) return false;
+    struct stat made;
+    if (::fstatat(folder, name, &made, AT_SYMLINK_NOFOLLOW) == 0 && (made.st_mode & 07777) != bits)
+        ::fchmodat(folder, name, bits, 0);
+    return true;
+}
+
+int openFolderAt(int folder, const char* name, bool follow) {
+    return ::openat(folder, name, O_RDONLY | O_DIRECTORY | O_CLOEXEC | (follow ? 0 : O_NOFOLLOW));
+}
+
+bool namesIn(int folder, std::vector<std::string>& names) {
+    const int copy = ::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    DIR* dir = copy >= 0 ? ::fdopendir(copy) : nullptr;
+    if (dir == nullptr) {
+        if (copy >= 0) ::close(copy);
+        return false;
+    }
+    while (const dirent* entry = ::readdir(dir))
+        if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0)
+            names.emplace_back(entry->d_name);
+    ::closedir(dir);
+    return true;
+}
+
+// Every entry of the open folder `from` into the open folder `to`, as
+// mergeFolderInto does; `from` itself stays, empty once all went.
+bool mergeEntries(int from, int to, const MoveNote* note) {
+    std::vector<std::string> names;
+    if (!namesIn(from, names)) return false;
+    for (const std::string& name : names) {
+        const char* leaf = name.c_str();
+        if (::renameat2(from, leaf, to, leaf, RENAME_NOREPLACE) != 0) {
+            const int error = errno;
+            struct stat inner, there;
+            const bool folder = ::fstatat(from, leaf, &inner, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(inner.st_mode);
+            // A folder in both (one half moved before), or one that cannot move whole.
+            const bool merge =
+                folder && ((error == EEXIST && ::fstatat(to, leaf, &there, AT_SYMLINK_NOFOLLOW) == 0 &&
+                            S_ISDIR(there.st_mode)) ||
+                           (error == EXDEV && makeFolderAt(to, leaf, inner.st_mode)));
+            if (!merge) {
+                errno = error;
+                return false;
+            }
+            const int a = openFolderAt(from, leaf, false), b = openFolderAt(to, leaf, false);
+            const bool merged = a >= 0 && b >= 0 && mergeEntries(a, b, note);
+            if (a >= 0) closeKeepingError(a);
+            if (b >= 0) closeKeepingError(b);
+            if (!merged || ::unlinkat(from, leaf, AT_REMOVEDIR) != 0) return false;
+        }
+        if (note != nullptr) note->step(MoveStep::EntryMoved);
+    }
+    return true;
+}
+
+// The moved entries back into the old folder, which the rename had made
+// its claim on; each of the two the one the record names.
+bool mergeBack(int folder, const Record& r) {
+    const int claim = openFolderAt(folder, r.to.c_str(), false), source = openFolderAt(folder, r.from.c_str(), false);
+    EntryIdentity a, b;
+    const bool merged = claim >= 0 && source >= 0 && identityOf(claim, a) && a == r.claim && identityOf(source, b) &&
+                        b.sameNumbers(r.source) && mergeEntries(claim, source, nullptr);
+    if (claim >= 0) closeKeepingError(claim);
+    if (source >= 0) closeKeepingError(source);
+    return merged && ::unlinkat(folder, r.to.c_str(), AT_REMOVEDIR) == 0;
+}
+
+CutMove::End settleLink(int folder, const Record& r, bool claimHeld) {
     // Not the link the rename made: the name is someone else's.
     if (!claimHeld) return CutMove::End::Undone;
-    if (note.from.empty()) {
+    if (r.from.empty()) {
         // Its old name is in another folder: the second link goes from here.
-        const std::string path = folder + "/" + note.to;
-        const unsigned links = linkCountNow(path);
+        const unsigned links = linkCountNow(folder, r.to);
         if (links == 1) return CutMove::End::Whole;
-        return links > 1 && ::unlink(path.c_str()) == 0 ? CutMove::End::Undone : CutMove::End::Left;
+        return links > 1 && ::unlinkat(folder, r.to.c_str(), 0) == 0 ? CutMove::End::Undone : CutMove::End::Left;
     }
-    const std::string from = folder + "/" + note.from;
-    struct stat source;
-    if (::lstat(from.c_str(), &source) != 0 || !isEntryOf(source, note)) return CutMove::End::Whole;
+    if (!holds(folder, r.from, r.source)) return CutMove::End::Whole;
     // Both names hold the file: the rename is whole once the old one goes,
     // as where it had come in one step.
-    return ::unlink(from.c_str()) == 0 ? CutMove::End::Whole : CutMove::End::Left;
+    return ::unlinkat(folder, r.from.c_str(), 0) == 0 ? CutMove::End::Whole : CutMove::End::Left;
 }
 
 // Puts one rename right from where it stopped: what it made under the new
 // name goes while the old name still holds the entry (a stand-in or an
 // empty folder; the moved entries go back). Of a file under both names the
 // old one goes, as the rename had meant, or the new one where the old is in
-// another folder, which the note does not lead to. Only the entry the
-// claim made, by its identity, is ever touched under the new name.
-CutMove::End settle(const std::string& folder, const Note& note) {
-    const std::string to = folder + "/" + note.to;
+// another folder. Only entries of the identities the record gives are
+// touched, and only in the open folder it names.
+CutMove::End settle(int folder, const Record& r) {
     struct stat target;
-    if (::lstat(to.c_str(), &target) != 0) return CutMove::End::Undone;
+    if (::fstatat(folder, r.to.c_str(), &target, AT_SYMLINK_NOFOLLOW) != 0) return CutMove::End::Undone;
     // Stopped before its claim, or the claim failed on a name already
     // taken: nothing moved, and what is there is not the rename's.
-    if (!note.claimed) return CutMove::End::Undone;
-    const bool claimHeld = holdsClaim(to, note);
-    if (note.kind == MoveKind::Claim) {
+    if (!r.claimed) return CutMove::End::Undone;
+    const bool claimHeld = holds(folder, r.to, r.claim);
+    if (r.kind == MoveKind::Claim) {
         if (!claimHeld || !isStandIn(target)) return CutMove::End::Whole;
-        return ::unlink(to.c_str()) == 0 ? CutMove::End::Undone : CutMove::End::Left;
+        return ::unlinkat(folder, r.to.c_str(), 0) == 0 ? CutMove::End::Undone : CutMove::End::Left;
     }
-    if (note.kind == MoveKind::Link) return settleLink(folder, note, claimHeld);
+    if (r.kind == MoveKind::Link) return settleLink(folder, r, claimHeld);
     // Without the old name nothing tells a claimed folder from the one it became.
-    if (note.from.empty()) return CutMove::End::Left;
-    const std::string from = folder + "/" + note.from;
+    if (r.from.empty()) return CutMove::End::Left;
     struct stat source;
-    if (::lstat(from.c_str(), &source) != 0) return CutMove::End::Whole;
-    if (!claimHeld || !S_ISDIR(target.st_mode) || !S_ISDIR(source.st_mode)) return CutMove::End::Left;
-    if (note.kind == MoveKind::FolderClaim)
-        return ::rmdir(to.c_str()) == 0 ? CutMove::End::Undone : CutMove::End::Left;
-    return mergeFolderInto(to, from) ? CutMove::End::Undone : CutMove::End::Left;
+    if (::fstatat(folder, r.from.c_str(), &source, AT_SYMLINK_NOFOLLOW) != 0) return CutMove::End::Whole;
+    if (!claimHeld || !S_ISDIR(target.st_mode) || !S_ISDIR(source.st_mode) || !holdsFolder(folder, r.from, r.source))
+        return CutMove::End::Left;
+    if (r.kind == MoveKind::FolderClaim)
+        return ::unlinkat(folder, r.to.c_str(), AT_REMOVEDIR) == 0 ? CutMove::End::Undone : CutMove::End::Left;
+    return mergeBack(folder, r) ? CutMove::End::Undone : CutMove::End::Left;
 }
 
-void settleLocked(const std::string& folder, const std::string& name, int fd, bool own, std::vector<CutMove>& out) {
-    const std::string path = folder + "/" + name;
-    // A rename starts only once its note has its name.
-    if (name.ends_with(kPendingEnd)) {
-        if (own) ::unlink(path.c_str());
-        return;
-    }
-    char text[kMaxNoteBytes];
-    const ssize_t read = ::read(fd, text, sizeof text);
-    Note note;
-    // Of no rename of this version: left as it is.
-    if (read <= 0 || !parseNote(std::string_view(text, size_t(read)), note)) return;
-    if (!name.starts_with("." + std::string(fittedLeaf(note.to)) + ".")) return;
-    const CutMove::End end = own ? settle(folder, note) : CutMove::End::Theirs;
-    if (end == CutMove::End::Undone || end == CutMove::End::Whole) ::unlink(path.c_str());
-    out.push_back({note.to, note.from, end});
-}
-
-// One note of the folder; nothing added where a rename still runs (its
-// lock is held) or a note is only being made.
-void settleNote(const std::string& folder, const std::string& name, std::vector<CutMove>& out) {
-    const std::string path = folder + "/" + name;
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+// One record of a rename whose folder is the open `folder` (identity
+// `here`); nothing where the rename still runs (its lock is held) or
+// another program of this user's puts it right now.
+void settleRecord(int folder, const EntryIdentity& here, int records, const std::string& name,
+                  std::vector<CutMove>& out) {
+    const int fd = ::openat(records, name.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) return;
     struct stat info;
-    const bool file = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
-    const bool own = file && info.st_uid == ::geteuid();
-    // Held by the rename, or by another program putting it right now.
-    if (!file || ::flock(fd, (own ? LOCK_EX : LOCK_SH) | LOCK_NB) != 0) {
+    // Kept locked until the record goes: no other program acts on it meanwhile.
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_uid != ::geteuid() ||
+        ::flock(fd, LOCK_EX | LOCK_NB) != 0) {
         ::close(fd);
         return;
     }
-    // Kept locked until the note goes: no other program acts on it meanwhile.
-    settleLocked(folder, name, fd, own, out);
+    // Unlocked while still pending: its rename never started.
+    if (name.ends_with(kPendingEnd)) ::unlinkat(records, name.c_str(), 0);
+    char text[kMaxRecordBytes];
+    const ssize_t read = name.ends_with(kRecordEnd) ? ::read(fd, text, sizeof text) : 0;
+    Record r;
+    if (read > 0 && parseRecord(std::string_view(text, size_t(read)), r)) {
+        // Of a folder that went, whose numbers another one has now.
+        if (!(r.folder == here)) {
+            ::unlinkat(records, name.c_str(), 0);
+        } else {
+            const CutMove::End end = settle(folder, r);
+            if (end == CutMove::End::Undone || end == CutMove::End::Whole) {
+                removeNote(folder, r.note, r.noteIdentity);
+                removeNote(folder, r.note.substr(0, r.note.size() - kNoteEnd.size()) + std::string(kPendingEnd),
+                           r.noteIdentity);
+                ::unlinkat(records, name.c_str(), 0);
+            }
+            out.push_back({r.to, r.from, end});
+        }
+    }
+    ::close(fd);
+}
+
+// Another user's note that no running rename holds: their program puts it
+// right; this one only says so, and touches nothing.
+void tellTheirNote(int folder, const std::string& name, std::vector<CutMove>& out) {
+    if (name.ends_with(kPendingEnd)) return;
+    const int fd = ::openat(folder, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return;
+    struct stat info;
+    char text[kMaxRecordBytes];
+    CutMove cut;
+    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_uid != ::geteuid() &&
+        ::flock(fd, LOCK_SH | LOCK_NB) == 0) {
+        const ssize_t read = ::read(fd, text, sizeof text);
+        if (read > 0 && parseNote(std::string_view(text, size_t(read)), cut) &&
+            name.starts_with("." + std::string(fittedLeaf(cut.name)) + "."))
+            out.push_back(std::move(cut));
+    }
     ::close(fd);
 }
 
@@ -308,41 +417,60 @@ bool isMoveNoteName(std::string_view name) {
 }
 
 bool MoveNote::open(MoveKind kind, const char* from, const char* to) {
-    const std::string folder = folderOf(to);
+    close();
+    const std::string folderPath = folderOf(to);
     const std::string_view toLeaf = leafOf(to);
-    const bool beside = sameFolder(folderOf(from), folder);
-    struct stat entry;
-    if (::lstat(from, &entry) != 0) return false;
-    const std::string text = std::string(kFormat) + "\n" + kKindNames[int(kind)] + "\n" + std::string(toLeaf) + "\n" +
-                             (beside ? std::string(leafOf(from)) : std::string()) + "\n" + identityText(entry) + "\n";
+    const bool beside = sameFolder(folderOf(from), folderPath);
+    Record r;
+    r.kind = kind;
+    r.to = std::string(toLeaf);
+    if (beside) r.from = std::string(leafOf(from));
+    folder_ = FolderHandle::open(folderPath);
+    if (!folder_.isOpen() || !identityAt(AT_FDCWD, from, r.source)) return false;
+    records_ = recordFolderForWriting();
+    if (!records_.isOpen()) return false;
+    const std::string noteText = std::string(kNoteFormat) + "\n" + kKindNames[int(kind)] + "\n" + r.to + "\n" +
+                                 r.from + "\n" + std::to_string(r.source.device) + " " +
+                                 std::to_string(r.source.inode) + "\n";
     for (unsigned attempt = 0; attempt < kNameAttempts; ++attempt) {
-        const std::string base = noteBase(folder, toLeaf, attempt);
-        const std::string pending = base + std::string(kPendingEnd);
+        const std::string unique = uniquePart(attempt);
+        const std::string base = "." + std::string(fittedLeaf(toLeaf)) + unique;
+        r.note = base + std::string(kNoteEnd);
+        // The record comes once the note is made: an overlay copies the
+        // folder up for it, and gives the folder its lasting numbers then.
+        const auto record = [&](const EntryIdentity& noteIdentity) {
+            r.noteIdentity = noteIdentity;
+            if (!identityOf(folder_.fd(), r.folder)) return false;
+            const std::string named = recordNamePrefix(r.folder.device, r.folder.inode) + unique.substr(1);
+            record_ = makeLockedFile(records_.fd(), named + std::string(kPendingEnd), named + std::string(kRecordEnd),
+                                     0600, recordText(r), [](const EntryIdentity&) { return true; });
+            recordName_ = named + std::string(kRecordEnd);
+            return record_ >= 0;
+        };
         // Readable by the folder's other users, whose programs then see by
         // its lock whether it still runs.
-        fd_ = ::open(pending.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
-        if (fd_ < 0 && errno == EEXIST) continue;
-        if (fd_ < 0) return false;
-        path_ = base + std::string(kNoteEnd);
-        // A rename, as a FUSE file system may give a second link an inode
-        // (and so a lock) of its own.
-        if (::flock(fd_, LOCK_EX | LOCK_NB) == 0 && writeAll(fd_, text) && ::rename(pending.c_str(), path_.c_str()) == 0)
+        note_ = makeLockedFile(folder_.fd(), base + std::string(kPendingEnd), r.note, 0644, noteText, record);
+        if (note_ >= 0) {
+            noteName_ = r.note;
+            noteIdentity_ = r.noteIdentity;
             return true;
+        }
         const int error = errno;
-        ::close(fd_);
-        fd_ = -1;
-        ::unlink(pending.c_str());
+        dropRecord();
         errno = error;
-        return false;
+        if (error != EEXIST) return false;
     }
     errno = EEXIST;
     return false;
 }
 
 bool MoveNote::claimed(const char* path) {
-    Identity claim{};
-    if (!identityOf(path, claim)) return false;
-    if (!writeAll(fd_, claimText(claim)) || ::fsync(fd_) != 0) return false;
+    EntryIdentity claim;
+    if (!identityAt(AT_FDCWD, path, claim)) return false;
+    // Synced, and the record's own name with it, before anything moves.
+    if (!writeAll(record_, std::string(kClaimWord) + identityText(claim) + "\n") || ::fsync(record_) != 0 ||
+        ::fsync(records_.fd()) != 0)
+        return false;
     step(MoveStep::Claimed);
     return true;
 }
@@ -351,59 +479,59 @@ void MoveNote::step(MoveStep step) const {
     if (const MoveStepHook hook = stepHook.load()) hook(step);
 }
 
-void MoveNote::close() {
-    if (fd_ < 0) return;
-    // Removed while locked, so that no one takes it for a rename cut short;
-    // FUSE keeps an open file's removed name hidden only until the close.
-    ::unlink(path_.c_str());
-    ::close(fd_);
-    fd_ = -1;
+void MoveNote::dropRecord() {
+    if (record_ < 0) return;
+    ::unlinkat(records_.fd(), recordName_.c_str(), 0);
+    ::close(record_);
+    record_ = -1;
 }
 
-std::vector<CutMove> settleCutMoves(const std::string& folder) {
-    std::vector<std::string> names;
-    if (DIR* dir = ::opendir(folder.c_str())) {
-        while (const dirent* entry = ::readdir(dir))
-            if (isMoveNoteName(entry->d_name)) names.emplace_back(entry->d_name);
-        ::closedir(dir);
+void MoveNote::close() {
+    if (note_ >= 0) {
+        // Removed while locked, so that no one takes it for a rename cut
+        // short; FUSE keeps an open file's removed name hidden only until
+        // the close. The note before the record: a record without its note
+        // is still put right.
+        removeNote(folder_.fd(), noteName_, noteIdentity_);
+        ::close(note_);
+        note_ = -1;
     }
+    dropRecord();
+    folder_ = FolderHandle();
+    records_ = FolderHandle();
+}
+
+std::vector<CutMove> settleCutMoves(const std::string& folderPath) {
     std::vector<CutMove> out;
-    for (const std::string& name : names) settleNote(folder, name, out);
+    const FolderHandle folder = FolderHandle::open(folderPath);
+    EntryIdentity here;
+    if (!folder.isOpen() || !identityOf(folder.fd(), here)) return out;
+    const std::string prefix = recordNamePrefix(here.device, here.inode);
+    for (const FolderHandle& records : recordFolders()) {
+        std::vector<std::string> names;
+        if (!records.list(names)) continue;
+        for (const std::string& name : names)
+            if (name.starts_with(prefix)) settleRecord(folder.fd(), here, records.fd(), name, out);
+    }
+    std::vector<std::string> names;
+    if (folder.list(names))
+        for (const std::string& name : names)
+            if (isMoveNoteName(name)) tellTheirNote(folder.fd(), name, out);
     return out;
 }
 
 bool makeFolderWithMode(const std::string& path, unsigned mode) {
-    const mode_t bits = mode_t(mode) & 07777;
-    if (::mkdir(path.c_str(), bits) != 0) return false;
-    struct stat made;
-    if (::lstat(path.c_str(), &made) == 0 && (made.st_mode & 07777) != bits) ::chmod(path.c_str(), bits);
-    return true;
+    return makeFolderAt(AT_FDCWD, path.c_str(), mode);
 }
 
 bool mergeFolderInto(const std::string& from, const std::string& to, const MoveNote* note) {
-    std::vector<std::string> names;
-    DIR* dir = ::opendir(from.c_str());
-    if (dir == nullptr) return false;
-    while (const dirent* entry = ::readdir(dir))
-        if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0) names.emplace_back(entry->d_name);
-    ::closedir(dir);
-    for (const std::string& name : names) {
-        const std::string a = from + "/" + name, b = to + "/" + name;
-        if (::renameat2(AT_FDCWD, a.c_str(), AT_FDCWD, b.c_str(), RENAME_NOREPLACE) != 0) {
-            const int error = errno;
-            struct stat inner, there;
-            const bool folder = ::lstat(a.c_str(), &inner) == 0 && S_ISDIR(inner.st_mode);
-            // A folder in both (one half moved before), or one that cannot move whole.
-            const bool merge = folder && ((error == EEXIST && ::lstat(b.c_str(), &there) == 0 && S_ISDIR(there.st_mode)) ||
-                                          (error == EXDEV && makeFolderWithMode(b, inner.st_mode)));
-            if (!merge || !mergeFolderInto(a, b, note)) {
-                if (!merge) errno = error;
-                return false;
-            }
-        }
-        if (note != nullptr) note->step(MoveStep::EntryMoved);
-    }
-    return ::rmdir(from.c_str()) == 0;
+    const int a = openFolderAt(AT_FDCWD, from.c_str(), true);
+    if (a < 0) return false;
+    const int b = openFolderAt(AT_FDCWD, to.c_str(), true);
+    const bool merged = b >= 0 && mergeEntries(a, b, note);
+    closeKeepingError(a);
+    if (b >= 0) closeKeepingError(b);
+    return merged && ::rmdir(from.c_str()) == 0;
 }
 
 } // namespace zr

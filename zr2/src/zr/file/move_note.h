@@ -1,5 +1,8 @@
 #pragma once
 
+#include "zr/file/entry_identity.h"
+#include "zr/file/folder_handle.h"
+
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -11,17 +14,19 @@ namespace zr {
 // or cannot move a folder whole (an overlay's lower layer), a rename takes
 // several steps, and a process killed between them leaves something that
 // is neither the old state nor the new: a stand-in or an empty folder under
-// the new name, a file under both names, a folder split in two. A note
-// beside the new name, locked for as long as the rename runs, says which
-// rename it was, so that whoever looks at the folder next puts it right.
+// the new name, a file under both names, a folder split in two.
 //
-// The note is a hidden file in the folder of the new name holding the two
-// plain names (the old one only where both are in that one folder); it is
-// acted on only when it is this user's own and no running rename holds it,
-// and leads to nothing outside its folder. Until the rename has made its
-// claim on the new name, and noted which entry that is, whatever is there
-// may be someone else's: a note without it leads to nothing but its own
-// removal.
+// Such a rename keeps a record of itself in this user's own records folder
+// (rename_records.h), where no one else can write or lock: which folder,
+// by its identity, which plain names in it, which entry moves and, synced
+// before anything moves onto it, which entry the rename made under the new
+// name. The record is locked while the rename runs; the next look at the
+// folder by a program of this user puts a rename cut short right from its
+// record alone, touching only entries of the identities it gives. A note
+// beside the new name, locked as long, shows other programs that a rename
+// runs there, and another user's program what was cut short; nothing is
+// ever moved or removed on a note's word, for anyone who may write the
+// folder can make one, even as a link to a file of this user's own.
 enum class MoveKind : uint8_t {
     Link,        // a hard link under the new name, then the old one unlinked
     Claim,       // an empty stand-in under the new name, then the rename onto it
@@ -43,21 +48,26 @@ public:
     MoveNote& operator=(const MoveNote&) = delete;
     ~MoveNote() { close(); }
 
-    // Writes and locks the note for a rename of `from` to `to`; false with
-    // errno set where it cannot be made (the rename should not start then).
+    // Writes and locks the record and the note for a rename of `from` to
+    // `to`; false with errno set where they cannot be made (the rename
+    // should not start then).
     bool open(MoveKind kind, const char* from, const char* to);
-    // The rename made the entry at `path` under the new name: the note
+    // The rename made the entry at `path` under the new name: the record
     // takes its identity, synced, before anything moves onto it, and only
     // an entry of that identity is ever put right. False with errno set
-    // where it cannot be noted (the claim should go then).
+    // where it cannot be recorded (the claim should go then).
     bool claimed(const char* path);
     void step(MoveStep step) const;
-    // The rename is whole, or was undone: the note goes.
+    // The rename is whole, or was undone: the note and the record go.
     void close();
 
 private:
-    std::string path_;
-    int fd_ = -1;
+    void dropRecord();
+
+    FolderHandle folder_, records_;
+    std::string noteName_, recordName_;
+    EntryIdentity noteIdentity_;
+    int note_ = -1, record_ = -1;
 };
 
 // A stand-in's own mode: no file that is meant to be kept has it, and no
@@ -73,17 +83,18 @@ struct CutMove {
         Undone, // the old name holds it all again
         Whole,  // the new name holds it all
         Left,   // not put right: something is in the way
-        Theirs, // another user's rename, left for their program
+        Theirs, // another user's rename, by its note: left for their program
     };
     std::string name; // the new name, as in the folder
     std::string from; // the old name where it was in the folder too
     End end = End::Undone;
 };
 
-// Puts right every rename cut short whose note is in `folder`: a stand-in,
-// an empty claimed folder or a second link goes, a folder split in two
-// gets its moved entries back. Notes of renames still running are left
-// alone, and reported nowhere.
+// Puts right every rename cut short whose record names `folder`: a
+// stand-in, an empty claimed folder or a second link goes, a folder split
+// in two gets its moved entries back. Renames still running are left
+// alone, and reported nowhere; another user's rename is only reported, by
+// its note.
 std::vector<CutMove> settleCutMoves(const std::string& folder);
 
 // Moves every entry of `from` into the folder `to`, a folder that is in

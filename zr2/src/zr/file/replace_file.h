@@ -65,8 +65,10 @@ ReplaceFileResult saveFile(std::string_view path, std::string_view bytes, SaveMo
 // while it is free, which the rename then replaces. A folder that cannot
 // move whole within its file system (an overlay's lower layer) moves entry
 // by entry into a folder made under the new name with the old one's mode.
-// Those renames of several steps keep a note beside the new name while they
-// run; settleCutMoves (move_note.h) puts right one that a kill cut short.
+// Those renames of several steps keep a record in this user's own records
+// folder, and a note beside the new name, while they run (none starts
+// without them); settleCutMoves (move_note.h) puts right one that a kill
+// cut short.
 bool renameWithoutReplacing(const char* from, const char* to);
 
 // Whether a file name is one that replaceFile and createFile give their own

@@ -57,6 +57,10 @@ FilePath xdgConfigHome() {
     return absoluteFromEnvironment("XDG_CONFIG_HOME", ".config");
 }
 
+FilePath xdgStateHome() {
+    return absoluteFromEnvironment("XDG_STATE_HOME", ".local/state");
+}
+
 FilePath xdgUserDirectory(std::string_view key, std::string_view fallbackName) {
     FilePath homeDir = home();
     FilePath config = xdgConfigHome();

@@ -13,6 +13,8 @@ namespace zr {
 FilePath xdgDataHome();
 // $XDG_CONFIG_HOME, else ~/.config.
 FilePath xdgConfigHome();
+// $XDG_STATE_HOME, else ~/.local/state.
+FilePath xdgStateHome();
 // The XDG_<key>_DIR entry of user-dirs.dirs ("DESKTOP", "MUSIC", ...), else
 // HOME with `fallbackName` appended.
 FilePath xdgUserDirectory(std::string_view key, std::string_view fallbackName);
