@@ -2,6 +2,7 @@
 
 #include "support/bounded_wait.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <sstream>
 
@@ -21,6 +22,18 @@ std::string GtkEntries::last(const std::string& kind, int entry) const {
     while (std::getline(lines, line))
         if (line.rfind(prefix, 0) == 0) found = line.substr(prefix.size());
     return found;
+}
+
+void GtkEntries::type(WindowProbe& probe, const std::vector<const char*>& keys) {
+    const auto lines = [&] {
+        const std::string text = log();
+        return std::count(text.begin(), text.end(), '\n');
+    };
+    for (const char* key : keys) {
+        const auto before = lines();
+        probe.pressKey(key);
+        zrtest::within(std::chrono::seconds(30), [&] { return lines() > before; });
+    }
 }
 
 void GtkEntries::centre(int entry, int& x, int& y) const {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app_process.h"
+#include "window_probe.h"
 
 #include <memory>
 #include <string>
@@ -21,6 +22,10 @@ public:
     // The entry's centre on the screen.
     void centre(int entry, int& x, int& y) const;
     bool isRunning() const { return peer && peer->isRunning(); }
+    // XTest: each key pressed once the peer told of the one before. Typed
+    // faster, GTK's XIM module and ibus's XIM server can wait for each
+    // other's answers for ever.
+    void type(WindowProbe& probe, const std::vector<const char*>& keys);
     std::string log() const { return peer ? peer->log() : std::string(); }
 
 private:

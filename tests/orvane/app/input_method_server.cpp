@@ -36,7 +36,12 @@ InputMethodServer::InputMethodServer(const std::string& folder, const char* disp
 
 InputMethodServer::~InputMethodServer() {
     daemon.reset();
+    closeDisplay();
+}
+
+void InputMethodServer::closeDisplay() {
     if (display != nullptr) XCloseDisplay(display);
+    display = nullptr;
 }
 
 std::vector<std::string> InputMethodServer::ownEnvironment() const {

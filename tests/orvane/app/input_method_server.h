@@ -32,8 +32,12 @@ public:
     // SIGTERM to the daemon; waits (bounded) until its XIM server has left
     // the display, as its clients then see it go.
     testing::AssertionResult stop();
-    // SIGTERM to the daemon and nothing more, as a session's end sends it.
+    // SIGTERM to the daemon and nothing more, as a session's end sends it;
+    // waits (bounded) for its end then. The daemon's exit status, or -1.
     void terminate();
+    int waitExit(int seconds) { return daemon ? daemon->waitExit(seconds) : -1; }
+    // Lets go of the X server before it is ended.
+    void closeDisplay();
     // The programs the daemon started (its XIM server, its engine).
     std::vector<pid_t> helpers() const;
     pid_t daemonId() const { return daemon ? daemon->processId() : -1; }

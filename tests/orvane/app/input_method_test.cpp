@@ -12,7 +12,9 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
@@ -36,29 +38,21 @@ constexpr std::chrono::seconds kLimit{30};
 
 std::string quoted(const std::string& text) { return testing::PrintToString(text); }
 
-class OrvaneAppInputMethod : public ::testing::Test {
-protected:
-    OrvaneAppInputMethod()
-        : session(::testing::UnitTest::GetInstance()->current_test_info()->name()), driver(session),
-          method(session.home.path()), name(zra::thisPlugin().descriptor().name) {}
+// orvane-app typing through the method: its session, its driver and the
+// keys and clicks of a user, on the shared X server unless `display` names
+// another.
+struct TypingProgram {
+    TypingProgram(const char* tag, InputMethodServer& method, const char* display = nullptr)
+        : session(tag), driver(session), probe(display), method(method), display(display),
+          name(zra::thisPlugin().descriptor().name) {}
 
-    void SetUp() override {
-        ASSERT_TRUE(detached::test::XServer::shared().isRunning()) << "Xvfb did not start";
-        ASSERT_FALSE(session.home.path().empty());
-        ASSERT_TRUE(method.start());
-    }
-    void TearDown() override {
-        if (session.app && session.app->isRunning()) {
-            EXPECT_EQ(session.app->stop(), 0) << session.app->log();
-        }
-    }
-    testing::AssertionResult startProgram() {
-        if (!session.startApp(nullptr, method.programEnvironment()) || !probe.waitForTitle(name, name))
+    testing::AssertionResult start(bool withServer = false) {
+        if (withServer && !session.startServer()) return testing::AssertionFailure() << "jackd did not start";
+        if (!session.startApp(display, method.programEnvironment()) || !probe.waitForTitle(name, name))
             return testing::AssertionFailure() << "the program did not start";
         if (!waitForSettledLayout(driver, probe, name)) return testing::AssertionFailure() << session.app->log();
         return testing::AssertionSuccess();
     }
-
     std::string pick(const std::string& args) { return driver.send("PICK " + args); }
     std::string focused() { return driver.send("QUERY_FOCUSED"); }
     std::string focusedText() {
@@ -83,26 +77,42 @@ protected:
         }
     }
     testing::AssertionResult clickOn(const std::string& picked) { return clickOnPicked(probe, name, picked); }
+    testing::AssertionResult takesKeys(const char* what) {
+        if (zrtest::within(kLimit, [&] { return focused().rfind("OK type=PmField ", 0) == 0; }))
+            return testing::AssertionSuccess();
+        return testing::AssertionFailure() << what << " does not take the keys: " << focused();
+    }
     testing::AssertionResult openSaveDialog() {
         if (auto clicked = clickOn(pick("by=text val=SAVE")); !clicked) return clicked;
-        if (!zrtest::within(kLimit, [&] { return focused().rfind("OK type=PmField ", 0) == 0; }))
-            return testing::AssertionFailure() << "the save dialog does not take the keys: " << focused();
-        return testing::AssertionSuccess();
+        return takesKeys("the save dialog");
     }
-    // The save dialog's field after its name field, AUTHOR, by a click.
-    testing::AssertionResult clickAuthor() {
-        const std::string nameField = focused();
-        for (int nth = 0; nth < 8; ++nth) {
-            const std::string field = pick("by=type val=PmField nth=" + std::to_string(nth));
+    testing::AssertionResult openBrowser() {
+        if (auto clicked = clickOn(pick("by=type val=GlyphCap")); !clicked) return clicked;
+        return takesKeys("the browser");
+    }
+    // The save dialog's `nth` text field, shown inside it (the browser
+    // keeps fields of its own): NAME, the new tag, AUTHOR, COMMENT.
+    std::string dialogField(int nth) {
+        const std::string dialog = pick("by=class val=pm-dialog");
+        const int left = number(dialog, "\"x\":"), top = number(dialog, "\"y\":");
+        const int right = left + number(dialog, "\"w\":"), bottom = top + number(dialog, "\"h\":");
+        for (int i = 0; i < 16; ++i) {
+            const std::string field = pick("by=class val=pm-field nth=" + std::to_string(i));
             if (field.rfind("OK {", 0) != 0) break;
-            if (field.find("\"visible\":true") == std::string::npos) continue;
-            // The tag field sits beside the name, the author below it.
-            if (number(field, "\"y\":") <= number(pick("by=text val=AUTHOR"), "\"y\":")) continue;
-            if (auto clicked = clickOn(field); !clicked) return clicked;
-            if (zrtest::within(kLimit, [&] { return focused() != nameField; })) return testing::AssertionSuccess();
+            const int x = number(field, "\"x\":"), y = number(field, "\"y\":");
+            const bool inside = field.find("\"visible\":true") != std::string::npos && x >= left && y >= top &&
+                                x < right && y < bottom;
+            if (inside && nth-- == 0) return field;
         }
-        return testing::AssertionFailure() << "no AUTHOR field took the focus: " << focused();
+        return "ERROR no such field";
     }
+    testing::AssertionResult clickAuthor() {
+        const std::string before = focused();
+        if (auto clicked = clickOn(dialogField(2)); !clicked) return clicked;
+        if (zrtest::within(kLimit, [&] { return focused() != before; })) return testing::AssertionSuccess();
+        return testing::AssertionFailure() << "AUTHOR did not take the focus: " << focused();
+    }
+    std::string nameFieldText() { return textOf(dialogField(0)); }
     // A server just started is taken up in its own time; until then "a"
     // types a Latin letter, which is taken back. Once "a" composes あ, Esc
     // cancels it. The field holds `base` throughout.
@@ -125,33 +135,96 @@ protected:
     AppSession session;
     DriverSession driver;
     WindowProbe probe;
-    InputMethodServer method;
+    InputMethodServer& method;
+    const char* display;
     std::string name;
+};
+
+std::string testName() { return ::testing::UnitTest::GetInstance()->current_test_info()->name(); }
+
+class OrvaneAppInputMethod : public ::testing::Test {
+protected:
+    OrvaneAppInputMethod() : folder(testName().c_str()), method(folder.path()), program(testName().c_str(), method) {}
+
+    void SetUp() override {
+        ASSERT_TRUE(detached::test::XServer::shared().isRunning()) << "Xvfb did not start";
+        ASSERT_FALSE(folder.path().empty());
+        ASSERT_TRUE(method.start());
+    }
+    void TearDown() override {
+        if (program.session.app && program.session.app->isRunning()) {
+            EXPECT_EQ(program.session.app->stop(), 0) << program.session.app->log();
+        }
+    }
+    void type(const std::string& letters) { program.type(letters); }
+    WindowProbe& probe() { return program.probe; }
+
+    ScratchFolder folder;
+    InputMethodServer method;
+    TypingProgram program;
 };
 
 // The ordinary case the rest builds on: a composition shows in the field
 // as it is typed and Enter commits it, in the save dialog as in GTK's entry.
 TEST_F(OrvaneAppInputMethod, ACompositionShowsAsTypedAndEnterCommitsItAsInGtk) {
-    GtkEntries gtk(session.home.path(), method.programEnvironment(true));
+    GtkEntries gtk(folder.path(), method.programEnvironment(true));
     ASSERT_TRUE(gtk.waitShown()) << gtk.log();
     int x = 0, y = 0;
     gtk.centre(0, x, y);
-    probe.click(x, y);
-    type("sakura");
+    probe().click(x, y);
+    ASSERT_TRUE(zrtest::within(kLimit, [&] { return gtk.log().find("focus 0") != std::string::npos; }));
+    gtk.type(probe(), {"s", "a", "k", "u", "r", "a"});
     EXPECT_TRUE(zrtest::within(kLimit, [&] { return gtk.preedit(0) == kSakura; })) << gtk.log();
-    probe.pressKey("Return");
+    gtk.type(probe(), {"Return"});
     EXPECT_TRUE(zrtest::within(kLimit, [&] { return gtk.text(0) == kSakura; })) << gtk.log();
 
-    ASSERT_TRUE(startProgram());
-    ASSERT_TRUE(openSaveDialog());
+    ASSERT_TRUE(program.start());
+    ASSERT_TRUE(program.openSaveDialog());
     type("sakura");
-    EXPECT_TRUE(holds(kSakura)) << "the composition shows";
-    probe.pressKey("Return");
-    EXPECT_TRUE(holds(kSakura)) << "committed";
-    EXPECT_EQ(focused().rfind("OK type=PmField ", 0), 0u) << "Enter committed without saving: " << focused();
+    EXPECT_TRUE(program.holds(kSakura)) << "the composition shows";
+    probe().pressKey("Return");
+    EXPECT_TRUE(program.holds(kSakura)) << "committed";
+    EXPECT_EQ(program.focused().rfind("OK type=PmField ", 0), 0u) << "Enter committed without saving";
     type("ka");
-    probe.pressKey("Return");
-    EXPECT_TRUE(holds(kSakura + kKa)) << "a second composition after the first";
+    probe().pressKey("Return");
+    EXPECT_TRUE(program.holds(kSakura + kKa)) << "a second composition after the first";
+}
+
+// The longest run of pixels in one row of the box that differ between two
+// captures of the window.
+int longestChangedRun(const WindowProbe::Shot& a, const WindowProbe::Shot& b, int x, int y, int w, int h) {
+    int longest = 0;
+    for (int row = y; row < y + h; ++row)
+        for (int col = x, run = 0; col < x + w; ++col) {
+            run = a.at(col, row) != b.at(col, row) ? run + 1 : 0;
+            longest = std::max(longest, run);
+        }
+    return longest;
+}
+
+// A composition is drawn as marked text, underlined, and is no text yet for
+// those who read the field: the browser's search filters on it once it is
+// committed, not while it is composed.
+TEST_F(OrvaneAppInputMethod, TheCompositionIsUnderlinedAndTheSearchWaitsForItsCommit) {
+    ASSERT_TRUE(program.start());
+    ASSERT_TRUE(program.openBrowser());
+    const std::string field = program.focused();
+    int fx = 0, fy = 0, fw = 0, fh = 0;
+    ASSERT_EQ(std::sscanf(field.c_str() + field.find("rect=") + 5, "%d,%d,%d,%d", &fx, &fy, &fw, &fh), 4) << field;
+    const std::string everything = textOf(program.pick("by=class val=pm-status"));
+    ASSERT_FALSE(everything.empty());
+    type("sakura");
+    ASSERT_TRUE(program.holds(kSakura));
+    const WindowProbe::Shot composing = probe().capture(program.name);
+    EXPECT_EQ(textOf(program.pick("by=class val=pm-status")), everything) << "the search waits for the commit";
+    probe().pressKey("Return");
+    EXPECT_TRUE(zrtest::within(kLimit, [&] { return textOf(program.pick("by=class val=pm-status")) != everything; }))
+        << "the committed text is searched for";
+    const WindowProbe::Shot committed = probe().capture(program.name);
+    // The same characters drawn in both: only the line under them differs
+    // (the caret's blink changes a column, not a row).
+    const int underline = longestChangedRun(composing, committed, fx, fy, fw, fh);
+    EXPECT_GE(underline, 20) << "an underline of the composition; " << program.shoot("underline");
 }
 
 struct EndCase {
@@ -174,30 +247,138 @@ TEST_F(OrvaneAppInputMethod, KeysGoOnWhenTheServerEndsAndComposeAgainWhenItRetur
         {"no composition open", "", kKa + "xy"},
         {"a composition open", "sa", kKa + kSa + "xy"},
     };
-    ASSERT_TRUE(startProgram());
-    ASSERT_TRUE(openSaveDialog());
+    ASSERT_TRUE(program.start());
+    ASSERT_TRUE(program.openSaveDialog());
     std::string before;
     for (const EndCase& c : cases) {
         SCOPED_TRACE(c.name);
         type("ka");
-        probe.pressKey("Return");
-        ASSERT_TRUE(holds(before + kKa));
+        probe().pressKey("Return");
+        ASSERT_TRUE(program.holds(before + kKa));
         type(c.open);
         if (*c.open != '\0') {
-            ASSERT_TRUE(holds(before + kKa + kSa)) << "composing";
+            ASSERT_TRUE(program.holds(before + kKa + kSa)) << "composing";
         }
         ASSERT_TRUE(method.stop());
         type("xy");
-        EXPECT_TRUE(holds(before + c.program)) << "typed without a server";
-        ASSERT_TRUE(session.app->isRunning()) << session.app->log();
+        EXPECT_TRUE(program.holds(before + c.program)) << "typed without a server";
+        ASSERT_TRUE(program.session.app->isRunning()) << program.session.app->log();
 
         ASSERT_TRUE(method.start());
-        ASSERT_TRUE(waitUntilComposing(before + c.program));
+        ASSERT_TRUE(program.waitUntilComposing(before + c.program));
         type("ki");
-        EXPECT_TRUE(holds(before + c.program + kKi)) << "composing again";
-        probe.pressKey("Return");
+        EXPECT_TRUE(program.holds(before + c.program + kKi)) << "composing again";
+        probe().pressKey("Return");
         before += c.program + kKi;
-        ASSERT_TRUE(holds(before)) << "committed";
+        ASSERT_TRUE(program.holds(before));
+    }
+}
+
+// A focus change ends the composition in the field it was typed in, once:
+// GTK's entry cancels it there (the method's own habit) and keeps what was
+// committed; so does the save dialog, and the next field composes afresh.
+TEST_F(OrvaneAppInputMethod, AFocusChangeEndsTheCompositionInItsFieldOnce) {
+    GtkEntries gtk(folder.path(), method.programEnvironment(true));
+    ASSERT_TRUE(gtk.waitShown()) << gtk.log();
+    int x = 0, y = 0;
+    gtk.centre(0, x, y);
+    probe().click(x, y);
+    ASSERT_TRUE(zrtest::within(kLimit, [&] { return gtk.log().find("focus 0") != std::string::npos; }));
+    gtk.type(probe(), {"k", "a", "Return", "s", "a", "k", "u", "r", "a"});
+    ASSERT_TRUE(zrtest::within(kLimit, [&] { return gtk.preedit(0) == kSakura; })) << gtk.log();
+    gtk.centre(1, x, y);
+    probe().click(x, y);
+    EXPECT_TRUE(zrtest::within(kLimit, [&] { return gtk.preedit(0).empty(); })) << gtk.log();
+    EXPECT_EQ(gtk.text(0), kKa) << gtk.log();
+    EXPECT_EQ(gtk.text(1), "") << gtk.log();
+
+    ASSERT_TRUE(program.start());
+    ASSERT_TRUE(program.openSaveDialog());
+    type("ka");
+    probe().pressKey("Return");
+    type("sakura");
+    ASSERT_TRUE(program.holds(kKa + kSakura));
+    ASSERT_TRUE(program.clickAuthor());
+    EXPECT_TRUE(program.holds("")) << "AUTHOR starts empty";
+    EXPECT_EQ(program.nameFieldText(), kKa) << "NAME keeps what was committed, not the composition";
+    type("ki");
+    EXPECT_TRUE(program.holds(kKi)) << "a composition of its own";
+    probe().pressKey("Return");
+    EXPECT_TRUE(program.holds(kKi)) << "AUTHOR gets only what was typed there";
+    EXPECT_EQ(program.nameFieldText(), kKa);
+}
+
+// With the panel focused the note keys are keys, not text: A plays its
+// note with the method active, and A and D build no composition that Enter
+// in the search field would commit later. There the method composes.
+TEST_F(OrvaneAppInputMethod, OnThePanelTheNoteKeysPlayAndComposeNothing) {
+    if (!program.session.startServer()) GTEST_SKIP() << "jackd could not be started";
+    ASSERT_TRUE(program.start());
+    ASSERT_TRUE(program.session.joinTake()) << program.session.app->log();
+    EXPECT_EQ(number(program.pick("by=type val=StripKeysToggle"), "\"value\":"), 1)
+        << "the computer keyboard starts on";
+    // The keys go where the pointer is: on the panel's edge, no control there.
+    const WindowProbe::Shot window = probe().capture(program.name);
+    probe().click(window.x + 4, window.y + 4);
+    ASSERT_EQ(program.focused().find("type=PmField"), std::string::npos) << program.focused();
+    probe().holdKey("a", true);
+    EXPECT_TRUE(program.session.recordUntilHeard({}, 4800)) << "A plays its note";
+    probe().holdKey("a", false);
+    type("ad");
+    ASSERT_TRUE(program.openBrowser());
+    probe().pressKey("Return");
+    type("ka");
+    EXPECT_TRUE(program.holds(kKa)) << "the search field composes, after nothing from the panel";
+    probe().pressKey("Return");
+    EXPECT_TRUE(program.holds(kKa));
+}
+
+// A session's end: the program and the method's daemon are sent SIGTERM
+// at once, and the X server ends after the daemon; or the method's server
+// no longer answers at all (stopped) when the program is sent SIGTERM. The
+// program ends either way, without waiting for the method.
+TEST(OrvaneAppInputMethodEnd, TheProgramEndsWhateverStateTheMethodIsIn) {
+    enum class Ending { TogetherWithTheDisplay, MethodNotAnswering };
+    const struct {
+        const char* name;
+        Ending ending;
+    } cases[] = {
+        {"both ended at once, then the X server", Ending::TogetherWithTheDisplay},
+        {"the method stopped, not answering", Ending::MethodNotAnswering},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        detached::test::XServer own("1024x768x24");
+        ASSERT_TRUE(own.isRunning());
+        ScratchFolder folder("im-end");
+        InputMethodServer method(folder.path(), own.display());
+        ASSERT_TRUE(method.start());
+        TypingProgram program("im-end", method, own.display());
+        ASSERT_TRUE(program.start());
+        ASSERT_TRUE(program.openSaveDialog());
+        program.type("sa");
+        ASSERT_TRUE(program.holds(kSa)) << "composing";
+        AppProcess& app = *program.session.app;
+        if (c.ending == Ending::TogetherWithTheDisplay) {
+            ::kill(app.processId(), SIGTERM);
+            method.terminate();
+            EXPECT_GE(method.waitExit(60), 0) << method.log();
+            program.probe.close();
+            method.closeDisplay();
+            own.kill();
+            const int status = app.waitExit(60);
+            EXPECT_GE(status, 0) << "the program ended: " << app.log();
+            EXPECT_LT(status, 128) << "by its own exit: " << app.log();
+        } else {
+            const std::vector<pid_t> helpers = method.helpers();
+            ASSERT_FALSE(helpers.empty());
+            for (pid_t helper : helpers) ::kill(helper, SIGSTOP);
+            ::kill(method.daemonId(), SIGSTOP);
+            ::kill(app.processId(), SIGTERM);
+            EXPECT_EQ(app.waitExit(60), 0) << "the program ended: " << app.log();
+            for (pid_t helper : helpers) ::kill(helper, SIGCONT);
+            ::kill(method.daemonId(), SIGCONT);
+        }
     }
 }
 
