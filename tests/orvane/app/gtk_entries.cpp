@@ -24,7 +24,7 @@ std::string GtkEntries::last(const std::string& kind, int entry) const {
     return found;
 }
 
-void GtkEntries::type(WindowProbe& probe, const std::vector<const char*>& keys) {
+const char* GtkEntries::type(WindowProbe& probe, const std::vector<const char*>& keys) {
     const auto lines = [&] {
         const std::string text = log();
         return std::count(text.begin(), text.end(), '\n');
@@ -32,16 +32,26 @@ void GtkEntries::type(WindowProbe& probe, const std::vector<const char*>& keys) 
     for (const char* key : keys) {
         const auto before = lines();
         probe.pressKey(key);
-        zrtest::within(std::chrono::seconds(30), [&] { return lines() > before; });
+        if (!zrtest::within(std::chrono::seconds(30), [&] { return lines() > before; })) return key;
     }
+    return nullptr;
 }
 
-void GtkEntries::centre(int entry, int& x, int& y) const {
+bool GtkEntries::click(WindowProbe& probe, int entry) {
     const std::string place = last("at", entry);
     int left = 0, top = 0, width = 0, height = 0;
-    std::sscanf(place.c_str(), "%d %d %d %d", &left, &top, &width, &height);
-    x = left + width / 2;
-    y = top + height / 2;
+    if (std::sscanf(place.c_str(), "%d %d %d %d", &left, &top, &width, &height) != 4) return false;
+    probe.click(left + width / 2, top + height / 2);
+    const std::string focused = "focus " + std::to_string(entry);
+    return zrtest::within(std::chrono::seconds(30), [&] { return lastFocus() == focused; });
+}
+
+std::string GtkEntries::lastFocus() const {
+    std::istringstream lines(log());
+    std::string line, found;
+    while (std::getline(lines, line))
+        if (line.rfind("focus ", 0) == 0) found = line;
+    return found;
 }
 
 } // namespace orvane::e2e

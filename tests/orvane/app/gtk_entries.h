@@ -19,17 +19,19 @@ public:
     // The entry's last text and composition as the peer told them.
     std::string text(int entry) const { return last("text", entry); }
     std::string preedit(int entry) const { return last("preedit", entry); }
-    // The entry's centre on the screen.
-    void centre(int entry, int& x, int& y) const;
+    // XTest: a click on the entry; whether it then took the keys.
+    bool click(WindowProbe& probe, int entry);
     bool isRunning() const { return peer && peer->isRunning(); }
     // XTest: each key pressed once the peer told of the one before. Typed
     // faster, GTK's XIM module and ibus's XIM server can wait for each
     // other's answers for ever.
-    void type(WindowProbe& probe, const std::vector<const char*>& keys);
+    // The first key the peer told nothing of, or null.
+    const char* type(WindowProbe& probe, const std::vector<const char*>& keys);
     std::string log() const { return peer ? peer->log() : std::string(); }
 
 private:
     std::string last(const std::string& kind, int entry) const;
+    std::string lastFocus() const;
 
     std::unique_ptr<AppProcess> peer;
 };

@@ -55,14 +55,7 @@ struct TypingProgram {
     }
     std::string pick(const std::string& args) { return driver.send("PICK " + args); }
     std::string focused() { return driver.send("QUERY_FOCUSED"); }
-    std::string focusedText() {
-        const std::string answer = focused();
-        const size_t from = answer.find(" text=\"");
-        const size_t to = answer.rfind("\" value=");
-        return from == std::string::npos || to == std::string::npos || to < from + 7
-                   ? std::string("(none)")
-                   : answer.substr(from + 7, to - from - 7);
-    }
+    std::string focusedText() { return focusedTextOf(focused()); }
     // Waits until the focused field holds `want`; the assertion shows what it holds.
     testing::AssertionResult holds(const std::string& want) {
         std::string now;
@@ -169,13 +162,10 @@ protected:
 TEST_F(OrvaneAppInputMethod, ACompositionShowsAsTypedAndEnterCommitsItAsInGtk) {
     GtkEntries gtk(folder.path(), method.programEnvironment(true));
     ASSERT_TRUE(gtk.waitShown()) << gtk.log();
-    int x = 0, y = 0;
-    gtk.centre(0, x, y);
-    probe().click(x, y);
-    ASSERT_TRUE(zrtest::within(kLimit, [&] { return gtk.log().find("focus 0") != std::string::npos; }));
-    gtk.type(probe(), {"s", "a", "k", "u", "r", "a"});
+    ASSERT_TRUE(gtk.click(probe(), 0)) << gtk.log();
+    EXPECT_EQ(gtk.type(probe(), {"s", "a", "k", "u", "r", "a"}), nullptr) << gtk.log();
     EXPECT_TRUE(zrtest::within(kLimit, [&] { return gtk.preedit(0) == kSakura; })) << gtk.log();
-    gtk.type(probe(), {"Return"});
+    EXPECT_EQ(gtk.type(probe(), {"Return"}), nullptr) << gtk.log();
     EXPECT_TRUE(zrtest::within(kLimit, [&] { return gtk.text(0) == kSakura; })) << gtk.log();
 
     ASSERT_TRUE(program.start());
@@ -280,14 +270,10 @@ TEST_F(OrvaneAppInputMethod, KeysGoOnWhenTheServerEndsAndComposeAgainWhenItRetur
 TEST_F(OrvaneAppInputMethod, AFocusChangeEndsTheCompositionInItsFieldOnce) {
     GtkEntries gtk(folder.path(), method.programEnvironment(true));
     ASSERT_TRUE(gtk.waitShown()) << gtk.log();
-    int x = 0, y = 0;
-    gtk.centre(0, x, y);
-    probe().click(x, y);
-    ASSERT_TRUE(zrtest::within(kLimit, [&] { return gtk.log().find("focus 0") != std::string::npos; }));
-    gtk.type(probe(), {"k", "a", "Return", "s", "a", "k", "u", "r", "a"});
+    ASSERT_TRUE(gtk.click(probe(), 0)) << gtk.log();
+    EXPECT_EQ(gtk.type(probe(), {"k", "a", "Return", "s", "a", "k", "u", "r", "a"}), nullptr) << gtk.log();
     ASSERT_TRUE(zrtest::within(kLimit, [&] { return gtk.preedit(0) == kSakura; })) << gtk.log();
-    gtk.centre(1, x, y);
-    probe().click(x, y);
+    ASSERT_TRUE(gtk.click(probe(), 1)) << gtk.log();
     EXPECT_TRUE(zrtest::within(kLimit, [&] { return gtk.preedit(0).empty(); })) << gtk.log();
     EXPECT_EQ(gtk.text(0), kKa) << gtk.log();
     EXPECT_EQ(gtk.text(1), "") << gtk.log();
