@@ -14,6 +14,9 @@
 
 #include <algorithm>
 #include <chrono>
+#include <filesystem>
+#include <functional>
+#include <optional>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -151,6 +154,24 @@ protected:
     }
     void type(const std::string& letters) { program.type(letters); }
     WindowProbe& probe() { return program.probe; }
+    // A take of the GTK peer: its keys, then what its entries hold; no
+    // answer when the peer stopped answering. GTK's XIM module asks the
+    // server at each move of the caret and then waits; ibus's XIM server
+    // may be waiting for GTK at the same moment, and both wait for ever.
+    // Such a take is run again on a fresh peer, a few times at most.
+    using GtkTake = std::function<std::optional<testing::AssertionResult>(GtkEntries&)>;
+    testing::AssertionResult inGtk(const GtkTake& take) {
+        std::string stuck;
+        for (int attempt = 0; attempt < 4; ++attempt) {
+            const std::string peerFolder = folder.path() + "/gtk" + std::to_string(attempt);
+            std::filesystem::create_directories(peerFolder);
+            GtkEntries gtk(peerFolder, method.programEnvironment(true));
+            if (!gtk.waitShown()) return testing::AssertionFailure() << "the GTK peer did not show: " << gtk.log();
+            if (std::optional<testing::AssertionResult> result = take(gtk)) return *result;
+            stuck += gtk.log() + "--\n";
+        }
+        return testing::AssertionFailure() << "the GTK peer stopped answering in every take:\n" << stuck;
+    }
 
     ScratchFolder folder;
     InputMethodServer method;
@@ -160,13 +181,13 @@ protected:
 // The ordinary case the rest builds on: a composition shows in the field
 // as it is typed and Enter commits it, in the save dialog as in GTK's entry.
 TEST_F(OrvaneAppInputMethod, ACompositionShowsAsTypedAndEnterCommitsItAsInGtk) {
-    GtkEntries gtk(folder.path(), method.programEnvironment(true));
-    ASSERT_TRUE(gtk.waitShown()) << gtk.log();
-    ASSERT_TRUE(gtk.click(probe(), 0)) << gtk.log();
-    EXPECT_EQ(gtk.type(probe(), {"s", "a", "k", "u", "r", "a"}), nullptr) << gtk.log();
-    EXPECT_TRUE(zrtest::within(kLimit, [&] { return gtk.preedit(0) == kSakura; })) << gtk.log();
-    EXPECT_EQ(gtk.type(probe(), {"Return"}), nullptr) << gtk.log();
-    EXPECT_TRUE(zrtest::within(kLimit, [&] { return gtk.text(0) == kSakura; })) << gtk.log();
+    EXPECT_TRUE(inGtk([&](GtkEntries& gtk) -> std::optional<testing::AssertionResult> {
+        if (!gtk.click(probe(), 0) || gtk.type(probe(), {"s", "a", "k", "u", "r", "a"}) != nullptr) return {};
+        if (gtk.preedit(0) != kSakura) return testing::AssertionFailure() << "composing: " << gtk.log();
+        if (gtk.type(probe(), {"Return"}) != nullptr) return {};
+        if (gtk.text(0) != kSakura) return testing::AssertionFailure() << "committed: " << gtk.log();
+        return testing::AssertionSuccess();
+    }));
 
     ASSERT_TRUE(program.start());
     ASSERT_TRUE(program.openSaveDialog());
@@ -205,15 +226,28 @@ TEST_F(OrvaneAppInputMethod, TheCompositionIsUnderlinedAndTheSearchWaitsForItsCo
     ASSERT_FALSE(everything.empty());
     type("sakura");
     ASSERT_TRUE(program.holds(kSakura));
-    const WindowProbe::Shot composing = probe().capture(program.name);
+    // The window shows the frame the field's state is in once two captures
+    // agree in its rows (the caret's blink changes a column, not a row).
+    const auto settledShot = [&] {
+        WindowProbe::Shot last = probe().capture(program.name), now;
+        zrtest::within(kLimit, [&] {
+            now = probe().capture(program.name);
+            const bool still = longestChangedRun(last, now, fx, fy, fw, fh) < 3;
+            last = now;
+            return still;
+        });
+        return now;
+    };
+    const WindowProbe::Shot composing = settledShot();
     EXPECT_EQ(textOf(program.pick("by=class val=pm-status")), everything) << "the search waits for the commit";
     probe().pressKey("Return");
     EXPECT_TRUE(zrtest::within(kLimit, [&] { return textOf(program.pick("by=class val=pm-status")) != everything; }))
         << "the committed text is searched for";
-    const WindowProbe::Shot committed = probe().capture(program.name);
-    // The same characters drawn in both: only the line under them differs
-    // (the caret's blink changes a column, not a row).
-    const int underline = longestChangedRun(composing, committed, fx, fy, fw, fh);
+    // The same characters drawn in both: only the line under them differs.
+    int underline = 0;
+    zrtest::within(kLimit, [&] {
+        return (underline = longestChangedRun(composing, probe().capture(program.name), fx, fy, fw, fh)) >= 20;
+    });
     EXPECT_GE(underline, 20) << "an underline of the composition; " << program.shoot("underline");
 }
 
@@ -268,15 +302,16 @@ TEST_F(OrvaneAppInputMethod, KeysGoOnWhenTheServerEndsAndComposeAgainWhenItRetur
 // GTK's entry cancels it there (the method's own habit) and keeps what was
 // committed; so does the save dialog, and the next field composes afresh.
 TEST_F(OrvaneAppInputMethod, AFocusChangeEndsTheCompositionInItsFieldOnce) {
-    GtkEntries gtk(folder.path(), method.programEnvironment(true));
-    ASSERT_TRUE(gtk.waitShown()) << gtk.log();
-    ASSERT_TRUE(gtk.click(probe(), 0)) << gtk.log();
-    EXPECT_EQ(gtk.type(probe(), {"k", "a", "Return", "s", "a", "k", "u", "r", "a"}), nullptr) << gtk.log();
-    ASSERT_TRUE(zrtest::within(kLimit, [&] { return gtk.preedit(0) == kSakura; })) << gtk.log();
-    ASSERT_TRUE(gtk.click(probe(), 1)) << gtk.log();
-    EXPECT_TRUE(zrtest::within(kLimit, [&] { return gtk.preedit(0).empty(); })) << gtk.log();
-    EXPECT_EQ(gtk.text(0), kKa) << gtk.log();
-    EXPECT_EQ(gtk.text(1), "") << gtk.log();
+    EXPECT_TRUE(inGtk([&](GtkEntries& gtk) -> std::optional<testing::AssertionResult> {
+        if (!gtk.click(probe(), 0) || gtk.type(probe(), {"k", "a", "Return", "s", "a", "k", "u", "r", "a"}) != nullptr)
+            return {};
+        if (gtk.preedit(0) != kSakura) return testing::AssertionFailure() << "composing: " << gtk.log();
+        // The entry that loses the keys hears the composition's end first.
+        if (!gtk.click(probe(), 1) || !zrtest::within(kLimit, [&] { return gtk.preedit(0).empty(); })) return {};
+        if (gtk.text(0) != kKa || gtk.text(1) != "")
+            return testing::AssertionFailure() << "the composition went elsewhere: " << gtk.log();
+        return testing::AssertionSuccess();
+    }));
 
     ASSERT_TRUE(program.start());
     ASSERT_TRUE(program.openSaveDialog());
