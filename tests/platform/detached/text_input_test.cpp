@@ -152,6 +152,7 @@ TEST_F(Composition, ACompositionTheFrameworkEndedIsNotPostedAgain) {
     input.dropComposition(0);
     input.setFocus(0, true);
     EXPECT_TRUE(input.markedText(0).empty());
+    EXPECT_EQ(drain(), Lines{"marked 0 []"}) << "the drop is told, once";
     EXPECT_EQ(done(), Lines{});
     EXPECT_EQ(draw({0, 1}), Lines{}) << "the method's own clearing changes nothing";
     EXPECT_EQ(draw({0, 0, "k"}), Lines{"marked 0 [k]"}) << "a new composition starts afresh";

@@ -313,6 +313,9 @@ void TextInput::applyWishes(WindowHandle handle) {
         if (composing && contexts[handle])
             if (char* rest = XmbResetIC(contexts[handle]))
                 XFree(rest);
+        // Tells the framework that what follows is a composition of its own.
+        if (queue)
+            postMarked(handle, *queue);
     }
     takesText[handle] = takesTextWanted[handle].load(std::memory_order_acquire);
     applyFocus(handle);

@@ -56,7 +56,8 @@ public:
     // Whether a widget that takes text has the window's keys.
     void setTakesText(WindowHandle handle, bool takesText);
     // The framework ended the window's composition itself: what the method
-    // still composes there is dropped before its next key.
+    // still composes there is dropped before its next key, and an empty
+    // marked text says so.
     void dropComposition(WindowHandle handle);
 
     // The input method's composition of a window: begun, changed (a range of

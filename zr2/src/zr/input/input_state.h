@@ -54,6 +54,10 @@ struct InputState {
     // is shown in: the text sink when the composition began.
     std::string markedText;
     WidgetSafePtrT<ZRWidget> markedSink;
+    // The framework ended a composition; until the native layer tells that
+    // the input method dropped it too (an empty marked text), what the
+    // method still sends of it is no new composition.
+    bool compositionEnding = false;
     // The active window (a ZRBaseActivatingWidget); cleared when deleted.
     WidgetSafePtrT<ZRWidget> activeWindow;
     // ActivationEntry links of the activating widgets, the most recently

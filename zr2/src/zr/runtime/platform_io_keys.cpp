@@ -185,6 +185,10 @@ void PlatformIO::invokeMarkedText(Viewport* vp, std::string_view text) {
     if (bufferingEnabled) flushInputBuffer();
     InputState* input = enterContext(vp);
     if (input == nullptr) return;
+    if (input->compositionEnding) {
+        if (!text.empty()) return;
+        input->compositionEnding = false;
+    }
     ZRWidget* sink = getTextInputSink(vp);
     if (input->markedSink.get() != sink) endComposition(*input);
     if (sink == nullptr) return;
@@ -215,6 +219,7 @@ void PlatformIO::followTextFocus(Context* ctx) {
         if (typedIn == nullptr || getTextInputSink(typedIn) != holder) {
             endComposition(*input);
             ended = true;
+            input->compositionEnding = textFocusFn != nullptr;
         }
     }
     if (textFocusFn != nullptr) {
