@@ -300,11 +300,15 @@ void WindowProbe::ctrlWheel(int x, int y, bool up, int clicks) {
 }
 
 void WindowProbe::pressKey(const char* keysym) {
+    holdKey(keysym, true);
+    holdKey(keysym, false);
+}
+
+void WindowProbe::holdKey(const char* keysym, bool down) {
     if (display == nullptr) return;
     const KeyCode code = XKeysymToKeycode(display, XStringToKeysym(keysym));
     if (code == 0) return;
-    XTestFakeKeyEvent(display, code, True, CurrentTime);
-    XTestFakeKeyEvent(display, code, False, CurrentTime);
+    XTestFakeKeyEvent(display, code, down ? True : False, CurrentTime);
     XSync(display, False);
 }
 

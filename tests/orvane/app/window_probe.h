@@ -80,6 +80,9 @@ public:
     // XTest: a press and release of the key named as X names its keysyms
     // ("Escape", "F2"), sent to the window under the pointer.
     void pressKey(const char* keysym);
+    // XTest: the key's press alone (down) or its release alone, as a held
+    // key gives them.
+    void holdKey(const char* keysym, bool down);
     // XTest: the keys pressed in order and released in reverse, as a user
     // holds modifiers for a shortcut ("Control_L", "Shift_L", "s").
     void pressChord(std::initializer_list<const char*> keysyms);

@@ -133,5 +133,91 @@ TEST_F(Composition, ANewCompositionStartsEmpty) {
     EXPECT_EQ(draw({0, 0, "c"}), Lines{"marked 0 [c]"});
 }
 
+// A server that ends with a composition open leaves it in its field as
+// typed text, once; the method's later words about it change nothing.
+TEST_F(Composition, AServerThatEndsLeavesTheCompositionAsTypedText) {
+    input.preeditStart(0);
+    draw({0, 0, "\xe3\x81\x95"});
+    input.serverEnded();
+    EXPECT_EQ(drain(), (Lines{"marked 0 []", "text 0 \xe3\x81\x95"}));
+    EXPECT_EQ(done(), Lines{});
+    EXPECT_EQ(press(XK_b), Lines{"text 0 b"}) << "keys go on through Xlib's own method";
+}
+
+// The framework ended the composition itself (the focus left its field):
+// the method's composition is dropped, and its end is not posted again.
+TEST_F(Composition, ACompositionTheFrameworkEndedIsNotPostedAgain) {
+    input.preeditStart(0);
+    draw({0, 0, "\xe3\x81\x8b"});
+    input.dropComposition(0);
+    input.setFocus(0, true);
+    EXPECT_TRUE(input.markedText(0).empty());
+    EXPECT_EQ(drain(), Lines{"marked 0 []"}) << "the drop is told, once";
+    EXPECT_EQ(done(), Lines{});
+    EXPECT_EQ(draw({0, 1}), Lines{}) << "the method's own clearing changes nothing";
+    EXPECT_EQ(draw({0, 0, "k"}), Lines{"marked 0 [k]"}) << "a new composition starts afresh";
+}
+
+// Keys of a window reach the method only while a widget that takes text
+// has them there: with Xlib's own method, a dead key starts a composition
+// in a text field and is a plain key elsewhere.
+TEST(TextInputKeys, TheMethodHasTheKeysOnlyWhereTextIsTyped) {
+    std::setlocale(LC_CTYPE, "C.UTF-8");
+    ASSERT_TRUE(test::XServer::shared().isRunning());
+    Display* display = XOpenDisplay(test::XServer::shared().display());
+    ASSERT_NE(display, nullptr);
+    // A spare keycode types the dead acute for this test.
+    int first = 0, last = 0, perCode = 0;
+    XDisplayKeycodes(display, &first, &last);
+    KeySym* map = XGetKeyboardMapping(display, KeyCode(first), last - first + 1, &perCode);
+    int spare = 0;
+    for (int code = last; code >= first && spare == 0; --code) {
+        bool empty = true;
+        for (int i = 0; i < perCode; ++i) empty = empty && map[(code - first) * perCode + i] == NoSymbol;
+        if (empty) spare = code;
+    }
+    XFree(map);
+    ASSERT_NE(spare, 0);
+    KeySym dead = XK_dead_acute;
+    XChangeKeyboardMapping(display, spare, 1, &dead, 1);
+    XMappingEvent changed{};
+    changed.type = MappingNotify;
+    changed.display = display;
+    changed.request = MappingKeyboard;
+    changed.first_keycode = spare;
+    changed.count = 1;
+    XRefreshKeyboardMapping(&changed);
+    const Window window = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 10, 10, 0, 0, 0);
+    XSync(display, False);
+
+    setenv("XMODIFIERS", "@im=none", 1);
+    TextInput input;
+    input.open(display);
+    input.attach(0, window);
+    input.setFocus(0, true);
+    const auto deadKeyTaken = [&] {
+        XEvent event{};
+        event.xkey.type = KeyPress;
+        event.xkey.display = display;
+        event.xkey.window = window;
+        event.xkey.keycode = unsigned(spare);
+        event.xkey.time = CurrentTime;
+        event.xkey.same_screen = True;
+        return input.filter(event);
+    };
+    EXPECT_FALSE(deadKeyTaken()) << "no widget takes text: the key is a key";
+    input.setTakesText(0, true);
+    EXPECT_TRUE(deadKeyTaken()) << "a text field: the method composes";
+    input.setTakesText(0, false);
+    EXPECT_FALSE(deadKeyTaken());
+    input.close();
+    unsetenv("XMODIFIERS");
+
+    KeySym none = NoSymbol;
+    XChangeKeyboardMapping(display, spare, 1, &none, 1);
+    XDestroyWindow(display, window);
+    XCloseDisplay(display);
+}
+
 } // namespace
 } // namespace detached

@@ -133,6 +133,43 @@ TEST_F(KeyboardInputTest, MarkedTextReportsOnlyTheChangedTail) {
     EXPECT_TRUE(input->markedText.empty());
 }
 
+// The native layer hears which viewports have a widget that takes text and
+// when a focus change ended the composition; what the method still sends of
+// the old composition, until the native side says it dropped it too (an
+// empty marked text), starts none in the field that has the keys now.
+TEST_F(KeyboardInputTest, AFocusChangeEndsTheCompositionAndTellsTheNativeLayer) {
+    struct Told {
+        bool takesText;
+        bool ended;
+        bool operator==(const Told&) const = default;
+    };
+    std::vector<Told> told;
+    io().textFocusUser = &told;
+    io().textFocusFn = [](void* user, Viewport*, bool takesText, bool ended) {
+        static_cast<std::vector<Told>*>(user)->push_back({takesText, ended});
+    };
+    f->textInput = g->textInput = true;
+    io().followTextFocus(context);
+    EXPECT_EQ(told, (std::vector<Told>{{true, false}}));
+    io().invokeMarkedText(vp, "ka");
+    told.clear();
+    ZRWidget::setFocusedWidget(g, 1);
+    ASSERT_FALSE(told.empty());
+    EXPECT_EQ(told.front(), (Told{true, true})) << "the composition ended, G takes text";
+    EXPECT_EQ(f->marked, (std::vector<std::string>{"|ka", "ka|"})) << "cancelled in F";
+    io().invokeMarkedText(vp, "kak");
+    EXPECT_TRUE(g->marked.empty()) << "the old composition's rest starts nothing in G";
+    io().invokeMarkedText(vp, "");
+    io().invokeMarkedText(vp, "s");
+    EXPECT_EQ(g->marked, (std::vector<std::string>{"|s"}));
+    told.clear();
+    g->textInput = false;
+    frame();
+    EXPECT_EQ(told.back(), (Told{false, true})) << "no text widget: the method lets go of the keys";
+    io().textFocusFn = nullptr;
+    io().textFocusUser = nullptr;
+}
+
 TEST_F(KeyboardInputTest, CharactersGoToTheFocusOrTheRefocusWidget) {
     io().invokeChar(vp, 'q', false, 0);
     frame();

@@ -1,4 +1,5 @@
 #include "edit_field_fixture.h"
+#include "zr/input/input_state.h"
 #include "zr/resource/property/widget_registry.h"
 #include "zr/runtime/animation_manager.h"
 
@@ -361,6 +362,56 @@ TEST_F(EditField, MarkedTextThroughThePlatformInput) {
     field->setReadOnly(true);
     io.invokeMarkedText(vp, "zz");
     EXPECT_EQ(text(), "ab") << "no text input in read-only mode";
+}
+
+// The composition is a range of the text: the input method's changes touch
+// only that range, even once the caret went elsewhere; those who read the
+// field's committed text never see it.
+TEST_F(EditField, TheCompositionChangesOnlyItsOwnRange) {
+    focus();
+    field->setText("abcd", CaretPosEnd);
+    field->engine().caretSetGlobalOfs(2, false, false);
+    PlatformIO& io = ZRSystem::getIO();
+    io.invokeMarkedText(vp, "n");
+    EXPECT_EQ(text(), "abncd");
+    field->engine().caretSetGlobalOfs(5, false, false);
+    struct Step {
+        const char* marked;
+        const char* text;
+        const char* committed;
+    };
+    const Step steps[] = {{"ni", "abnicd", "abcd"}, {"\xE3\x81\xAB", "ab\xE3\x81\xAB" "cd", "abcd"}, {"", "abcd", "abcd"}};
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.marked);
+        io.invokeMarkedText(vp, s.marked);
+        EXPECT_EQ(text(), s.text);
+        EXPECT_EQ(field->getCommittedText(), s.committed);
+    }
+    // Over a selection, a new composition takes the selection's place.
+    field->engine().selectionSelect(1, 3);
+    io.invokeMarkedText(vp, "x");
+    EXPECT_EQ(text(), "axd");
+    EXPECT_EQ(field->getCommittedText(), "ad");
+}
+
+// When the keys go to another widget the composition is cancelled in its
+// own field, once: what the method sends afterwards changes neither field.
+TEST_F(EditField, AFocusChangeCancelsTheCompositionInItsField) {
+    ZREditField* other = makeField({10, 50, 200, 30});
+    focus();
+    field->setText("ab", CaretPosEnd);
+    PlatformIO& io = ZRSystem::getIO();
+    io.invokeMarkedText(vp, "\xE3\x81\x95");
+    ASSERT_EQ(text(), "ab\xE3\x81\x95");
+    ZRWidget::setFocusedWidget(other, 2);
+    EXPECT_EQ(text(), "ab") << "cancelled where it was typed";
+    EXPECT_TRUE(InputState::current()->markedText.empty());
+    io.invokeMarkedText(vp, "");
+    EXPECT_EQ(text(), "ab");
+    EXPECT_EQ(std::string(other->getText().view()), "");
+    io.invokeMarkedText(vp, "k");
+    EXPECT_EQ(std::string(other->getText().view()), "k") << "a new composition in the field with the keys";
+    EXPECT_EQ(text(), "ab");
 }
 
 TEST_F(EditField, CaretRectangleForTheInputMethod) {

@@ -255,7 +255,8 @@ void PresetManager::restoreExpansion() {
 void PresetManager::refilter(bool keepScroll) {
     if (library == nullptr) return;
     PresetFilter filter;
-    filter.search = std::string(searchField.getText().view());
+    // What the input method still composes is no search yet.
+    filter.search = searchField.getCommittedText();
     for (size_t t = 0; t < tagChips.size(); ++t)
         if (tagChips[t]->getValue() != 0) filter.tags.push_back(int(t));
     filter.scope = scope;

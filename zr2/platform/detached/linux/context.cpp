@@ -83,10 +83,12 @@ Context::Context(const char* displayName, AppMain appMain)
 
 Context::~Context() {
     dialogWorkers.cancelAll();
+    // Before the windows go: from here on nothing waits for the input
+    // method's server, which may be ending with us.
+    textInput.close();
     shutdownAppThread();
     mainQueue.close();
     s_context.store(nullptr, std::memory_order_release);
-    textInput.close();
     if (display) {
         cursors.release();
         clipboard.release();

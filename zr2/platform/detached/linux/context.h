@@ -183,6 +183,9 @@ public:
     int getWakeFd() const { return wakeFd; }
 
     EventTranslator& getTranslator() { return translator; }
+    // Any thread: what the app thread tells of a window's text input.
+    void setTakesText(WindowHandle handle, bool takesText) { textInput.setTakesText(handle, takesText); }
+    void dropComposition(WindowHandle handle) { textInput.dropComposition(handle); }
     // Moves the grab of a held pointer to the window, until every button
     // is up; nothing when none is held. Main thread, mutex held.
     void holdPointer(XWindowId window);

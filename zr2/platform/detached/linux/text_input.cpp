@@ -49,6 +49,17 @@ std::u32string charactersOf(const XIMText& text) {
     return out;
 }
 
+std::string utf8Of(const std::u32string& text) {
+    std::string utf8;
+    for (char32_t c : text) {
+        char bytes[8];
+        int n = qk::utf8::encode(unsigned(c), bytes);
+        if (n > 0)
+            utf8.append(bytes, size_t(n));
+    }
+    return utf8;
+}
+
 // Xlib keeps every callback under one function type and calls each with the
 // arguments of its own kind; the detour through void (*)() says so.
 template <typename Function>
@@ -77,6 +88,19 @@ struct TextInput::Callbacks {
     }
     // The caret inside the composition is the input method's own business.
     static void caret(XIC, XPointer, XPointer) {}
+    // Xlib frees the method and its contexts once this returns.
+    static void destroyed(XIM, XPointer clientData, XPointer) {
+        auto* method = reinterpret_cast<MethodRef*>(clientData);
+        TextInput* owner = method->owner;
+        delete method;
+        if (!owner)
+            return;
+        owner->methodRef = nullptr;
+        owner->serverEnded();
+    }
+    static void announced(Display*, XPointer clientData, XPointer) {
+        reinterpret_cast<TextInput*>(clientData)->serverAnnounced();
+    }
 };
 
 TextInput::~TextInput() {
@@ -89,28 +113,129 @@ void TextInput::open(Display* openDisplay, EventQueue* eventQueue) {
     // Input methods hand over their text in the locale's encoding. The
     // locale belongs to the process (a plug-in's host owns it), so it is
     // left as found here; the standalone program picks a UTF-8 one at start.
+    openConfigured();
+    if (inputMethod)
+        return;
+    watchForServer(true);
+    openOwnMethod();
+}
+
+void TextInput::openConfigured() {
     XSetLocaleModifiers("");
     inputMethod = XOpenIM(display, nullptr, nullptr, nullptr);
-    if (!inputMethod) {
-        // No server for the configured method: Xlib's own one still composes.
-        XSetLocaleModifiers("@im=none");
-        inputMethod = XOpenIM(display, nullptr, nullptr, nullptr);
+    fromServer = inputMethod != nullptr;
+    if (!inputMethod)
+        return;
+    methodRef = new MethodRef{this};
+    XIMCallback destroyed{reinterpret_cast<XPointer>(methodRef), asProc(&Callbacks::destroyed)};
+    XSetIMValues(inputMethod, XNDestroyCallback, &destroyed, nullptr);
+}
+
+void TextInput::openOwnMethod() {
+    // No server for the configured method: Xlib's own one still composes.
+    XSetLocaleModifiers("@im=none");
+    inputMethod = XOpenIM(display, nullptr, nullptr, nullptr);
+    fromServer = false;
+}
+
+void TextInput::watchForServer(bool on) {
+    if (on == watching || !display)
+        return;
+    // Xlib keeps the watch with the modifiers in force: those the user set.
+    XSetLocaleModifiers("");
+    auto self = reinterpret_cast<XPointer>(this);
+    if (on)
+        watching = XRegisterIMInstantiateCallback(display, nullptr, nullptr, nullptr, &Callbacks::announced, self);
+    else
+        watching = !XUnregisterIMInstantiateCallback(display, nullptr, nullptr, nullptr, &Callbacks::announced, self);
+}
+
+void TextInput::releaseMethod() {
+    // A server's contexts are left to the server: asking it to destroy
+    // them waits for an answer that may never come.
+    for (WindowHandle h = 0; h < kMaxWindows; ++h) {
+        if (contexts[h] && !fromServer)
+            XDestroyIC(contexts[h]);
+        contexts[h] = nullptr;
+        onTheSpot[h] = false;
+        contextFocused[h] = false;
     }
+    if (inputMethod && !fromServer)
+        XCloseIM(inputMethod);
+    if (methodRef)
+        methodRef->owner = nullptr;
+    methodRef = nullptr;
+    inputMethod = nullptr;
+    fromServer = false;
 }
 
 void TextInput::close() {
-    for (WindowHandle h = 0; h < kMaxWindows; ++h)
-        detach(h);
-    if (inputMethod)
-        XCloseIM(inputMethod);
+    watchForServer(false);
+    releaseMethod();
+    for (WindowHandle h = 0; h < kMaxWindows; ++h) {
+        windows[h] = 0;
+        marked[h].clear();
+    }
+    display = nullptr;
+}
+
+void TextInput::serverEnded() {
     inputMethod = nullptr;
+    fromServer = false;
+    for (WindowHandle h = 0; h < kMaxWindows; ++h) {
+        contexts[h] = nullptr;
+        onTheSpot[h] = false;
+        contextFocused[h] = false;
+        if (marked[h].empty())
+            continue;
+        // The composition stays in its field, as text typed.
+        const std::string typed = utf8Of(marked[h]);
+        marked[h].clear();
+        if (queue) {
+            postMarked(h, *queue);
+            queue->postTextInputEvent(h, typed.data(), typed.size());
+        }
+    }
+    serverGone = true;
+}
+
+void TextInput::afterMethodChanges() {
+    if (!display || !(serverGone || serverBack))
+        return;
+    if (serverGone) {
+        serverGone = false;
+        watchForServer(true);
+        openOwnMethod();
+    } else {
+        serverBack = false;
+        if (usesServer())
+            return;
+        watchForServer(false);
+        releaseMethod();
+        openConfigured();
+        if (!inputMethod) {
+            watchForServer(true);
+            openOwnMethod();
+        }
+    }
+    for (WindowHandle h = 0; h < kMaxWindows; ++h)
+        if (windows[h])
+            createContext(h);
 }
 
 void TextInput::attach(WindowHandle handle, unsigned long window) {
-    if (!inputMethod || handle >= kMaxWindows)
+    if (!display || handle >= kMaxWindows)
         return;
     detach(handle);
+    windows[handle] = window;
     refs[handle] = {this, handle};
+    createContext(handle);
+}
+
+void TextInput::createContext(WindowHandle handle) {
+    if (!inputMethod)
+        return;
+    const Window window = windows[handle];
     XIMStyles* styles = nullptr;
     bool callbacks = false;
     if (!XGetIMValues(inputMethod, XNQueryInputStyle, &styles, nullptr) && styles) {
@@ -136,16 +261,24 @@ void TextInput::attach(WindowHandle handle, unsigned long window) {
     if (!contexts[handle])
         contexts[handle] = XCreateIC(inputMethod, XNInputStyle, XIMPreeditNothing | XIMStatusNothing,
                                      XNClientWindow, window, XNFocusWindow, window, nullptr);
+    // A new context starts without the focus: it takes it if it should.
+    contextFocused[handle] = false;
+    applyFocus(handle);
 }
 
 void TextInput::detach(WindowHandle handle) {
     if (handle >= kMaxWindows)
         return;
-    if (contexts[handle]) {
+    if (contexts[handle] && inputMethod)
         XDestroyIC(contexts[handle]);
-        contexts[handle] = nullptr;
-    }
+    contexts[handle] = nullptr;
+    windows[handle] = 0;
     onTheSpot[handle] = false;
+    focused[handle] = false;
+    contextFocused[handle] = false;
+    takesText[handle] = false;
+    takesTextWanted[handle].store(false, std::memory_order_relaxed);
+    dropsDone[handle] = dropsWanted[handle].load(std::memory_order_relaxed);
     marked[handle].clear();
 }
 
@@ -153,23 +286,82 @@ bool TextInput::composesInWindow(WindowHandle handle) const {
     return handle < kMaxWindows && onTheSpot[handle];
 }
 
-void TextInput::setFocus(WindowHandle handle, bool focused) {
-    if (handle >= kMaxWindows || !contexts[handle])
+void TextInput::setFocus(WindowHandle handle, bool hasFocus) {
+    if (handle >= kMaxWindows)
         return;
-    if (focused)
+    focused[handle] = hasFocus;
+    applyWishes(handle);
+}
+
+void TextInput::setTakesText(WindowHandle handle, bool wanted) {
+    if (handle < kMaxWindows)
+        takesTextWanted[handle].store(wanted, std::memory_order_release);
+}
+
+void TextInput::dropComposition(WindowHandle handle) {
+    if (handle < kMaxWindows)
+        dropsWanted[handle].fetch_add(1, std::memory_order_acq_rel);
+}
+
+void TextInput::applyWishes(WindowHandle handle) {
+    const uint32_t drops = dropsWanted[handle].load(std::memory_order_acquire);
+    if (drops != dropsDone[handle]) {
+        dropsDone[handle] = drops;
+        // Emptied first: what the method sends while it resets changes nothing.
+        const bool composing = !marked[handle].empty();
+        marked[handle].clear();
+        if (composing && contexts[handle])
+            if (char* rest = XmbResetIC(contexts[handle]))
+                XFree(rest);
+        // Tells the framework that what follows is a composition of its own.
+        if (queue)
+            postMarked(handle, *queue);
+    }
+    takesText[handle] = takesTextWanted[handle].load(std::memory_order_acquire);
+    applyFocus(handle);
+}
+
+void TextInput::applyFocus(WindowHandle handle) {
+    const bool wanted = contexts[handle] && focused[handle] && takesText[handle];
+    if (wanted == contextFocused[handle])
+        return;
+    contextFocused[handle] = wanted;
+    if (wanted)
         XSetICFocus(contexts[handle]);
     else
         XUnsetICFocus(contexts[handle]);
 }
 
+WindowHandle TextInput::handleOfWindow(unsigned long window) const {
+    for (WindowHandle h = 0; h < kMaxWindows; ++h)
+        if (windows[h] == window)
+            return h;
+    return kNoWindow;
+}
+
 bool TextInput::filter(XEvent& event) {
-    return inputMethod && XFilterEvent(&event, 0);
+    if (!display)
+        return false;
+    if (event.type == KeyPress || event.type == KeyRelease) {
+        const WindowHandle handle = event.xkey.window ? handleOfWindow(event.xkey.window) : kNoWindow;
+        if (handle != kNoWindow) {
+            applyWishes(handle);
+            // Where no text is typed the keys are keys (notes, shortcuts):
+            // the method would build a composition nobody sees.
+            if (!takesText[handle])
+                return false;
+        }
+    }
+    const bool taken = XFilterEvent(&event, 0);
+    afterMethodChanges();
+    return taken;
 }
 
 void TextInput::keyPressed(XEvent& event, WindowHandle handle, EventQueue& queue) {
     char buffer[256];
     int length = 0;
     KeySym keysym = 0;
+    afterMethodChanges();
     XIC context = handle < kMaxWindows ? contexts[handle] : nullptr;
     if (context) {
         Status status = 0;
@@ -223,13 +415,7 @@ void TextInput::preeditDone(WindowHandle handle, EventQueue& queue) {
 }
 
 void TextInput::postMarked(WindowHandle handle, EventQueue& queue) {
-    std::string utf8;
-    for (char32_t c : marked[handle]) {
-        char bytes[8];
-        int n = qk::utf8::encode(unsigned(c), bytes);
-        if (n > 0)
-            utf8.append(bytes, size_t(n));
-    }
+    const std::string utf8 = utf8Of(marked[handle]);
     queue.postMarkedTextEvent(handle, utf8.data(), utf8.size());
 }
 

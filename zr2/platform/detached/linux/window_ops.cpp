@@ -401,6 +401,16 @@ TextInputState getTextInputState() {
     return s_textInput;
 }
 
+void setWindowTakesText(WindowHandle handle, bool takesText) {
+    if (Context* context = Context::current())
+        context->setTakesText(handle, takesText);
+}
+
+void dropWindowComposition(WindowHandle handle) {
+    if (Context* context = Context::current())
+        context->dropComposition(handle);
+}
+
 void setWindowWantsKeyInput(WindowHandle handle, bool on) {
     if (handle < kMaxWindows)
         s_wantsKeyInput[handle].store(on ? 1 : 0, std::memory_order_relaxed);

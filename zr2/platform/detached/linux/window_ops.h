@@ -132,6 +132,12 @@ struct TextInputState {
 };
 void setTextInputState(bool active, int x, int y, int width, int height);
 TextInputState getTextInputState();
+// Whether a widget that takes text has the focus in the window, and that
+// the framework ended the composition there itself (the focus left the
+// field it was typed in); any thread. The input method has a window's keys
+// only while it takes text.
+void setWindowTakesText(WindowHandle handle, bool takesText);
+void dropWindowComposition(WindowHandle handle);
 // Whether the framework takes key input in the window; any thread.
 void setWindowWantsKeyInput(WindowHandle handle, bool on);
 bool windowWantsKeyInput(WindowHandle handle);

@@ -62,6 +62,12 @@ PlatformHostServices nativeServices(BackendDetached& backend) {
         detached::clipboardSetText(std::string(text).c_str());
     };
     services.monitors = [] { return BackendDetached::platformMonitors(); };
+    services.textFocus = [&backend](Viewport* v, bool takesText, bool compositionEnded) {
+        const detached::WindowHandle handle = backend.getWindowHandle(v);
+        if (handle == detached::kNoWindow) return;
+        detached::setWindowTakesText(handle, takesText);
+        if (compositionEnded) detached::dropWindowComposition(handle);
+    };
     return services;
 }
 

@@ -1,6 +1,7 @@
 #include "zr/input/input_state.h"
 
 #include "zr/runtime/context.h"
+#include "zr/runtime/platform_io.h"
 #include "zr/runtime/viewport_mgr.h"
 #include "zr/runtime/zr_system.h"
 #include "zr/widget/tooltip_manager.h"
@@ -23,6 +24,9 @@ std::unordered_map<Context*, std::unique_ptr<InputState>>& states() {
 InputState::InputState(Context& context) : context(context), options(context.options), longClick(context) {
     // A deleted widget lets go of the touches it captured.
     deletedSlot.setCallback(this, &InputState::onWidgetDeleted);
+    // The input method learns of a new text field before its first key.
+    textFocusSlot.setCallback(this, &InputState::onFocusChanged);
+    textFocusSlot.connect(focusChanged);
     if (WidgetContextState* widgets = WidgetContextState::of(&context)) {
         deletedSlot.connect(widgets->widgetDeleted);
         // Removing the focused child moves the focus on to the next widget,
@@ -51,6 +55,10 @@ InputState::~InputState() {
 void InputState::onWidgetDeleted(ZRWidget* widget) {
     touches.freeTouchesForWidget(widget);
     if (touches.lastDownWidget == widget) touches.lastDownWidget = nullptr;
+}
+
+void InputState::onFocusChanged(ZRWidget*, bool, FocusReason) {
+    ZRSystem::getIO().followTextFocus(&context);
 }
 
 InputState* InputState::of(Context* context) {

@@ -50,8 +50,14 @@ struct InputState {
     uint32_t flags = 0;
     uint16_t hoverViewport = 0xFFFF;
     bool hadInput = false;
-    // Marked (composed) text the input method shows for the text sink.
+    // Marked (composed) text the input method shows, and the widget it
+    // is shown in: the text sink when the composition began.
     std::string markedText;
+    WidgetSafePtrT<ZRWidget> markedSink;
+    // The framework ended a composition; until the native layer tells that
+    // the input method dropped it too (an empty marked text), what the
+    // method still sends of it is no new composition.
+    bool compositionEnding = false;
     // The active window (a ZRBaseActivatingWidget); cleared when deleted.
     WidgetSafePtrT<ZRWidget> activeWindow;
     // ActivationEntry links of the activating widgets, the most recently
@@ -82,7 +88,10 @@ struct InputState {
 private:
     void onWidgetDeleted(ZRWidget* widget);
 
+    void onFocusChanged(ZRWidget* widget, bool focused, FocusReason reason);
+
     qk::Slot<ZRWidget*> deletedSlot;
+    qk::Slot<ZRWidget*, bool, FocusReason> textFocusSlot;
     std::unique_ptr<ViewportMgr> viewportMgr;
     std::unique_ptr<TooltipManager> tooltipMgr;
     bool ownsFocusHook = false;

@@ -39,6 +39,10 @@ qk::ImmutableString getClipboardText(void* user) {
     return qk::ImmutableString(static_cast<PlatformHostServices*>(user)->getClipboardText());
 }
 
+void tellTextFocus(void* user, Viewport* vp, bool takesText, bool compositionEnded) {
+    static_cast<PlatformHostServices*>(user)->textFocus(vp, takesText, compositionEnded);
+}
+
 } // namespace
 
 PlatformHost::PlatformHost(ProcessEnv& env, RendererI* renderer, RendererViewportI* windows)
@@ -51,6 +55,10 @@ PlatformHost::~PlatformHost() {
         io.getClipboardTextFn = nullptr;
         io.clipboardUser = nullptr;
     }
+    if (io.textFocusUser == &services) {
+        io.textFocusFn = nullptr;
+        io.textFocusUser = nullptr;
+    }
 }
 
 void PlatformHost::setServices(PlatformHostServices newServices) {
@@ -59,6 +67,8 @@ void PlatformHost::setServices(PlatformHostServices newServices) {
     io.setClipboardTextFn = clipboard ? &setClipboardText : nullptr;
     io.getClipboardTextFn = clipboard ? &getClipboardText : nullptr;
     io.clipboardUser = clipboard ? &services : nullptr;
+    io.textFocusFn = services.textFocus ? &tellTextFocus : nullptr;
+    io.textFocusUser = services.textFocus ? &services : nullptr;
 }
 
 // ---- Input -----------------------------------------------------------------------------

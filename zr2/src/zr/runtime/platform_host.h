@@ -31,6 +31,9 @@ struct PlatformHostServices {
     qk::Function<void(std::string_view)> setClipboardText;
     // The screens as they are now; asked when they change.
     qk::Function<std::vector<PlatformMonitor>()> monitors;
+    // Whether a widget that takes text has a viewport's keys, and that the
+    // framework ended the composition typed there.
+    qk::Function<void(Viewport*, bool, bool)> textFocus;
 };
 
 // The framework's side of the native backend: each native callback goes to

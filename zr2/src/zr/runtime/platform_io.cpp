@@ -779,6 +779,9 @@ void PlatformIO::frame() {
         env.eventLoopWaiting.store(process.waitTimeoutMs != 0, std::memory_order_release);
     }
 
+    // Focus changes that no signal told of (a field turned read-only, a
+    // window's widgets replaced) reach the native layer too.
+    env.forEachContext([this](Context* ctx) { followTextFocus(ctx); });
     // The caret of the first context whose focused widget takes text.
     textInputActive = false;
     std::fill(std::begin(textInputCaret), std::end(textInputCaret), 0);

@@ -144,6 +144,10 @@ public:
     Key keyLayoutPosition(int character) const;
     bool wantsKeyInput(Viewport* vp);
     ZRWidget* getTextInputSink(Viewport* vp);
+    // The focus of a context moved (or a frame ended): a composition whose
+    // field no longer has the keys is over, and the native layer hears
+    // which of the context's windows have a widget that takes text.
+    void followTextFocus(Context* ctx);
     // Sends the due gamepad repeats of the current context as key presses.
     void updateGamepadRepeat(Viewport* mainViewport);
     int getNextGamepadRepeatTimeoutMs() const;
@@ -194,6 +198,11 @@ public:
     void (*setClipboardTextFn)(void* user, std::string_view text) = nullptr;
     qk::ImmutableString (*getClipboardTextFn)(void* user) = nullptr;
     void* clipboardUser = nullptr;
+    // Installed by the native layer: whether a widget that takes text has
+    // the keys in a viewport's window, and that the composition typed there
+    // was ended by the framework.
+    void (*textFocusFn)(void* user, Viewport* vp, bool takesText, bool compositionEnded) = nullptr;
+    void* textFocusUser = nullptr;
 
 private:
     // True when the event was stored; false means run it now.

@@ -1,6 +1,7 @@
 #include "zr/input/input_state.h"
 #include "zr/runtime/platform_io.h"
 #include "zr/runtime/viewport.h"
+#include "zr/runtime/viewport_mgr.h"
 #include "zr/runtime/viewport_root.h"
 #include "zr/runtime/zr_system.h"
 #include "zr/widget/widget_context_state.h"
@@ -169,10 +170,27 @@ ZRWidget* PlatformIO::getTextInputSink(Viewport* vp) {
     return refocusTextSink(vp);
 }
 
+// Cancelled in its field, as the desktop's input methods do when the keys
+// go elsewhere; the field takes away only what is still its composition.
+void endComposition(InputState& input) {
+    const std::string shown = std::move(input.markedText);
+    input.markedText.clear();
+    ZRWidget* holder = input.markedSink.get();
+    input.markedSink = nullptr;
+    if (holder != nullptr && !shown.empty()) holder->applyMarkedText(shown, {});
+}
+
 void PlatformIO::invokeMarkedText(Viewport* vp, std::string_view text) {
+    // Text committed before this change lands first, where the caret was.
+    if (bufferingEnabled) flushInputBuffer();
     InputState* input = enterContext(vp);
     if (input == nullptr) return;
+    if (input->compositionEnding) {
+        if (!text.empty()) return;
+        input->compositionEnding = false;
+    }
     ZRWidget* sink = getTextInputSink(vp);
+    if (input->markedSink.get() != sink) endComposition(*input);
     if (sink == nullptr) return;
     const std::string& old = input->markedText;
     size_t k = 0;
@@ -184,7 +202,34 @@ void PlatformIO::invokeMarkedText(Viewport* vp, std::string_view text) {
     if (old.size() == text.size() && k == old.size()) return;
     const std::string removed = old.substr(k);
     input->markedText.assign(text);
+    input->markedSink = text.empty() ? nullptr : sink;
     sink->applyMarkedText(removed, text.substr(k));
+}
+
+void PlatformIO::followTextFocus(Context* ctx) {
+    InputState* input = ctx != nullptr ? InputState::of(ctx) : nullptr;
+    if (input == nullptr) return;
+    Context* previous = ZRSystem::getCurrentContext();
+    ZRSystem::setCurrentContext(ctx);
+    ViewportMgr& viewports = input->viewports();
+    bool ended = false;
+    if (!input->markedText.empty()) {
+        ZRWidget* holder = input->markedSink.get();
+        Viewport* typedIn = holder != nullptr ? viewports.getContainingViewport(holder) : nullptr;
+        if (typedIn == nullptr || getTextInputSink(typedIn) != holder) {
+            endComposition(*input);
+            ended = true;
+            input->compositionEnding = textFocusFn != nullptr;
+        }
+    }
+    if (textFocusFn != nullptr) {
+        viewports.forEachViewport([&](Viewport& vp) {
+            ZRWidget* sink = getTextInputSink(&vp);
+            const bool takesText = sink != nullptr && viewports.getContainingViewport(sink) == &vp;
+            textFocusFn(textFocusUser, &vp, takesText, ended);
+        });
+    }
+    ZRSystem::setCurrentContext(previous);
 }
 
 bool PlatformIO::wantsKeyInput(Viewport* vp) {

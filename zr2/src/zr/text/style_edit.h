@@ -256,6 +256,9 @@ public:
 
     // ---- Painting --------------------------------------------------------------------
     void paint(DrawList* list, const qk::RectT<int>& area, FontSpec spec, qk::Color color);
+    // A line under the text between two global offsets, in paint()'s
+    // coordinates: how an input method's composition is told from the text.
+    void paintUnderline(DrawList* list, int fromGofs, int toGofs, qk::Color color);
     void textBlockPaint(TextBlock& block, DrawList* list, int x, int y, TextProps* props);
     void textFragmentPaint(TextFragment& f, DrawList* list, const TextPaintProps* props);
     void caretPaint(DrawList* list, qk::Vec2T<int> translate, TextProps* props);

@@ -49,6 +49,31 @@ void StyleEdit::paint(DrawList* list, const qk::RectT<int>& area, FontSpec spec,
         paintGutter(list, gutter, {0, paddingTop - scrollY}, first, firstLine, &textProps);
 }
 
+void StyleEdit::paintUnderline(DrawList* list, int fromGofs, int toGofs, qk::Color color) {
+    TextOfs from, to;
+    if (listener == nullptr || fromGofs >= toGofs || !textOfsSetGlobalOfs(from, fromGofs, false) ||
+        !textOfsSetGlobalOfs(to, toGofs, false))
+        return;
+    const qk::Vec2T<int> translate{gutterWidth + paddingLeft - scrollX, paddingTop - scrollY};
+    std::vector<ShapedLine::Span> spans;
+    for (TextBlock* b = from.block; b != nullptr; b = b->nextBlock()) {
+        const int first = b == from.block ? from.ofs : 0;
+        const int last = b == to.block ? to.ofs : b->length();
+        for (TextFragment& f : b->fragments) {
+            const int a = std::max(first, int(f.ofs)), z = std::min(last, int(f.ofs + f.len));
+            if (a >= z || f.kind == FragmentKind::Break) continue;
+            textFragmentSpans(f, b, font.get(), a, z, spans);
+            const int y = translate.y + b->ypos + f.y + textFragmentGetHeight(f, b, font.get()) - 1;
+            for (const ShapedLine::Span& s : spans) {
+                const int left = translate.x + int(std::floor(f.x + s.left));
+                const int right = translate.x + int(std::ceil(f.x + s.right));
+                listener->drawRectFill(list, {left, y, std::max(right - left, 1), 1}, color);
+            }
+        }
+        if (b == to.block) break;
+    }
+}
+
 void StyleEdit::invokeHighlighteronPaintBlockBackground(DrawList* list, TextBlock* first, const qk::RectT<int>& area,
                                                         qk::Vec2T<int> translate) {
     if (syntaxHighlighters.isEmpty()) return;

@@ -217,6 +217,11 @@ public:
     bool wantsTextInput() const override { return !edit->readOnly; }
     qk::RectT<int> getTextInputCaretRectInRoot() const override;
     void applyMarkedText(std::string_view previousMarked, std::string_view replacement) override;
+    // The text without the input method's composition still shown in it.
+    std::string getCommittedText() const;
+    // The composition's range of the text, as global offsets; empty when none.
+    int getMarkedStart() const { return markedStart; }
+    int getMarkedLength() const { return markedLength; }
     PreferredSize onCalculatePreferredContentSize(SizeConstraints constraints) override;
     FontSpec onCalculateFontSpec(FontSpec inherited, FontSpec inlineSpec) override;
     bool applyCSSLayoutAffecting(const css::ComputedStyle* style) override;
@@ -272,6 +277,7 @@ protected:
     // Runs a command by id; false when unknown or refused.
     bool runCommand(ZRID command);
     void selectAllOnFocus();
+    void cancelComposition();
     void placeContentRoot(bool subtractScrollbars);
     bool fillDrawnRect(DrawList* list, const qk::RectT<int>& rect, qk::Color color);
 
@@ -304,6 +310,7 @@ protected:
     int32_t zoomAnchorLine = -1;
     float zoomAnchorFraction = 0.0f;
     TextOfs caretSnapshot;
+    int markedStart = 0, markedLength = 0;
     TextOfs selectionStartSnapshot, selectionStopSnapshot;
 };
 

@@ -265,6 +265,9 @@ bool ZREditFieldCustom::handleContextMenu(const WidgetEvent& event) {
 // ---- Focus, capture and messages -------------------------------------------------------
 
 void ZREditFieldCustom::onFocusChanged(bool focused, FocusReason reason) {
+    // The composition ends where it was typed, before anything reads the
+    // text on the way out; the input methods' own habit is to cancel it.
+    if (!focused) cancelComposition();
     edit->focus(focused);
     if (focused) {
         if ((reason & 0x04) != 0 && (reason & 0x10) != 0)
@@ -360,16 +363,46 @@ void ZREditFieldCustom::mouseSelectScroll() {
 
 // ---- Native text input -----------------------------------------------------------------
 
+// The composition is a range of the text: only its own tail changes,
+// wherever the caret went meanwhile; a new one takes the selection's place.
 void ZREditFieldCustom::applyMarkedText(std::string_view previousMarked, std::string_view replacement) {
     if (edit->readOnly) return;
-    if (!previousMarked.empty()) {
-        const int caret = edit->caretGetGlobalOfs();
-        const int from = std::max(0, caret - int(previousMarked.size()));
-        edit->selectionSelect(from, caret);
-        edit->selectionRemoveContent();
+    const int textLength = int(getText().view().size());
+    markedStart = std::clamp(markedStart, 0, textLength);
+    markedLength = std::clamp(markedLength, 0, textLength - markedStart);
+    if (markedLength > 0) {
+        const int end = markedStart + markedLength;
+        const int removed = std::min(int(previousMarked.size()), markedLength);
+        if (removed > 0) {
+            edit->selectionSelect(end - removed, end);
+            edit->selectionRemoveContent();
+        } else {
+            edit->selectionSelectNothing();
+            edit->caretSetGlobalOfs(end, false, false);
+        }
+        markedLength -= removed;
     }
-    if (!replacement.empty()) edit->insertText(replacement, false, false);
+    if (!replacement.empty()) {
+        int from = edit->caretGetGlobalOfs(), selectionStart = 0, selectionEnd = 0;
+        if (markedLength == 0 && textSelectGet(selectionStart, selectionEnd))
+            from = std::min(selectionStart, selectionEnd);
+        edit->insertText(replacement, false, false);
+        if (markedLength == 0) markedStart = from;
+        markedLength = std::max(0, edit->caretGetGlobalOfs() - markedStart);
+    }
     checkCaretChange(true);
+}
+
+void ZREditFieldCustom::cancelComposition() {
+    if (markedLength > 0) applyMarkedText(std::string(size_t(markedLength), ' '), {});
+    markedLength = 0;
+}
+
+std::string ZREditFieldCustom::getCommittedText() const {
+    std::string text(getText().view());
+    const size_t start = size_t(std::max(markedStart, 0));
+    if (markedLength > 0 && start < text.size()) text.erase(start, size_t(markedLength));
+    return text;
 }
 
 qk::RectT<int> ZREditFieldCustom::getTextInputCaretRectInRoot() const {

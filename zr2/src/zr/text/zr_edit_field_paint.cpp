@@ -118,6 +118,9 @@ void ZREditFieldScrollRoot::paintStyleEdit(DrawList* list, const PaintProps& pro
     const bool deriveWhitespace = e.whitespaceVisibility != WhiteSpaceVisibility::None && transparent(e.whitespaceColor);
     if (deriveWhitespace) e.whitespaceColor = withAlphaFactor(qk::Color(props.textColor), 0.5f);
     e.paint(list, clip, f->getFontSpec(), qk::Color(props.textColor));
+    if (f->getMarkedLength() > 0)
+        e.paintUnderline(list, f->getMarkedStart(), f->getMarkedStart() + f->getMarkedLength(),
+                         qk::Color(props.textColor));
     if (deriveWhitespace) e.whitespaceColor = qk::Color(0u);
     if (clipped) list->popState();
 }
