@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
 #include <linux/input-event-codes.h>
-#include <spawn.h>
-#include <sys/wait.h>
 
 #include <string>
 
@@ -18,8 +16,6 @@
 #include <X11/extensions/XTest.h>
 #include <poll.h>
 #undef None
-
-extern char** environ;
 
 namespace detached {
 namespace {
@@ -242,32 +238,9 @@ TEST_F(InputTranslation, ControlQAsksTheAppThreadToExit) {
     EXPECT_TRUE(exitTaken);
 }
 
-// Sets the shared server's layout with setxkbmap, as a user does; the US
-// layout comes back when the test ends.
-class KeyboardLayout {
-public:
-    KeyboardLayout() = default;
-    KeyboardLayout(const KeyboardLayout&) = delete;
-    KeyboardLayout& operator=(const KeyboardLayout&) = delete;
-    ~KeyboardLayout() { set("us"); }
-    static bool set(const char* layout, const char* variant = "") {
-        std::string display = test::XServer::shared().display();
-        std::vector<std::string> args{"setxkbmap", "-display", display, "-layout", layout, "-variant", variant};
-        std::vector<char*> argv;
-        for (std::string& arg : args)
-            argv.push_back(arg.data());
-        argv.push_back(nullptr);
-        pid_t pid = -1;
-        if (posix_spawnp(&pid, "setxkbmap", nullptr, nullptr, argv.data(), environ) != 0)
-            return false;
-        int status = 0;
-        return waitpid(pid, &status, 0) == pid && status == 0;
-    }
-};
-
 TEST_F(InputTranslation, KeyboardLayoutChangeOnTheServerIsFollowed) {
     EXPECT_EQ(keyLayoutChar(Key::KeyA), uint32_t('a'));
-    KeyboardLayout layout;
+    test::KeyboardLayout layout(test::XServer::shared());
     ASSERT_TRUE(layout.set("fr"));
     key(KEY_A, true);
     key(KEY_A, false);
@@ -332,7 +305,7 @@ TEST_F(InputTranslation, KeysOfEveryLayoutGroupArriveWithTheirPlace) {
          {"key 0 KeyA m=0 down ch=97 un=97 phys=KeyA", "text 0 a", "key 0 KeyA m=0 up ch=113 un=113 phys=KeyA",
           "key 0 KeyQ m=0 down ch=113 un=113 phys=KeyA", "text 0 q", "key 0 KeyQ m=0 up ch=113 un=113 phys=KeyA"}},
     };
-    KeyboardLayout layout;
+    test::KeyboardLayout layout(test::XServer::shared());
     for (const Step& step : steps) {
         if (step.layout) {
             lockGroup(0);
