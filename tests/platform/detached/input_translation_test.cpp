@@ -1,18 +1,21 @@
 #include <gtest/gtest.h>
 #include <linux/input-event-codes.h>
 
+#include <fstream>
 #include <string>
 
 #include "detached/linux/app_loop.h"
 #include "detached/linux/context.h"
 #include "detached/linux/input.h"
 #include "detached/linux/xi_pointer.h"
+#include "child_process.h"
 #include "recording_app.h"
 #include "x_server.h"
 
 // After the test framework and the key names, which X.h's None would clash with.
 #include <X11/Xlib.h>
 #include <X11/XKBlib.h>
+#include <X11/Xatom.h>
 #include <X11/extensions/XTest.h>
 #include <poll.h>
 #undef None
@@ -247,6 +250,36 @@ TEST_F(InputTranslation, KeyboardLayoutChangeOnTheServerIsFollowed) {
     EXPECT_EQ(drain(), (Lines{"key 0 KeyQ m=0 down ch=113 un=113 phys=KeyA", "text 0 q",
                               "key 0 KeyQ m=0 up ch=113 un=113 phys=KeyA"}));
     EXPECT_EQ(keyLayoutChar(Key::KeyA), uint32_t('q'));
+}
+
+// setxkbmap loads the keyboard first and names its layout on the root
+// window after. Done here in two steps, each taken in by the program
+// before the next: the layout named last is the one keys are read in.
+TEST_F(InputTranslation, ALayoutNamedAfterItWasLoadedIsFollowed) {
+    test::KeyboardLayout layout(test::XServer::shared());
+    const std::string display = test::XServer::shared().display();
+    int status = -1;
+    const std::string keymap =
+        test::ChildProcess::capture({"setxkbmap", "-display", display, "-layout", "ru", "-print"}, &status);
+    ASSERT_EQ(status, 0);
+    const std::string file = testing::TempDir() + "/russian.xkb";
+    std::ofstream(file) << keymap;
+    test::ChildProcess::capture({"xkbcomp", "-w", "0", file, display}, &status);
+    ASSERT_EQ(status, 0);
+    // A key from the fake device first, whose change of device the server
+    // reports as a new keyboard.
+    key(KEY_A, true);
+    key(KEY_A, false);
+    drain();
+    const char names[] = "evdev\0pc105\0ru\0\0";
+    XChangeProperty(user, DefaultRootWindow(user), XInternAtom(user, "_XKB_RULES_NAMES", False), XA_STRING, 8,
+                    PropModeReplace, reinterpret_cast<const unsigned char*>(names), int(sizeof(names) - 1));
+    XSync(user, False);
+    EXPECT_EQ(drain(), Lines{});
+    key(KEY_A, true);
+    key(KEY_A, false);
+    EXPECT_EQ(drain(), (Lines{"key 0 None m=0 down ch=1092 un=1092 phys=KeyA", "text 0 \xD1\x84",
+                              "key 0 None m=0 up ch=1092 un=1092 phys=KeyA"}));
 }
 
 // Keys of a layout group without Latin letters reach the app thread with
