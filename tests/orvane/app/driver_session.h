@@ -23,6 +23,8 @@ public:
 int number(const std::string& text, const std::string& key);
 // The text after "\"text\":\"" in a PICK answer, up to its closing quote.
 std::string textOf(const std::string& pick);
+// The focused widget's text in a QUERY_FOCUSED answer, "(none)" without one.
+std::string focusedTextOf(const std::string& answer);
 // A PICK answer's "enabled" field.
 bool enabledIn(const std::string& pick);
 // The widget's rectangle centre from a PICK answer, as "x y".

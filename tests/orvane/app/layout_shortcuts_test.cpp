@@ -109,14 +109,7 @@ protected:
         for (auto it = keys.rbegin(); it != keys.rend(); ++it) probe.keyByCode(*it + 8, false);
     }
     std::string focused() { return driver.send("QUERY_FOCUSED"); }
-    std::string fieldText() {
-        const std::string answer = focused();
-        const size_t from = answer.find(" text=\"");
-        const size_t to = answer.rfind("\" value=");
-        return from == std::string::npos || to == std::string::npos || to < from + 7
-                   ? std::string("(none)")
-                   : answer.substr(from + 7, to - from - 7);
-    }
+    std::string fieldText() { return focusedTextOf(focused()); }
     // Waits (bounded) until the program's field holds `want`.
     testing::AssertionResult fieldHolds(const std::string& want) {
         std::string now;

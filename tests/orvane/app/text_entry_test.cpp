@@ -65,14 +65,7 @@ protected:
     std::string pick(const std::string& args) { return driver.send("PICK " + args); }
     std::string focused() { return driver.send("QUERY_FOCUSED"); }
     // The focused widget's text, and its rectangle as "x,y,w,h".
-    std::string focusedText() {
-        const std::string answer = focused();
-        const size_t from = answer.find(" text=\"");
-        const size_t to = answer.rfind("\" value=");
-        return from == std::string::npos || to == std::string::npos || to < from + 7
-                   ? std::string("(none)")
-                   : answer.substr(from + 7, to - from - 7);
-    }
+    std::string focusedText() { return focusedTextOf(focused()); }
     struct Box {
         int x = 0, y = 0, w = 0, h = 0;
         bool operator==(const Box&) const = default;
