@@ -32,6 +32,14 @@ std::string textOf(const std::string& pick) {
     return pick.substr(at + key.size(), end == std::string::npos ? std::string::npos : end - at - key.size());
 }
 
+std::string focusedTextOf(const std::string& answer) {
+    const size_t from = answer.find(" text=\"");
+    const size_t to = answer.rfind("\" value=");
+    return from == std::string::npos || to == std::string::npos || to < from + 7
+               ? std::string("(none)")
+               : answer.substr(from + 7, to - from - 7);
+}
+
 bool enabledIn(const std::string& pick) {
     return pick.find("\"enabled\":true") != std::string::npos;
 }

@@ -4,6 +4,7 @@
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/XKBlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 #include <png.h>
@@ -323,6 +324,26 @@ void WindowProbe::pressChord(std::initializer_list<const char*> keysyms) {
     for (KeyCode code : codes) XTestFakeKeyEvent(display, code, True, CurrentTime);
     for (auto it = codes.rbegin(); it != codes.rend(); ++it) XTestFakeKeyEvent(display, *it, False, CurrentTime);
     XSync(display, False);
+}
+
+void WindowProbe::keyByCode(unsigned keycode, bool down) {
+    if (display == nullptr) return;
+    XTestFakeKeyEvent(display, keycode, down ? True : False, CurrentTime);
+    XSync(display, False);
+}
+
+void WindowProbe::lockGroup(unsigned group) {
+    if (display == nullptr) return;
+    XkbLockGroup(display, XkbUseCoreKbd, group);
+    XSync(display, False);
+}
+
+bool WindowProbe::focusWindow(const std::string& prefix) {
+    const Window window = findWindow(prefix, nullptr);
+    if (window == 0) return false;
+    const IgnoredXErrors ignored(display);
+    XSetInputFocus(display, window, RevertToPointerRoot, CurrentTime);
+    return true;
 }
 
 void WindowProbe::pressAndMove(int fromX, int fromY, int toX, int toY) {

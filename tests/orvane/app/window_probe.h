@@ -86,6 +86,14 @@ public:
     // XTest: the keys pressed in order and released in reverse, as a user
     // holds modifiers for a shortcut ("Control_L", "Shift_L", "s").
     void pressChord(std::initializer_list<const char*> keysyms);
+    // XTest: a key by its place, the X key code (the kernel's code + 8),
+    // whatever the layout types there.
+    void keyByCode(unsigned keycode, bool down);
+    // The keyboard's layout group locked, as a group switch key does.
+    void lockGroup(unsigned group);
+    // The keyboard's focus given to the window titled with `prefix`, as a
+    // window manager gives it; false when there is none.
+    bool focusWindow(const std::string& prefix);
     // XTest: the pointer to (x, y) on the screen, no button.
     void movePointer(int x, int y);
     // XTest: at (x, y) on the screen, `clicks` wheel steps up (or down), a

@@ -193,7 +193,9 @@ TEST_F(BackendDetachedMapping, KeysWithoutCounterpartAndUnknownWindowsAreDropped
     backend.onKey(2, Key::Count, 0, true, false, 0, 0, Key::None);
     backend.onKey(5, Key::KeyA, 0, true, false, 'a', 'a', Key::KeyA);
     backend.onMouseButton(detached::kNoWindow, 1, 1, detached::MouseButton::Left, true, 0);
-    EXPECT_EQ(host.lines, Lines{"key A 69 down m1 ch97 un97 ph85 caps"});
+    // A Cyrillic letter has no key of its own but keeps its place (A).
+    backend.onKey(2, Key::None, 0, false, false, 0x444, 0x444, Key::KeyA);
+    EXPECT_EQ(host.lines, (Lines{"key A 69 down m1 ch97 un97 ph85 caps", "key A 0 up m0 ch1092 un1092 ph69"}));
 }
 
 TEST_F(BackendDetachedMapping, WheelMovesBeforeTheMoveAndTinyWheelChangesAreNone) {

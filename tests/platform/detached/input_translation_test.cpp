@@ -1,25 +1,24 @@
 #include <gtest/gtest.h>
 #include <linux/input-event-codes.h>
-#include <spawn.h>
-#include <sys/wait.h>
 
+#include <fstream>
 #include <string>
 
 #include "detached/linux/app_loop.h"
 #include "detached/linux/context.h"
 #include "detached/linux/input.h"
 #include "detached/linux/xi_pointer.h"
+#include "child_process.h"
 #include "recording_app.h"
 #include "x_server.h"
 
 // After the test framework and the key names, which X.h's None would clash with.
 #include <X11/Xlib.h>
 #include <X11/XKBlib.h>
+#include <X11/Xatom.h>
 #include <X11/extensions/XTest.h>
 #include <poll.h>
 #undef None
-
-extern char** environ;
 
 namespace detached {
 namespace {
@@ -59,6 +58,11 @@ public:
     void moveTo(int x, int y) { XTestFakeMotionEvent(user, 0, x, y, CurrentTime); }
     void key(int evdevCode, bool down) { XTestFakeKeyEvent(user, unsigned(evdevCode + 8), down, CurrentTime); }
     void button(unsigned b, bool down) { XTestFakeButtonEvent(user, b, down, CurrentTime); }
+    // Locks the keyboard's layout group, as a group switch key does.
+    void lockGroup(unsigned group) {
+        XkbLockGroup(user, XkbUseCoreKbd, group);
+        XSync(user, False);
+    }
 
     // Everything the fake input caused, as the app thread would receive it.
     Lines drain() {
@@ -181,7 +185,7 @@ void expectFakeInputBecomesRecords(InputTranslation& t) {
          {"move 0 30,40 wheel -0.1,0.2 m=0", "button 0 30,40 b=1 down m=0", "leave 0",
           "move 0 -5,40 wheel -0.1,0.2 m=0", "move 0 -5,40 wheel -0.1,0.2 m=0", "button 0 -5,40 b=1 up m=0"}},
         {"moves outside without a button", [](InputTranslation& t) { t.moveTo(kLeft - 20, kTop + 40); }, {}},
-        {"keys without a key", [](InputTranslation& t) {
+        {"a key without a key, then Insert", [](InputTranslation& t) {
              t.moveTo(kLeft + 30, kTop + 40);
              // Twice, so that the lock ends where it began.
              for (int i = 0; i < 2; ++i) {
@@ -191,7 +195,8 @@ void expectFakeInputBecomesRecords(InputTranslation& t) {
              t.key(KEY_INSERT, true);
              t.key(KEY_INSERT, false);
          },
-         {"move 0 30,40 wheel -0.1,0.2 m=0"}},
+         {"move 0 30,40 wheel -0.1,0.2 m=0", "key 0 Insert m=0 down ch=0 un=0 phys=None",
+          "key 0 Insert m=0 up ch=0 un=0 phys=None"}},
     };
     for (const Step& step : steps) {
         step.act(t);
@@ -238,23 +243,112 @@ TEST_F(InputTranslation, ControlQAsksTheAppThreadToExit) {
 
 TEST_F(InputTranslation, KeyboardLayoutChangeOnTheServerIsFollowed) {
     EXPECT_EQ(keyLayoutChar(Key::KeyA), uint32_t('a'));
-    std::string display = test::XServer::shared().display();
-    char* argv[] = {const_cast<char*>("setxkbmap"), const_cast<char*>("-display"), display.data(),
-                    const_cast<char*>("fr"), nullptr};
-    pid_t pid = -1;
-    ASSERT_EQ(posix_spawnp(&pid, "setxkbmap", nullptr, nullptr, argv, environ), 0);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    ASSERT_EQ(status, 0);
+    test::KeyboardLayout layout(test::XServer::shared());
+    ASSERT_TRUE(layout.set("fr"));
     key(KEY_A, true);
     key(KEY_A, false);
-    Lines lines = drain();
-    char* usArgv[] = {argv[0], argv[1], display.data(), const_cast<char*>("us"), nullptr};
-    posix_spawnp(&pid, "setxkbmap", nullptr, nullptr, usArgv, environ);
-    waitpid(pid, &status, 0);
-    EXPECT_EQ(lines, (Lines{"key 0 KeyQ m=0 down ch=113 un=113 phys=KeyA", "text 0 q",
-                            "key 0 KeyQ m=0 up ch=113 un=113 phys=KeyA"}));
+    EXPECT_EQ(drain(), (Lines{"key 0 KeyQ m=0 down ch=113 un=113 phys=KeyA", "text 0 q",
+                              "key 0 KeyQ m=0 up ch=113 un=113 phys=KeyA"}));
     EXPECT_EQ(keyLayoutChar(Key::KeyA), uint32_t('q'));
+}
+
+// setxkbmap loads the keyboard first and names its layout on the root
+// window after. Done here in two steps, each taken in by the program
+// before the next: the layout named last is the one keys are read in.
+TEST_F(InputTranslation, ALayoutNamedAfterItWasLoadedIsFollowed) {
+    test::KeyboardLayout layout(test::XServer::shared());
+    const std::string display = test::XServer::shared().display();
+    int status = -1;
+    const std::string keymap =
+        test::ChildProcess::capture({"setxkbmap", "-display", display, "-layout", "ru", "-print"}, &status);
+    ASSERT_EQ(status, 0);
+    const std::string file = testing::TempDir() + "/russian.xkb";
+    std::ofstream(file) << keymap;
+    test::ChildProcess::capture({"xkbcomp", "-w", "0", file, display}, &status);
+    ASSERT_EQ(status, 0);
+    // A key from the fake device first, whose change of device the server
+    // reports as a new keyboard.
+    key(KEY_A, true);
+    key(KEY_A, false);
+    drain();
+    const char names[] = "evdev\0pc105\0ru\0\0";
+    XChangeProperty(user, DefaultRootWindow(user), XInternAtom(user, "_XKB_RULES_NAMES", False), XA_STRING, 8,
+                    PropModeReplace, reinterpret_cast<const unsigned char*>(names), int(sizeof(names) - 1));
+    XSync(user, False);
+    EXPECT_EQ(drain(), Lines{});
+    key(KEY_A, true);
+    key(KEY_A, false);
+    EXPECT_EQ(drain(), (Lines{"key 0 None m=0 down ch=1092 un=1092 phys=KeyA", "text 0 \xD1\x84",
+                              "key 0 None m=0 up ch=1092 un=1092 phys=KeyA"}));
+}
+
+// Keys of a layout group without Latin letters reach the app thread with
+// their place (and, where another group has a Latin letter there, with its
+// key), and a key held while the group changes is released as the key it
+// was pressed as.
+TEST_F(InputTranslation, KeysOfEveryLayoutGroupArriveWithTheirPlace) {
+    struct Step {
+        const char* layout;  // null: the one before
+        const char* what;
+        void (*act)(InputTranslation&);
+        Lines lines;
+    };
+    const Step steps[] = {
+        {"ru", "a Cyrillic letter alone",
+         [](InputTranslation& t) {
+             t.key(KEY_A, true);
+             t.key(KEY_A, false);
+         },
+         {"key 0 None m=0 down ch=1092 un=1092 phys=KeyA", "text 0 \xD1\x84",
+          "key 0 None m=0 up ch=1092 un=1092 phys=KeyA"}},
+        {"us,ru", "the same in the Russian group",
+         [](InputTranslation& t) {
+             t.lockGroup(1);
+             t.key(KEY_A, true);
+             t.key(KEY_A, false);
+         },
+         {"key 0 KeyA m=0 down ch=1092 un=1092 phys=KeyA", "text 0 \xD1\x84",
+          "key 0 KeyA m=0 up ch=1092 un=1092 phys=KeyA"}},
+        {nullptr, "Ctrl+C there, which types nothing",
+         [](InputTranslation& t) {
+             t.key(KEY_LEFTCTRL, true);
+             t.key(KEY_C, true);
+             t.key(KEY_C, false);
+             t.key(KEY_LEFTCTRL, false);
+         },
+         {"key 0 LeftSuper m=0 down ch=0 un=0 phys=None", "key 0 KeyC m=c0 down ch=3 un=1089 phys=KeyC",
+          "key 0 KeyC m=c0 up ch=3 un=1089 phys=KeyC", "key 0 LeftSuper m=c0 up ch=0 un=0 phys=None"}},
+        {nullptr, "F held in the US group, released in the Russian one",
+         [](InputTranslation& t) {
+             t.lockGroup(0);
+             t.key(KEY_F, true);
+             t.lockGroup(1);
+             t.key(KEY_F, false);
+         },
+         {"key 0 KeyF m=0 down ch=102 un=102 phys=KeyF", "text 0 f", "key 0 KeyF m=0 up ch=1072 un=1072 phys=KeyF"}},
+        {"us,fr", "A held in the US group, released as the French Q",
+         [](InputTranslation& t) {
+             t.lockGroup(0);
+             t.key(KEY_A, true);
+             t.lockGroup(1);
+             t.key(KEY_A, false);
+             t.key(KEY_A, true);
+             t.key(KEY_A, false);
+         },
+         {"key 0 KeyA m=0 down ch=97 un=97 phys=KeyA", "text 0 a", "key 0 KeyA m=0 up ch=113 un=113 phys=KeyA",
+          "key 0 KeyQ m=0 down ch=113 un=113 phys=KeyA", "text 0 q", "key 0 KeyQ m=0 up ch=113 un=113 phys=KeyA"}},
+    };
+    test::KeyboardLayout layout(test::XServer::shared());
+    for (const Step& step : steps) {
+        if (step.layout) {
+            lockGroup(0);
+            ASSERT_TRUE(layout.set(step.layout)) << step.layout;
+            drain();
+        }
+        step.act(*this);
+        EXPECT_EQ(drain(), step.lines) << step.what;
+    }
+    lockGroup(0);
 }
 
 } // namespace

@@ -43,10 +43,13 @@ TEST(KeyTranslator, KeysUnderTwoLayouts) {
         {"us", x(KEY_LEFTSHIFT), 0, Key::LeftShift, Key::None, 0, 0, 0},
         {"us", x(KEY_RIGHTCTRL), 0, Key::RightSuper, Key::None, 0, 0, 0},
         {"us", x(KEY_LEFTCTRL), 0, Key::LeftSuper, Key::None, 0, 0, 0},
-        // Caps lock and Insert give no key; forward delete does, and the
-        // keypad's while Num Lock (Mod2) is off: on, it is a decimal point.
+        // Caps lock gives no key; forward delete and Insert do, and the
+        // keypad's while Num Lock (Mod2) is off: on, they type digits.
         {"us", x(KEY_CAPSLOCK), 0, Key::None, Key::None, 0, 0, 0},
-        {"us", x(KEY_INSERT), 0, Key::None, Key::None, 0, 0, 0},
+        {"us", x(KEY_INSERT), 0, Key::Insert, Key::None, 0, 0, 0},
+        {"us", x(KEY_INSERT), kShift, Key::Insert, Key::None, 0x30, 0, 0},
+        {"us", x(KEY_KP0), 0, Key::Insert, Key::None, 0, 0, 0},
+        {"us", x(KEY_KP0), kNumLock, Key::None, Key::None, 0, '0', 0},
         {"us", x(KEY_DELETE), 0, Key::Delete, Key::None, 0, 127, 127},
         {"us", x(KEY_DELETE), kControl, Key::Delete, Key::None, 0xC0, 127, 127},
         {"us", x(KEY_KPDOT), 0, Key::Delete, Key::None, 0, 0, 0},
@@ -71,6 +74,55 @@ TEST(KeyTranslator, KeysUnderTwoLayouts) {
         EXPECT_EQ(t.modifiers, c.modifiers);
         EXPECT_EQ(t.character, c.character);
         EXPECT_EQ(t.unshiftedCharacter, c.unshifted);
+    }
+}
+
+// Keys known by their place, whatever their layout group types there: a
+// group without Latin letters names a key by the first group that has a
+// Latin character at that place, and with no such group it keeps only its
+// place. Ctrl with a Cyrillic letter gives the control character of the
+// Latin group when there is one (as X's own lookup does), else the letter.
+TEST(KeyTranslator, KeysOfGroupsWithoutLatinLettersKeepTheirPlace) {
+    struct Case {
+        const char* layout;
+        const char* variant;
+        uint32_t group;
+        uint32_t keycode;
+        uint32_t state;
+        Key key;
+        Key physical;
+        uint32_t character;
+    };
+    constexpr uint32_t ef = 0x444, es = 0x441, ha = 0x445;  // ф, с, х
+    const Case cases[] = {
+        {"ru", "", 0, x(KEY_A), 0, Key::None, Key::KeyA, ef},
+        {"ru", "", 0, x(KEY_C), kControl, Key::None, Key::KeyC, es},
+        {"ru", "", 0, x(KEY_1), 0, Key::Key1, Key::Key1, '1'},
+        {"ru", "", 0, x(KEY_SLASH), 0, Key::Period, Key::Slash, '.'},
+        {"us,ru", "", 1, x(KEY_A), 0, Key::KeyA, Key::KeyA, ef},
+        {"us,ru", "", 1, x(KEY_C), kControl, Key::KeyC, Key::KeyC, 3},
+        {"us,ru", "", 1, x(KEY_Z), kControl | kShift, Key::KeyZ, Key::KeyZ, 26},
+        {"us,ru", "", 1, x(KEY_LEFTBRACE), 0, Key::LeftBracket, Key::LeftBracket, ha},
+        {"us,ru", "", 1, x(KEY_SLASH), 0, Key::Period, Key::Slash, '.'},
+        {"us,ru", "", 1, x(KEY_ESC), 0, Key::Esc, Key::None, 27},
+        {"us,ru", "", 0, x(KEY_A), 0, Key::KeyA, Key::KeyA, 'a'},
+        {"ru,us", "", 0, x(KEY_V), kControl, Key::KeyV, Key::KeyV, 22},
+        {"fr", "bepo", 0, x(KEY_W), 0, Key::None, Key::KeyW, 0xE9},
+        {"fr", "bepo", 0, x(KEY_T), 0, Key::None, Key::KeyT, 0xE8},
+        {"fr", "bepo", 0, x(KEY_Y), 0, Key::None, Key::KeyY, 0},
+        {"fr", "bepo", 0, x(KEY_A), 0, Key::KeyA, Key::KeyA, 'a'},
+        {"de", "", 0, x(KEY_Y), 0, Key::KeyZ, Key::KeyY, 'z'},
+        {"de", "", 0, x(KEY_SEMICOLON), 0, Key::None, Key::Semicolon, 0xF6},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.layout << "(" << c.variant << ") group " << c.group << " keycode "
+                                        << c.keycode << " state " << c.state);
+        KeyTranslator translator;
+        ASSERT_TRUE(translator.compile("evdev", "pc105", c.layout, c.variant, nullptr));
+        TranslatedKey t = translator.translate(c.keycode, c.state | c.group << 13);
+        EXPECT_STREQ(getName(t.key), getName(c.key));
+        EXPECT_STREQ(getName(t.physicalKey), getName(c.physical));
+        EXPECT_EQ(t.character, c.character);
     }
 }
 

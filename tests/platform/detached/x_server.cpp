@@ -256,6 +256,12 @@ void XServer::stopWindowManager() {
         XSync(probeConnection, False);
 }
 
+bool KeyboardLayout::set(const char* layout, const char* variant) {
+    const pid_t pid = spawn({"setxkbmap", "-display", display, "-layout", layout, "-variant", variant}, nullptr);
+    int status = 0;
+    return pid > 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
 WindowHolding windowHolding(Display* display, unsigned long window) {
     WindowHolding held;
     Atom type = 0;

@@ -43,6 +43,21 @@ private:
     _XDisplay* probeConnection = nullptr;
 };
 
+// A server's keyboard layout set with setxkbmap, as a user sets it ("us,ru",
+// "fr" with the variant "bepo"); the US layout again when the object goes.
+class KeyboardLayout {
+public:
+    explicit KeyboardLayout(const XServer& server) : display(server.display()) {}
+    ~KeyboardLayout() { set("us"); }
+    KeyboardLayout(const KeyboardLayout&) = delete;
+    KeyboardLayout& operator=(const KeyboardLayout&) = delete;
+    // False when setxkbmap did not take it.
+    bool set(const char* layout, const char* variant = "");
+
+private:
+    std::string display;
+};
+
 // Asks a top-level window to close, as its title bar's close button does
 // (WM_DELETE_WINDOW).
 void requestWindowClose(_XDisplay* display, unsigned long window);

@@ -44,6 +44,9 @@ TEST_F(KeyboardInputTest, BuiltInShortcutsReachTheFocusedWidget) {
         {Key::Y, kSuper | kShift, "undo"}, {Key::Delete, 0, "delete"},       {Key::Delete, kShift, nullptr},
         {Key::Esc, 0, "close"},           {Key::PageDown, kSuper, "next_doc"}, {Key::Digit0, kSuper, nullptr},
         {Key::C, modifier::kCtrl, nullptr},
+        // Insert as Linux desktops have it.
+        {Key::Insert, kShift, "paste"},   {Key::Insert, kSuper, "copy"},    {Key::Insert, 0, nullptr},
+        {Key::Insert, kSuper | kShift, nullptr},
     };
     f->handles = {EventType::Shortcut};
     for (const Case& c : cases) {

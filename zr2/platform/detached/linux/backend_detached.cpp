@@ -337,11 +337,12 @@ Viewport* BackendDetached::viewportOf(WindowHandle h) const {
 void BackendDetached::onKey(WindowHandle h, Key key, detached::Modifier mods, bool down, bool repeat, int character,
                             int unshiftedCharacter, Key physicalKey) {
     Viewport* vp = viewportOf(h);
-    int32_t translated = translateKey(key);
-    if (!vp || !translated)
+    const int32_t translated = translateKey(key), position = translateKey(physicalKey);
+    // A key outside the framework's vocabulary still counts by its position.
+    if (!vp || (!translated && !position))
         return;
-    host->invokeKey(vp, translated, repeat, translateModifierKeys(mods), down, character, unshiftedCharacter,
-                    translateKey(physicalKey), (mods & detached::kModCapsLock) != 0);
+    host->invokeKey(vp, translated, repeat, translateModifierKeys(mods), down, character, unshiftedCharacter, position,
+                    (mods & detached::kModCapsLock) != 0);
 }
 
 void BackendDetached::onChar(WindowHandle h, uint8_t count, const uint8_t* utf8, detached::Modifier mods,

@@ -45,6 +45,13 @@ int ignoreXError(Display*, XErrorEvent*) {
     return 0;
 }
 
+// setxkbmap loads a layout first and names it on the root window after, so
+// the keyboard's change can come while the names are still the old ones.
+bool layoutNamesChanged(Display* display, const XEvent& event) {
+    return event.type == PropertyNotify && event.xproperty.window == DefaultRootWindow(display) &&
+           event.xproperty.atom == XInternAtom(display, "_XKB_RULES_NAMES", False);
+}
+
 } // namespace
 
 Context::Context(const char* displayName, AppMain appMain)
@@ -569,7 +576,7 @@ void Context::dispatchXEvent(XEvent& event, MotionReport report) {
         dispatchXiEvent(event);
         return;
     }
-    if (xkbEventBase >= 0 && event.type == xkbEventBase) {
+    if ((xkbEventBase >= 0 && event.type == xkbEventBase) || layoutNamesChanged(display, event)) {
         reloadKeymap();
         return;
     }

@@ -48,14 +48,23 @@ void EventTranslator::translateKey(const XEvent& event, WindowHandle handle, Eve
     const unsigned code = xkey.keycode & 0xFF;
     // With detectable auto-repeat the server sends presses without releases
     // in between; a press of a key already down is a repeat.
-    const bool repeat = down && keysDown.test(code);
+    const bool wasDown = keysDown.test(code);
+    const bool repeat = down && wasDown;
     keysDown.set(code, down);
+    // The layout group may change while the key is held: its release is
+    // still the key its press was.
+    if (down)
+        pressedAs[code] = t.key;
+    else if (wasDown)
+        t.key = pressedAs[code];
     // Ctrl+Q: the Ctrl key sets the Super bits.
     if (down && t.key == Key::KeyQ && (t.modifiers & kModSuper)) {
         queue.postExitEvent();
         return;
     }
-    if (t.key == Key::None)
+    // A key outside the vocabulary still comes with its place on the
+    // keyboard, which keys played by position (the note keys) go by.
+    if (t.key == Key::None && t.physicalKey == Key::None)
         return;
     queue.postKeyEvent(handle, t.key, t.modifiers, down, repeat, int32_t(t.character),
                        int32_t(t.unshiftedCharacter), t.physicalKey);

@@ -50,6 +50,7 @@ private:
     KeyTranslator keyTranslator;
     std::atomic<uint32_t> layoutGroup{0};
     std::bitset<256> keysDown;
+    Key pressedAs[256] = {};  // the key each held key code was pressed as
     int mouseX = 0;
     int mouseY = 0;
     float wheelX = 0;

@@ -45,12 +45,13 @@ struct SymKey {
     Key key;
 };
 
-// Keys without a printable character. Insert stays without a key, as the
-// framework expects it to; forward delete, the keypad's too, deletes.
+// Keys without a printable character. Forward delete and Insert, the
+// keypad's too, are keys of their own.
 constexpr SymKey kSymKeys[] = {
     {XKB_KEY_Return, Key::Return}, {XKB_KEY_KP_Enter, Key::Return}, {XKB_KEY_Tab, Key::Tab},
     {XKB_KEY_ISO_Left_Tab, Key::Tab}, {XKB_KEY_Escape, Key::Esc}, {XKB_KEY_BackSpace, Key::Backspace},
-    {XKB_KEY_Delete, Key::Delete}, {XKB_KEY_KP_Delete, Key::Delete},
+    {XKB_KEY_Delete, Key::Delete}, {XKB_KEY_KP_Delete, Key::Delete}, {XKB_KEY_Insert, Key::Insert},
+    {XKB_KEY_KP_Insert, Key::Insert},
     {XKB_KEY_Up, Key::Up}, {XKB_KEY_Down, Key::Down}, {XKB_KEY_Left, Key::Left}, {XKB_KEY_Right, Key::Right},
     {XKB_KEY_Home, Key::Home}, {XKB_KEY_End, Key::End}, {XKB_KEY_Prior, Key::PageUp},
     {XKB_KEY_Next, Key::PageDown}, {XKB_KEY_Print, Key::Print},
@@ -161,10 +162,28 @@ uint32_t KeyTranslator::keycodeOf(Key physicalKey) {
     return 0;
 }
 
-uint32_t KeyTranslator::unshiftedOf(uint32_t keycode, uint32_t group) const {
+xkb_keysym_t KeyTranslator::plainSymOf(uint32_t keycode, uint32_t group) const {
     const xkb_keysym_t* syms = nullptr;
     int count = xkb_keymap_key_get_syms_by_level(keymap, keycode, group, 0, &syms);
-    return count == 1 ? textCharacter(xkb_keysym_to_utf32(syms[0])) : 0;
+    return count == 1 ? syms[0] : xkb_keysym_t(XKB_KEY_NoSymbol);
+}
+
+uint32_t KeyTranslator::unshiftedOf(uint32_t keycode, uint32_t group) const {
+    const xkb_keysym_t plain = plainSymOf(keycode, group);
+    return plain != XKB_KEY_NoSymbol ? textCharacter(xkb_keysym_to_utf32(plain)) : 0;
+}
+
+Key KeyTranslator::keyOf(uint32_t keycode, uint32_t group) const {
+    if (Key key = keyOfSym(plainSymOf(keycode, group)); key != Key::None)
+        return key;
+    // A group without a Latin character there (Cyrillic, say) takes the
+    // first group's that has one, as GTK matches its shortcuts: Ctrl+C
+    // copies in the Russian group of "us,ru".
+    const xkb_layout_index_t groups = xkb_keymap_num_layouts_for_key(keymap, keycode);
+    for (xkb_layout_index_t g = 0; g < groups; ++g)
+        if (const xkb_keysym_t sym = plainSymOf(keycode, g); sym < 128 && keyOfSym(sym) != Key::None)
+            return keyOfSym(sym);
+    return Key::None;
 }
 
 TranslatedKey KeyTranslator::translate(uint32_t keycode, uint32_t coreState) const {
@@ -174,18 +193,15 @@ TranslatedKey KeyTranslator::translate(uint32_t keycode, uint32_t coreState) con
     if (!keymap)
         return out;
     const uint32_t group = (coreState >> 13) & 3;
-    const xkb_keysym_t* syms = nullptr;
-    xkb_keysym_t plain = XKB_KEY_NoSymbol;
-    if (xkb_keymap_key_get_syms_by_level(keymap, keycode, group, 0, &syms) == 1) {
-        plain = syms[0];
-        out.key = keyOfSym(plain);
-    }
+    out.key = keyOf(keycode, group);
     out.unshiftedCharacter = unshiftedOf(keycode, group);
     if (xkb_state* state = xkb_state_new(keymap)) {
         xkb_state_update_mask(state, coreState & 0xFF, 0, 0, 0, 0, group);
         out.character = textCharacter(xkb_state_key_get_utf32(state, keycode));
-        // Under Num Lock the keypad's Delete types its decimal point.
-        if (plain == XKB_KEY_KP_Delete && xkb_state_key_get_one_sym(state, keycode) != XKB_KEY_KP_Delete)
+        // Under Num Lock the keypad's Delete and Insert type digits.
+        const xkb_keysym_t plain = plainSymOf(keycode, group);
+        if ((plain == XKB_KEY_KP_Delete || plain == XKB_KEY_KP_Insert) &&
+            xkb_state_key_get_one_sym(state, keycode) != plain)
             out.key = Key::None;
         xkb_state_unref(state);
     }

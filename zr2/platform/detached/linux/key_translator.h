@@ -11,7 +11,10 @@ namespace detached {
 
 // One key press or release as the app thread receives it.
 struct TranslatedKey {
-    Key key = Key::None;          // what the key stands for on the current layout
+    // What the key stands for on the current layout group, else in the
+    // first group with a Latin character there; None for keys outside the
+    // vocabulary (a Cyrillic letter on a Russian layout alone).
+    Key key = Key::None;
     Key physicalKey = Key::None;  // where the key sits, named after the US layout
     Modifier modifiers = 0;
     uint32_t character = 0;       // the character typed with the held modifiers
@@ -51,7 +54,10 @@ public:
     static uint32_t keycodeOf(Key physicalKey);
 
 private:
+    // The key's one symbol without modifiers in a group, NoSymbol for none.
+    uint32_t plainSymOf(uint32_t keycode, uint32_t group) const;
     uint32_t unshiftedOf(uint32_t keycode, uint32_t group) const;
+    Key keyOf(uint32_t keycode, uint32_t group) const;
 
     xkb_context* context = nullptr;
     xkb_keymap* keymap = nullptr;

@@ -25,14 +25,17 @@ struct ShortcutRow {
     ModifierKeys modifiers;
 };
 
-constexpr ModifierKeys kSuper = modifier::kSuper, kSuperShift = modifier::kSuper | modifier::kShift;
+constexpr ModifierKeys kSuper = modifier::kSuper, kShift = modifier::kShift,
+                       kSuperShift = modifier::kSuper | modifier::kShift;
 
 const ShortcutRow kShortcuts[] = {
     {"delete", kSpecial | 20, 0},
     {"cut", 'x', kSuper},
     {"copy", 'c', kSuper},
     {"paste", 'v', kSuper},
-    {"paste", kSpecial | 19, kSuper},
+    // Insert as the Linux desktop has it: Shift+Insert pastes, Ctrl+Insert copies.
+    {"paste", kSpecial | 19, kShift},
+    {"copy", kSpecial | 19, kSuper},
     {"selectall", 'a', kSuper},
     {"undo", 'z', kSuper},
     {"undo", 'y', kSuperShift},

@@ -1,0 +1,210 @@
+#include "app_session.h"
+#include "child_process.h"
+#include "driver_session.h"
+#include "window_probe.h"
+#include "x_server.h"
+#include "zra/core/plugin_descriptor.h"
+#include "zra/core/plugin_entry.h"
+
+#include <gtest/gtest.h>
+#include <linux/input-event-codes.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+// The editing shortcuts of orvane-app's text fields under the layouts users
+// have, set with setxkbmap, with Caps Lock and Num Lock on, the keys given
+// by key code through XTest as a keyboard gives them; and the same keys in
+// a GTK 3 entry beside it (through the X input method, as the program
+// types), the desktop's reference. Where another layout group has Latin
+// letters (us,ru in its Russian group) Ctrl+A/C/V/X/Z are the shortcuts of
+// those letters; on a layout with no Latin letters at all (ru alone) the
+// letter is typed, as in GTK.
+
+namespace orvane::e2e {
+namespace {
+
+// Keys pressed in order and released in reverse, by their kernel codes.
+using Chord = std::vector<unsigned>;
+
+// The keys a layout gives the shortcuts' letters on.
+struct Letters {
+    unsigned a, c, v, x, z;
+};
+constexpr Letters kUsLetters{KEY_A, KEY_C, KEY_V, KEY_X, KEY_Z};
+
+enum class Lock { None, Caps, Num };
+
+struct Case {
+    const char* layout;
+    unsigned group;
+    Lock lock;
+    Letters letters;
+    std::string typed; // what A, S and D type
+};
+
+// A step: its keys, and what the field holds after them.
+struct Step {
+    std::string what;
+    std::vector<Chord> keys;
+    std::string after;
+    bool undo = false; // GTK 3's entry has no undo: the program's field only
+};
+
+std::string withoutFirstCharacter(const std::string& text) {
+    size_t n = 1;
+    while (n < text.size() && (static_cast<unsigned char>(text[n]) & 0xC0) == 0x80) ++n;
+    return text.substr(n);
+}
+
+// The shortcuts as every layout with Latin letters has them.
+std::vector<Step> editingSteps(const Case& c) {
+    const Letters& l = c.letters;
+    const std::string t = c.typed, rest = withoutFirstCharacter(t + t);
+    const unsigned ctrl = KEY_LEFTCTRL, shift = KEY_LEFTSHIFT;
+    return {
+        {"Ctrl+A, Ctrl+C, End, Ctrl+V", {{ctrl, l.a}, {ctrl, l.c}, {KEY_END}, {ctrl, l.v}}, t + t},
+        {"Ctrl+A, Ctrl+X", {{ctrl, l.a}, {ctrl, l.x}}, ""},
+        {"Ctrl+V", {{ctrl, l.v}}, t + t},
+        {"Home, Delete", {{KEY_HOME}, {KEY_DELETE}}, rest},
+        {"Ctrl+A, Ctrl+Insert, End, Shift+Insert", {{ctrl, l.a}, {ctrl, KEY_INSERT}, {KEY_END}, {shift, KEY_INSERT}},
+         rest + rest},
+        {"Ctrl+Z", {{ctrl, l.z}}, rest, true},
+        {"Ctrl+Shift+Z", {{ctrl, shift, l.z}}, rest + rest, true},
+    };
+}
+
+class OrvaneAppLayoutShortcuts : public ::testing::Test {
+protected:
+    OrvaneAppLayoutShortcuts()
+        : session(::testing::UnitTest::GetInstance()->current_test_info()->name()), driver(session),
+          layout(detached::test::XServer::shared()), name(zra::thisPlugin().descriptor().name) {}
+
+    void SetUp() override {
+        ASSERT_TRUE(detached::test::XServer::shared().isRunning()) << "Xvfb did not start";
+        ASSERT_FALSE(session.home.path().empty());
+        gtk = std::make_unique<detached::test::ChildProcess>(
+            std::vector<std::string>{"env", "GTK_IM_MODULE=xim", "NO_AT_BRIDGE=1", "GDK_BACKEND=x11",
+                                     ZRTEST_GTK_ENTRY_PEER, kGtkTitle},
+            "", true);
+        ASSERT_TRUE(gtk->isRunning());
+        ASSERT_TRUE(probe.waitForTitle(kGtkTitle, kGtkTitle)) << "the GTK entry did not show";
+        ASSERT_TRUE(session.startApp() && probe.waitForTitle(name, name)) << "the program did not start";
+        ASSERT_TRUE(waitForSettledLayout(driver, probe, name)) << session.app->log();
+        // The save dialog's name field takes the keys.
+        ASSERT_TRUE(clickOnPicked(probe, name, driver.send("PICK by=text val=SAVE")));
+        ASSERT_TRUE(zrtest::eventually([&] { return focused().rfind("OK type=PmField ", 0) == 0; })) << focused();
+    }
+    void TearDown() override {
+        probe.lockGroup(0);
+        if (gtk) gtk->stop();
+        if (session.app && session.app->isRunning()) {
+            EXPECT_EQ(session.app->stop(), 0) << session.app->log();
+        }
+    }
+
+    void press(const Chord& keys) {
+        for (unsigned code : keys) probe.keyByCode(code + 8, true);
+        for (auto it = keys.rbegin(); it != keys.rend(); ++it) probe.keyByCode(*it + 8, false);
+    }
+    std::string focused() { return driver.send("QUERY_FOCUSED"); }
+    std::string fieldText() { return focusedTextOf(focused()); }
+    // Waits (bounded) until the program's field holds `want`.
+    testing::AssertionResult fieldHolds(const std::string& want) {
+        std::string now;
+        if (zrtest::eventually([&] { return (now = fieldText()) == want; })) return testing::AssertionSuccess();
+        return testing::AssertionFailure() << "the field holds " << testing::PrintToString(now) << ", not "
+                                           << testing::PrintToString(want);
+    }
+    // Reads the GTK entry's reports (bounded) until it holds `want`.
+    testing::AssertionResult gtkHolds(const std::string& want) {
+        if (gtkText == want) return testing::AssertionSuccess();
+        for (std::string line = gtk->readLine(); !line.empty(); line = gtk->readLine()) {
+            if (line.rfind("text=", 0) == 0) gtkText = line.substr(5);
+            if (gtkText == want) return testing::AssertionSuccess();
+        }
+        return testing::AssertionFailure() << "the GTK entry holds " << testing::PrintToString(gtkText) << ", not "
+                                           << testing::PrintToString(want);
+    }
+
+    // The case's layout and lock, its text typed into an emptied field, then
+    // each step, first in the GTK entry, then in the program's field.
+    void runCase(const Case& c, const std::vector<Step>& steps) {
+        ASSERT_TRUE(layout.set(c.layout));
+        probe.lockGroup(c.group);
+        const unsigned lockKey = c.lock == Lock::Caps ? KEY_CAPSLOCK : c.lock == Lock::Num ? KEY_NUMLOCK : 0;
+        if (lockKey != 0) press({lockKey});
+        for (const bool inGtk : {true, false}) {
+            SCOPED_TRACE(inGtk ? "the GTK entry" : "the program's field");
+            ASSERT_TRUE(probe.focusWindow(inGtk ? kGtkTitle : name));
+            const auto holds = [&](const std::string& want) { return inGtk ? gtkHolds(want) : fieldHolds(want); };
+            press({KEY_HOME});
+            press({KEY_LEFTSHIFT, KEY_END});
+            press({KEY_BACKSPACE});
+            ASSERT_TRUE(holds(""));
+            for (unsigned key : {KEY_A, KEY_S, KEY_D}) press({key});
+            ASSERT_TRUE(holds(c.typed)) << "typed";
+            for (const Step& step : steps) {
+                if (inGtk && step.undo) continue;
+                for (const Chord& chord : step.keys) press(chord);
+                EXPECT_TRUE(holds(step.after)) << step.what;
+            }
+        }
+        if (lockKey != 0) press({lockKey});
+        probe.lockGroup(0);
+    }
+
+    static constexpr const char* kGtkTitle = "GTK entry beside orvane-app";
+    AppSession session;
+    DriverSession driver;
+    WindowProbe probe;
+    detached::test::KeyboardLayout layout;
+    std::string name;
+    std::unique_ptr<detached::test::ChildProcess> gtk;
+    std::string gtkText;
+};
+
+TEST_F(OrvaneAppLayoutShortcuts, ShortcutsOfLatinLayoutsWithTheLocks) {
+    constexpr Letters german{KEY_A, KEY_C, KEY_V, KEY_X, KEY_Y}, french{KEY_Q, KEY_C, KEY_V, KEY_X, KEY_W};
+    const Case cases[] = {
+        {"us", 0, Lock::None, kUsLetters, "asd"},   {"us", 0, Lock::Caps, kUsLetters, "ASD"},
+        {"us", 0, Lock::Num, kUsLetters, "asd"},    {"de", 0, Lock::None, german, "asd"},
+        {"de", 0, Lock::Caps, german, "ASD"},       {"de", 0, Lock::Num, german, "asd"},
+        {"fr", 0, Lock::None, french, "qsd"},       {"fr", 0, Lock::Caps, french, "QSD"},
+        {"fr", 0, Lock::Num, french, "qsd"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.layout << " lock " << int(c.lock));
+        runCase(c, editingSteps(c));
+    }
+}
+
+TEST_F(OrvaneAppLayoutShortcuts, ShortcutsOfLayoutsWithoutLatinLetters) {
+    const std::string efYeruVe = "\xD1\x84\xD1\x8B\xD0\xB2";   // фыв
+    const std::string capitals = "\xD0\xA4\xD0\xAB\xD0\x92";   // ФЫВ
+    const Case latinGroupElsewhere[] = {
+        {"us,ru", 1, Lock::None, kUsLetters, efYeruVe},
+        {"us,ru", 1, Lock::Caps, kUsLetters, capitals},
+        {"ru,us", 0, Lock::None, kUsLetters, efYeruVe},
+    };
+    for (const Case& c : latinGroupElsewhere) {
+        SCOPED_TRACE(testing::Message() << c.layout << " group " << c.group << " lock " << int(c.lock));
+        runCase(c, editingSteps(c));
+    }
+    // Russian alone: Ctrl with a letter types the letter, here ф, с and м
+    // after the text, then ч and я at its start.
+    const Case russian{"ru", 0, Lock::None, kUsLetters, efYeruVe};
+    const unsigned ctrl = KEY_LEFTCTRL;
+    const std::vector<Step> typing = {
+        {"Ctrl+A, Ctrl+C, End, Ctrl+V", {{ctrl, KEY_A}, {ctrl, KEY_C}, {KEY_END}, {ctrl, KEY_V}},
+         efYeruVe + "\xD1\x84\xD1\x81\xD0\xBC"},
+        {"Home, Delete", {{KEY_HOME}, {KEY_DELETE}}, "\xD1\x8B\xD0\xB2\xD1\x84\xD1\x81\xD0\xBC"},
+        {"Ctrl+X, Ctrl+Z", {{ctrl, KEY_X}, {ctrl, KEY_Z}}, "\xD1\x87\xD1\x8F\xD1\x8B\xD0\xB2\xD1\x84\xD1\x81\xD0\xBC"},
+    };
+    SCOPED_TRACE("ru");
+    runCase(russian, typing);
+}
+
+} // namespace
+} // namespace orvane::e2e
