@@ -54,14 +54,6 @@ void screenCentre(const std::string& pick, const WindowProbe::Shot& window, int&
     y = window.y + number(pick, "\"y\":") + number(pick, "\"h\":") / 2;
 }
 
-std::string focusedTextOf(const std::string& answer) {
-    const size_t from = answer.find(" text=\"");
-    const size_t to = answer.rfind("\" value=");
-    return from == std::string::npos || to == std::string::npos || to < from + 7
-               ? std::string("(none)")
-               : answer.substr(from + 7, to - from - 7);
-}
-
 testing::AssertionResult clickOnPicked(WindowProbe& probe, const std::string& title, const std::string& pick) {
     if (pick.rfind("OK {", 0) != 0) return testing::AssertionFailure() << "not found: " << pick;
     int x = 0, y = 0;

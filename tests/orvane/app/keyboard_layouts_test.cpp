@@ -152,9 +152,7 @@ TEST_F(OrvaneAppKeyboardLayouts, EveryNoteKeyPlaysByItsPlaceOnEveryLayout) {
 // On bépo the key at Y types a dead circumflex, which the X input method
 // keeps to put over the next letter. On the panel, where nothing takes
 // text, it is a note key like the others, and so is the key after it.
-// Disabled while every key goes through the input method, which takes the
-// dead key and the key after it for itself wherever the focus is.
-TEST_F(OrvaneAppKeyboardLayouts, DISABLED_ADeadKeyOnThePanelPlaysItsNoteAndTheNextKeyItsOwn) {
+TEST_F(OrvaneAppKeyboardLayouts, ADeadKeyOnThePanelPlaysItsNoteAndTheNextKeyItsOwn) {
     ASSERT_TRUE(layout.set("fr", "bepo"));
     for (const unsigned key : {KEY_Y, KEY_A, KEY_Y, KEY_W}) {
         const int semitone = key == KEY_Y ? 8 : key == KEY_A ? 0 : 1;
