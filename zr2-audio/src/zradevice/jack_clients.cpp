@@ -15,6 +15,8 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
+#include <jack/session.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -206,7 +208,9 @@ void setHandlers(JackClients& all) {
     all.handlersSet = true;
 }
 
-jack_client_t* openOnCallThread(char const* name, jack_status_t& status) {
+// `exact`: under that name or not at all; a name another client holds
+// on jackd is no outcome to tell of.
+jack_client_t* openOnCallThread(char const* name, jack_status_t& status, bool exact = false) {
     JackClients& all = clients();
     status = jack_status_t(JackFailure | JackServerFailed); // until libjack answers
     if (all.open > 0 && all.serverGone.load()) return nullptr;
@@ -218,9 +222,11 @@ jack_client_t* openOnCallThread(char const* name, jack_status_t& status) {
     withTurn([&] {
         gAttempt = &lines;
         JackCallName named("jack_client_open");
-        client = jack_client_open(name, JackNoStartServer, &status);
+        client = jack_client_open(name, exact ? JackOptions(JackNoStartServer | JackUseExactName) : JackNoStartServer,
+                                  &status);
         gAttempt = nullptr;
     });
+    if (exact && !client && (status & JackServerFailed) == 0) return nullptr; // jackd refuses a name taken so
     settleAttempt(all, name, client, status, lines);
     return client;
 }
@@ -263,6 +269,58 @@ void closeOnCallThread(jack_client_t* client, JackCallbackGate const* gate) {
     });
     gOpenClients.fetch_sub(1);
     if (all.open > 0 && --all.open == 0) all.serverGone.store(false);
+}
+
+enum class NameHeld { Yes, No, Unknown };
+
+// Whether the server calls `client` `name` and knows no other client by
+// it. PipeWire's opens a client under a name another holds (exact or not),
+// lists it under a numbered one and still answers the name asked for.
+NameHeld holdsName(jack_client_t* client, std::string const& name) {
+    if (name != jack_get_client_name(client)) return NameHeld::No;
+    char* own = jack_client_get_uuid(client);
+    char* named = jack_get_uuid_for_client_name(client, name.c_str());
+    NameHeld const held = !own ? NameHeld::Unknown : named && std::strcmp(own, named) == 0 ? NameHeld::Yes : NameHeld::No;
+    if (own) jack_free(own);
+    if (named) jack_free(named);
+    return held;
+}
+
+std::vector<std::string> namesToTry(std::string const& base, std::string const& held) {
+    std::vector<std::string> names;
+    if (!held.empty()) names.push_back(held);
+    for (int copy = 0; copy <= kJackMaxCopies; ++copy) {
+        char counter[8] = "";
+        if (copy > 0) std::snprintf(counter, sizeof counter, "-%02d", copy);
+        if (base + counter != held) names.push_back(base + counter);
+    }
+    return names;
+}
+
+jack_client_t* openUnderOwnNameOnCallThread(char const* base, std::string& name, jack_status_t& status) {
+    for (std::string const& wanted : namesToTry(base, name)) {
+        jack_client_t* client = openOnCallThread(wanted.c_str(), status, true);
+        if (!client && (status & JackServerFailed) == 0) continue;
+        if (!client) return nullptr; // no server: told as ever
+        NameHeld const held = holdsName(client, wanted);
+        if (held == NameHeld::Yes) {
+            if (wanted != base)
+                say(("JACK: another client is called \"" + std::string(base) + "\"; this copy is \"" + wanted +
+                     "\" and keeps the links of its own ports")
+                        .c_str());
+            name = wanted;
+            return client;
+        }
+        if (held == NameHeld::Unknown) break;
+        closeOnCallThread(client, nullptr);
+    }
+    name.clear();
+    jack_client_t* client = openOnCallThread(base, status);
+    if (client)
+        say(("JACK: the client \"" + std::string(jack_get_client_name(client)) +
+             "\" has no name of its own that the server confirms; the links of its ports are not remembered")
+                .c_str());
+    return client;
 }
 
 } // namespace
@@ -370,6 +428,14 @@ jack_client_t* openJackClient(char const* name, jack_status_t* status) {
     return client;
 }
 
+jack_client_t* openJackClientUnderOwnName(char const* base, std::string& name, jack_status_t* status) {
+    jack_status_t ignored{};
+    jack_status_t& answer = status != nullptr ? *status : ignored;
+    jack_client_t* client = nullptr;
+    runJackCall([&] { client = openUnderOwnNameOnCallThread(base, name, answer); }, kJackTurnHoldMs, &letTurnGo);
+    return client;
+}
+
 void closeJackClient(jack_client_t* client, JackCallbackGate* gate) {
     if (!client) {
         delete gate;
@@ -405,6 +471,11 @@ void endJackCalls() {
 void resumeJackCalls() {
     gEndByMs.store(0);
     gLeftBehindSaid.store(false);
+}
+
+bool libjackKeepsStoppedPorts() {
+    static bool const keeps = std::strstr(jack_get_version_string(), "PipeWire") != nullptr;
+    return keeps;
 }
 
 void noteJackServerGone() { clients().serverGone.store(true); }
