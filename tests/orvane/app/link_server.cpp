@@ -60,14 +60,31 @@ std::unique_ptr<LinkServer> LinkServer::make(Kind kind, const std::string& folde
 
 std::string LinkServer::missing(Kind kind) { return kind == Kind::PipeWire ? PipeWireSession::missing() : ""; }
 
+// A tool that could not become a client of the server (jackd turns one
+// down now and then while the machine is busy) is run again, a few times.
+std::string LinkServer::runTool(std::vector<std::string> const& args, int& status) const {
+    std::string said;
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        std::unique_ptr<AppProcess> tool = launch(args, "run-" + std::to_string(++runs));
+        status = tool->waitExit(20);
+        said = tool->log();
+        bool const turnedDown = said.find("Cannot open client") != std::string::npos ||
+                                said.find("Cannot create new client") != std::string::npos ||
+                                said.find("Cannot connect to server") != std::string::npos;
+        if (status == 0 || !turnedDown) break;
+    }
+    return said;
+}
+
 int LinkServer::run(std::vector<std::string> args) const {
-    return launch(std::move(args), "run-" + std::to_string(++runs))->waitExit(20);
+    int status = -1;
+    runTool(args, status);
+    return status;
 }
 
 std::vector<ListedPort> LinkServer::ports() const {
-    std::unique_ptr<AppProcess> lsp = launch({"jack_lsp", "-c"}, "run-" + std::to_string(++runs));
-    lsp->waitExit(20);
-    return listedPorts(lsp->log());
+    int status = -1;
+    return listedPorts(runTool({"jack_lsp", "-c"}, status));
 }
 
 int LinkServer::undo(const std::string& from, const std::string& to) const {

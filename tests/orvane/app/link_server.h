@@ -39,6 +39,7 @@ public:
     int undo(const std::string& from, const std::string& to) const;
 
 protected:
+    std::string runTool(std::vector<std::string> const& args, int& status) const;
     explicit LinkServer(Kind kind, std::string folder) : kind(kind), folder(std::move(folder)) {}
     Kind kind;
     std::string folder;
