@@ -2,7 +2,6 @@
 #include "jack_server.h"
 #include "link_server.h"
 #include "x_server.h"
-#include "zra/core/plugin_entry.h"
 #include "zradevice/port_link_memory.h"
 
 #include <gtest/gtest.h>
@@ -83,6 +82,10 @@ protected:
         if (!absent.empty()) GTEST_SKIP() << "PipeWire is not installed (missing: " << absent << ")";
         ASSERT_TRUE(detached::test::XServer::shared().isRunning()) << "Xvfb did not start";
         ASSERT_FALSE(home.path().empty());
+        // Programs that other runs left behind look for the test servers'
+        // names; this one is out of their sight.
+        if (GetParam() == Kind::Jackd && !zrtest::ownShm())
+            GTEST_SKIP() << "needs a process of its own, as CTest runs it, and root";
         server = LinkServer::make(GetParam(), home.path());
         ASSERT_TRUE(server->start()) << server->log();
     }
@@ -95,17 +98,34 @@ protected:
     }
 
     // A copy of the program, up once its client's ports are there and its
-    // outputs feed the sound card (its remembered links are made by then).
-    AppProcess& startCopy(size_t copy, const std::string& client) {
+    // outputs feed the sound card (its remembered links are made by then):
+    // the name of its client. Another program's copy that some earlier
+    // run left behind may join the test's server as well.
+    std::string startCopy(size_t copy) {
         if (copies.size() <= copy) copies.resize(copy + 1);
+        std::vector<std::string> const before = copyClients();
         copies[copy] = server->program(home.path());
-        EXPECT_TRUE(within(30, [&] { return linked(client + ":out_2", card(2)) && hasPort(client + ":midi_in"); }))
-            << client << " comes up\n" << copies[copy]->log();
-        return *copies[copy];
+        std::string name;
+        EXPECT_TRUE(within(30, [&] {
+            for (const std::string& c : copyClients())
+                if (std::find(before.begin(), before.end(), c) == before.end() && linked(c + ":out_2", card(2)))
+                    name = c;
+            return !name.empty();
+        })) << "the copy comes up\n" << copies[copy]->log();
+        return name;
     }
+    AppProcess& app(size_t copy) { return *copies.at(copy); }
     void endCopy(size_t copy) {
         EXPECT_EQ(copies[copy]->stop(), 0) << copies[copy]->log();
         copies[copy].reset();
+    }
+    // The clients with the program's MIDI input.
+    std::vector<std::string> copyClients() const {
+        std::vector<std::string> found;
+        for (const ListedPort& p : server->ports())
+            if (p.name.size() > 8 && p.name.compare(p.name.size() - 8, 8, ":midi_in") == 0)
+                found.push_back(p.name.substr(0, p.name.size() - 8));
+        return found;
     }
     std::string card(int channel) const {
         if (GetParam() == Kind::Jackd) return "system:playback_" + std::to_string(channel);
@@ -139,8 +159,8 @@ protected:
             if (link.port == ours.substr(colon + 1) && !link.peer.empty() && link.peer[0] == peer) return true;
         return false;
     }
-    bool fileHolds(const Link& link) const {
-        const bool oursFirst = link.first.rfind(base + ":", 0) == 0 || link.first.rfind(second + ":", 0) == 0;
+    // `ours` names the end of the program's.
+    bool fileHolds(const Link& link, bool oursFirst) const {
         return oursFirst ? fileHolds(link.first, link.second) : fileHolds(link.second, link.first);
     }
     bool fileLeavesEmpty(const std::string& ours) const {
@@ -162,8 +182,6 @@ protected:
         ASSERT_TRUE(peer.runEngine()) << peer.log();
     }
 
-    const std::string base = zra::thisPlugin().descriptor().name;
-    const std::string second = base + "-01";
     ScratchFolder home{"program-links"};
     std::unique_ptr<LinkServer> server;
     std::vector<std::unique_ptr<AppProcess>> copies;
@@ -190,26 +208,27 @@ TEST_P(ProgramLinks, ALinkWhoseProgramStopsItsEngineIsMadeAgainWhenItRunsAgain) 
     // the input's only link.
     PeerProgram seq(*server, "seq", false);
     ASSERT_TRUE(seq.ok()) << seq.log();
-    AppProcess& app = startCopy(0, base);
-    ASSERT_TRUE(within(20, [&] { return linksOf(base + ":midi_in") == std::vector<std::string>{seq.port("out")}; }));
+    const std::string ours = startCopy(0);
+    ASSERT_TRUE(within(20, [&] { return linksOf(ours + ":midi_in") == std::vector<std::string>{seq.port("out")}; }))
+        << "the first source\n" << app(0).log();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         PeerProgram peer(*server, c.audio ? "rec" : "kbd", c.audio);
         ASSERT_TRUE(peer.ok()) << peer.log();
         const std::vector<Link> links =
-            c.audio ? std::vector<Link>{{base + ":out_1", peer.port("in_1")}, {base + ":out_2", peer.port("in_2")}}
-                    : std::vector<Link>{{peer.port("out"), base + ":midi_in"}};
+            c.audio ? std::vector<Link>{{ours + ":out_1", peer.port("in_1")}, {ours + ":out_2", peer.port("in_2")}}
+                    : std::vector<Link>{{peer.port("out"), ours + ":midi_in"}};
+        auto saved = [&](const Link& l) { return fileHolds(l, c.audio); };
         for (const Link& l : links) ASSERT_EQ(server->run({"jack_connect", l.first, l.second}), 0);
-        ASSERT_TRUE(within(20, [&] { return std::all_of(links.begin(), links.end(), [&](const Link& l) { return fileHolds(l); }); }))
-            << app.log();
+        ASSERT_TRUE(within(20, [&] { return std::all_of(links.begin(), links.end(), saved); })) << app(0).log();
 
         stopAndRun(peer, c.closes);
         EXPECT_TRUE(within(20, [&] { return std::all_of(links.begin(), links.end(), [&](const Link& l) { return linked(l); }); }))
-            << "made again once its engine runs\n" << app.log();
-        for (const Link& l : links) EXPECT_TRUE(fileHolds(l)) << l.first << " " << l.second;
+            << "made again once its engine runs\n" << app(0).log();
+        for (const Link& l : links) EXPECT_TRUE(saved(l)) << l.first << " " << l.second;
 
         ASSERT_EQ(server->undo(links[0].first, links[0].second), 0);
-        ASSERT_TRUE(within(20, [&] { return !fileHolds(links[0]); })) << "the user's undo counts\n" << app.log();
+        ASSERT_TRUE(within(20, [&] { return !saved(links[0]); })) << "the user's undo counts\n" << app(0).log();
         EXPECT_FALSE(linked(links[0]));
         stopAndRun(peer, c.closes);
         if (c.audio) {
@@ -218,9 +237,9 @@ TEST_P(ProgramLinks, ALinkWhoseProgramStopsItsEngineIsMadeAgainWhenItRunsAgain) 
             pastTheProgramsWindows();
         }
         EXPECT_FALSE(linked(links[0])) << "the link the user undid";
-        EXPECT_FALSE(fileHolds(links[0]));
+        EXPECT_FALSE(saved(links[0]));
     }
-    EXPECT_TRUE(linksOf(base + ":midi_in") == std::vector<std::string>{seq.port("out")});
+    EXPECT_TRUE(linksOf(ours + ":midi_in") == std::vector<std::string>{seq.port("out")});
 }
 
 // With nothing remembered the input takes the first source: again when
@@ -228,10 +247,11 @@ TEST_P(ProgramLinks, ALinkWhoseProgramStopsItsEngineIsMadeAgainWhenItRunsAgain) 
 // once the user unjoined the input's last one, at the next start too,
 // until the user joins one.
 TEST_P(ProgramLinks, TheFirstSourceFollowsTheSourcesUntilTheUserLeavesTheInputEmpty) {
-    const std::string input = base + ":midi_in";
     auto seq = std::make_unique<PeerProgram>(*server, "seq", false);
     ASSERT_TRUE(seq->ok()) << seq->log();
-    AppProcess& app = startCopy(0, base);
+    const std::string ours = startCopy(0);
+    const std::string input = ours + ":midi_in";
+    AppProcess& app = this->app(0);
     auto joinedTo = [&](std::vector<std::string> sources) {
         return within(20, [&] { return linksOf(input) == sources; });
     };
@@ -256,14 +276,14 @@ TEST_P(ProgramLinks, TheFirstSourceFollowsTheSourcesUntilTheUserLeavesTheInputEm
     pastTheProgramsWindows();
     EXPECT_TRUE(linksOf(input).empty());
     endCopy(0);
-    startCopy(0, base);
+    ASSERT_EQ(startCopy(0), ours);
     pastTheProgramsWindows();
     EXPECT_TRUE(linksOf(input).empty()) << "nor at the next start";
 
     ASSERT_EQ(server->run({"jack_connect", "seq:out", input}), 0);
     ASSERT_TRUE(within(20, [&] { return fileHolds(input, "seq:out") && !fileLeavesEmpty(input); }));
     endCopy(0);
-    startCopy(0, base);
+    ASSERT_EQ(startCopy(0), ours);
     EXPECT_TRUE(joinedTo({"seq:out"})) << "the source the user joined";
 }
 
@@ -271,8 +291,8 @@ TEST_P(ProgramLinks, TheFirstSourceFollowsTheSourcesUntilTheUserLeavesTheInputEm
 // stayed: the program joined it, the user undoes that link and makes it
 // again; the user's link is remembered.
 TEST_P(ProgramLinks, ASourceThatCameAndWentQuicklyIsRememberedOnceTheUserLinksIt) {
-    const std::string input = base + ":midi_in";
-    AppProcess& app = startCopy(0, base);
+    const std::string input = startCopy(0) + ":midi_in";
+    AppProcess& app = this->app(0);
     PeerProgram churn(*server, "churn", false, 40);
     ASSERT_TRUE(churn.ok()) << churn.log();
     ASSERT_TRUE(within(20, [&] { return linksOf(input) == std::vector<std::string>{"churn:out"}; })) << app.log();
@@ -282,39 +302,40 @@ TEST_P(ProgramLinks, ASourceThatCameAndWentQuicklyIsRememberedOnceTheUserLinksIt
     EXPECT_TRUE(within(20, [&] { return fileHolds(input, "churn:out"); })) << "the user's own link\n" << app.log();
 }
 
-// Two copies on one settings folder: the second runs as "KQ-Orvane-01",
-// joins none of the first's links, and each keeps, saves and undoes only
-// its own, whichever ends last.
+// Two copies on one settings folder: the second runs under a numbered name
+// ("KQ-Orvane-01"), joins none of the first's links, and each keeps, saves
+// and undoes only its own, whichever ends last.
 TEST_P(ProgramLinks, TwoCopiesKeepTheirOwnLinks) {
     PeerProgram rec(*server, "rec", true);
     ASSERT_TRUE(rec.ok());
-    AppProcess& first = startCopy(0, base);
-    ASSERT_EQ(server->run({"jack_connect", base + ":out_1", "rec:in_1"}), 0) << first.log();
-    ASSERT_TRUE(within(20, [&] { return fileHolds(base + ":out_1", "rec:in_1"); })) << first.log();
+    const std::string first = startCopy(0);
+    ASSERT_EQ(server->run({"jack_connect", first + ":out_1", "rec:in_1"}), 0);
+    ASSERT_TRUE(within(20, [&] { return fileHolds(first + ":out_1", "rec:in_1"); })) << app(0).log();
 
-    AppProcess& other = startCopy(1, second);
-    EXPECT_NE(other.log().find("this copy is \"" + second + "\""), std::string::npos) << other.log();
+    const std::string second = startCopy(1);
+    ASSERT_NE(second, first);
+    EXPECT_NE(app(1).log().find("this copy is \"" + second + "\""), std::string::npos) << app(1).log();
     ASSERT_EQ(server->run({"jack_connect", second + ":out_2", "rec:in_2"}), 0);
-    ASSERT_TRUE(within(20, [&] { return fileHolds(second + ":out_2", "rec:in_2"); })) << other.log();
+    ASSERT_TRUE(within(20, [&] { return fileHolds(second + ":out_2", "rec:in_2"); })) << app(1).log();
     EXPECT_FALSE(linked(second + ":out_1", "rec:in_1")) << "none of the first copy's links";
-    EXPECT_TRUE(fileHolds(base + ":out_1", "rec:in_1"));
+    EXPECT_TRUE(fileHolds(first + ":out_1", "rec:in_1"));
     EXPECT_FALSE(fileHolds(second + ":out_1", "rec:in_1"));
 
     ASSERT_EQ(server->undo(second + ":out_2", "rec:in_2"), 0);
-    ASSERT_TRUE(within(20, [&] { return !fileHolds(second + ":out_2", "rec:in_2"); })) << other.log();
-    ASSERT_EQ(server->run({"jack_connect", base + ":out_2", "rec:in_2"}), 0);
-    ASSERT_TRUE(within(20, [&] { return fileHolds(base + ":out_2", "rec:in_2"); }));
+    ASSERT_TRUE(within(20, [&] { return !fileHolds(second + ":out_2", "rec:in_2"); })) << app(1).log();
+    ASSERT_EQ(server->run({"jack_connect", first + ":out_2", "rec:in_2"}), 0);
+    ASSERT_TRUE(within(20, [&] { return fileHolds(first + ":out_2", "rec:in_2"); }));
     endCopy(0);
     ASSERT_EQ(server->run({"jack_connect", second + ":out_1", card(2)}), 0);
     ASSERT_TRUE(within(20, [&] { return fileHolds(second + ":out_1", card(2)); }));
     endCopy(1);
-    EXPECT_TRUE(fileHolds(base + ":out_1", "rec:in_1")) << "the copy that ended last kept the other's";
-    EXPECT_TRUE(fileHolds(base + ":out_2", "rec:in_2"));
+    EXPECT_TRUE(fileHolds(first + ":out_1", "rec:in_1")) << "the copy that ended last kept the other's";
+    EXPECT_TRUE(fileHolds(first + ":out_2", "rec:in_2"));
     EXPECT_FALSE(fileHolds(second + ":out_2", "rec:in_2"));
 
-    startCopy(0, base);
-    EXPECT_TRUE(within(20, [&] { return linked(base + ":out_1", "rec:in_1") && linked(base + ":out_2", "rec:in_2"); }));
-    EXPECT_FALSE(linked(base + ":out_1", card(2))) << "nor the second's";
+    ASSERT_EQ(startCopy(0), first);
+    EXPECT_TRUE(within(20, [&] { return linked(first + ":out_1", "rec:in_1") && linked(first + ":out_2", "rec:in_2"); }));
+    EXPECT_FALSE(linked(first + ":out_1", card(2))) << "nor the second's";
 }
 
 INSTANTIATE_TEST_SUITE_P(Servers, ProgramLinks, ::testing::Values(Kind::Jackd, Kind::PipeWire),

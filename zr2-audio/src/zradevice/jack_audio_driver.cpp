@@ -341,7 +341,11 @@ private:
             linksOwner = heldName;
             links.memory().setLinks(linksOfClient(savedLinks, linksOwner));
         }
+        bool const was = underOwnName;
         underOwnName = !linksOwner.empty() && heldName == linksOwner;
+        if (was && !underOwnName)
+            sayAboutJack("JACK: another client holds \"" + linksOwner + "\" now; the links of \"" + ownName +
+                         "\" are not remembered");
     }
 
     // A guest of this client learns from the serial that its ports went.

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <cctype>
 #include <cerrno>
 #include <chrono>
 #include <cstdint>
@@ -286,36 +287,61 @@ NameHeld holdsName(jack_client_t* client, std::string const& name) {
     return held;
 }
 
-std::vector<std::string> namesToTry(std::string const& base, std::string const& held) {
-    std::vector<std::string> names;
-    if (!held.empty()) names.push_back(held);
-    for (int copy = 0; copy <= kJackMaxCopies; ++copy) {
-        char counter[8] = "";
-        if (copy > 0) std::snprintf(counter, sizeof counter, "-%02d", copy);
-        if (base + counter != held) names.push_back(base + counter);
-    }
-    return names;
+// The names of the program's copies: `base`, then `base`-01 to -kJackMaxCopies.
+bool isCopyName(std::string const& name, std::string const& base) {
+    if (name == base) return true;
+    if (name.size() != base.size() + 3 || name.compare(0, base.size(), base) != 0 || name[base.size()] != '-')
+        return false;
+    int const copy = (name[base.size() + 1] - '0') * 10 + (name[base.size() + 2] - '0');
+    return std::isdigit(static_cast<unsigned char>(name[base.size() + 1])) &&
+           std::isdigit(static_cast<unsigned char>(name[base.size() + 2])) && copy >= 1 && copy <= kJackMaxCopies;
 }
 
+std::string copyName(std::string const& base, int copy) {
+    char counter[8];
+    std::snprintf(counter, sizeof counter, "-%02d", copy);
+    return base + counter;
+}
+
+// One open for `name`'s sake: the client when it holds a copy's name that
+// the server confirms (`name` is then that name), else null, the client
+// closed; `unknown` set where the server cannot say.
+jack_client_t* openAs(char const* wanted, bool exact, std::string const& base, std::string& name, bool& unknown,
+                      jack_status_t& status) {
+    jack_client_t* client = openOnCallThread(wanted, status, exact);
+    if (!client) return nullptr;
+    std::string const got = jack_get_client_name(client);
+    NameHeld const held = isCopyName(got, base) ? holdsName(client, got) : NameHeld::No;
+    if (held == NameHeld::Yes) {
+        name = got;
+        return client;
+    }
+    unknown = held == NameHeld::Unknown;
+    closeOnCallThread(client, nullptr);
+    return nullptr;
+}
+
+// The name held before, asked for exactly; then the server's own choice,
+// which jackd makes unique by numbering it as the copies are; then each
+// copy's name exactly (PipeWire's JACK numbers it only in its lists).
 jack_client_t* openUnderOwnNameOnCallThread(char const* base, std::string& name, jack_status_t& status) {
-    for (std::string const& wanted : namesToTry(base, name)) {
-        jack_client_t* client = openOnCallThread(wanted.c_str(), status, true);
-        if (!client && (status & JackServerFailed) == 0) continue;
-        if (!client) return nullptr; // no server: told as ever
-        NameHeld const held = holdsName(client, wanted);
-        if (held == NameHeld::Yes) {
-            if (wanted != base)
-                say(("JACK: another client is called \"" + std::string(base) + "\"; this copy is \"" + wanted +
-                     "\" and keeps the links of its own ports")
-                        .c_str());
-            name = wanted;
-            return client;
-        }
-        if (held == NameHeld::Unknown) break;
-        closeOnCallThread(client, nullptr);
+    std::string const held = name;
+    bool unknown = false;
+    jack_client_t* client = nullptr;
+    if (!held.empty()) client = openAs(held.c_str(), true, base, name, unknown, status);
+    if (!client && !unknown && (status & JackServerFailed) == 0) client = openAs(base, false, base, name, unknown, status);
+    for (int copy = 1; !client && !unknown && copy <= kJackMaxCopies && (status & JackServerFailed) == 0; ++copy)
+        if (copyName(base, copy) != held) client = openAs(copyName(base, copy).c_str(), true, base, name, unknown, status);
+    if (client) {
+        if (name != base)
+            say(("JACK: another client is called \"" + std::string(base) + "\"; this copy is \"" + name +
+                 "\" and keeps the links of its own ports")
+                    .c_str());
+        return client;
     }
     name.clear();
-    jack_client_t* client = openOnCallThread(base, status);
+    if ((status & JackServerFailed) != 0) return nullptr; // no server: told as ever
+    client = openOnCallThread(base, status);
     if (client)
         say(("JACK: the client \"" + std::string(jack_get_client_name(client)) +
              "\" has no name of its own that the server confirms; the links of its ports are not remembered")
@@ -326,6 +352,8 @@ jack_client_t* openUnderOwnNameOnCallThread(char const* base, std::string& name,
 } // namespace
 
 void setJackMessageSink(JackMessageSink sink) { gSink.store(sink ? sink : &toStandardError); }
+
+void sayAboutJack(std::string const& line) { say(line.c_str()); }
 
 std::string jackTurnPath() {
     std::string folder;

@@ -137,6 +137,8 @@ jack_client_t* openJackClientUnderOwnName(char const* base, std::string& name, j
 // repeat them. Any thread may call the sink.
 using JackMessageSink = void (*)(bool error, char const* line);
 void setJackMessageSink(JackMessageSink sink);
+// A line of ours on JACK for the sink, as information.
+void sayAboutJack(std::string const& line);
 
 // Closes a client that openJackClient gave (deactivating it first while
 // its server lives), waiting for the JACK call thread however long it
