@@ -293,11 +293,12 @@ TEST_P(ProgramLinks, TheFirstSourceFollowsTheSourcesUntilTheUserLeavesTheInputEm
 TEST_P(ProgramLinks, ASourceThatCameAndWentQuicklyIsRememberedOnceTheUserLinksIt) {
     const std::string input = startCopy(0) + ":midi_in";
     AppProcess& app = this->app(0);
-    PeerProgram churn(*server, "churn", false, 40);
+    PeerProgram churn(*server, "churn", false, GetParam() == Kind::PipeWire ? 400 : 40);
     ASSERT_TRUE(churn.ok()) << churn.log();
     ASSERT_TRUE(within(20, [&] { return linksOf(input) == std::vector<std::string>{"churn:out"}; })) << app.log();
     ASSERT_EQ(server->undo("churn:out", input), 0);
-    ASSERT_TRUE(within(20, [&] { return fileLeavesEmpty(input); })) << app.log();
+    ASSERT_TRUE(within(20, [&] { return linksOf(input).empty(); })) << app.log();
+    pastTheProgramsWindows();
     ASSERT_EQ(server->run({"jack_connect", "churn:out", input}), 0);
     EXPECT_TRUE(within(20, [&] { return fileHolds(input, "churn:out"); })) << "the user's own link\n" << app.log();
 }

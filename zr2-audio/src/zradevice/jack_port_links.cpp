@@ -46,6 +46,7 @@ void JackPortLinks::attach(jack_client_t* c) {
     probing.clear();
     waitingToRun.clear();
     checksStoppedPeers = libjackKeepsStoppedPorts();
+    lost.store(false);
     firstSourceInput = nullptr;
     nameBytes = size_t(std::max(jack_port_name_size(), 1));
     names.assign(kSlots * kNamesInNotice * nameBytes, 0);
@@ -122,12 +123,17 @@ std::string JackPortLinks::findPeer(jack_port_t* ours, std::vector<std::string> 
 }
 
 void JackPortLinks::restore(jack_port_t* ours) {
-    if (!client.load() || !ours) return;
-    std::string const port = jack_port_short_name(ours);
+    if (client.load() && ours) restoreLinksOf(jack_port_short_name(ours));
+}
+
+// The remembered links of our port `port` (empty: of every port) whose
+// other port is there now.
+void JackPortLinks::restoreLinksOf(std::string const& port) {
     for (PortLink const& link : kept.linksOf(port)) {
-        std::string const peer = findPeer(ours, link.peer);
+        jack_port_t* ours = ownPort(link.port);
+        std::string const peer = ours ? findPeer(ours, link.peer) : std::string();
         bool const waiting =
-            std::find(waitingToRun.begin(), waitingToRun.end(), OurLink{port, peer}) != waitingToRun.end();
+            std::find(waitingToRun.begin(), waitingToRun.end(), OurLink{link.port, peer}) != waitingToRun.end();
         if (!peer.empty() && !waiting && !jack_port_connected_to(ours, peer.c_str())) connect(ours, peer);
     }
 }
@@ -210,9 +216,16 @@ void JackPortLinks::undoAgain(Check const& undo, int64_t nowMs) {
 
 // A link made to tell that the server has not made in time waits for the
 // other program's engine.
+// A link there by now whose word was lost tells as well: a link waiting
+// for a stopped port is not there for its own client.
 void JackPortLinks::settleProbes(int64_t nowMs) {
     for (Probe const& p : probing) {
         if (nowMs < p.decideMs) continue;
+        jack_port_t* ours = ownPort(p.undo.port);
+        if (ours && jack_port_connected_to(ours, p.undo.peer[0].c_str())) {
+            undoAgain(p.undo, nowMs);
+            continue;
+        }
         waitingToRun.push_back({p.undo.port, p.undo.peer[0]});
         kept.peerStopped(p.undo.port, p.undo.peer, nowMs);
     }
@@ -298,7 +311,10 @@ void JackPortLinks::settleBeforeEnd() {
 bool JackPortLinks::follow() {
     if (!client.load()) return false;
     int64_t const now = steadyMs();
-    bool const portsChanged = takeHeard(now);
+    // Notices lost to a full ring: the ports are gone through again.
+    bool const missed = lost.exchange(false);
+    bool const portsChanged = takeHeard(now) || missed;
+    if (missed) restoreLinksOf({});
     std::vector<Check> undos, later;
     for (Check& undo : checks) (now - undo.heardMs >= kProbeDelayMs ? undos : later).push_back(std::move(undo));
     checks.swap(later);
@@ -323,9 +339,11 @@ bool JackPortLinks::follow() {
            kept.settlingFor(firstSourceInput ? jack_port_short_name(firstSourceInput) : "", now);
 }
 
-bool JackPortLinks::slotToWrite(uint64_t& slot) const {
+bool JackPortLinks::slotToWrite(uint64_t& slot) {
     slot = head.load(std::memory_order_relaxed);
-    return slot - tail.load(std::memory_order_acquire) < kSlots;
+    bool const free = slot - tail.load(std::memory_order_acquire) < kSlots;
+    if (!free) lost.store(true);
+    return free;
 }
 
 void JackPortLinks::written() { head.fetch_add(1, std::memory_order_release); }

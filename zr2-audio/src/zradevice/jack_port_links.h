@@ -139,11 +139,12 @@ private:
     // True when ports came or went.
     bool takeHeard(int64_t nowMs);
     void restoreTo(jack_port_id_t peerId);
+    void restoreLinksOf(std::string const& port);
     void joinFirstSourceIfFree();
     std::string findPeer(jack_port_t* ours, std::vector<std::string> const& names) const;
     jack_port_t* ownPort(std::string const& shortName) const;
-    // False when the ring is full: the notice is lost.
-    bool slotToWrite(uint64_t& slot) const;
+    // False when the ring is full: the notice is lost, and `lost` set.
+    bool slotToWrite(uint64_t& slot);
     void written();
 
     PortLinkMemory kept;
@@ -162,6 +163,7 @@ private:
     size_t nameBytes = 0;
     std::atomic<uint64_t> head{0}; // written by the notification thread
     std::atomic<uint64_t> tail{0}; // read by the JACK call thread
+    std::atomic<bool> lost{false};  // a notice found the ring full
 };
 
 } // namespace zr
