@@ -177,7 +177,6 @@ protected:
         pastTheProgramsWindows();
         if (closes) {
             ASSERT_TRUE(peer.closeClient()) << peer.log();
-            pastTheProgramsWindows();
         }
         ASSERT_TRUE(peer.runEngine()) << peer.log();
     }

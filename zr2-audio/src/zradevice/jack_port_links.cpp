@@ -46,6 +46,7 @@ void JackPortLinks::attach(jack_client_t* c) {
     probing.clear();
     waitingToRun.clear();
     checksStoppedPeers = libjackKeepsStoppedPorts();
+    sourcesToFollow = false;
     lost.store(false);
     firstSourceInput = nullptr;
     nameBytes = size_t(std::max(jack_port_name_size(), 1));
@@ -333,9 +334,17 @@ bool JackPortLinks::follow() {
     }
     arriving.swap(waiting);
     // After the remembered links, which may take the input. A source that
-    // went may leave it free, and one its undo was settling for.
-    if (cameNow || portsChanged || !undos.empty()) joinFirstSourceIfFree();
-    return !arriving.empty() || !checks.empty() || !probing.empty() ||
+    // went may leave it free, and one its undo was settling for. Once the
+    // ports stayed as they are for kJoinDelayMs: a source that comes and
+    // goes over and over is not joined as it goes (asking for a link to a
+    // port that is going can cost PipeWire's libjack the client).
+    if (portsChanged) portsChangedMs = now;
+    sourcesToFollow = sourcesToFollow || cameNow || portsChanged || !undos.empty();
+    if (sourcesToFollow && now - portsChangedMs >= kJoinDelayMs) {
+        sourcesToFollow = false;
+        joinFirstSourceIfFree();
+    }
+    return !arriving.empty() || !checks.empty() || !probing.empty() || sourcesToFollow ||
            kept.settlingFor(firstSourceInput ? jack_port_short_name(firstSourceInput) : "", now);
 }
 

@@ -156,6 +156,8 @@ private:
     std::vector<OurLink> waitingToRun; // taken by the server, made once the other port runs
     std::vector<std::pair<jack_port_id_t, int64_t>> arriving; // peers that came, and when
     jack_port_t* firstSourceInput = nullptr;
+    bool sourcesToFollow = false; // the first-source rule is to run once the ports keep still
+    int64_t portsChangedMs = 0;
     std::array<Notice, kSlots> ring;
     // The ring's names, jack_port_name_size() bytes each: only attach
     // changes it, while no client calls in.
