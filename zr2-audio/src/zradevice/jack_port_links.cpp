@@ -216,9 +216,8 @@ void JackPortLinks::undoAgain(Check const& undo, int64_t nowMs) {
 }
 
 // A link made to tell that the server has not made in time waits for the
-// other program's engine.
-// A link there by now whose word was lost tells as well: a link waiting
-// for a stopped port is not there for its own client.
+// other program's engine. One there by now whose word was lost tells that
+// it runs: a link waiting for a stopped port is not there for its client.
 void JackPortLinks::settleProbes(int64_t nowMs) {
     for (Probe const& p : probing) {
         if (nowMs < p.decideMs) continue;
