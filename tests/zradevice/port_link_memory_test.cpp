@@ -173,25 +173,101 @@ TEST(PortLinkMemory, AnUndoOfALinkTheUserNeverMadeCountsOnlyAsDeclined) {
     EXPECT_FALSE(memory.declined("midi_in", 100000)) << "a new start";
 }
 
+// What the server shows of an undo that still settles decides it at once:
+// the other program stopped its engine (kept, made again, never counted
+// as declined), or it runs on (counted now, saved as forgotten).
+TEST(PortLinkMemory, AnUndoIsDecidedAtOnceByWhatTheServerShows) {
+    struct Case {
+        char const* what;
+        bool userMade;
+        bool stopped;
+    };
+    Case const cases[] = {
+        {"the user's link, its program stopped its engine", true, true},
+        {"the user's link, its program runs on", true, false},
+        {"the program's own link, its source stopped its engine", false, true},
+        {"the program's own link, its source runs on", false, false},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.what);
+        PortLinkMemory memory;
+        if (c.userMade) memory.made(keys(), 0);
+        memory.undone("midi_in", {"kbd:out"}, 7, 1000, true);
+        EXPECT_TRUE(memory.settlingFor("midi_in", 1000, {"kbd:out"}));
+        EXPECT_FALSE(memory.settlingFor("midi_in", 1000, {"seq:out"})) << "another peer";
+        uint64_t const before = memory.changes(1001);
+        if (c.stopped) memory.peerStopped("midi_in", {"kbd:out", "alsa:Keys"}, 1001);
+        else memory.undoStands("midi_in", {"kbd:out"}, 1001);
+        EXPECT_FALSE(memory.settlingFor("midi_in", 1001));
+        int64_t const later = 1000 + 10 * PortLinkMemory::kSettleMs;
+        EXPECT_EQ(memory.remembers("midi_in"), c.userMade && c.stopped);
+        EXPECT_EQ(memory.declined("midi_in", later), !c.stopped);
+        std::vector<PortLink> const kept = memory.links(later);
+        if (c.stopped) {
+            EXPECT_EQ(kept, c.userMade ? std::vector<PortLink>{keys()} : std::vector<PortLink>{});
+            EXPECT_EQ(memory.changes(later), before) << "nothing new to save";
+        } else {
+            EXPECT_EQ(kept, (std::vector<PortLink>{{"midi_in", {}}})) << "the input left empty, at once";
+            EXPECT_NE(memory.changes(1001), before);
+        }
+    }
+}
+
+// An undo that left our port without links is kept as the user's choice,
+// across a new start, until the user links that port again; one that left
+// another link in place, or whose peer went, is not.
+TEST(PortLinkMemory, APortTheUserLeftEmptyStaysSoUntilTheUserLinksItAgain) {
+    int64_t const counted = 1000 + PortLinkMemory::kSettleMs;
+    PortLinkMemory memory;
+    memory.made({"out_1", {"rec:in_1"}}, 0);
+    memory.undone("midi_in", {"seq:out"}, 3, 1000, true);
+    memory.undone("out_2", {"rec:in_2"}, 4, 1000, false);
+    EXPECT_EQ(memory.links(counted - 1), (std::vector<PortLink>{{"out_1", {"rec:in_1"}}})) << "not yet";
+    uint64_t const unsaved = memory.changes(counted - 1);
+    std::vector<PortLink> const saved = memory.links(counted);
+    EXPECT_EQ(saved, (std::vector<PortLink>{{"out_1", {"rec:in_1"}}, {"midi_in", {}}}));
+    EXPECT_NE(memory.changes(counted), unsaved) << "saved as it counts";
+
+    PortLinkMemory next;
+    next.setLinks(saved);
+    EXPECT_TRUE(next.declined("midi_in", 0)) << "at the next start";
+    EXPECT_FALSE(next.remembers("midi_in"));
+    EXPECT_FALSE(next.declined("out_2", 0));
+    uint64_t const before = next.changes(0);
+    next.made({"midi_in", {"kbd:out"}}, 10);
+    EXPECT_NE(next.changes(10), before);
+    EXPECT_FALSE(next.declined("midi_in", 10));
+    EXPECT_EQ(next.links(10), (std::vector<PortLink>{{"out_1", {"rec:in_1"}}, {"midi_in", {"kbd:out"}}}));
+
+    PortLinkMemory gone;
+    gone.undone("midi_in", {"seq:out"}, 3, 1000, true);
+    gone.peerGone(3, 1100);
+    EXPECT_TRUE(gone.links(100000).empty()) << "its source's program ended";
+}
+
 // Random runs of what users and other programs do, against what the user
-// meant: the links the user made and did not undo. Peers go (the server
-// undoes their links, then says they went) and come back, under a new id
-// or a reused one; the client closes now and then; a save takes the links
-// whenever the change count moved.
+// meant: the links the user made and did not undo, and the ports whose
+// last link the user undid. Peers go (the server undoes their links, then
+// says they went) and come back, under a new id or a reused one, or stop
+// their engine and run it again (told by what the server shows); an undo
+// is now and then told at once; the client closes now and then; a save
+// takes the links whenever the change count moved.
 class LinkWorld {
 public:
     explicit LinkWorld(uint32_t seed) : random(seed) {}
 
     void step() {
         now += int64_t(pick(1500));
-        switch (pick(6)) {
+        switch (pick(8)) {
         case 0: userMakes(); break;
-        case 1: userUndoes(); break;
+        case 1: userUndoes(false); break;
         case 2: peerQuits(); break;
         case 3: peerComes(); break;
         case 4:
             if (pick(4) == 0) closeClient();
             break;
+        case 5: peerRestartsItsEngine(); break;
+        case 6: userUndoes(true); break;
         default: break;
         }
     }
@@ -205,7 +281,12 @@ public:
         EXPECT_EQ(sorted(file), sorted(memory.links(now))) << "every change is saved";
         EXPECT_EQ(sorted(memory.links(now)), sorted(withSettling())) << "kept: the wanted and the lately undone";
         EXPECT_EQ(sorted(memory.linksOf({})), sorted(wanted)) << "made again: the wanted ones";
-        for (char const* port : kPorts) EXPECT_EQ(memory.declined(port, now), declinedInModel(port)) << port;
+        std::vector<std::string> const emptiedPortsNow = emptiedNow();
+        for (char const* port : kPorts) {
+            bool const emptied =
+                std::find(emptiedPortsNow.begin(), emptiedPortsNow.end(), port) != emptiedPortsNow.end();
+            EXPECT_EQ(memory.declined(port, now), declinedInModel(port) || emptied) << port;
+        }
     }
 
     std::string log;
@@ -214,6 +295,7 @@ private:
     struct Undo {
         PortLink link;
         int64_t atMs;
+        bool lastLink;
     };
     static constexpr char const* kPorts[] = {"midi_in", "out_1", "out_2"};
     static constexpr char const* kPeers[] = {"kbd:out", "seq:out", "rec:in_1", "rec:in_2"};
@@ -229,26 +311,45 @@ private:
         if (std::find(serverLinks.begin(), serverLinks.end(), link) != serverLinks.end()) return;
         log += "make " + link.port + "-" + link.peer[0] + "; ";
         memory.made(link, now);
+        emptiedPorts = emptiedNow(); // the undos that counted are folded in
+        for (Undo& u : undos) u.lastLink = u.lastLink && now - u.atMs < PortLinkMemory::kSettleMs;
+        std::erase(emptiedPorts, link.port);
         serverLinks.push_back(link);
         std::erase(wanted, link);
         wanted.push_back(link);
         std::erase_if(undos, [&](Undo const& u) { return u.link == link && now - u.atMs < PortLinkMemory::kSettleMs; });
     }
 
-    void userUndoes() {
+    // `told`: the server showed at once that the peer runs on.
+    void userUndoes(bool told) {
         if (serverLinks.empty()) return;
         PortLink const link = serverLinks[pick(uint32_t(serverLinks.size()))];
         size_t const peer = peerIndex(link);
         // An undo just before the peer's program ends cannot be told from
         // its end: the peer stays at least that long.
-        log += "undo " + link.port + "-" + link.peer[0] + "; ";
-        memory.undone(link.port, link.peer, ids[peer], now);
+        log += std::string(told ? "told " : "") + "undo " + link.port + "-" + link.peer[0] + "; ";
         std::erase(serverLinks, link);
+        bool const last = std::none_of(serverLinks.begin(), serverLinks.end(),
+                                       [&](PortLink const& l) { return l.port == link.port; });
+        memory.undone(link.port, link.peer, ids[peer], now, last);
+        if (told) memory.undoStands(link.port, link.peer, now);
         if (std::find(wanted.begin(), wanted.end(), link) != wanted.end()) {
             std::erase(wanted, link);
-            undos.push_back({link, now});
+            undos.push_back({link, told ? now - PortLinkMemory::kSettleMs : now, last});
         }
         lastUndo[peer] = now;
+    }
+
+    // The server undoes the peer's links and, once the engine runs again,
+    // makes them again; the program learnt it stopped.
+    void peerRestartsItsEngine() {
+        size_t const peer = pick(kPeerCount);
+        if (!alive[peer] || now - lastUndo[peer] < PortLinkMemory::kSettleMs) return;
+        log += std::string("restart engine ") + kPeers[peer] + "; ";
+        for (PortLink const& link : linksOfPeer(peer)) {
+            memory.undone(link.port, link.peer, ids[peer], now, false);
+            memory.peerStopped(link.port, link.peer, now);
+        }
     }
 
     void peerQuits() {
@@ -281,6 +382,7 @@ private:
             if (now - u.atMs < PortLinkMemory::kSettleMs) wanted.push_back(u.link);
         std::erase_if(undos, [&](Undo const& u) { return now - u.atMs < PortLinkMemory::kSettleMs; });
         countedPorts = countedNow();
+        emptiedPorts = emptiedNow();
         closedAt = now;
         for (size_t peer = 0; peer < kPeerCount; ++peer) {
             alive[peer] = true; // the server, and its peers, come back at once
@@ -316,6 +418,7 @@ private:
         std::vector<PortLink> kept = wanted;
         for (Undo const& u : undos)
             if (now - u.atMs < PortLinkMemory::kSettleMs) kept.push_back(u.link);
+        for (std::string const& port : emptiedNow()) kept.push_back({port, {}});
         return kept;
     }
 
@@ -326,6 +429,17 @@ private:
         return ports;
     }
 
+    // The ports the user left without links: kept, and those whose last
+    // link's undo counted since.
+    std::vector<std::string> emptiedNow() const {
+        std::vector<std::string> ports = emptiedPorts;
+        for (Undo const& u : undos)
+            if (u.lastLink && now - u.atMs >= PortLinkMemory::kSettleMs &&
+                std::find(ports.begin(), ports.end(), u.link.port) == ports.end())
+                ports.push_back(u.link.port);
+        return ports;
+    }
+
     bool declinedInModel(std::string const& port) const {
         std::vector<std::string> const ports = countedNow();
         return std::find(ports.begin(), ports.end(), port) != ports.end();
@@ -333,7 +447,7 @@ private:
 
     static std::vector<std::string> sorted(std::vector<PortLink> const& links) {
         std::vector<std::string> text;
-        for (PortLink const& l : links) text.push_back(l.port + "-" + l.peer[0]);
+        for (PortLink const& l : links) text.push_back(l.port + "-" + (l.leftEmpty() ? "" : l.peer[0]));
         std::sort(text.begin(), text.end());
         return text;
     }
@@ -346,6 +460,7 @@ private:
     std::vector<PortLink> serverLinks;   // what the server links now
     std::vector<Undo> undos;             // the user's, of links the user made
     std::vector<std::string> countedPorts;
+    std::vector<std::string> emptiedPorts;
     bool alive[kPeerCount] = {true, true, true, true};
     uint32_t ids[kPeerCount] = {1, 2, 3, 4};
     int64_t lastUndo[kPeerCount] = {};

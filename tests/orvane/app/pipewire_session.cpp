@@ -135,8 +135,10 @@ std::string PipeWireSession::run(std::vector<std::string> args, int* status, int
     return program->log();
 }
 
-std::vector<ListedPort> PipeWireSession::ports() const {
-    std::stringstream lines(run({"jack_lsp", "-c"}));
+std::vector<ListedPort> PipeWireSession::ports() const { return listedPorts(run({"jack_lsp", "-c"})); }
+
+std::vector<ListedPort> listedPorts(const std::string& jackLspOutput) {
+    std::stringstream lines(jackLspOutput);
     std::vector<ListedPort> listed;
     std::string line;
     while (std::getline(lines, line)) {

@@ -65,6 +65,9 @@ private:
     mutable int runs = 0;
 };
 
+// The ports and connections that jack_lsp -c printed.
+std::vector<ListedPort> listedPorts(const std::string& jackLspOutput);
+
 // The first listed port whose name ends with `suffix`, or null.
 const ListedPort* findPort(const std::vector<ListedPort>& ports, const std::string& suffix);
 

@@ -1,5 +1,6 @@
 #include "app_process.h"
 #include "jack_server.h"
+#include "link_server.h"
 #include "pipewire_session.h"
 #include "window_probe.h"
 #include "x_server.h"
@@ -266,12 +267,7 @@ protected:
     // The other port's names as "connections.zra" holds them for our
     // `port` (short name); empty when it holds no such link.
     std::vector<std::string> saved(const std::string& port, const std::string& peer) const {
-        const char* folder = zra::dataFolderName(zra::thisPlugin().descriptor());
-        std::ifstream in(std::string(zra::linkSettingsPath(folder).view()), std::ios::binary);
-        const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        std::vector<zr::PortLink> links;
-        zra::decodeLinkSettings(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), links);
-        for (const zr::PortLink& link : links)
+        for (const zr::PortLink& link : savedLinksOf(zra::thisPlugin().descriptor().name))
             if (link.port == port && !link.peer.empty() && link.peer[0] == peer) return link.peer;
         return {};
     }
@@ -362,14 +358,14 @@ TEST_F(PipeWireLinks, AKeyboardUnjoinedWithPwLinkStaysUnjoinedWhenItsClientResta
     ASSERT_EQ(user({"pw-link", kbd + ":out", midiIn}), 0);
     ASSERT_TRUE(within(20, [&] { return fileHolds("midi_in", kbd + ":out"); }));
     ASSERT_EQ(user({"pw-link", "-d", kbd + ":out", midiIn}), 0);
-    ASSERT_TRUE(within(20, [&] { return !fileHolds("midi_in", kbd + ":out"); })) << "the undo is saved";
+    ASSERT_TRUE(within(20, [&] { return !fileHolds("midi_in", kbd + ":out"); })) << "the undo is saved\n" << app->log();
 
     keyboards[1]->stop();
     ASSERT_TRUE(within(20, [&] { return findPort(pipewire.ports(), kbd + ":out") == nullptr; }));
     keyboards.pop_back();
     openKeyboard(kbd);
     untilTheProgramCaughtUp();
-    EXPECT_EQ(linksOf(midiIn), std::vector<std::string>{seq + ":out"});
+    EXPECT_EQ(linksOf(midiIn), std::vector<std::string>{seq + ":out"}) << app->log();
     EXPECT_FALSE(fileHolds("midi_in", kbd + ":out"));
 }
 

@@ -39,5 +39,35 @@ TEST(LinkSettings, AtMostThreeNamesAPeerAndTheCountLimitIsKept) {
     EXPECT_EQ(read[0].peer, (std::vector<std::string>{"a", "b", "c"}));
 }
 
+// Each copy's links under its client's name, a port the user left empty
+// among them; a record of the first version holds the first copy's.
+TEST(LinkSettings, EachClientsLinksComeBackUnderItsNameAndAnOldRecordIsTheFirstCopys) {
+    std::vector<zr::ClientLinks> const clients{{"KQ-Orvane", someLinks()},
+                                               {"KQ-Orvane-01", {{"out_1", {"rec:in_1"}}, {"midi_in", {}}}}};
+    std::vector<unsigned char> const bytes = encodeLinkBook(clients);
+    std::vector<zr::ClientLinks> read;
+    ASSERT_TRUE(decodeLinkBook(bytes.data(), bytes.size(), "KQ-Orvane", read));
+    EXPECT_EQ(read, clients);
+    EXPECT_EQ(zr::linksOfClient(read, "KQ-Orvane-01"), clients[1].links);
+    EXPECT_TRUE(zr::linksOfClient(read, "KQ-Orvane-02").empty());
+    for (size_t size = 0; size < bytes.size(); ++size) {
+        std::vector<zr::ClientLinks> cut{{"kept", {}}};
+        EXPECT_FALSE(decodeLinkBook(bytes.data(), size, "KQ-Orvane", cut)) << size << " bytes";
+        EXPECT_EQ(cut.size(), 1u) << "a refused record changes nothing";
+    }
+
+    std::vector<unsigned char> const old = encodeLinkSettings(someLinks());
+    ASSERT_TRUE(decodeLinkBook(old.data(), old.size(), "KQ-Orvane", read));
+    EXPECT_EQ(read, (std::vector<zr::ClientLinks>{{"KQ-Orvane", someLinks()}}));
+    std::vector<unsigned char> other = bytes;
+    other[4] = 3; // a later version
+    EXPECT_FALSE(decodeLinkBook(other.data(), other.size(), "KQ-Orvane", read));
+    // The first version has no empty ports: a link without names is left out.
+    std::vector<zr::PortLink> links;
+    std::vector<unsigned char> const first = encodeLinkSettings({{"midi_in", {}}, {"out_1", {"rec:in_1"}}});
+    ASSERT_TRUE(decodeLinkSettings(first.data(), first.size(), links));
+    EXPECT_EQ(links, (std::vector<zr::PortLink>{{"out_1", {"rec:in_1"}}}));
+}
+
 } // namespace
 } // namespace zra

@@ -16,6 +16,8 @@
 #include <sstream>
 #include <string>
 #include <fcntl.h>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/file.h>
 #include <sys/prctl.h>
 #include <sys/stat.h>
@@ -79,6 +81,14 @@ bool waitForExit(pid_t pid, int tries) {
 } // namespace
 
 int JackServer::named() { return gNamed.load(); }
+
+bool ownShm() {
+    static bool const made = JackServer::named() == 0 && unshare(CLONE_NEWNS) == 0 &&
+                             mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
+                             mount("tmpfs", "/dev/shm", "tmpfs", 0, "size=1g") == 0 &&
+                             mkdir("/dev/shm/runtime", 0700) == 0 && setenv("XDG_RUNTIME_DIR", "/dev/shm/runtime", 1) == 0;
+    return made;
+}
 
 JackServer::JackServer() {
     gNamed.fetch_add(1);

@@ -61,6 +61,13 @@ template <typename F> bool eventually(F&& condition) {
 // table says: waiting for the turn would also count other processes' turns.
 bool turnHeldBy(pid_t pid);
 
+// Gives the test's process, and all it starts, a /dev/shm of its own (and
+// a runtime folder there): no other program of the machine sees its
+// servers or turns. Made once, before libjack has seen the machine's (it
+// keeps what it found there), as in the process CTest gives each test;
+// false where it cannot be (a server was named already, or no root).
+bool ownShm();
+
 // `base` made unique to this process. JACK names client sockets after the
 // client alone, so clients of parallel test servers must not share names.
 std::string uniqueName(char const* base);

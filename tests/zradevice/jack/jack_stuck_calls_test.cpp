@@ -43,16 +43,8 @@ double secondsSince(Clock::time_point start) {
 
 // The test's process and the servers it starts get a /dev/shm of their own:
 // a turn kept or held here on purpose holds up no other program of the
-// machine. Made once, before libjack has seen the machine's (it keeps what
-// it found there), as in the process CTest gives each test. The turn's
-// runtime folder is the test's own too.
-bool privateShm() {
-    static bool const made = zrtest::JackServer::named() == 0 && unshare(CLONE_NEWNS) == 0 &&
-                             mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
-                             mount("tmpfs", "/dev/shm", "tmpfs", 0, "size=1g") == 0 &&
-                             mkdir("/dev/shm/runtime", 0700) == 0 && setenv("XDG_RUNTIME_DIR", "/dev/shm/runtime", 1) == 0;
-    return made;
-}
+// machine.
+bool privateShm() { return zrtest::ownShm(); }
 
 class JackStuckCalls : public ::testing::Test {
 protected:

@@ -107,9 +107,13 @@ public:
     // may change under it (0: the one it opened with).
     virtual uint32_t blockFrames() const { return 0; }
     // The links of the stream's ports with other programs' that the user
-    // made, to be made again whenever both ends are there (any thread).
-    virtual std::vector<PortLink> rememberedLinks() const { return {}; }
-    virtual void rememberLinks(std::vector<PortLink> const& links) { (void)links; }
+    // made, to be made again whenever both ends are there (any thread),
+    // under the client name they belong to: empty while the stream's
+    // client holds no name of its own (they are not to be saved then).
+    virtual ClientLinks rememberedLinks() const { return {}; }
+    // The links saved for each client name: the driver takes those of the
+    // name its client comes to hold.
+    virtual void rememberLinks(std::vector<ClientLinks> const& saved) { (void)saved; }
     // Changes whenever the remembered links do.
     virtual uint64_t rememberedLinksChanges() const { return 0; }
     // True while a link the user undid is not yet forgotten: it changes

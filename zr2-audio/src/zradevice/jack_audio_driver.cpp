@@ -18,6 +18,7 @@
 #include <chrono>
 #include <cstring>
 #include <cstdio>
+#include <mutex>
 #include <sched.h>
 #include <string>
 #include <vector>
@@ -150,8 +151,14 @@ public:
         if (hearsServer()) links.settleBeforeEnd();
     }
     uint32_t blockFrames() const override { return period.load(); }
-    std::vector<PortLink> rememberedLinks() const override { return links.memory().links(steadyMs()); }
-    void rememberLinks(std::vector<PortLink> const& wanted) override { links.memory().setLinks(wanted); }
+    ClientLinks rememberedLinks() const override {
+        std::lock_guard lock(linksOwnerMutex);
+        return {underOwnName ? linksOwner : std::string(), links.memory().links(steadyMs())};
+    }
+    void rememberLinks(std::vector<ClientLinks> const& saved) override {
+        std::lock_guard lock(linksOwnerMutex);
+        savedLinks = saved;
+    }
     uint64_t rememberedLinksChanges() const override { return links.memory().changes(steadyMs()); }
     bool rememberedLinksSettling() const override { return links.memory().settling(steadyMs()); }
     JackPortLinks& portLinks() override { return links; }
@@ -299,13 +306,14 @@ private:
         }
         if (client) return true;
         jack_status_t answer{};
-        client = openJackClient(clientNameWanted.c_str(), &answer);
+        client = openJackClientUnderOwnName(clientNameWanted.c_str(), heldName, &answer);
         if (!client) {
             status = (answer & JackServerFailed) != 0 ? kNoServer : kNotOpened;
             return false;
         }
         serverGone.store(false);
         ownName = jack_get_client_name(client);
+        takeLinksOfName();
         gate = new JackCallbackGate(this);
         jack_set_process_callback(client, &JackAudioDriver::processEntry, gate);
         jack_on_shutdown(client, &JackAudioDriver::shutdownEntry, gate);
@@ -322,6 +330,22 @@ private:
         }
         status = "";
         return true;
+    }
+
+    // The links remembered are those of the first name the client held
+    // as its own, for the program's whole run: under another name, none
+    // are saved, so that no other copy's are overwritten.
+    void takeLinksOfName() {
+        std::lock_guard lock(linksOwnerMutex);
+        if (linksOwner.empty() && !heldName.empty()) {
+            linksOwner = heldName;
+            links.memory().setLinks(linksOfClient(savedLinks, linksOwner));
+        }
+        bool const was = underOwnName;
+        underOwnName = !linksOwner.empty() && heldName == linksOwner;
+        if (was && !underOwnName)
+            sayAboutJack("JACK: another client holds \"" + linksOwner + "\" now; the links of \"" + ownName +
+                         "\" are not remembered");
     }
 
     // A guest of this client learns from the serial that its ports went.
@@ -507,6 +531,11 @@ private:
 
     std::string clientNameWanted;
     std::string ownName; // the open client's, as the server made it
+    std::string heldName; // the name confirmed as the client's own, tried first at the next open
+    mutable std::mutex linksOwnerMutex;
+    std::vector<ClientLinks> savedLinks;
+    std::string linksOwner; // whose links the memory holds
+    bool underOwnName = false;
     jack_client_t* client = nullptr;
     JackCallbackGate* gate = nullptr; // the client's, handed over with it when it closes
     AudioDeviceIdTable ids;

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <cctype>
 #include <cerrno>
 #include <chrono>
 #include <cstdint>
@@ -15,6 +16,8 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
+#include <jack/session.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -206,7 +209,9 @@ void setHandlers(JackClients& all) {
     all.handlersSet = true;
 }
 
-jack_client_t* openOnCallThread(char const* name, jack_status_t& status) {
+// `exact`: under that name or not at all; a name another client holds
+// on jackd is no outcome to tell of.
+jack_client_t* openOnCallThread(char const* name, jack_status_t& status, bool exact = false) {
     JackClients& all = clients();
     status = jack_status_t(JackFailure | JackServerFailed); // until libjack answers
     if (all.open > 0 && all.serverGone.load()) return nullptr;
@@ -218,9 +223,11 @@ jack_client_t* openOnCallThread(char const* name, jack_status_t& status) {
     withTurn([&] {
         gAttempt = &lines;
         JackCallName named("jack_client_open");
-        client = jack_client_open(name, JackNoStartServer, &status);
+        client = jack_client_open(name, exact ? JackOptions(JackNoStartServer | JackUseExactName) : JackNoStartServer,
+                                  &status);
         gAttempt = nullptr;
     });
+    if (exact && !client && (status & JackServerFailed) == 0) return nullptr; // jackd refuses a name taken so
     settleAttempt(all, name, client, status, lines);
     return client;
 }
@@ -265,9 +272,88 @@ void closeOnCallThread(jack_client_t* client, JackCallbackGate const* gate) {
     if (all.open > 0 && --all.open == 0) all.serverGone.store(false);
 }
 
+enum class NameHeld { Yes, No, Unknown };
+
+// Whether the server calls `client` `name` and knows no other client by
+// it. PipeWire's opens a client under a name another holds (exact or not),
+// lists it under a numbered one and still answers the name asked for.
+NameHeld holdsName(jack_client_t* client, std::string const& name) {
+    if (name != jack_get_client_name(client)) return NameHeld::No;
+    char* own = jack_client_get_uuid(client);
+    char* named = jack_get_uuid_for_client_name(client, name.c_str());
+    NameHeld const held = !own ? NameHeld::Unknown : named && std::strcmp(own, named) == 0 ? NameHeld::Yes : NameHeld::No;
+    if (own) jack_free(own);
+    if (named) jack_free(named);
+    return held;
+}
+
+// The names of the program's copies: `base`, then `base`-01 to -kJackMaxCopies.
+bool isCopyName(std::string const& name, std::string const& base) {
+    if (name == base) return true;
+    if (name.size() != base.size() + 3 || name.compare(0, base.size(), base) != 0 || name[base.size()] != '-')
+        return false;
+    int const copy = (name[base.size() + 1] - '0') * 10 + (name[base.size() + 2] - '0');
+    return std::isdigit(static_cast<unsigned char>(name[base.size() + 1])) &&
+           std::isdigit(static_cast<unsigned char>(name[base.size() + 2])) && copy >= 1 && copy <= kJackMaxCopies;
+}
+
+std::string copyName(std::string const& base, int copy) {
+    char counter[8];
+    std::snprintf(counter, sizeof counter, "-%02d", copy);
+    return base + counter;
+}
+
+// One open for `name`'s sake: the client when it holds a copy's name that
+// the server confirms (`name` is then that name), else null, the client
+// closed; `unknown` set where the server cannot say.
+jack_client_t* openAs(char const* wanted, bool exact, std::string const& base, std::string& name, bool& unknown,
+                      jack_status_t& status) {
+    jack_client_t* client = openOnCallThread(wanted, status, exact);
+    if (!client) return nullptr;
+    std::string const got = jack_get_client_name(client);
+    NameHeld const held = isCopyName(got, base) ? holdsName(client, got) : NameHeld::No;
+    if (held == NameHeld::Yes) {
+        name = got;
+        return client;
+    }
+    unknown = held == NameHeld::Unknown;
+    closeOnCallThread(client, nullptr);
+    return nullptr;
+}
+
+// The name held before, asked for exactly; then the server's own choice,
+// which jackd makes unique by numbering it as the copies are; then each
+// copy's name exactly (PipeWire's JACK numbers it only in its lists).
+jack_client_t* openUnderOwnNameOnCallThread(char const* base, std::string& name, jack_status_t& status) {
+    std::string const held = name;
+    bool unknown = false;
+    jack_client_t* client = nullptr;
+    if (!held.empty()) client = openAs(held.c_str(), true, base, name, unknown, status);
+    if (!client && !unknown && (status & JackServerFailed) == 0) client = openAs(base, false, base, name, unknown, status);
+    for (int copy = 1; !client && !unknown && copy <= kJackMaxCopies && (status & JackServerFailed) == 0; ++copy)
+        if (copyName(base, copy) != held) client = openAs(copyName(base, copy).c_str(), true, base, name, unknown, status);
+    if (client) {
+        if (name != base)
+            say(("JACK: another client is called \"" + std::string(base) + "\"; this copy is \"" + name +
+                 "\" and keeps the links of its own ports")
+                    .c_str());
+        return client;
+    }
+    name.clear();
+    if ((status & JackServerFailed) != 0) return nullptr; // no server: told as ever
+    client = openOnCallThread(base, status);
+    if (client)
+        say(("JACK: the client \"" + std::string(jack_get_client_name(client)) +
+             "\" has no name of its own that the server confirms; the links of its ports are not remembered")
+                .c_str());
+    return client;
+}
+
 } // namespace
 
 void setJackMessageSink(JackMessageSink sink) { gSink.store(sink ? sink : &toStandardError); }
+
+void sayAboutJack(std::string const& line) { say(line.c_str()); }
 
 std::string jackTurnPath() {
     std::string folder;
@@ -370,6 +456,14 @@ jack_client_t* openJackClient(char const* name, jack_status_t* status) {
     return client;
 }
 
+jack_client_t* openJackClientUnderOwnName(char const* base, std::string& name, jack_status_t* status) {
+    jack_status_t ignored{};
+    jack_status_t& answer = status != nullptr ? *status : ignored;
+    jack_client_t* client = nullptr;
+    runJackCall([&] { client = openUnderOwnNameOnCallThread(base, name, answer); }, kJackTurnHoldMs, &letTurnGo);
+    return client;
+}
+
 void closeJackClient(jack_client_t* client, JackCallbackGate* gate) {
     if (!client) {
         delete gate;
@@ -405,6 +499,11 @@ void endJackCalls() {
 void resumeJackCalls() {
     gEndByMs.store(0);
     gLeftBehindSaid.store(false);
+}
+
+bool libjackKeepsStoppedPorts() {
+    static bool const keeps = std::strstr(jack_get_version_string(), "PipeWire") != nullptr;
+    return keeps;
 }
 
 void noteJackServerGone() { clients().serverGone.store(true); }

@@ -119,6 +119,16 @@ constexpr int kJackTurnHoldMs = 500;
 // where the server went away.
 jack_client_t* openJackClient(char const* name, jack_status_t* status = nullptr);
 
+// A client under a name no other client of the server holds, checked once
+// open: `name` first (the one the client had before; empty: none), then
+// `base`, then `base`-01 to -kJackMaxCopies, each asked for exactly. On
+// return `name` is the name the client holds, or empty where none could
+// be had or confirmed: the client is then opened under `base`, named as
+// the server likes. The log says which name it got when not `base`, and
+// when it got none of its own.
+constexpr int kJackMaxCopies = 9;
+jack_client_t* openJackClientUnderOwnName(char const* base, std::string& name, jack_status_t* status = nullptr);
+
 // Where libjack's own messages and our word on reaching the server go (one
 // line each, error or information); the standard error stream until one is
 // set. The lines of an attempt to open a client, and ours on what libjack
@@ -127,6 +137,8 @@ jack_client_t* openJackClient(char const* name, jack_status_t* status = nullptr)
 // repeat them. Any thread may call the sink.
 using JackMessageSink = void (*)(bool error, char const* line);
 void setJackMessageSink(JackMessageSink sink);
+// A line of ours on JACK for the sink, as information.
+void sayAboutJack(std::string const& line);
 
 // Closes a client that openJackClient gave (deactivating it first while
 // its server lives), waiting for the JACK call thread however long it
@@ -151,6 +163,12 @@ void leaveJackClientsBehind();
 // The sound system is taken up again after an end (a new application
 // object in the same process): closes are waited for in full once more.
 void resumeJackCalls();
+
+// True for PipeWire's libjack, whose server keeps a client's ports listed
+// when the client stops its engine, says nothing when they run again, and
+// takes a link to them without making it until then. jackd says the ports
+// went and came. JACK call thread.
+bool libjackKeepsStoppedPorts();
 
 // Called from a client's shutdown callback: only sets a flag.
 void noteJackServerGone();

@@ -1,6 +1,7 @@
 #include "zradevice/jack_port_links.h"
 
 #include "zradevice/jack_call_thread.h"
+#include "zradevice/jack_clients.h"
 #include "zradevice/jack_midi_sources.h"
 
 #include <algorithm>
@@ -21,6 +22,8 @@ int64_t steadyMs() {
 
 void copyName(char* to, size_t size, char const* from) { std::snprintf(to, size, "%s", from ? from : ""); }
 
+std::string clientPart(std::string const& portName) { return portName.substr(0, portName.find(':')); }
+
 } // namespace
 
 JackPortLinks::JackPortLinks() = default;
@@ -39,6 +42,12 @@ std::vector<std::string> JackPortLinks::namesOf(jack_port_t* port) {
 void JackPortLinks::attach(jack_client_t* c) {
     tail.store(head.load());
     expected.clear();
+    checks.clear();
+    probing.clear();
+    waitingToRun.clear();
+    checksStoppedPeers = libjackKeepsStoppedPorts();
+    sourcesToFollow = false;
+    lost.store(false);
     firstSourceInput = nullptr;
     nameBytes = size_t(std::max(jack_port_name_size(), 1));
     names.assign(kSlots * kNamesInNotice * nameBytes, 0);
@@ -48,6 +57,9 @@ void JackPortLinks::attach(jack_client_t* c) {
 void JackPortLinks::detach() {
     client.store(nullptr);
     expected.clear();
+    checks.clear();
+    probing.clear();
+    waitingToRun.clear();
     firstSourceInput = nullptr;
     arriving.clear();
     tail.store(head.load());
@@ -61,7 +73,7 @@ int JackPortLinks::connect(jack_port_t* ours, std::string const& peer) {
     bool const input = (jack_port_flags(ours) & JackPortIsInput) != 0;
     int const answer = input ? jack_connect(c, peer.c_str(), jack_port_name(ours))
                              : jack_connect(c, jack_port_name(ours), peer.c_str());
-    if (answer == 0) expected.push_back({jack_port_short_name(ours), peer, true});
+    if (answer == 0) expected.push_back({jack_port_short_name(ours), peer, true, steadyMs()});
     return answer;
 }
 
@@ -72,7 +84,7 @@ void JackPortLinks::disconnect(jack_port_t* ours, std::string const& peer) {
     bool const input = (jack_port_flags(ours) & JackPortIsInput) != 0;
     int const answer = input ? jack_disconnect(c, peer.c_str(), jack_port_name(ours))
                              : jack_disconnect(c, jack_port_name(ours), peer.c_str());
-    if (answer == 0) expected.push_back({jack_port_short_name(ours), peer, false});
+    if (answer == 0) expected.push_back({jack_port_short_name(ours), peer, false, steadyMs()});
 }
 
 void JackPortLinks::disconnectAll(jack_port_t* ours) {
@@ -112,10 +124,18 @@ std::string JackPortLinks::findPeer(jack_port_t* ours, std::vector<std::string> 
 }
 
 void JackPortLinks::restore(jack_port_t* ours) {
-    if (!client.load() || !ours) return;
-    for (PortLink const& link : kept.linksOf(jack_port_short_name(ours))) {
-        std::string const peer = findPeer(ours, link.peer);
-        if (!peer.empty() && !jack_port_connected_to(ours, peer.c_str())) connect(ours, peer);
+    if (client.load() && ours) restoreLinksOf(jack_port_short_name(ours));
+}
+
+// The remembered links of our port `port` (empty: of every port) whose
+// other port is there now.
+void JackPortLinks::restoreLinksOf(std::string const& port) {
+    for (PortLink const& link : kept.linksOf(port)) {
+        jack_port_t* ours = ownPort(link.port);
+        std::string const peer = ours ? findPeer(ours, link.peer) : std::string();
+        bool const waiting =
+            std::find(waitingToRun.begin(), waitingToRun.end(), OurLink{link.port, peer}) != waitingToRun.end();
+        if (!peer.empty() && !waiting && !jack_port_connected_to(ours, peer.c_str())) connect(ours, peer);
     }
 }
 
@@ -139,6 +159,79 @@ bool JackPortLinks::takeExpected(std::string const& port, std::string const& pee
     return true;
 }
 
+// The program's links with a port that went: no word of them comes now.
+void JackPortLinks::forgetLinksTo(std::string const& peer) {
+    std::erase_if(expected, [&](Expected const& e) { return e.peer == peer; });
+    std::erase_if(waitingToRun, [&](OurLink const& l) { return l.peer == peer; });
+    std::erase_if(probing, [&](Probe const& p) { return p.undo.peer[0] == peer; });
+}
+
+bool JackPortLinks::waitsToRun(std::string const& port) const {
+    return std::any_of(waitingToRun.begin(), waitingToRun.end(), [&](OurLink const& l) { return l.port == port; }) ||
+           std::any_of(probing.begin(), probing.end(), [&](Probe const& p) { return p.undo.port == port; });
+}
+
+bool JackPortLinks::leftWithoutLinks(std::string const& port) const {
+    jack_port_t* ours = ownPort(port);
+    return ours && jack_port_connected(ours) == 0 && !waitsToRun(port);
+}
+
+// Whether any port of the client of `portName` is linked to any other.
+bool JackPortLinks::clientHasLinks(std::string const& portName) const {
+    jack_client_t* c = client.load();
+    JackCallName listing("jack_get_ports");
+    char const** ports = jack_get_ports(c, nullptr, nullptr, 0);
+    bool linked = false;
+    for (size_t i = 0; ports && ports[i] && !linked; ++i) {
+        jack_port_t* port = jack_port_by_name(c, ports[i]);
+        linked = port && clientPart(ports[i]) == clientPart(portName) && jack_port_connected(port) > 0;
+    }
+    if (ports) jack_free(ports);
+    return linked;
+}
+
+// A program that stops its engine takes every link of its ports at once;
+// while one of them is left, it runs. Else the link is made again to tell.
+void JackPortLinks::check(Check const& undo, int64_t nowMs) {
+    jack_client_t* c = client.load();
+    if (!kept.settlingFor(undo.port, nowMs, undo.peer)) return;
+    jack_port_t* ours = ownPort(undo.port);
+    std::string const& peer = undo.peer[0];
+    if (!ours || !jack_port_by_name(c, peer.c_str()) || clientHasLinks(peer)) return;
+    if (connect(ours, peer) != 0) return;
+    if (jack_port_connected_to(ours, peer.c_str())) {
+        undoAgain(undo, nowMs);
+        return;
+    }
+    takeExpected(undo.port, peer, true); // its word tells
+    int64_t const decide = std::max(undo.heardMs + kProbeDecideMs, nowMs + kProbeDecideMs - kProbeDelayMs);
+    probing.push_back({undo, decide});
+}
+
+// The other program runs: the link made to tell is undone, and the
+// user's undo counts.
+void JackPortLinks::undoAgain(Check const& undo, int64_t nowMs) {
+    if (jack_port_t* ours = ownPort(undo.port)) disconnect(ours, undo.peer[0]);
+    kept.undoStands(undo.port, undo.peer, nowMs);
+}
+
+// A link made to tell that the server has not made in time waits for the
+// other program's engine. One there by now whose word was lost tells that
+// it runs: a link waiting for a stopped port is not there for its client.
+void JackPortLinks::settleProbes(int64_t nowMs) {
+    for (Probe const& p : probing) {
+        if (nowMs < p.decideMs) continue;
+        jack_port_t* ours = ownPort(p.undo.port);
+        if (ours && jack_port_connected_to(ours, p.undo.peer[0].c_str())) {
+            undoAgain(p.undo, nowMs);
+            continue;
+        }
+        waitingToRun.push_back({p.undo.port, p.undo.peer[0]});
+        kept.peerStopped(p.undo.port, p.undo.peer, nowMs);
+    }
+    std::erase_if(probing, [&](Probe const& p) { return nowMs >= p.decideMs; });
+}
+
 void JackPortLinks::take(uint64_t slot, int64_t nowMs) {
     Notice const& notice = ring[slot % kSlots];
     std::string const ours = nameIn(slot, 0);
@@ -146,14 +239,33 @@ void JackPortLinks::take(uint64_t slot, int64_t nowMs) {
     for (size_t i = 1; i < kNamesInNotice; ++i)
         if (char const* name = nameIn(slot, i); name[0] != 0) peer.emplace_back(name);
     switch (notice.kind) {
-    case Kind::Made:
-        if (!peer.empty() && !takeExpected(ours, peer[0], true)) kept.made({ours, peer}, nowMs);
+    case Kind::Made: {
+        if (peer.empty() || takeExpected(ours, peer[0], true)) break;
+        auto probe = std::find_if(probing.begin(), probing.end(),
+                                  [&](Probe const& p) { return p.undo.port == ours && p.undo.peer[0] == peer[0]; });
+        auto waiting = std::find(waitingToRun.begin(), waitingToRun.end(), OurLink{ours, peer[0]});
+        if (probe != probing.end()) {
+            Check const undo = probe->undo;
+            bool const inTime = notice.atMs < probe->decideMs;
+            probing.erase(probe);
+            if (inTime) undoAgain(undo, nowMs); // else its engine runs again
+        } else if (waiting != waitingToRun.end()) {
+            waitingToRun.erase(waiting); // its engine runs again
+        } else {
+            kept.made({ours, peer}, nowMs);
+        }
         break;
+    }
     case Kind::Undone:
-        if (!peer.empty() && !takeExpected(ours, peer[0], false)) kept.undone(ours, peer, notice.peerId, nowMs);
+        if (peer.empty() || takeExpected(ours, peer[0], false)) break;
+        kept.undone(ours, peer, notice.peerId, nowMs, leftWithoutLinks(ours));
+        if (checksStoppedPeers) checks.push_back({ours, peer, notice.atMs});
         break;
     case Kind::Registered: arriving.emplace_back(notice.peerId, nowMs); break;
-    case Kind::Unregistered: kept.peerGone(notice.peerId, nowMs); break;
+    case Kind::Unregistered:
+        kept.peerGone(notice.peerId, nowMs);
+        if (!peer.empty()) forgetLinksTo(peer[0]);
+        break;
     }
 }
 
@@ -167,15 +279,22 @@ void JackPortLinks::joinFirstSourceIfFree() {
     jack_port_t* input = firstSourceInput;
     if (!c || !input || jack_port_connected(input) > 0) return;
     std::string const port = jack_port_short_name(input);
-    if (kept.remembers(port) || kept.declined(port, steadyMs())) return;
+    int64_t const now = steadyMs();
+    if (kept.remembers(port) || kept.declined(port, now) || kept.settlingFor(port, now) || waitsToRun(port)) return;
     std::string const source = firstForeignMidiSource(c);
     if (!source.empty()) connect(input, source);
 }
 
-void JackPortLinks::takeHeard(int64_t nowMs) {
+bool JackPortLinks::takeHeard(int64_t nowMs) {
     uint64_t const end = head.load(std::memory_order_acquire);
-    for (uint64_t at = tail.load(); at < end; ++at) take(at, nowMs);
+    bool portsChanged = false;
+    for (uint64_t at = tail.load(); at < end; ++at) {
+        Kind const kind = ring[at % kSlots].kind;
+        portsChanged = portsChanged || kind == Kind::Registered || kind == Kind::Unregistered;
+        take(at, nowMs);
+    }
     tail.store(end, std::memory_order_release);
+    return portsChanged;
 }
 
 void JackPortLinks::settleBeforeEnd() {
@@ -192,7 +311,16 @@ void JackPortLinks::settleBeforeEnd() {
 bool JackPortLinks::follow() {
     if (!client.load()) return false;
     int64_t const now = steadyMs();
-    takeHeard(now);
+    // Notices lost to a full ring: the ports are gone through again.
+    bool const missed = lost.exchange(false);
+    bool const portsChanged = takeHeard(now) || missed;
+    if (missed) restoreLinksOf({});
+    std::vector<Check> undos, later;
+    for (Check& undo : checks) (now - undo.heardMs >= kProbeDelayMs ? undos : later).push_back(std::move(undo));
+    checks.swap(later);
+    for (Check const& undo : undos) check(undo, now);
+    settleProbes(now);
+    std::erase_if(expected, [&](Expected const& e) { return now - e.atMs >= kExpectedWaitMs; });
     std::vector<std::pair<jack_port_id_t, int64_t>> waiting;
     bool cameNow = false;
     for (auto const& [id, cameAt] : arriving) {
@@ -204,14 +332,26 @@ bool JackPortLinks::follow() {
         cameNow = true;
     }
     arriving.swap(waiting);
-    // After the remembered links, which may take the input.
-    if (cameNow) joinFirstSourceIfFree();
-    return !arriving.empty();
+    // After the remembered links, which may take the input. A source that
+    // went may leave it free, and one its undo was settling for. Once the
+    // ports stayed as they are for kJoinDelayMs: a source that comes and
+    // goes over and over is not joined as it goes (asking for a link to a
+    // port that is going can cost PipeWire's libjack the client).
+    if (portsChanged) portsChangedMs = now;
+    sourcesToFollow = sourcesToFollow || cameNow || portsChanged || !undos.empty();
+    if (sourcesToFollow && now - portsChangedMs >= kJoinDelayMs) {
+        sourcesToFollow = false;
+        joinFirstSourceIfFree();
+    }
+    return !arriving.empty() || !checks.empty() || !probing.empty() || sourcesToFollow ||
+           kept.settlingFor(firstSourceInput ? jack_port_short_name(firstSourceInput) : "", now);
 }
 
-bool JackPortLinks::slotToWrite(uint64_t& slot) const {
+bool JackPortLinks::slotToWrite(uint64_t& slot) {
     slot = head.load(std::memory_order_relaxed);
-    return slot - tail.load(std::memory_order_acquire) < kSlots;
+    bool const free = slot - tail.load(std::memory_order_acquire) < kSlots;
+    if (!free) lost.store(true);
+    return free;
 }
 
 void JackPortLinks::written() { head.fetch_add(1, std::memory_order_release); }
@@ -228,7 +368,7 @@ void JackPortLinks::heardLink(jack_port_id_t a, jack_port_id_t b, bool made) {
     jack_port_t* peer = firstMine ? second : first;
     uint64_t slot = 0;
     if (!slotToWrite(slot)) return;
-    ring[slot % kSlots] = {made ? Kind::Made : Kind::Undone, firstMine ? b : a};
+    ring[slot % kSlots] = {made ? Kind::Made : Kind::Undone, firstMine ? b : a, steadyMs()};
     copyName(nameIn(slot, 0), nameBytes, jack_port_short_name(ours));
     copyName(nameIn(slot, 1), nameBytes, jack_port_name(peer));
     nameIn(slot, 2)[0] = nameIn(slot, 3)[0] = 0;
@@ -238,11 +378,14 @@ void JackPortLinks::heardLink(jack_port_id_t a, jack_port_id_t b, bool made) {
 }
 
 void JackPortLinks::heardPort(jack_port_id_t id, bool registered) {
-    if (!client.load()) return;
+    jack_client_t* c = client.load();
+    if (!c) return;
     uint64_t slot = 0;
     if (!slotToWrite(slot)) return;
-    ring[slot % kSlots] = {registered ? Kind::Registered : Kind::Unregistered, id};
+    ring[slot % kSlots] = {registered ? Kind::Registered : Kind::Unregistered, id, steadyMs()};
     for (size_t i = 0; i < kNamesInNotice; ++i) nameIn(slot, i)[0] = 0;
+    if (jack_port_t* port = registered ? nullptr : jack_port_by_id(c, id))
+        copyName(nameIn(slot, 1), nameBytes, jack_port_name(port));
     written();
 }
 

@@ -21,6 +21,19 @@ namespace zr {
 // are not taken for the user's. The server tells every link made or
 // undone through the client's port connect callback, on a thread of its
 // own; it is only copied there and read on the JACK call thread.
+//
+// A program that stops its engine (jack_deactivate) takes its links with
+// it. jackd tells that as its ports going, and they come again at its
+// jack_activate. PipeWire's JACK only undoes the links: the ports stay
+// listed, and nothing is said when they run again. There a link made to a
+// port that does not run is taken without being made, and made as the
+// port runs again. So on PipeWire, an undo after which the other program
+// holds no link at all is checked by linking again, kProbeDelayMs after
+// it (a program that quits stops its engine and closes at once, and a link
+// asked for as its port goes can cost PipeWire's libjack the client): a
+// link the server makes by kProbeDecideMs after the undo is undone again
+// (the user's undo stands); one it does not make waits for the other
+// program's engine, and the link is kept.
 class JackPortLinks {
 public:
     JackPortLinks();
@@ -46,8 +59,8 @@ public:
     void restore(jack_port_t* ours);
     // A MIDI input (null: none now) that is joined to the first other
     // program's source whenever nothing is remembered for it, nothing is
-    // joined to it and no undo of its links counted: now, and as ports
-    // come.
+    // joined to it and no undo of its links counted: now, and whenever
+    // ports come or go.
     void joinFirstSource(jack_port_t* input);
     // Reads the notices heard since the last time: the user's links are
     // remembered or undone, remembered peers that came kJoinDelayMs ago or
@@ -64,9 +77,19 @@ public:
     // A program that links its own ports as it starts (a recorder) is let
     // do so first: one that finds its link made already may give up.
     static constexpr int64_t kJoinDelayMs = 250;
+    // How long a link the program made or undid waits for the server's
+    // word of it at most: word of a port that went first is never given.
+    static constexpr int64_t kExpectedWaitMs = 5000;
+    // When an undo on PipeWire is checked, and by when the link made again
+    // to tell must be made for the other program to be taken as running:
+    // one made later is its engine running again. An engine that stops and
+    // runs again within kProbeDecideMs is taken for the user's undo.
+    static constexpr int64_t kProbeDelayMs = 50;
+    static constexpr int64_t kProbeDecideMs = 175;
 
     // The client's notification thread (its port connect and port
-    // registration callbacks): copies only, no allocation and no lock.
+    // registration callbacks): copies only, no allocation and no lock. A
+    // port that goes is noted with its name.
     void heardLink(jack_port_id_t a, jack_port_id_t b, bool made);
     void heardPort(jack_port_id_t id, bool registered);
 
@@ -79,29 +102,62 @@ private:
     struct Notice {
         Kind kind = Kind::Made;
         jack_port_id_t peerId = 0;
+        int64_t atMs = 0; // when it was heard
     };
     struct Expected {
         std::string port, peer;
         bool made = false;
+        int64_t atMs = 0;
+    };
+    // A link of ours, by short name, with another port by full name.
+    struct OurLink {
+        std::string port, peer;
+        bool operator==(OurLink const&) const = default;
+    };
+    // An undo on a server that keeps stopped ports, to be checked.
+    struct Check {
+        std::string port;
+        std::vector<std::string> peer;
+        int64_t heardMs = 0;
+    };
+    // A link made again to tell, that the server has not made yet.
+    struct Probe {
+        Check undo;
+        int64_t decideMs = 0;
     };
 
     char* nameIn(uint64_t slot, size_t which) { return &names[(slot % kSlots * kNamesInNotice + which) * nameBytes]; }
     bool takeExpected(std::string const& port, std::string const& peer, bool made);
+    void forgetLinksTo(std::string const& peer);
+    bool waitsToRun(std::string const& port) const;
+    bool leftWithoutLinks(std::string const& port) const;
+    bool clientHasLinks(std::string const& portName) const;
+    void check(Check const& undo, int64_t nowMs);
+    void undoAgain(Check const& undo, int64_t nowMs);
+    void settleProbes(int64_t nowMs);
     void take(uint64_t slot, int64_t nowMs);
-    void takeHeard(int64_t nowMs);
+    // True when ports came or went.
+    bool takeHeard(int64_t nowMs);
     void restoreTo(jack_port_id_t peerId);
+    void restoreLinksOf(std::string const& port);
     void joinFirstSourceIfFree();
     std::string findPeer(jack_port_t* ours, std::vector<std::string> const& names) const;
     jack_port_t* ownPort(std::string const& shortName) const;
-    // False when the ring is full: the notice is lost.
-    bool slotToWrite(uint64_t& slot) const;
+    // False when the ring is full: the notice is lost, and `lost` set.
+    bool slotToWrite(uint64_t& slot);
     void written();
 
     PortLinkMemory kept;
     std::atomic<jack_client_t*> client{nullptr};
     std::vector<Expected> expected;
+    bool checksStoppedPeers = false; // the server keeps the ports of a stopped engine
+    std::vector<Check> checks;
+    std::vector<Probe> probing;
+    std::vector<OurLink> waitingToRun; // taken by the server, made once the other port runs
     std::vector<std::pair<jack_port_id_t, int64_t>> arriving; // peers that came, and when
     jack_port_t* firstSourceInput = nullptr;
+    bool sourcesToFollow = false; // the first-source rule is to run once the ports keep still
+    int64_t portsChangedMs = 0;
     std::array<Notice, kSlots> ring;
     // The ring's names, jack_port_name_size() bytes each: only attach
     // changes it, while no client calls in.
@@ -109,6 +165,7 @@ private:
     size_t nameBytes = 0;
     std::atomic<uint64_t> head{0}; // written by the notification thread
     std::atomic<uint64_t> tail{0}; // read by the JACK call thread
+    std::atomic<bool> lost{false};  // a notice found the ring full
 };
 
 } // namespace zr

@@ -196,9 +196,9 @@ JackCycleHost* AudioDevice::getCycleHost() const {
     return driver ? driver->cycleHost() : nullptr;
 }
 
-std::vector<PortLink> AudioDevice::getRememberedLinks() const {
+ClientLinks AudioDevice::getRememberedLinks() const {
     std::lock_guard state(stateMutex);
-    return driver ? driver->rememberedLinks() : std::vector<PortLink>{};
+    return driver ? driver->rememberedLinks() : ClientLinks{};
 }
 
 uint64_t AudioDevice::getRememberedLinksChanges() const {

@@ -76,7 +76,7 @@ public:
     // The links of the stream's ports with other programs' that the user
     // made (see AudioDriver::rememberedLinks); any thread, never waits on
     // the sound system.
-    std::vector<PortLink> getRememberedLinks() const;
+    ClientLinks getRememberedLinks() const;
     uint64_t getRememberedLinksChanges() const;
     bool areRememberedLinksSettling() const;
     // The program ends, the device thread has stopped: see

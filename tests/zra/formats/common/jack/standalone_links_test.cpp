@@ -152,7 +152,7 @@ protected:
         return framesUntil([&] { return linksOf(our("midi_in")) == peers; });
     }
     bool remembers(std::string const& peer) {
-        for (zr::PortLink const& link : app->getAudioDevice().getRememberedLinks())
+        for (zr::PortLink const& link : app->getAudioDevice().getRememberedLinks().links)
             if (!link.peer.empty() && link.peer[0] == peer) return true;
         return false;
     }
@@ -184,11 +184,20 @@ protected:
         ASSERT_TRUE(framesUntil([&] { return remembers(kbd()); })) << "the keyboard is remembered";
     }
 
-    // What "connections.zra" holds now.
-    bool fileHolds(std::string const& port, std::string const& peer) {
-        for (zr::PortLink const& link : loadLinkSettingsFile(dataFolderName(zra::thisPlugin().descriptor())))
+    // What "connections.zra" holds now for the program's client.
+    std::vector<zr::PortLink> saved() const {
+        zra::PluginDescriptor const& d = zra::thisPlugin().descriptor();
+        return zr::linksOfClient(loadLinkSettingsFile(dataFolderName(d), d.name), ours);
+    }
+    bool fileHolds(std::string const& port, std::string const& peer) const {
+        for (zr::PortLink const& link : saved())
             if (link.port == port && !link.peer.empty() && link.peer[0] == peer) return true;
         return false;
+    }
+    // The file holds that the user left the port without links.
+    bool fileLeavesEmpty(std::string const& port) const {
+        std::vector<zr::PortLink> const links = saved();
+        return std::find(links.begin(), links.end(), zr::PortLink{port, {}}) != links.end();
     }
     // A recorder of two inputs, in_1 and in_2.
     void openRecorder() {
@@ -267,12 +276,17 @@ TEST_F(StandaloneLinks, ASourceTheUserDisconnectsIsForgotten) {
     userChoosesTheKeyboard();
     ASSERT_EQ(jack_disconnect(patchbay(), kbd().c_str(), our("midi_in").c_str()), 0);
     EXPECT_TRUE(framesUntil([&] { return !remembers(kbd()); })) << "forgotten";
-    const char* folder = dataFolderName(*app->getInstance()->descriptor);
-    EXPECT_TRUE(framesUntil([&] { return loadLinkSettingsFile(folder).empty(); })) << "and saved so before the end";
+    EXPECT_TRUE(framesUntil([&] { return saved() == std::vector<zr::PortLink>{{"midi_in", {}}}; }))
+        << "and saved so before the end: the user left the input without a source";
     restartServer();
     openSources();
-    // Nothing remembered: the program joins nothing that came after it; at
-    // its next start, the first source.
+    EXPECT_TRUE(inputLinkedTo({})) << "nothing joined after the server's restart";
+    restartProgram();
+    EXPECT_TRUE(inputLinkedTo({})) << "nor at the program's next start";
+
+    // Until the user joins one again.
+    ASSERT_EQ(jack_connect(patchbay(), seq().c_str(), our("midi_in").c_str()), 0);
+    ASSERT_TRUE(framesUntil([&] { return fileHolds("midi_in", seq()) && !fileLeavesEmpty("midi_in"); }));
     restartProgram();
     EXPECT_TRUE(inputLinkedTo({seq()}));
 }
@@ -460,9 +474,10 @@ TEST_F(StandaloneLinks, WithNothingRememberedTheFirstSourceIsJoinedWheneverItCom
     ASSERT_TRUE(sources[0]->ok() && sources[1]->ok());
     untilTheProgramCaughtUp();
     EXPECT_TRUE(inputLinkedTo({})) << "the user tends the input now";
+    EXPECT_TRUE(fileLeavesEmpty("midi_in"));
 
     restartProgram();
-    EXPECT_TRUE(inputLinkedTo({seq()})) << "at the next start, the first source";
+    EXPECT_TRUE(inputLinkedTo({})) << "the user left the input without a source: so it stays at the next start";
 }
 
 // The program ends right after the user undid a link: the undo counts as

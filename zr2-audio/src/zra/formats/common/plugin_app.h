@@ -101,7 +101,7 @@ public:
     // The devices' start-up, the first work of the device thread: the JACK
     // clients opened, the saved choice of devices applied, the stream
     // started.
-    void standaloneStartDevices(const std::optional<AudioSettings>& saved, const std::vector<zr::PortLink>& links);
+    void standaloneStartDevices(const std::optional<AudioSettings>& saved, const std::vector<zr::ClientLinks>& links);
     void standaloneFrame();
     // The devices' part of a frame, on the device thread: a failed MIDI
     // client let go, the audio device's changes and retries, MIDI reopened.

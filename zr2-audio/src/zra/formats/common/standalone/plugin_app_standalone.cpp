@@ -170,7 +170,7 @@ bool PluginApp::standaloneInit() {
                                         zr::AudioStreamStatus) { standaloneAudioCallback(in, out); });
     std::optional<AudioSettings> saved = loadAudioSettingsFile(settingsName(inst), &problem);
     if (!saved) noteSettingsProblem(problem);
-    std::vector<zr::PortLink> links = loadLinkSettingsFile(settingsName(inst), &problem);
+    std::vector<zr::ClientLinks> links = loadLinkSettingsFile(settingsName(inst), pluginName(inst), &problem);
     noteSettingsProblem(problem);
     // Every JACK call may wait on a server that never answers: the window
     // comes up at once and the sound follows when JACK answers.
@@ -181,11 +181,12 @@ bool PluginApp::standaloneInit() {
 }
 
 void PluginApp::standaloneStartDevices(const std::optional<AudioSettings>& saved,
-                                       const std::vector<zr::PortLink>& links) {
+                                       const std::vector<zr::ClientLinks>& links) {
     const PluginDescriptor& d = *instance->descriptor;
     const bool hasInputs = d.mainInputs > 0;
-    // The JACK client, and so its ports, bear the plug-in's name; the links
-    // the user made last time are made again as their other ends come.
+    // The JACK client, and so its ports, bear the plug-in's name (another
+    // copy's numbered); the links the user made last time under the name
+    // it gets are made again as their other ends come.
     zr::AudioDriver* driver = zr::createJackAudioDriver(pluginName(*instance));
     driver->rememberLinks(links);
     linksSaved.store(driver->rememberedLinksChanges());
@@ -520,8 +521,10 @@ void PluginApp::saveLinksIfChanged() {
     const uint64_t changes = audioDevice.getRememberedLinksChanges();
     if (changes == linksSaved.load()) return;
     linksSaved.store(changes);
+    const zr::ClientLinks links = audioDevice.getRememberedLinks();
+    if (links.client.empty()) return; // not this copy's to save
     std::string problem;
-    if (!saveLinkSettingsFile(settingsName(*instance), audioDevice.getRememberedLinks(), &problem))
+    if (!saveLinkSettingsFile(settingsName(*instance), pluginName(*instance), links, &problem))
         noteSettingsProblem(problem);
 }
 
