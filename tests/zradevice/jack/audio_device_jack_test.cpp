@@ -215,11 +215,7 @@ TEST_P(JackDevicePortByPort, ACardWhosePortsComeOneByOneEndsStereo) {
         << "out_1 and out_2 on the card's two ports";
     EXPECT_EQ(device.getStreamParameters().outputChannels, 2u);
     EXPECT_TRUE(device.isRunning());
-    // The largest sample heard since the card came: on a loaded machine,
-    // with cycles running late, one a few millionths above the stream's
-    // was seen.
-    auto hears = [&](unsigned index) { return std::fabs(card.peak(index) - 0.5f) < 1e-4f; };
-    EXPECT_TRUE(pumpUntil([&] { return hears(0) && hears(1); }, 0))
+    EXPECT_TRUE(pumpUntil([&] { return card.peak(0) == 0.5f && card.peak(1) == 0.5f; }, 0))
         << "both ports hear the stream: " << card.peak(0) << " " << card.peak(1);
 }
 
