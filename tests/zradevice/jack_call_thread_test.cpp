@@ -74,6 +74,48 @@ TEST(JackCallThreadConcurrent, ACallWaitsForTheOneBeforeItHoweverLongAndACallMad
     EXPECT_EQ(order, (std::vector<int>{1, 2, 3}));
 }
 
+std::atomic<int> gLateRuns{0};
+void noteLate() { gLateRuns.fetch_add(1); }
+
+// A call that asks for a hook should it run late, made inside another call
+// as an open is inside the listing of devices: whichever of the waiters
+// comes first runs it, once, while the call is still under way; a call
+// that ends in time runs none.
+TEST(JackCallThreadConcurrent, ALateCallsHookRunsOnceOnAWaiterOfTheOuterCallAndNotForACallInTime) {
+    gLateRuns = 0;
+    whenJackCallRunsLate(0, &noteLate); // not on the call thread: nothing
+    std::atomic<bool> hookSeenInside{false};
+    auto const waitForHook = [&] {
+        for (int i = 0; i < 10000 && gLateRuns.load() == 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        hookSeenInside = gLateRuns.load() == 1;
+    };
+    std::vector<std::thread> waiters;
+    waiters.emplace_back([&] {
+        runJackCall([&] {
+            runJackCall([&] { // inner: no waiter of its own
+                whenJackCallRunsLate(20, &noteLate);
+                waitForHook();
+            });
+        });
+    });
+    while (jackCallsUnfinished() == 0) std::this_thread::yield();
+    for (int t = 0; t < 3; ++t) waiters.emplace_back([] { runJackCall([] {}); });
+    for (std::thread& waiter : waiters) waiter.join();
+    EXPECT_TRUE(hookSeenInside.load()) << "run while the call was under way";
+    EXPECT_EQ(gLateRuns.load(), 1) << "once";
+
+    std::thread inTime([] {
+        runJackCall([] {
+            whenJackCallRunsLate(60'000, &noteLate);
+            whenJackCallRunsLate(0, nullptr); // done: asked no more
+        });
+        runJackCall([] { whenJackCallRunsLate(60'000, &noteLate); }); // ends before its time
+    });
+    inTime.join();
+    runJackCall([] { std::this_thread::sleep_for(std::chrono::milliseconds(50)); });
+    EXPECT_EQ(gLateRuns.load(), 1) << "no hook for calls that ended in time";
+}
+
 TEST(JackCallThreadConcurrent, AWaitWithinABoundEndsInTimeAndTheCallGoesOnAlone) {
     auto release = std::make_shared<std::atomic<bool>>(false);
     auto ended = std::make_shared<std::atomic<bool>>(false);

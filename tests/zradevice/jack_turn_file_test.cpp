@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fcntl.h>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -90,8 +91,13 @@ TEST_F(JackTurnFile, WithoutARuntimeFolderAPrivateFolderOfTheUsersIsMade) {
     unsetenv("XDG_RUNTIME_DIR");
     std::string const folder = "/tmp/zr-runtime-" + std::to_string(getuid());
     EXPECT_EQ(jackTurnPath(), folder + "/zr-jack-clients.lock");
-    JackMachineTurn turn;
-    EXPECT_TRUE(turn.isHeld());
+    // The machine's own turn, which other programs' clients may hold for a
+    // while: tried again until taken (a minute at most).
+    std::optional<JackMachineTurn> turn;
+    auto const until = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+    do turn.emplace();
+    while (!turn->isHeld() && std::chrono::steady_clock::now() < until);
+    EXPECT_TRUE(turn->isHeld());
     struct stat info {};
     ASSERT_EQ(lstat(folder.c_str(), &info), 0);
     EXPECT_TRUE(S_ISDIR(info.st_mode));

@@ -19,7 +19,8 @@
 // time, once the call has lasted long enough, the title, the status strip
 // and the audio settings say that JACK is not answering, standard error
 // says so once naming the call, and SIGTERM ends the program, which says
-// that its clients are left behind.
+// that its clients are left behind. The held call does not keep the JACK
+// clients' turn from our other programs.
 
 namespace orvane::e2e {
 namespace {
@@ -112,6 +113,9 @@ TEST_P(OrvaneAppNotAnswering, TheTitleTheStripAndTheSettingsSayItStandardErrorNa
         break;
     }
     const auto heldAt = Clock::now();
+    // The held call keeps no other program of ours from its JACK clients'
+    // turn: an open held inside the listing of devices too.
+    EXPECT_TRUE(zrtest::eventually([&] { return !zrtest::turnHeldBy(app.processId()); })) << app.log();
 
     std::string seen;
     EXPECT_TRUE(window.probe.waitForTitle(window.name, kNotAnswering, &seen)) << seen << "\n" << app.log();

@@ -141,6 +141,8 @@ TEST(OrvaneAppSlowJack, ADevicePickedInTheAudioSettingsWhileACloseIsSlowedLetsTh
     EXPECT_GT(during, before) << "frames while the close is slowed";
     EXPECT_LT(answeredSeconds, 2.5) << "the driver's answers came while the close waited";
     RecordProperty("answered_ms", int(answeredSeconds * 1000));
+    // The pick is taken up with no server there, and kept for its return.
+    EXPECT_TRUE(window.probe.waitForTitle(window.name, "No JACK server is running")) << app.log();
     hold.slowOff();
     ASSERT_TRUE(window.session.server.start());
 

@@ -70,10 +70,21 @@ void forwardOutput(int fd, std::string const& server) {
     std::fclose(in);
 }
 
-bool waitForExit(pid_t pid, int tries) {
+// Our other processes pass a holder of the clients' turn by once it has
+// held it JackMachineTurn::kTurnWaitMs. A server slow to start or to end
+// lets it go a while before that, so that those waiting for it take their
+// turns one after the other rather than all go on at once.
+constexpr auto kTurnHeldAtMost = std::chrono::milliseconds(zr::JackMachineTurn::kTurnWaitMs * 2 / 3);
+
+void letTurnGoWhenLong(zr::JackMachineTurn& turn, std::chrono::steady_clock::time_point since) {
+    if (std::chrono::steady_clock::now() - since >= kTurnHeldAtMost) turn.release();
+}
+
+bool waitForExit(pid_t pid, int tries, zr::JackMachineTurn& turn, std::chrono::steady_clock::time_point since) {
     for (int i = 0; i < tries; ++i) {
         int status = 0;
         if (waitpid(pid, &status, WNOHANG) == pid) return true;
+        letTurnGoWhenLong(turn, since);
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     return false;
@@ -141,6 +152,7 @@ bool JackServer::launch(unsigned periodFrames, unsigned playbackPorts) {
     std::string const playback = std::to_string(playbackPorts);
     std::string const socket = "/dev/shm/jack_" + serverName + "_" + std::to_string(getuid()) + "_0";
     zr::JackMachineTurn turn;
+    auto const since = std::chrono::steady_clock::now();
     int out[2];
     if (pipe2(out, O_CLOEXEC) != 0) return false;
     pid = fork();
@@ -167,6 +179,7 @@ bool JackServer::launch(unsigned periodFrames, unsigned playbackPorts) {
             pid = -1;
             return false;
         }
+        letTurnGoWhenLong(turn, since);
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     return true;
@@ -175,11 +188,12 @@ bool JackServer::launch(unsigned periodFrames, unsigned playbackPorts) {
 void JackServer::stop() {
     if (pid > 0) {
         zr::JackMachineTurn turn;
+        auto const since = std::chrono::steady_clock::now();
         kill(pid, SIGTERM);
-        bool ended = waitForExit(pid, 500);
+        bool ended = waitForExit(pid, 500, turn, since);
         if (!ended) {
             kill(pid, SIGKILL);
-            ended = waitForExit(pid, 500);
+            ended = waitForExit(pid, 500, turn, since);
         }
         pid = -1;
         // Its output ends with it; a server that would not end keeps it.

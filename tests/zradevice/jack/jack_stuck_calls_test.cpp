@@ -13,6 +13,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <signal.h>
 #include <string>
@@ -88,6 +89,11 @@ struct TimedCall {
     bool ended() const { return returned->load() >= 0; }
 };
 
+std::string turnFileText() {
+    std::ifstream in(jackTurnPath());
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
 // Longer than the wait after which the process says JACK is not answering.
 constexpr long kLongHoldMs = kJackNotAnsweringMs + 1500;
 
@@ -139,6 +145,53 @@ TEST_F(JackStuckCalls, ACloseThatDoesNotComeBackIsWaitedForHoldsTheCallsBehindIt
     closeJackClient(behind.client->load());
 }
 
+// An open or a close asked inside another JACK call, as the stream's client
+// opens while the devices are listed: its caller waits for the outer call
+// alone, and the turn is let go all the same while libjack still holds it.
+TEST_F(JackStuckCalls, AnOpenOrACloseHeldInsideAnotherJackCallLetsTheTurnGo) {
+    zrtest::JackServer server; // names the server; the silent one takes its place first
+    auto const start = Clock::now();
+    {
+        SCOPED_TRACE("an open that a silent server never answers");
+        zrtest::SilentSocketServer silent(jackServerSocketPath());
+        ASSERT_TRUE(silent.isListening());
+        std::string const before = turnFileText();
+        TimedCall open(start, [name = zrtest::uniqueName("inner")] {
+            jack_client_t* client = nullptr;
+            runJackCall([&] { client = openJackClient(name.c_str()); });
+            return client;
+        });
+        // A holder names itself in the file as it takes the turn.
+        ASSERT_TRUE(zrtest::eventually([&] { return turnFileText() != before; })) << "the open takes the turn";
+        EXPECT_TRUE(zrtest::eventually([] { return !zrtest::turnHeldBy(getpid()); })) << "and lets it go";
+        EXPECT_FALSE(open.ended()) << "while the open is still inside libjack";
+        silent.end();
+        ASSERT_TRUE(zrtest::eventually([&] { return open.ended(); }));
+        EXPECT_EQ(open.client->load(), nullptr);
+    }
+    {
+        SCOPED_TRACE("a close held inside libjack");
+        ASSERT_TRUE(server.start());
+        jack_client_t* stuck = openNotingClient("stuck");
+        ASSERT_NE(stuck, nullptr);
+        constexpr long kHoldMs = 4000; // far past the turn's limit
+        hold->arm(kHoldMs);
+        TimedCall close(start, [stuck] {
+            runJackCall([stuck] { closeJackClient(stuck); });
+            return static_cast<jack_client_t*>(nullptr);
+        });
+        ASSERT_TRUE(hold->allTaken()) << "the close reached libjack";
+        bool letGoWhileHeld = false;
+        EXPECT_TRUE(zrtest::eventually([&] {
+            letGoWhileHeld = !close.ended() && !zrtest::turnHeldBy(getpid());
+            return letGoWhileHeld || close.ended();
+        }));
+        EXPECT_TRUE(letGoWhileHeld) << "the turn is let go before the close comes back";
+        ASSERT_TRUE(zrtest::eventually([&] { return close.ended(); }));
+    }
+    EXPECT_EQ(heard("has not returned"), 0);
+}
+
 TEST_F(JackStuckCalls, AnOpenThatDoesNotComeBackIsWaitedForAndTheNextOpenWaitsItsTurn) {
     zrtest::JackServer server; // names the server; the silent one takes its place
     zrtest::SilentSocketServer silent(jackServerSocketPath());
@@ -172,37 +225,63 @@ TEST_F(JackStuckCalls, AnOpenThatDoesNotComeBackIsWaitedForAndTheNextOpenWaitsIt
 }
 
 // Another process that takes the clients' turn and keeps it, as one stuck
-// inside libjack with the old clients' list did.
+// inside libjack with the old clients' list did (a bare lock), or as a
+// process of ours takes it now, naming itself in the file.
 class TurnKeeper {
 public:
-    TurnKeeper() {
+    enum class Taking { BareLock, AsOurs };
+    explicit TurnKeeper(Taking taking = Taking::BareLock) {
         int ready[2];
         if (pipe(ready) != 0) return;
+        if (pipe(go) != 0) {
+            close(ready[0]);
+            close(ready[1]);
+            return;
+        }
         child = fork();
         if (child == 0) {
             prctl(PR_SET_PDEATHSIG, SIGKILL);
-            int const fd = open(jackTurnPath().c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-            char const held = fd >= 0 && flock(fd, LOCK_EX) == 0 ? 1 : 0;
+            int fd = -1;
+            JackMachineTurn* ours = nullptr;
+            if (taking == Taking::AsOurs) ours = new JackMachineTurn;
+            else fd = open(jackTurnPath().c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+            char const held = (ours ? ours->isHeld() : fd >= 0 && flock(fd, LOCK_EX) == 0) ? 1 : 0;
             if (write(ready[1], &held, 1) != 1) _exit(1);
+            char word = 0;
+            if (read(go[0], &word, 1) == 1) {
+                if (ours) ours->release();
+                else flock(fd, LOCK_UN);
+            }
             pause();
             _exit(0);
         }
         close(ready[1]);
+        close(go[0]);
         char held = 0;
         keeping = child > 0 && read(ready[0], &held, 1) == 1 && held == 1;
         close(ready[0]);
     }
-    ~TurnKeeper() { end(); }
+    ~TurnKeeper() {
+        end();
+        if (go[1] >= 0) close(go[1]);
+    }
     bool isKeeping() const { return keeping; }
+    // The keeper lets the turn go and lives on.
+    void letGo() {
+        char const word = 1;
+        keeping = keeping && write(go[1], &word, 1) != 1;
+    }
     void end() {
         if (child <= 0) return;
         kill(child, SIGKILL);
         waitpid(child, nullptr, 0);
         child = -1;
+        keeping = false;
     }
 
 private:
     pid_t child = -1;
+    int go[2] = {-1, -1};
     bool keeping = false;
 };
 
@@ -233,6 +312,36 @@ TEST_F(JackStuckCalls, AProcessKeepingTheTurnHoldsUpOnlyTheFirstWaitAndThatWaitS
     EXPECT_TRUE(turn.isHeld()) << "taken again once its keeper is gone";
     turn.release();
     zrtest::closeTestClient(client);
+}
+
+// A waiter that passed a stuck holder by goes on waiting in full for the
+// holders that come after it: on a busy machine the turn passes from one
+// slow holder to the next, and none of them is stuck.
+TEST_F(JackStuckCalls, AfterAStuckHolderThoseThatTakeTheTurnNextAreWaitedFor) {
+    for (TurnKeeper::Taking taking : {TurnKeeper::Taking::BareLock, TurnKeeper::Taking::AsOurs}) {
+        SCOPED_TRACE(taking == TurnKeeper::Taking::AsOurs ? "stuck as ours" : "stuck with a bare lock");
+        auto stuck = std::make_unique<TurnKeeper>(taking);
+        ASSERT_TRUE(stuck->isKeeping());
+        {
+            JackMachineTurn passing;
+            EXPECT_FALSE(passing.isHeld()) << "the stuck holder is passed by";
+        }
+        stuck.reset();
+        TurnKeeper next(TurnKeeper::Taking::AsOurs);
+        ASSERT_TRUE(next.isKeeping());
+        std::atomic<int> waited{-1};
+        std::thread waiter([&] {
+            JackMachineTurn turn;
+            waited = turn.isHeld() ? 1 : 0;
+        });
+        // Far longer than a wait behind the holder passed by.
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        EXPECT_EQ(waited.load(), -1) << "still waiting for the next holder";
+        next.letGo();
+        waiter.join();
+        EXPECT_EQ(waited.load(), 1) << "the turn is taken once the next holder lets it go";
+    }
+    EXPECT_EQ(heard("held the JACK clients' turn"), 2) << "once for each stuck holder";
 }
 
 TEST(JackCallbackGateConcurrent, AShutGateWaitsForTheCallbackInsideAndLetsNoLaterOneReachTheOwner) {

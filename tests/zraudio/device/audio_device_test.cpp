@@ -179,6 +179,54 @@ TEST_F(DeviceFixture, ADisconnectedDeviceIsReportedOnTheUiThreadAndRetriedEveryT
     EXPECT_TRUE(device.getStreamParameters().useDefaultOutput);
 }
 
+// The server goes away with every device, while the stream is on devices
+// the user chose (or as the choice is made): nothing listed is no reason to
+// give the choice up. Devices listed again without the chosen one are.
+TEST_F(DeviceFixture, ChosenDevicesAreKeptWhileNothingIsListedAndGivenUpForDevicesListedWithoutThem) {
+    struct Case {
+        char const* what;
+        bool chosenBack;
+    };
+    for (Case const c : {Case{"the devices come back", true}, Case{"others come back without the chosen", false}}) {
+        SCOPED_TRACE(c.what);
+        auto* driver = new FakeDriver;
+        driver->list = {dev(1, "system", 2, 2, true, true), dev(2, "usb", 1, 1)};
+        std::vector<AudioDeviceInfo> const all = driver->list;
+        AudioDevice d;
+        d.setClock(&testClock);
+        gNow = 0;
+        d.initialize(audio_api_select::kDefaultOutput | audio_api_select::kDefaultInput, driver);
+        AudioStreamParameters p = d.getStreamParameters();
+        p.outputDeviceId = p.inputDeviceId = 2;
+        p.useDefaultOutput = p.useDefaultInput = false;
+        ASSERT_TRUE(d.start(p));
+        auto onChosen = [&] {
+            AudioStreamParameters const now = d.getStreamParameters();
+            return now.outputDeviceId == 2 && now.inputDeviceId == 2 && !now.useDefaultOutput && !now.useDefaultInput;
+        };
+
+        driver->failed = true; // the server went
+        driver->list.clear();
+        for (int retry = 0; retry < 3; ++retry) {
+            gNow += AudioDevice::kRetryNs;
+            driver->watch->raise();
+            d.pumpDeferredStop();
+            d.pumpDeviceChanges();
+            EXPECT_FALSE(d.isRunning());
+            EXPECT_TRUE(onChosen()) << "retry " << retry;
+        }
+
+        driver->list = all;
+        if (!c.chosenBack) driver->list.pop_back();
+        driver->watch->raise();
+        d.pumpDeviceChanges();
+        EXPECT_TRUE(d.isRunning());
+        EXPECT_EQ(onChosen(), c.chosenBack);
+        EXPECT_EQ(driver->stream.outputDeviceId, c.chosenBack ? 2u : 1u);
+        EXPECT_EQ(d.getStreamParameters().useDefaultOutput, !c.chosenBack);
+    }
+}
+
 TEST_F(DeviceFixture, StartingWithTheCurrentParametersDoesNotReopen) {
     init(audio_api_select::kDefaultOutput);
     ASSERT_TRUE(device.start());

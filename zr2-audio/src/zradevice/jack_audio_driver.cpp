@@ -163,10 +163,8 @@ public:
     bool rememberedLinksSettling() const override { return links.memory().settling(steadyMs()); }
     JackPortLinks& portLinks() override { return links; }
 
-    // A client of a server that went away is closed from the caller's
-    // thread rather than inside a JACK call: a close that hangs in libjack
-    // then lets our programs' turn go after kJackTurnHoldMs, as only a
-    // thread that waits for the JACK call thread can.
+    // A client of a server that went away is closed in a JACK call of its
+    // own, before the call that lists or opens on the next server.
     void releaseDeadClient() override {
         if (!client || onJackCallThread() || (!serverGone.load() && !jackServerGone())) return;
         serverWentAway(); // another of our clients may have heard it first

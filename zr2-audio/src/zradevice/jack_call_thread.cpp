@@ -10,6 +10,7 @@
 #include <mutex>
 #include <pthread.h>
 #include <thread>
+#include <utility>
 
 namespace zr {
 
@@ -110,18 +111,33 @@ public:
         std::unique_lock lock(mutex);
         while (ended < ticket) {
             Clock::time_point const stuckAt = notAnsweringAt();
+            Clock::time_point const lateAt = runsLateAt();
             if (Clock::now() >= until) return false;
-            Clock::time_point const next = std::min(until, stuckAt);
+            Clock::time_point const next = std::min({until, stuckAt, lateAt});
             auto const over = [&] { return ended >= ticket; };
-            if (next == Clock::time_point::max()) done.wait(lock); // until a call starts or ends
-            else if (done.wait_until(lock, next, over)) break;
+            // Woken as a call starts, asks for a hook or ends, or at the time.
+            if (next == Clock::time_point::max()) done.wait(lock);
+            else done.wait_until(lock, next);
             if (over()) break;
-            if (Clock::now() < stuckAt) continue;
+            Clock::time_point const now = Clock::now();
+            if (now < stuckAt && now < lateAt) continue;
+            void (*const late)() = now >= lateAt ? takeLateHook() : nullptr;
             lock.unlock();
-            sayNotAnswering();
+            if (late != nullptr) late();
+            if (now >= stuckAt) sayNotAnswering();
             lock.lock();
         }
         return true;
+    }
+
+    // Call thread only, inside a call.
+    void setLateHook(int ms, void (*onLate)()) {
+        {
+            std::lock_guard lock(mutex);
+            lateHook = onLate;
+            lateAtMs = nowMs() + std::max(ms, 0);
+        }
+        done.notify_all(); // the waiters wake for it
     }
 
     bool isCallThread() const {
@@ -173,6 +189,7 @@ private:
             {
                 std::lock_guard lock(mutex);
                 ++ended;
+                lateHook = nullptr;
             }
             unfinished.fetch_sub(1);
             done.notify_all();
@@ -185,6 +202,17 @@ private:
         int64_t const started = callStartedMs.load(std::memory_order_acquire);
         if (started == 0 || saidSerial.load() == callSerial.load()) return Clock::time_point::max();
         return Clock::time_point(std::chrono::milliseconds(started + kJackNotAnsweringMs));
+    }
+
+    // Under the mutex, as the two below.
+    Clock::time_point runsLateAt() const {
+        return lateHook == nullptr ? Clock::time_point::max() : Clock::time_point(std::chrono::milliseconds(lateAtMs));
+    }
+
+    // The hook once it is due, for the first waiter that asks.
+    void (*takeLateHook())() {
+        if (lateHook == nullptr || nowMs() < lateAtMs) return nullptr;
+        return std::exchange(lateHook, nullptr);
     }
 
     // Once a call: the line naming the libjack function, then the wake.
@@ -210,6 +238,9 @@ private:
     std::atomic<int64_t> callStartedMs{0};
     std::atomic<uint64_t> callSerial{0};
     std::atomic<uint64_t> saidSerial{0};
+    // What the call under way asked to be run should it last past a time.
+    void (*lateHook)() = nullptr;
+    int64_t lateAtMs = 0;
     bool started = false;
     std::atomic<pthread_t> self{};
     std::atomic<bool> running{false};
@@ -242,6 +273,11 @@ bool runJackCallWithin(std::function<void()> call, int waitMs) {
 }
 
 bool onJackCallThread() { return JackCallThread::get().isCallThread(); }
+
+void whenJackCallRunsLate(int ms, void (*onLate)()) {
+    JackCallThread& jack = JackCallThread::get();
+    if (jack.isCallThread()) jack.setLateHook(ms, onLate);
+}
 
 JackCallName::JackCallName(char const* name) : before(JackCallThread::get().callName.exchange(name)) {}
 

@@ -25,6 +25,14 @@ bool runJackCallWithin(std::function<void()> call, int waitMs);
 // True on the JACK call thread.
 bool onJackCallThread();
 
+// From inside a call on the JACK call thread (elsewhere it does nothing):
+// should that call still be under way `ms` from now, a thread that waits
+// for the JACK call thread runs `onLate` then, once, whichever call it
+// waits for. A call made inside another one has no waiter of its own, so
+// this reaches the outer call's. `onLate` must neither block nor call
+// libjack. The next request (null: none) or the call's end replaces it.
+void whenJackCallRunsLate(int ms, void (*onLate)());
+
 // A call that has been inside libjack this long is taken to never come back.
 constexpr int kJackNotAnsweringMs = 8000;
 

@@ -83,10 +83,51 @@ void sayLeftBehind() {
     if (!gLeftBehindSaid.exchange(true)) say("JACK: a client did not close before the program ended; it is left behind");
 }
 
-// Set once a wait for the turn ran out, until the turn is taken again.
-std::atomic<bool> gTurnPassed{false};
-// A waiter's wait while the turn is known to be stuck.
+// Who holds the turn, as the holder wrote it at the file's start: its
+// process and its count of turns taken. A holder that writes nothing (a
+// process of ours that is older) shows whatever the one before it wrote.
+constexpr size_t kHolderBytes = 32;
+using TurnHolder = std::array<char, kHolderBytes>;
+
+TurnHolder holderOf(int file) {
+    TurnHolder holder{};
+    if (::pread(file, holder.data(), holder.size(), 0) < 0) holder.fill(0);
+    return holder;
+}
+
+void writeHolder(int file) {
+    static std::atomic<uint64_t> taken{0};
+    char text[kHolderBytes + 1];
+    std::snprintf(text, sizeof text, "%010d %020llu", int(getpid()), (unsigned long long)(taken.fetch_add(1) + 1));
+    text[kHolderBytes - 1] = '\n';
+    // Should it fail, waiters take this holder for the one before it.
+    [[maybe_unused]] ssize_t const written = ::pwrite(file, text, kHolderBytes, 0);
+}
+
+// The holder that a wait of this process last passed by, until the turn is
+// taken again: that holder, still holding, is passed by after a short wait
+// only. A holder that changed is waited for in full again, however long
+// the turn has been busy: a busy machine has every holder slow, none stuck.
+std::mutex gPassedMutex;
+TurnHolder gPassedHolder{};
+bool gTurnPassed = false;
+// A waiter's wait while the holder passed by still holds the turn.
 constexpr int kPassedTurnWaitMs = 50;
+
+int patienceWith(TurnHolder const& holder) {
+    std::lock_guard lock(gPassedMutex);
+    return gTurnPassed && holder == gPassedHolder ? kPassedTurnWaitMs : JackMachineTurn::kTurnWaitMs;
+}
+
+// After a wait for the turn: true when it passed by a holder not passed
+// by before.
+bool notePassed(bool taken, TurnHolder const& holder) {
+    std::lock_guard lock(gPassedMutex);
+    bool const newly = !taken && (!gTurnPassed || holder != gPassedHolder);
+    gTurnPassed = !taken;
+    gPassedHolder = holder;
+    return newly;
+}
 
 void toStandardError(bool, char const* line) {
     std::fprintf(stderr, "%s\n", line);
@@ -170,8 +211,10 @@ void settle(JackClients& all, Reach now, char const* name, jack_status_t status,
     all.reach = now;
 }
 
-// The turn of the open or close under way, let go by the caller that
-// waits for it once it has held it kJackTurnHoldMs.
+// The turn of the open or close under way, let go by a thread that waits
+// for the JACK call thread once it has been held kJackTurnHoldMs: the
+// caller's, or, for an open or close made inside another JACK call (the
+// stream's client opened as the devices are listed), that call's.
 std::mutex gTurnMutex;
 JackMachineTurn* gTurnUnderWay = nullptr;
 
@@ -189,7 +232,9 @@ void letTurnGo() {
 template <typename F> void withTurn(F&& call) {
     JackMachineTurn turn;
     holdTurnFor(&turn);
+    whenJackCallRunsLate(kJackTurnHoldMs, &letTurnGo);
     call();
+    whenJackCallRunsLate(0, nullptr);
     holdTurnFor(nullptr);
 }
 
@@ -384,22 +429,24 @@ JackMachineTurn::JackMachineTurn() {
         return;
     }
     gTurnRefusalSaid.store(false);
-    bool const passed = gTurnPassed.load();
-    int const waitMs = passed ? kPassedTurnWaitMs : kTurnWaitMs;
-    auto const until = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMs);
     bool taken = false;
+    TurnHolder holder = holderOf(file);
+    auto holderSince = std::chrono::steady_clock::now();
     for (;;) {
         taken = flock(file, LOCK_EX | LOCK_NB) == 0;
-        if (taken || std::chrono::steady_clock::now() >= until) break;
+        if (taken) break;
+        auto const now = std::chrono::steady_clock::now();
+        if (TurnHolder const seen = holderOf(file); seen != holder) {
+            holder = seen;
+            holderSince = now;
+        }
+        if (now - holderSince >= std::chrono::milliseconds(patienceWith(holder))) break;
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
+    if (taken) writeHolder(file);
     held.store(taken);
     fd.store(file);
-    if (taken) {
-        gTurnPassed.store(false);
-        return;
-    }
-    if (!gTurnPassed.exchange(true)) {
+    if (notePassed(taken, holder)) {
         std::string const line = "JACK: another program has held the JACK clients' turn (" + path + ") for " +
                                  std::to_string(kTurnWaitMs / 1000) + " s; going on without it";
         say(line.c_str());
@@ -452,7 +499,7 @@ jack_client_t* openJackClient(char const* name, jack_status_t* status) {
     jack_status_t ignored{};
     jack_status_t& answer = status != nullptr ? *status : ignored;
     jack_client_t* client = nullptr;
-    runJackCall([&] { client = openOnCallThread(name, answer); }, kJackTurnHoldMs, &letTurnGo);
+    runJackCall([&] { client = openOnCallThread(name, answer); });
     return client;
 }
 
@@ -474,7 +521,7 @@ void closeJackClient(jack_client_t* client, JackCallbackGate* gate) {
     if (gate != nullptr) gate->shut();
     int64_t const endBy = gEndByMs.load();
     if (endBy == 0) {
-        runJackCall([client, gate] { closeOnCallThread(client, gate); }, kJackTurnHoldMs, &letTurnGo);
+        runJackCall([client, gate] { closeOnCallThread(client, gate); });
         delete gate;
         return;
     }

@@ -24,9 +24,11 @@ namespace zr {
 // of the user: client sockets named without their server, and the metadata
 // store that each server wipes as it ends. Held until release or the
 // object's end. A holder that does not let go within kTurnWaitMs is passed
-// by, as if there were no turn: the first such wait says so in the log,
-// and until the turn is taken again the later waits are short, so a stuck
-// process holds the others up once. The lock file lives in the user's own
+// by, as if there were no turn: the wait says so in the log, and while that
+// same holder keeps the turn the later waits are short, so a stuck process
+// holds the others up once. Holders are told apart by what each writes
+// into the file as it takes the turn: a turn busy with one holder after
+// another is waited for. The lock file lives in the user's own
 // runtime folder (jackTurnPath); one that is a link, or not the user's own
 // file that only the user may open, is not used, and the log says so once.
 // release may come from another thread than the one that took the turn.

@@ -591,8 +591,11 @@ void AudioDevice::followBlockFrames() {
 bool AudioDevice::followRefreshedDevices(bool stalled) {
     std::lock_guard state(stateMutex);
     AudioStreamParameters p = params;
-    if (p.outputDeviceId != 0 && !findDevice(p.outputDeviceId)) p.useDefaultOutput = true;
-    if (p.inputDeviceId != 0 && p.inputDeviceId != kLoopbackDeviceId && !findDevice(p.inputDeviceId)) {
+    // With no device listed at all (the server is away) a chosen one has
+    // not vanished: it is waited for, as the user picked it.
+    bool const listed = std::any_of(devices.begin(), devices.end(), [](auto const& d) { return !d.isLoopback; });
+    if (p.outputDeviceId != 0 && listed && !findDevice(p.outputDeviceId)) p.useDefaultOutput = true;
+    if (p.inputDeviceId != 0 && p.inputDeviceId != kLoopbackDeviceId && listed && !findDevice(p.inputDeviceId)) {
         p.inputDeviceId = 0;
         p.inputChannels = 0;
         p.useDefaultInput = selectFlags & audio_api_select::kDefaultInput;

@@ -162,7 +162,12 @@ protected:
         recorder.reset();
         marker.reset();
         server.stop();
-        ASSERT_TRUE(framesUntil([&] { return !app->getAudioDevice().isRunning(); }));
+        // Until the program has closed its clients of the old server, no
+        // client of this process opens (the new server's first one neither).
+        ASSERT_TRUE(framesUntil([&] {
+            zr::AudioDevice const& audio = app->getAudioDevice();
+            return !audio.isRunning() && audio.getDriverStatus() == "No JACK server is running";
+        }));
         ASSERT_TRUE(server.start(256));
         ASSERT_TRUE(framesUntil([&] {
             return app->getAudioDevice().isRunning() && !app->getMidiDevice()->needsReopen();
