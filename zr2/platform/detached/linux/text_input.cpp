@@ -67,6 +67,19 @@ XIMProc asProc(Function function) {
     return reinterpret_cast<XIMProc>(reinterpret_cast<void (*)()>(function));
 }
 
+
+// Whether locale modifiers ("@im=ibus@foo=bar") name a method a server
+// runs; Xlib serves "", "none" and "local" itself.
+bool namesServerMethod(const char* modifiers) {
+    if (!modifiers)
+        return false;
+    const char* at = std::strstr(modifiers, "@im=");
+    if (!at)
+        return false;
+    at += 4;
+    const std::string name(at, std::strcspn(at, "@"));
+    return !name.empty() && name != "none" && name != "local";
+}
 } // namespace
 
 struct TextInput::Callbacks {
@@ -121,10 +134,12 @@ void TextInput::open(Display* openDisplay, EventQueue* eventQueue) {
 }
 
 void TextInput::openConfigured() {
-    XSetLocaleModifiers("");
+    const char* modifiers = XSetLocaleModifiers("");
     inputMethod = XOpenIM(display, nullptr, nullptr, nullptr);
-    fromServer = inputMethod != nullptr;
-    if (!inputMethod)
+    // Without a method named (XMODIFIERS unset), Xlib opens its own one:
+    // that must be closed like the one asked for by "@im=none".
+    fromServer = inputMethod != nullptr && namesServerMethod(modifiers);
+    if (!fromServer)
         return;
     methodRef = new MethodRef{this};
     XIMCallback destroyed{reinterpret_cast<XPointer>(methodRef), asProc(&Callbacks::destroyed)};
