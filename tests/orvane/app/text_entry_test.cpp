@@ -1,6 +1,7 @@
 #include "app_session.h"
 #include "child_process.h"
 #include "driver_session.h"
+#include "selection_source.h"
 #include "window_probe.h"
 #include "x_server.h"
 #include "zra/core/plugin_descriptor.h"
@@ -206,6 +207,44 @@ TEST_F(OrvaneAppTextEntry, DeleteTakesTheCharacterAfterTheCaretInTheSaveDialog) 
     press({"Escape"});
     EXPECT_TRUE(zrtest::eventually([&] { return focused().find("type=OrvRoot") != std::string::npos; }))
         << focused();
+}
+
+// Columns of a box where two captures differ.
+int changedColumns(const WindowProbe::Shot& before, const WindowProbe::Shot& after, int x, int y, int w, int h) {
+    int changed = 0;
+    for (int px = x; px < x + w; ++px)
+        for (int py = y; py < y + h; ++py)
+            if (before.at(px, py) != after.at(px, py)) {
+                ++changed;
+                break;
+            }
+    return changed;
+}
+
+// Another program owns the clipboard and never answers: Ctrl+V holds
+// neither the keys nor the drawing. What is typed after it appears in the
+// field, on the screen too; once that owner is gone a paste from a live
+// one lands as ever.
+TEST_F(OrvaneAppTextEntry, APasteFromAnOwnerThatNeverAnswersHoldsNeitherKeysNorDrawing) {
+    ASSERT_TRUE(openSaveDialog());
+    press({"Control_L", "a"});
+    type("ab");
+    ASSERT_EQ(waitForText("ab"), "ab");
+    {
+        detached::test::SelectionSource silent(detached::test::XServer::shared().display(), "CLIPBOARD",
+                                               detached::test::Answer::Never, "never sent");
+        press({"Control_L", "v"});
+        ASSERT_TRUE(zrtest::eventually([&] { return silent.requests() > 0; })) << "the program asked nothing";
+        const Box field = focusedBox();
+        const WindowProbe::Shot before = probe.capture(name);
+        type("xxxxxxxx");
+        EXPECT_EQ(waitForText("abxxxxxxxx"), "abxxxxxxxx");
+        // Eight letters drawn, not a caret's blink.
+        EXPECT_TRUE(zrtest::eventually([&] {
+            return changedColumns(before, probe.capture(name), field.x, field.y, field.w, field.h) >= 16;
+        })) << shoot("stalled-paste");
+    }
+    ASSERT_TRUE(pasteIntoField("live owner"));
 }
 
 TEST_F(OrvaneAppTextEntry, DeleteTakesTheCharacterAfterTheCaretInTheSearchField) {

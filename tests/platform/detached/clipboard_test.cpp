@@ -27,6 +27,8 @@
 namespace detached {
 namespace {
 
+using namespace std::chrono_literals;
+
 // The clipboard of a running main loop, with xclip as the other X client.
 class ClipboardConcurrent : public ::testing::Test {
 protected:
@@ -317,21 +319,48 @@ private:
     std::thread thread;
 };
 
-TEST(ClipboardReadConcurrent, AReadEndsByItsDeadlineAndSizeLimitWhateverTheOwnerDoes) {
+// A text read of a clipboard on this thread's own connection, its events
+// handled as the main loop handles them.
+ClipboardText readText(Display* display, Clipboard& clipboard, size_t maxBytes) {
+    std::optional<ClipboardText> result;
+    clipboard.requestText(maxBytes, [&](ClipboardText& text) { result = std::move(text); });
+    pollfd connection{ConnectionNumber(display), POLLIN, 0};
+    while (!result) {
+        while (!result && XPending(display) > 0) {
+            XEvent event;
+            XNextEvent(display, &event);
+            clipboard.handleEvent(event);
+        }
+        clipboard.expireReads(std::chrono::steady_clock::now());
+        if (!result)
+            ::poll(&connection, 1, 20);
+    }
+    return *result;
+}
+
+// A live owner is heard out however slowly it sends; a silent one, or one
+// that only sends noise, is given up after the idle time; a text above the
+// bound keeps its first characters and says it was cut.
+TEST(ClipboardReadConcurrent, AReadEndsByItsIdleTimeAndSizeLimitWhateverTheOwnerDoes) {
     ASSERT_TRUE(test::XServer::shared().isRunning());
     const std::string slowText(400, 's');  // one chunk per pause: seconds in all
     struct Case {
         const char* name;
         std::string offered;
         OwnerPace pace;
-        size_t limitBytes;
+        std::chrono::milliseconds idle;
+        SelectionReadStatus status;
         std::string read;
     };
     const Case cases[] = {
-        {"at once", "plain text", OwnerPace::AtOnce, 1024, "plain text"},
-        {"larger than the limit", std::string(2000, 'x'), OwnerPace::AtOnce, 1024, ""},
-        {"trickled chunks", slowText, OwnerPace::Trickle, 1024, ""},
-        {"unrelated notices first", "late", OwnerPace::NoiseFirst, 1024, ""},
+        {"at once", "plain text", OwnerPace::AtOnce, 300ms, SelectionReadStatus::Whole, "plain text"},
+        {"larger than the limit", std::string(1000, 'x') + "\xC3\xA9", OwnerPace::AtOnce, 300ms,
+         SelectionReadStatus::TooLarge, std::string(1000, 'x')},
+        // Each chunk comes well within the idle time, though all of them
+        // take far longer.
+        {"trickled chunks", slowText, OwnerPace::Trickle, SelectionReader::kIdleTimeout, SelectionReadStatus::Whole,
+         slowText},
+        {"unrelated notices first", "late", OwnerPace::NoiseFirst, 300ms, SelectionReadStatus::TimedOut, ""},
     };
     Display* display = XOpenDisplay(test::XServer::shared().display());
     ASSERT_NE(display, nullptr);
@@ -339,8 +368,10 @@ TEST(ClipboardReadConcurrent, AReadEndsByItsDeadlineAndSizeLimitWhateverTheOwner
         HostileOwner owner(c.offered, c.pace);
         Clipboard clipboard;
         clipboard.init(display);
-        clipboard.setReadLimits(std::chrono::milliseconds(300), c.limitBytes);
-        EXPECT_EQ(clipboard.getText(), c.read) << c.name;
+        clipboard.setReadLimits(c.idle, Clipboard::kReadLimitBytes);
+        const ClipboardText text = readText(display, clipboard, 1001);
+        EXPECT_EQ(text.status, c.status) << c.name;
+        EXPECT_EQ(text.text, c.read) << c.name;
         clipboard.release();
     }
     XCloseDisplay(display);
@@ -362,12 +393,32 @@ TEST(ClipboardData, IncrTransferEndsWithAnEmptyChunkAndRespectsItsLimit) {
     EXPECT_TRUE(receiver.isFinished());
     EXPECT_EQ(receiver.take(), "abcdefgh");
 
+    // Past the limit the data is cut: its start is kept, no end is taken.
     IncrReceiver small(6);
     EXPECT_TRUE(small.append("abcd", 4));
     EXPECT_FALSE(small.append("efg", 3));
-    EXPECT_TRUE(small.hasFailed());
+    EXPECT_TRUE(small.isCut());
     EXPECT_FALSE(small.append("", 0));
-    EXPECT_EQ(small.take(), "");
+    EXPECT_FALSE(small.isFinished());
+    EXPECT_EQ(small.take(), "abcdef");
+}
+
+TEST(ClipboardData, ACutTextKeepsItsWholeCharacters) {
+    struct Case {
+        std::string kept;
+        size_t whole;
+    };
+    const Case cases[] = {
+        {"abc", 3},
+        {"ab\xC3", 2},                 // é cut after its lead byte
+        {"ab\xC3\xA9", 4},
+        {"a\xE2\x98", 1},             // ☃ cut after two of three
+        {"a\xF0\x9F\x8E", 1},        // 🎹 cut after three of four
+        {"a\xF0\x9F\x8E\xB9", 5},
+        {"", 0},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(completeUtf8Prefix(c.kept), c.whole) << c.kept;
 }
 
 } // namespace

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <poll.h>
+
+#include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <string>
 
@@ -9,6 +13,7 @@
 #include "detached/linux/input.h"
 #include "client_message.h"
 #include "recording_app.h"
+#include "selection_source.h"
 #include "x_server.h"
 #include "xdnd_drag_source.h"
 
@@ -53,6 +58,20 @@ protected:
             source->serve();
             context->syncAndPumpXEvents();
         }
+    }
+    // Runs both sides until the condition holds; false if it never does
+    // (a bound only a fault reaches).
+    template <typename Condition> bool waitFor(Condition condition) {
+        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+        while (!condition()) {
+            if (std::chrono::steady_clock::now() > giveUp)
+                return false;
+            source->serve();
+            context->runOnce();
+            pollfd connection{ConnectionNumber(context->getDisplay()), POLLIN, 0};
+            ::poll(&connection, 1, 10);
+        }
+        return true;
     }
     Lines drain() {
         WindowState state;
@@ -115,6 +134,83 @@ TEST_F(FileDrop, DragWithoutFilesIsNotAccepted) {
     settle();
     EXPECT_EQ(drain(), Lines{});
     EXPECT_EQ(source->replies, Lines{"XdndStatus 0"});
+}
+
+// A file list of `count` files under /tmp/list, one CR LF line each.
+std::string fileList(int count, Lines* paths) {
+    std::string list;
+    for (int i = 0; i < count; ++i) {
+        list += "file:///tmp/list/take-" + std::to_string(i) + ".wav\r\n";
+        paths->push_back("/tmp/list/take-" + std::to_string(i) + ".wav");
+    }
+    return list;
+}
+
+// Another client owns the drag's selection and sends the list as a real
+// source may: at once, in appended pieces, by INCR, cut, or never. The
+// drop gets every path of a list read whole and nothing otherwise, and the
+// source always hears the drop's end.
+TEST_F(FileDrop, TheListArrivesWholeOrTheDropIsRefused) {
+    struct Case {
+        const char* name;
+        test::Answer answer;
+        std::string list;
+        Lines paths;       // what the drop carries
+        bool accepted;     // whether it is dropped at all
+    };
+    std::vector<Case> cases;
+    cases.push_back({"one file", test::Answer::AtOnce, "file:///tmp/one.wav\r\n", {"/tmp/one.wav"}, true});
+    Case hundred{"100 files", test::Answer::AtOnce, "", {}, true};
+    hundred.list = fileList(100, &hundred.paths);
+    cases.push_back(hundred);
+    // GTK sends such a list by INCR.
+    Case sixThousand{"6,000 files by INCR", test::Answer::Incr, "", {}, true};
+    sixThousand.list = fileList(6000, &sixThousand.paths);
+    cases.push_back(sixThousand);
+    // Past 4 MiB of comments in appended pieces: the last line is a whole
+    // name, never a cut one.
+    std::string commented;
+    while (commented.size() < (size_t(4) << 20))
+        commented += "# " + std::string(97, 'c') + "\r\n";
+    cases.push_back({"appended past 4 MiB", test::Answer::InPieces, commented + "file:///tmp/secret-not-this.txt\r\n",
+                     {"/tmp/secret-not-this.txt"}, true});
+    cases.push_back({"a last line without its end", test::Answer::AtOnce, "file:///tmp/a.wav\r\nfile:///tmp/secret",
+                     {"/tmp/a.wav"}, true});
+    cases.push_back({"a list past the bound", test::Answer::Incr, std::string(XdndTarget::kMaxListBytes + 1, '#'), {},
+                     false});
+    cases.push_back({"a source that never sends it", test::Answer::Never, "file:///tmp/one.wav\r\n", {}, false});
+
+    setAllowedDropEffect(DropEffect::Copy);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // Only the silent source waits its idle time out; a live one is
+        // never cut, however loaded the machine.
+        context->setSelectionIdleTimeout(c.answer == test::Answer::Never ? std::chrono::milliseconds(300)
+                                                                         : SelectionReader::kIdleTimeout);
+        source->replies.clear();
+        test::SelectionSource owner(test::XServer::shared().display(), "XdndSelection", c.answer, c.list,
+                                    "text/uri-list");
+        source->enter(target, source->atom("text/uri-list"));
+        source->position(target, kLeft + 10, kTop + 20);
+        source->send(target, "XdndDrop", 0, CurrentTime, 0, 0);
+        const bool finished = waitFor([&] {
+            return std::find_if(source->replies.begin(), source->replies.end(), [](const std::string& reply) {
+                       return reply.rfind("XdndFinished", 0) == 0;
+                   }) != source->replies.end();
+        });
+        ASSERT_TRUE(finished) << "the source never heard the drop's end";
+        EXPECT_EQ(source->replies.back(), c.accepted && !c.paths.empty() ? "XdndFinished 1" : "XdndFinished 0");
+        const Lines lines = drain();
+        const auto drop = std::find_if(lines.begin(), lines.end(),
+                                       [](const std::string& line) { return line.rfind("drop ", 0) == 0; });
+        if (!c.accepted) {
+            EXPECT_EQ(drop, lines.end());
+            continue;
+        }
+        ASSERT_NE(drop, lines.end());
+        EXPECT_EQ(drop->substr(0, 12), "drop 0 10,20");
+        EXPECT_TRUE(app.dropped == c.paths) << app.dropped.size() << " paths dropped";
+    }
 }
 
 } // namespace

@@ -53,6 +53,8 @@ public:
     std::vector<std::string> takeQueued(WindowState& state);
 
     std::vector<std::string> lines;
+    // The paths of the last drop whole: a line keeps only their start.
+    std::vector<std::string> dropped;
     size_t repaints = 0;
     std::vector<ExposedBox> exposed;
     // Each size record's size with the last size request it answers, in order.

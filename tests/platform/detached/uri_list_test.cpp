@@ -13,12 +13,17 @@ TEST(UriList, LocalFilePathsAreDecodedAndEverythingElseSkipped) {
     };
     const Case cases[] = {
         {"file:///tmp/a.wav\r\nfile:///tmp/b%20c.wav\r\n", {"/tmp/a.wav", "/tmp/b c.wav"}},
-        {"file://localhost/x\nfile:///y", {"/x", "/y"}},
+        {"file://localhost/x\nfile:///y\n", {"/x", "/y"}},
         {"# comment\r\nhttp://example.org/a\r\nfile://otherhost/z\r\nfile:///ok\r\n", {"/ok"}},
-        {"file:///%C3%A9t%C3%A9", {"/\xC3\xA9t\xC3\xA9"}},
+        {"file:///%C3%A9t%C3%A9\r\n", {"/\xC3\xA9t\xC3\xA9"}},
         // Broken escapes and escaped zero bytes drop the entry.
-        {"file:///bad%2\r\nfile:///bad%zz\r\nfile:///nul%00x\r\nfile:///fine", {"/fine"}},
-        {std::string("file:///raw\0zero\nfile:///after", 30), {"/after"}},
+        {"file:///bad%2\r\nfile:///bad%zz\r\nfile:///nul%00x\r\nfile:///fine\r\n", {"/fine"}},
+        {std::string("file:///raw\0zero\nfile:///after\n", 31), {"/after"}},
+        // Text after the last line end is a list cut short: it names no file,
+        // though it would name one whole.
+        {"file:///a.wav\r\nfile:///secret", {"/a.wav"}},
+        {"file:///a.wav\r\nfile:///b.wav\r", {"/a.wav"}},
+        {"file:///whole.wav", {}},
         {"file:", {}},
         {"", {}},
         {"\r\n\r\n", {}},

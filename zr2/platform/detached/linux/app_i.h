@@ -70,6 +70,9 @@ public:
     virtual void onCreateWindow(WindowHandle, const WindowState&, qk::EdgeInset, BorderStyle) {}
     virtual void onDestroyWindow(WindowHandle) {}
     virtual void onMonitorChanged() {}
+    // The answer to clipboardRequestText with that id.
+    virtual void onClipboardText(WindowHandle, uint64_t /*requestId*/, SelectionReadStatus,
+                                 const std::string& /*text*/) {}
 
 private:
     const char* name;

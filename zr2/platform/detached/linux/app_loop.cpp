@@ -178,6 +178,11 @@ void dispatch(AppI* app, const Event& event, bool mouseLocked) {
     case EventKind::MessageBoxClosed:
         app->onMessageBoxClosed(static_cast<const MessageBoxClosedEvent&>(event).button);
         break;
+    case EventKind::ClipboardText: {
+        auto& e = static_cast<const ClipboardTextEvent&>(event);
+        app->onClipboardText(h, e.requestId, e.status, e.text);
+        break;
+    }
     case EventKind::MenuClosed: app->onMenuClosed(static_cast<const MenuClosedEvent&>(event).selection); break;
     case EventKind::Visibility:
         app->onVisibilityChanged(h, static_cast<const VisibilityEvent&>(event).visible != 0);

@@ -431,6 +431,21 @@ void BackendDetached::onFileDialog(WindowHandle, platform::FileDialogKind kind, 
     host->invokeFileDialogClosed(kind, status, texts);
 }
 
+void BackendDetached::onClipboardText(WindowHandle, uint64_t requestId, detached::SelectionReadStatus status,
+                                      const std::string& text) {
+    using detached::SelectionReadStatus;
+    ClipboardTextResult result;
+    result.text = qk::ImmutableString(text);
+    if (status == SelectionReadStatus::TooLarge) {
+        result.status = ClipboardTextStatus::Cut;
+        result.problem = kClipboardTextCutProblem;
+    } else if (status != SelectionReadStatus::Whole && status != SelectionReadStatus::Refused) {
+        result.status = ClipboardTextStatus::Failed;
+        result.problem = std::string("Nothing was pasted: the clipboard's text came ") + detached::describe(status) + ".";
+    }
+    host->invokeClipboardText(requestId, result);
+}
+
 void BackendDetached::onMessageBoxClosed(platform::MessageBoxButton button) {
     host->invokeMessageBoxClosed(button);
 }

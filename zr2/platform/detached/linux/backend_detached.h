@@ -184,6 +184,8 @@ public:
     void onFileDialog(detached::WindowHandle h, platform::FileDialogKind kind, platform::DialogStatus status,
                       const std::vector<std::string>& paths) override;
     void onMessageBoxClosed(platform::MessageBoxButton button) override;
+    void onClipboardText(detached::WindowHandle h, uint64_t requestId, detached::SelectionReadStatus status,
+                         const std::string& text) override;
     void onMenuClosed(const platform::NativeMenuSelection& selection) override;
     void onFocusChanged(detached::WindowHandle h, bool focused) override;
     void onVisibilityChanged(detached::WindowHandle h, bool visible) override;

@@ -1,12 +1,7 @@
 #include "detached/linux/clipboard.h"
 
-#include <poll.h>
-
 #include <algorithm>
-#include <chrono>
-#include <cstring>
 
-#include "detached/linux/clipboard_data.h"
 #include "detached/linux/context.h"
 
 // After the key names, which X.h's None would clash with.
@@ -38,26 +33,19 @@ void Clipboard::init(Display* x) {
     chunkBytes = std::min(kMaxChunkBytes, size_t(maxRequestUnits) * 4 / 2);
 }
 
-void Clipboard::setReadLimits(std::chrono::milliseconds timeout, size_t maxBytes) {
-    readTimeout = timeout;
-    readLimitBytes = maxBytes;
-}
-
 void Clipboard::setChunkLimit(size_t bytes) {
     if (bytes > 0 && bytes < chunkBytes)
         chunkBytes = bytes;
 }
 
-void Clipboard::startRead() {
-    readDeadline = std::chrono::steady_clock::now() + readTimeout;
-}
-
 void Clipboard::release() {
+    cancelReads();
     if (display && window)
         XDestroyWindow(display, window);
     window = 0;
     transfers.clear();
     data.reset();
+    shareText(nullptr);
     content = Content::None;
 }
 
@@ -84,6 +72,7 @@ void Clipboard::takeOwnership(Content kind, std::string bytes) {
         return;
     content = kind;
     data = std::make_shared<const std::string>(std::move(bytes));
+    shareText(kind == Content::Text ? data : nullptr);
     XSetSelectionOwner(display, atoms[kClipboard], window, CurrentTime);
     XFlush(display);
 }
@@ -94,162 +83,6 @@ void Clipboard::setText(std::string text) {
 
 void Clipboard::setImage(std::vector<uint8_t> png) {
     takeOwnership(Content::Image, std::string(png.begin(), png.end()));
-}
-
-std::string Clipboard::getText() {
-    if (!ensureWindow())
-        return {};
-    startRead();
-    if (ownsSelection())
-        return content == Content::Text ? *data : std::string();
-    // Some owners answer every target with what they hold, so the reply's
-    // type decides how it reads.
-    for (Atom target : {atoms[kUtf8String], Atom(XA_STRING)}) {
-        std::string bytes;
-        Atom type = 0;
-        if (!convert(target, bytes, &type))
-            continue;
-        if (type == atoms[kUtf8String] || type == atoms[kTextPlainUtf8])
-            return selectionTextToUtf8(bytes, SelectionEncoding::Utf8);
-        if (type == XA_STRING)
-            return selectionTextToUtf8(bytes, SelectionEncoding::Latin1);
-    }
-    return {};
-}
-
-bool Clipboard::hasImage() {
-    if (!ensureWindow())
-        return false;
-    startRead();
-    if (ownsSelection())
-        return content == Content::Image;
-    std::vector<Atom> targets = readTargets();
-    return std::find(targets.begin(), targets.end(), atoms[kImagePng]) != targets.end();
-}
-
-ClipboardImage Clipboard::getImage() {
-    ClipboardImage image;
-    if (!ensureWindow())
-        return image;
-    startRead();
-    if (ownsSelection()) {
-        if (content == Content::Image) {
-            image.found = true;
-            image.png.assign(data->begin(), data->end());
-        }
-        return image;
-    }
-    std::string bytes;
-    Atom type = 0;
-    if (convert(atoms[kImagePng], bytes, &type) && type == atoms[kImagePng] && !bytes.empty()) {
-        image.found = true;
-        image.png.assign(bytes.begin(), bytes.end());
-    }
-    return image;
-}
-
-std::vector<Atom> Clipboard::readTargets() {
-    std::string bytes;
-    Atom type = 0;
-    std::vector<Atom> targets;
-    if (!convert(atoms[kTargets], bytes, &type) || type != XA_ATOM)
-        return targets;
-    targets.resize(bytes.size() / sizeof(Atom));
-    std::memcpy(targets.data(), bytes.data(), targets.size() * sizeof(Atom));
-    return targets;
-}
-
-bool Clipboard::waitForEvent(int type, XEvent& event) {
-    // One deadline for the whole read: events that do not finish it, from
-    // the owner or from anyone else, must not keep it going.
-    const auto deadline = readDeadline;
-    pollfd connection{ConnectionNumber(display), POLLIN, 0};
-    for (;;) {
-        if (XCheckTypedWindowEvent(display, window, type, &event))
-            return true;
-        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-        if (left.count() <= 0)
-            return false;
-        ::poll(&connection, 1, int(left.count()));
-    }
-}
-
-bool Clipboard::readProperty(std::string& bytes, Atom& type, bool& incr) {
-    int format = 0;
-    unsigned long count = 0, after = 0;
-    unsigned char* value = nullptr;
-    type = 0;
-    // Read whole and deleted in one go; for INCR the deletion asks for the
-    // first chunk. More than the size limit leaves bytes after: refused.
-    long limitUnits = long(std::min<size_t>(readLimitBytes / 4 + 1, 0x1FFFFFFF));
-    if (XGetWindowProperty(display, window, atoms[kOurProperty], 0, limitUnits, True, AnyPropertyType, &type,
-                           &format, &count, &after, &value) != Success)
-        return false;
-    // Xlib hands 32-bit items over as longs.
-    size_t itemBytes = format == 32 ? sizeof(long) : size_t(format / 8);
-    incr = type == atoms[kIncr];
-    bool ok = value != nullptr && after == 0 && count * itemBytes <= readLimitBytes;
-    if (ok && !incr)
-        bytes.assign(reinterpret_cast<const char*>(value), count * itemBytes);
-    if (value)
-        XFree(value);
-    return ok;
-}
-
-bool Clipboard::receiveIncr(std::string& bytes, Atom& chunkType) {
-    IncrReceiver receiver(readLimitBytes);
-    while (!receiver.isFinished()) {
-        XEvent event;
-        if (!waitForEvent(PropertyNotify, event))
-            return false;
-        if (event.xproperty.atom != atoms[kOurProperty] || event.xproperty.state != PropertyNewValue)
-            continue;
-        std::string chunk;
-        Atom type = 0;
-        bool incr = false;
-        if (!readProperty(chunk, type, incr)) {
-            // A notice of a property already read: not a chunk.
-            if (type == 0)
-                continue;
-            return false;
-        }
-        if (!receiver.append(chunk.data(), chunk.size()))
-            return false;
-        chunkType = type;
-    }
-    bytes = receiver.take();
-    return true;
-}
-
-bool Clipboard::convert(Atom target, std::string& bytes, Atom* typeOut) {
-    bytes.clear();
-    if (XGetSelectionOwner(display, atoms[kClipboard]) == 0)
-        return false;
-    // Notices of earlier, abandoned transfers must not be taken for this one.
-    XEvent stale;
-    while (XCheckTypedWindowEvent(display, window, PropertyNotify, &stale)) {
-    }
-    XDeleteProperty(display, window, atoms[kOurProperty]);
-    XConvertSelection(display, atoms[kClipboard], target, atoms[kOurProperty], window, CurrentTime);
-    XFlush(display);
-    XEvent event;
-    do {
-        if (!waitForEvent(SelectionNotify, event))
-            return false;
-    } while (event.xselection.selection != atoms[kClipboard] || event.xselection.target != target);
-    if (event.xselection.property == 0)
-        return false;
-    Atom type = 0;
-    bool incr = false;
-    if (!readProperty(bytes, type, incr))
-        return false;
-    // For INCR the answer's type is the type of the chunks that follow.
-    bool ok = !incr || receiveIncr(bytes, type);
-    if (!ok)
-        bytes.clear();
-    if (typeOut)
-        *typeOut = type;
-    return ok;
 }
 
 bool Clipboard::handleEvent(const XEvent& event) {
@@ -267,10 +100,11 @@ bool Clipboard::handleEvent(const XEvent& event) {
         if (event.xselectionclear.selection == atoms[kClipboard]) {
             content = Content::None;
             data.reset();
+            shareText(nullptr);
         }
         return true;
     case PropertyNotify:
-        if (event.xproperty.window == window)
+        if (reader.handleEvent(event) || event.xproperty.window == window)
             return true;
         for (const Outgoing& transfer : transfers)
             if (transfer.requestor == event.xproperty.window) {
@@ -278,8 +112,8 @@ bool Clipboard::handleEvent(const XEvent& event) {
                 return true;
             }
         return false;
-    case SelectionNotify: return event.xselection.requestor == window;  // a reply that came too late
-    default: return false;
+    case SelectionNotify: return reader.handleEvent(event);
+    default: return reader.handleEvent(event);
     }
 }
 
@@ -351,30 +185,6 @@ void Clipboard::continueTransfer(const XEvent& event) {
             XSelectInput(display, requestor, NoEventMask);
     }
     XFlush(display);
-}
-
-namespace {
-
-template <typename Result, typename Read> Result readOnMain(Read read) {
-    Result result{};
-    Context* context = Context::current();
-    if (context)
-        context->mainQueue.sync([&] { result = read(context->getClipboard()); });
-    return result;
-}
-
-} // namespace
-
-std::string clipboardGetText() {
-    return readOnMain<std::string>([](Clipboard& clipboard) { return clipboard.getText(); });
-}
-
-bool clipboardHasImage() {
-    return readOnMain<bool>([](Clipboard& clipboard) { return clipboard.hasImage(); });
-}
-
-ClipboardImage clipboardGetImage() {
-    return readOnMain<ClipboardImage>([](Clipboard& clipboard) { return clipboard.getImage(); });
 }
 
 bool clipboardSetText(const char* text) {

@@ -1,5 +1,7 @@
 #include "detached/linux/event_queue.h"
 
+#include <utility>
+
 namespace detached {
 
 EventQueue::~EventQueue() {
@@ -122,6 +124,15 @@ void EventQueue::postDragLeaveEvent(WindowHandle h) {
 
 void EventQueue::postDropFilesEvent(WindowHandle h, const std::vector<std::string>& paths, int x, int y) {
     postDrag(DragPhase::Drop, h, &paths, x, y);
+}
+
+void EventQueue::postClipboardTextEvent(WindowHandle h, uint64_t requestId, SelectionReadStatus status,
+                                        std::string text) {
+    auto* answer = new ClipboardTextEvent(h);
+    answer->requestId = requestId;
+    answer->status = status;
+    answer->text = std::move(text);
+    post(answer);
 }
 
 void EventQueue::postExitEvent() {

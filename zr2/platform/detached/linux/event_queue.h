@@ -37,6 +37,7 @@ public:
     void postDragOverEvent(WindowHandle h, int x, int y);
     void postDragLeaveEvent(WindowHandle h);
     void postDropFilesEvent(WindowHandle h, const std::vector<std::string>& paths, int x, int y);
+    void postClipboardTextEvent(WindowHandle h, uint64_t requestId, SelectionReadStatus status, std::string text);
     void postExitEvent();
     // Ends the app thread's wait with no record. Any thread, the audio
     // thread included: takes no lock and allocates nothing.

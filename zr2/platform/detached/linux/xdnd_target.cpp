@@ -4,6 +4,8 @@
 #include "detached/linux/uri_list.h"
 #include "detached/linux/xdnd_message.h"
 
+#include <cstdio>
+
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 // X.h names its empty resource id None, as the key vocabulary does.
@@ -24,7 +26,6 @@ constexpr const char* kAtomNames[kAtomCount] = {
 };
 
 constexpr long kVersion = 5;
-constexpr long kMaxPropertyLongs = 1 << 20;
 
 bool listHas(Display* display, Window window, Atom list, Atom wanted) {
     Atom type = 0;
@@ -56,8 +57,9 @@ void XdndTarget::makeAware(unsigned long window) {
 void XdndTarget::reset() {
     source = target = 0;
     handle = kNoWindow;
-    offersUris = havePaths = entered = dropPending = havePosition = false;
+    offersUris = havePaths = entered = dropPending = havePosition = listWhole = false;
     paths.clear();
+    reader.cancel();
 }
 
 void XdndTarget::sendToSource(unsigned long type, bool accept, long l2, long l4) {
@@ -85,8 +87,12 @@ bool XdndTarget::clientMessage(const XEvent& event, WindowHandle windowHandle, E
             offersUris |= Atom(message.data.l[i]) == atoms[kUriList];
         if (moreTypes && !offersUris)
             offersUris = listHas(display, source, atoms[kTypeList], atoms[kUriList]);
-        if (offersUris)
-            XConvertSelection(display, atoms[kSelection], atoms[kUriList], atoms[kData], target, CurrentTime);
+        if (offersUris) {
+            events = &queue;
+            reader.init(display, target, kAtomNames[kData]);
+            reader.start(atoms[kSelection], atoms[kUriList], CurrentTime, kMaxListBytes,
+                         [this](SelectionData& data) { listRead(data); });
+        }
         return true;
     }
     if (Window(message.data.l[0]) != source || handle != windowHandle) {
@@ -128,6 +134,14 @@ bool XdndTarget::clientMessage(const XEvent& event, WindowHandle windowHandle, E
 }
 
 void XdndTarget::finishDrop(EventQueue& queue) {
+    // A list not had whole gives no paths at all.
+    if (!listWhole) {
+        if (entered)
+            queue.postDragLeaveEvent(handle);
+        sendFinished(false);
+        reset();
+        return;
+    }
     if (!entered)
         queue.postDragEnterEvent(handle, paths, x, y);
     queue.postDropFilesEvent(handle, paths, x, y);
@@ -136,31 +150,31 @@ void XdndTarget::finishDrop(EventQueue& queue) {
     reset();
 }
 
-bool XdndTarget::selectionArrived(const XEvent& event, EventQueue& queue) {
-    const XSelectionEvent& selection = event.xselection;
-    if (selection.selection != atoms[kSelection])
-        return false;
-    if (selection.requestor != target || handle == kNoWindow)
-        return true;
-    Atom type = 0;
-    int format = 0;
-    unsigned long count = 0, after = 0;
-    unsigned char* data = nullptr;
-    if (selection.property == atoms[kData])
-        XGetWindowProperty(display, target, atoms[kData], 0, kMaxPropertyLongs, True, AnyPropertyType, &type,
-                           &format, &count, &after, &data);
-    if (data && format == 8)
-        paths = parseUriList(std::string_view(reinterpret_cast<const char*>(data), count));
-    if (data)
-        XFree(data);
+bool XdndTarget::handleEvent(const XEvent& event, EventQueue& queue) {
+    events = &queue;
+    return reader.handleEvent(event);
+}
+
+void XdndTarget::expire(std::chrono::steady_clock::time_point now, EventQueue& queue) {
+    events = &queue;
+    reader.expire(now);
+}
+
+void XdndTarget::listRead(SelectionData& data) {
+    if (data.status == SelectionReadStatus::Cancelled || handle == kNoWindow || !events)
+        return;
+    listWhole = data.status == SelectionReadStatus::Whole && data.format == 8;
+    if (listWhole)
+        paths = parseUriList(data.bytes);
+    else if (data.status != SelectionReadStatus::Refused)
+        std::fprintf(stderr, "the dragged files are not taken: their list came %s\n", describe(data.status));
     havePaths = true;
     if (dropPending) {
-        finishDrop(queue);
+        finishDrop(*events);
     } else if (havePosition && !entered) {
-        queue.postDragEnterEvent(handle, paths, x, y);
+        events->postDragEnterEvent(handle, paths, x, y);
         entered = true;
     }
-    return true;
 }
 
 void XdndTarget::forget(WindowHandle windowHandle) {

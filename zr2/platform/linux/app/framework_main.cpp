@@ -58,6 +58,12 @@ PlatformHostServices nativeServices(BackendDetached& backend) {
         backend.setMouseCursor(v, 0, custom);
     };
     services.getClipboardText = [] { return detached::clipboardGetText(); };
+    services.requestClipboardText = [](uint64_t id, size_t maxBytes, std::string& known) {
+        // Our own text needs no round trip: a paste right after a copy
+        // lands before the keys typed after it.
+        if (detached::clipboardOwnText(known)) return ClipboardTextAsk::KnownNow;
+        return detached::clipboardRequestText(id, maxBytes) ? ClipboardTextAsk::Asked : ClipboardTextAsk::Unavailable;
+    };
     services.setClipboardText = [](std::string_view text) {
         detached::clipboardSetText(std::string(text).c_str());
     };

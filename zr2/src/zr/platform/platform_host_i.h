@@ -12,6 +12,7 @@
 #include "zr/platform/native_menu_request.h"
 #include "zr/platform/platform_monitor.h"
 #include "zr/styling/css/color_scheme.h"
+#include "zr/platform/clipboard_text.h"
 
 namespace zr {
 
@@ -72,6 +73,8 @@ public:
     virtual void invokeFileDialogClosed(platform::FileDialogKind kind, platform::DialogStatus status,
                                         std::span<const qk::ImmutableString> paths) = 0;
     virtual void invokeMessageBoxClosed(platform::MessageBoxButton button) = 0;
+    // The answer to the services' requestClipboardText of that id.
+    virtual void invokeClipboardText(uint64_t id, const ClipboardTextResult& result) { (void)id, (void)result; }
     virtual void invokeMenuClosed(const platform::NativeMenuSelection& selection) = 0;
     virtual void invokeMonitorsChanged() = 0;
     // The desktop's light or dark preference, at the start and on each change.

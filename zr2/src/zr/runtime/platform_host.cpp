@@ -39,6 +39,12 @@ qk::ImmutableString getClipboardText(void* user) {
     return qk::ImmutableString(static_cast<PlatformHostServices*>(user)->getClipboardText());
 }
 
+ClipboardTextAsk requestClipboardText(void* user, uint64_t id, size_t maxBytes, std::string& known) {
+    auto* services = static_cast<PlatformHostServices*>(user);
+    return services->requestClipboardText ? services->requestClipboardText(id, maxBytes, known)
+                                          : ClipboardTextAsk::Unavailable;
+}
+
 } // namespace
 
 PlatformHost::PlatformHost(ProcessEnv& env, RendererI* renderer, RendererViewportI* windows)
@@ -49,6 +55,7 @@ PlatformHost::~PlatformHost() {
     if (io.clipboardUser == &services) {
         io.setClipboardTextFn = nullptr;
         io.getClipboardTextFn = nullptr;
+        io.requestClipboardTextFn = nullptr;
         io.clipboardUser = nullptr;
     }
 }
@@ -58,6 +65,7 @@ void PlatformHost::setServices(PlatformHostServices newServices) {
     const bool clipboard = services.getClipboardText && services.setClipboardText;
     io.setClipboardTextFn = clipboard ? &setClipboardText : nullptr;
     io.getClipboardTextFn = clipboard ? &getClipboardText : nullptr;
+    io.requestClipboardTextFn = clipboard && services.requestClipboardText ? &requestClipboardText : nullptr;
     io.clipboardUser = clipboard ? &services : nullptr;
 }
 
@@ -301,6 +309,10 @@ void PlatformHost::invokeFileDialogClosed(platform::FileDialogKind, platform::Di
 void PlatformHost::invokeMessageBoxClosed(platform::MessageBoxButton button) {
     makeAnswerContextCurrent(env);
     io.invokeMessageBoxClosed(toFramework(button));
+}
+
+void PlatformHost::invokeClipboardText(uint64_t id, const ClipboardTextResult& result) {
+    io.invokeClipboardText(id, result);
 }
 
 // The framework draws its own menus; the native layer never shows one.

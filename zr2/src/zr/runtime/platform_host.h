@@ -29,6 +29,9 @@ struct PlatformHostServices {
     qk::Function<void(Viewport*, void*)> setCustomCursor;
     qk::Function<std::string()> getClipboardText;
     qk::Function<void(std::string_view)> setClipboardText;
+    // Asks for the text without waiting (at most that many bytes); the
+    // answer comes through invokeClipboardText with the id.
+    qk::Function<ClipboardTextAsk(uint64_t, size_t, std::string&)> requestClipboardText;
     // The screens as they are now; asked when they change.
     qk::Function<std::vector<PlatformMonitor>()> monitors;
 };
@@ -90,6 +93,7 @@ public:
     void invokeFileDialogClosed(platform::FileDialogKind kind, platform::DialogStatus status,
                                 std::span<const qk::ImmutableString> paths) override;
     void invokeMessageBoxClosed(platform::MessageBoxButton button) override;
+    void invokeClipboardText(uint64_t id, const ClipboardTextResult& result) override;
     void invokeMenuClosed(const platform::NativeMenuSelection& selection) override;
     void invokeMonitorsChanged() override;
     void invokeColorSchemeChanged(css::ColorScheme scheme) override;

@@ -403,6 +403,10 @@ void PlatformIO::invokeColorSchemeChanged(css::ColorScheme scheme) {
     if (previous != nullptr) ZRSystem::setCurrentContext(previous);
 }
 
+void PlatformIO::invokeClipboardText(uint64_t id, const ClipboardTextResult& result) {
+    clipboardReads.answer(id, result);
+}
+
 void PlatformIO::invokeFileDialogClosed(bool accepted, std::span<const qk::ImmutableString> paths, bool shown) {
     Context* ctx = ZRSystem::getCurrentContext();
     if (ctx == nullptr) return;

@@ -5,6 +5,7 @@
 #include "zr/input/input_types.h"
 #include "zr/input/mouse_cursor.h"
 #include "zr/platform/platform_monitor.h"
+#include "zr/runtime/clipboard_text_reads.h"
 #include "zr/runtime/frame_cost.h"
 #include "zr/runtime/input_event.h"
 #include "zr/widget/widget_listener.h"
@@ -193,7 +194,15 @@ public:
     // Installed by the native layer; null means the process-local clipboard.
     void (*setClipboardTextFn)(void* user, std::string_view text) = nullptr;
     qk::ImmutableString (*getClipboardTextFn)(void* user) = nullptr;
+    // Asks for the text without waiting; the answer comes through
+    // invokeClipboardText with the same id, unless the platform knew the
+    // text at once and gave it in `known`.
+    ClipboardTextAsk (*requestClipboardTextFn)(void* user, uint64_t id, size_t maxBytes,
+                                               std::string& known) = nullptr;
     void* clipboardUser = nullptr;
+    ClipboardTextReads clipboardReads;
+    // The platform's answer to requestClipboardTextFn; not buffered.
+    void invokeClipboardText(uint64_t id, const ClipboardTextResult& result);
 
 private:
     // True when the event was stored; false means run it now.

@@ -20,6 +20,7 @@
 #include "zr/widget/widget_enums.h"
 
 #include <cstdint>
+#include <memory>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
@@ -244,8 +245,18 @@ public:
     void insertDuplicateLines();
     void cut();
     void copy();
+    // Asks for the clipboard's text and inserts it at the caret once it
+    // comes (another program may take a while): over the selection of that
+    // moment, as one undo step, as GTK's entries do. Dropped when the engine
+    // is gone or its whole text was set anew meanwhile.
     void paste();
     void del();
+    // The most a paste takes, in bytes; beyond it the text is cut and the
+    // listener told. 0: the default for the kind of text.
+    void setPasteLimit(size_t bytes) { pasteLimitBytes = bytes; }
+    size_t pasteLimit() const;
+    static constexpr size_t kSingleLinePasteBytes = size_t(65535) * 4;
+    static constexpr size_t kMultilinePasteBytes = size_t(256) << 20;
 
     // ---- Input -----------------------------------------------------------------------
     bool keyDown(Key key, ModifierKeys modifiers, int character);
@@ -324,6 +335,12 @@ public:
     TextAlign defaultAlign = TextAlign::Undefined;
     bool contentWidthStale = false;
     uint8_t scrollbarLockCount = 0;
+    size_t pasteLimitBytes = 0;
+    // Changes each time the whole text is replaced: a paste asked for
+    // before then no longer fits the text.
+    uint32_t documentGeneration = 0;
+    // Lives as long as the engine: pastes still on their way look at it.
+    std::shared_ptr<int> pasteAlive = std::make_shared<int>(0);
 
 private:
     // Global offsets are found from the block of the last lookup, whose

@@ -158,11 +158,21 @@ void StyleEdit::afterUserEdit(bool scroll) {
     invokeOnChange();
 }
 
+size_t StyleEdit::pasteLimit() const {
+    if (pasteLimitBytes != 0) return pasteLimitBytes;
+    return multiline ? kMultilinePasteBytes : kSingleLinePasteBytes;
+}
+
 void StyleEdit::paste() {
-    const qk::ImmutableString text = ZRSystem::getClipboardText();
-    if (text.empty()) return;
-    insertText(text.view(), false, false);
-    afterUserEdit(true);
+    std::weak_ptr<int> alive = pasteAlive;
+    const uint32_t generation = documentGeneration;
+    ZRSystem::requestClipboardText(pasteLimit(), [this, alive, generation](const ClipboardTextResult& result) {
+        if (alive.expired() || generation != documentGeneration) return;
+        if (!result.problem.empty() && listener != nullptr) listener->onPasteProblem(result.problem);
+        if (result.text.empty()) return;
+        insertText(result.text.view(), false, false);
+        afterUserEdit(true);
+    });
 }
 
 // The Delete key reaches a field as this command too: without a selection
