@@ -44,6 +44,8 @@ TEST_F(StyleEditHostile, FiftyMegabytesOnOneLine) {
         for (size_t i = 4096; i < huge.size(); i += 4096)
             huge[i] = ' ';
         edit->setMultiline(multiline);
+        // The whole of it, past a single-line engine's own bound.
+        edit->setPasteLimit(huge.size());
         set("start end");
         moveTo(6);
         ZRSystem::setClipboardText(huge);
@@ -55,6 +57,44 @@ TEST_F(StyleEditHostile, FiftyMegabytesOnOneLine) {
         EXPECT_EQ(checkInvariants(*edit), "");
         edit->undo();
         EXPECT_EQ(text(), "start end");
+    }
+}
+
+// A paste beyond the engine's bound keeps the text's beginning in whole
+// characters, says it was cut, and is one undo step.
+TEST_F(StyleEditHostile, APasteBeyondTheBoundIsCutAndSaysSo) {
+    struct Case {
+        bool multiline;
+        size_t limit;  // 0: the engine's default
+        std::string offered;
+        size_t keptBytes;
+    };
+    const std::string snowmen = [] {
+        std::string text;
+        while (text.size() < StyleEdit::kSingleLinePasteBytes + 10)
+            text += "\xE2\x98\x83";  // three bytes each
+        return text;
+    }();
+    const Case cases[] = {
+        {false, 0, snowmen, StyleEdit::kSingleLinePasteBytes / 3 * 3},
+        {true, 0, snowmen, snowmen.size()},
+        {true, 10, "abcdefghijklmnop", 10},
+        {false, 7, "\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9", 6},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.keptBytes);
+        edit->setMultiline(c.multiline);
+        edit->setPasteLimit(c.limit);
+        set("");
+        listener.pasteProblems.clear();
+        ZRSystem::setClipboardText(c.offered);
+        edit->paste();
+        ZRSystem::setClipboardText("");
+        EXPECT_EQ(text().size(), c.keptBytes);
+        EXPECT_EQ(text(), c.offered.substr(0, c.keptBytes));
+        EXPECT_EQ(listener.pasteProblems.size(), c.keptBytes < c.offered.size() ? 1u : 0u);
+        edit->undo();
+        EXPECT_EQ(text(), "");
     }
 }
 

@@ -334,7 +334,7 @@ void ZRSystem::requestClipboardText(size_t maxBytes, ClipboardTextReads::Receive
         // The answer runs in the asking context, unless that one is gone.
         Context* asking = ms_currentContext;
         auto inContext = [asking, onText = std::move(onText)](const ClipboardTextResult& result) mutable {
-            bool live = false;
+            bool live = asking == nullptr;
             ms_processEnv->forEachContext([&](Context* ctx) { live |= ctx == asking; });
             if (!live) return;
             Context* previous = ms_currentContext;
