@@ -189,10 +189,12 @@ void Clipboard::continueTransfer(const XEvent& event) {
 
 bool clipboardSetText(const char* text) {
     Context* context = Context::current();
-    if (context && text)
+    if (context && text) {
+        context->getClipboard().shareText(std::make_shared<const std::string>(text));
         context->mainQueue.async([context, copy = std::string(text)]() mutable {
             context->getClipboard().setText(std::move(copy));
         });
+    }
     return true;
 }
 
@@ -200,6 +202,7 @@ bool clipboardSetImage(const uint8_t* png, size_t size) {
     Context* context = Context::current();
     if (!context || !png || size == 0)
         return false;
+    context->getClipboard().shareText(nullptr);
     context->mainQueue.async([context, copy = std::vector<uint8_t>(png, png + size)]() mutable {
         context->getClipboard().setImage(std::move(copy));
     });

@@ -65,8 +65,11 @@ public:
     // When the read in progress gives up unless the owner is heard from;
     // time_point::max() with none. expireReads ends it once that passed.
     std::chrono::steady_clock::time_point readDeadline() const { return reader.deadline(); }
-    // Any thread: the text we hold the selection with, null for none.
+    // Any thread: the text we hold the selection with, null for none. A
+    // copy on the app thread shares its text at once, before the main
+    // thread takes the selection, so that a paste right after it finds it.
     std::shared_ptr<const std::string> ownText() const;
+    void shareText(std::shared_ptr<const std::string> text);
     void expireReads(std::chrono::steady_clock::time_point now) { reader.expire(now); }
 
     // Selection requests, ownership loss and the steps of our INCR transfers;
@@ -125,7 +128,6 @@ private:
     // cleared as we lose it.
     mutable std::mutex ownTextMutex;
     std::shared_ptr<const std::string> sharedText;
-    void shareText(std::shared_ptr<const std::string> text);
     std::deque<Read> reads;
     bool runningReads = false;
 };
