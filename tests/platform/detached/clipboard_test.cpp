@@ -205,6 +205,20 @@ TEST_F(ClipboardConcurrent, LatinOneStringIsConvertedAndBrokenUtf8ReadsAsEmpty) 
     xclip.reset();
     offerWithXclip("bad \xff\xfe bytes", "UTF8_STRING");
     EXPECT_EQ(clipboardGetText(), "");
+    xclip.reset();
+    offerWithXclip("only plain ☃", "text/plain");
+    EXPECT_EQ(clipboardGetText(), "only plain ☃");
+}
+
+// Read by the main loop without holding it: the whole of it arrives.
+TEST_F(ClipboardConcurrent, AHundredMegabytePasteArrivesWhole) {
+    std::string text(size_t(100) << 20, 'h');
+    for (size_t i = 0; i < text.size(); i += 4096)
+        text[i] = '\n';
+    offerWithXclip(text, "UTF8_STRING");
+    std::string received = clipboardGetText();
+    EXPECT_EQ(received.size(), text.size());
+    EXPECT_TRUE(received == text);
 }
 
 TEST_F(ClipboardConcurrent, AnotherOwnerReplacesOurText) {
