@@ -4,11 +4,9 @@
 #include <stdlib.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <chrono>
 #include <fstream>
 #include <memory>
-#include <thread>
 #include <optional>
 #include <string>
 
@@ -18,6 +16,7 @@
 #include "detached/linux/clipboard_data.h"
 #include "detached/linux/context.h"
 #include "main_loop_thread.h"
+#include "selection_source.h"
 #include "x_server.h"
 
 #include <X11/Xatom.h>
@@ -228,111 +227,6 @@ TEST_F(ClipboardConcurrent, AnotherOwnerReplacesOurText) {
     EXPECT_EQ(clipboardGetText(), "theirs");
 }
 
-// How a hostile CLIPBOARD owner answers: all at once, in one-byte INCR
-// chunks at a slow pace, or after a long stream of SelectionNotify events
-// that answer nothing.
-enum class OwnerPace { AtOnce, Trickle, NoiseFirst };
-
-// Owns the CLIPBOARD from a thread of its own with text, answering as its
-// pace says. A slow owner takes far longer than the reads of the tests
-// allow, and then completes the transfer.
-class HostileOwner {
-public:
-    HostileOwner(std::string text, OwnerPace pace) : text(std::move(text)), pace(pace) {
-        display = XOpenDisplay(test::XServer::shared().display());
-        window = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 1, 1, 0, 0, 0);
-        clipboard = XInternAtom(display, "CLIPBOARD", False);
-        incr = XInternAtom(display, "INCR", False);
-        utf8 = XInternAtom(display, "UTF8_STRING", False);
-        XSetSelectionOwner(display, clipboard, window, CurrentTime);
-        XSync(display, False);
-        thread = std::thread([this] { serve(); });
-    }
-    ~HostileOwner() {
-        stop = true;
-        thread.join();
-        XDestroyWindow(display, window);
-        XCloseDisplay(display);
-    }
-
-private:
-    static constexpr int kSlowSteps = 400;
-    static constexpr auto kStepPause = std::chrono::milliseconds(10);
-
-    void serve() {
-        pollfd connection{ConnectionNumber(display), POLLIN, 0};
-        while (!stop) {
-            if (XPending(display) == 0) {
-                ::poll(&connection, 1, 20);
-                continue;
-            }
-            XEvent event;
-            XNextEvent(display, &event);
-            if (event.type == SelectionRequest)
-                answer(event.xselectionrequest);
-            else if (event.type == PropertyNotify && event.xproperty.state == PropertyDelete && sending)
-                sendChunk();
-        }
-    }
-
-    void notify(const XSelectionRequestEvent& request, Atom target, Atom property) {
-        XEvent reply{};
-        reply.xselection.type = SelectionNotify;
-        reply.xselection.requestor = request.requestor;
-        reply.xselection.selection = request.selection;
-        reply.xselection.target = target;
-        reply.xselection.property = property;
-        reply.xselection.time = request.time;
-        XSendEvent(display, request.requestor, False, NoEventMask, &reply);
-        XFlush(display);
-    }
-
-    void answer(const XSelectionRequestEvent& request) {
-        if (pace == OwnerPace::NoiseFirst)
-            for (int i = 0; i < kSlowSteps && !stop; ++i) {
-                notify(request, XA_PRIMARY, 0);  // names another target: no answer
-                std::this_thread::sleep_for(kStepPause);
-            }
-        if (pace != OwnerPace::Trickle) {
-            XChangeProperty(display, request.requestor, request.property, utf8, 8, PropModeReplace,
-                            reinterpret_cast<const unsigned char*>(text.data()), int(text.size()));
-            notify(request, request.target, request.property);
-            return;
-        }
-        XSelectInput(display, request.requestor, PropertyChangeMask);
-        long size = long(text.size());
-        XChangeProperty(display, request.requestor, request.property, incr, 32, PropModeReplace,
-                        reinterpret_cast<const unsigned char*>(&size), 1);
-        requestor = request.requestor;
-        property = request.property;
-        sent = 0;
-        sending = true;
-        notify(request, request.target, request.property);
-    }
-
-    void sendChunk() {
-        std::this_thread::sleep_for(kStepPause);
-        size_t size = std::min<size_t>(1, text.size() - sent);
-        XChangeProperty(display, requestor, property, utf8, 8, PropModeReplace,
-                        reinterpret_cast<const unsigned char*>(text.data() + sent), int(size));
-        sent += size;
-        sending = size > 0;
-        XFlush(display);
-    }
-
-    std::string text;
-    OwnerPace pace;
-    Display* display = nullptr;
-    Window window = 0;
-    Atom clipboard = 0, incr = 0, utf8 = 0;
-    Window requestor = 0;
-    Atom property = 0;
-    size_t sent = 0;
-    bool sending = false;
-    std::atomic<bool> stop{false};
-    std::thread thread;
-};
-
 // A text read of a clipboard on this thread's own connection, its events
 // handled as the main loop handles them.
 ClipboardText readText(Display* display, Clipboard& clipboard, size_t maxBytes) {
@@ -357,29 +251,29 @@ ClipboardText readText(Display* display, Clipboard& clipboard, size_t maxBytes) 
 // bound keeps its first characters and says it was cut.
 TEST(ClipboardReadConcurrent, AReadEndsByItsIdleTimeAndSizeLimitWhateverTheOwnerDoes) {
     ASSERT_TRUE(test::XServer::shared().isRunning());
-    const std::string slowText(400, 's');  // one chunk per pause: seconds in all
+    const std::string slowText(test::SelectionSource::kSlowSteps, 's');  // one chunk per pause
     struct Case {
         const char* name;
         std::string offered;
-        OwnerPace pace;
+        test::Answer pace;
         std::chrono::milliseconds idle;
         SelectionReadStatus status;
         std::string read;
     };
     const Case cases[] = {
-        {"at once", "plain text", OwnerPace::AtOnce, 300ms, SelectionReadStatus::Whole, "plain text"},
-        {"larger than the limit", std::string(1000, 'x') + "\xC3\xA9", OwnerPace::AtOnce, 300ms,
+        {"at once", "plain text", test::Answer::AtOnce, 300ms, SelectionReadStatus::Whole, "plain text"},
+        {"larger than the limit", std::string(1000, 'x') + "\xC3\xA9", test::Answer::AtOnce, 300ms,
          SelectionReadStatus::TooLarge, std::string(1000, 'x')},
         // Each chunk comes well within the idle time, though all of them
         // take far longer.
-        {"trickled chunks", slowText, OwnerPace::Trickle, SelectionReader::kIdleTimeout, SelectionReadStatus::Whole,
+        {"trickled chunks", slowText, test::Answer::Trickle, SelectionReader::kIdleTimeout, SelectionReadStatus::Whole,
          slowText},
-        {"unrelated notices first", "late", OwnerPace::NoiseFirst, 300ms, SelectionReadStatus::TimedOut, ""},
+        {"unrelated notices first", "late", test::Answer::NoiseFirst, 300ms, SelectionReadStatus::TimedOut, ""},
     };
     Display* display = XOpenDisplay(test::XServer::shared().display());
     ASSERT_NE(display, nullptr);
     for (const Case& c : cases) {
-        HostileOwner owner(c.offered, c.pace);
+        test::SelectionSource owner(test::XServer::shared().display(), "CLIPBOARD", c.pace, c.offered);
         Clipboard clipboard;
         clipboard.init(display);
         clipboard.setReadLimits(c.idle, Clipboard::kReadLimitBytes);

@@ -40,18 +40,9 @@ std::string longCommentedList() {
     return list + "file:///tmp/secret-not-this.txt\r\n";
 }
 
-// One read on a window of this connection, driven by this thread as the
-// main loop drives it: events as they come, the deadline when nothing does.
-SelectionData readSelection(Display* display, const char* selectionName, size_t maxBytes,
-                            std::chrono::milliseconds idle) {
-    const Window window = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 1, 1, 0, 0, 0);
-    XSelectInput(display, window, PropertyChangeMask);
-    SelectionReader reader;
-    reader.init(display, window, "ZR_TEST_DATA");
-    reader.setIdleTimeout(idle);
-    std::optional<SelectionData> result;
-    reader.start(XInternAtom(display, selectionName, False), XInternAtom(display, "UTF8_STRING", False),
-                 CurrentTime, maxBytes, [&](SelectionData& data) { result = std::move(data); });
+// Drives a read as the main loop does, events as they come and the
+// deadline when nothing does, until it has ended.
+void runUntilEnded(Display* display, SelectionReader& reader, const std::optional<SelectionData>& result) {
     pollfd connection{ConnectionNumber(display), POLLIN, 0};
     while (!result) {
         while (!result && XPending(display) > 0) {
@@ -65,6 +56,20 @@ SelectionData readSelection(Display* display, const char* selectionName, size_t 
         const auto left = std::chrono::ceil<std::chrono::milliseconds>(reader.deadline() - SelectionReader::Clock::now());
         ::poll(&connection, 1, int(std::clamp<long long>(left.count(), 0, 1000)));
     }
+}
+
+// One read on a window of this connection.
+SelectionData readSelection(Display* display, const char* selectionName, size_t maxBytes,
+                            std::chrono::milliseconds idle) {
+    const Window window = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 1, 1, 0, 0, 0);
+    XSelectInput(display, window, PropertyChangeMask);
+    SelectionReader reader;
+    reader.init(display, window, "ZR_TEST_DATA");
+    reader.setIdleTimeout(idle);
+    std::optional<SelectionData> result;
+    reader.start(XInternAtom(display, selectionName, False), XInternAtom(display, "UTF8_STRING", False),
+                 CurrentTime, maxBytes, [&](SelectionData& data) { result = std::move(data); });
+    runUntilEnded(display, reader, result);
     XDestroyWindow(display, window);
     XSync(display, False);
     return *result;
@@ -148,31 +153,19 @@ TEST_F(SelectionReaderTest, AnAbandonedTransferDoesNotLeakIntoTheNextRead) {
     reader.init(display, window, "ZR_TEST_DATA");
     const std::string endless(256 << 10, 'e');
     std::optional<SelectionData> result;
-    auto runUntilDone = [&] {
-        pollfd connection{ConnectionNumber(display), POLLIN, 0};
-        while (!result) {
-            while (!result && XPending(display) > 0) {
-                XEvent event;
-                XNextEvent(display, &event);
-                reader.handleEvent(event);
-            }
-            if (!result)
-                ::poll(&connection, 1, 100);
-        }
-    };
     const Atom utf8 = XInternAtom(display, "UTF8_STRING", False);
     {
         SelectionSource hostile(test::XServer::shared().display(), "ZR_TEST_FIRST", Answer::IncrForever, endless);
         reader.start(XInternAtom(display, "ZR_TEST_FIRST", False), utf8, CurrentTime, 1 << 20,
                      [&](SelectionData& data) { result = std::move(data); });
-        runUntilDone();
+        runUntilEnded(display, reader, result);
         EXPECT_EQ(result->status, SelectionReadStatus::TooLarge);
         result.reset();
         const std::string honest = "the second owner's text";
         SelectionSource second(test::XServer::shared().display(), "ZR_TEST_SECOND", Answer::AtOnce, honest);
         reader.start(XInternAtom(display, "ZR_TEST_SECOND", False), utf8, CurrentTime, 1 << 20,
                      [&](SelectionData& data) { result = std::move(data); });
-        runUntilDone();
+        runUntilEnded(display, reader, result);
         EXPECT_EQ(result->status, SelectionReadStatus::Whole);
         EXPECT_EQ(result->bytes, honest);
     }

@@ -76,6 +76,14 @@ void SelectionSource::answer(const XSelectionRequestEvent& request) {
     }
     switch (how) {
     case Answer::Never: return;
+    case Answer::NoiseFirst:
+        for (int i = 0; i < kSlowSteps && !stop; ++i) {
+            XSelectionRequestEvent other = request;
+            other.target = XA_PRIMARY;  // names another target: no answer
+            notify(other, 0);
+            std::this_thread::sleep_for(kStepPause);
+        }
+        [[fallthrough]];
     case Answer::AtOnce:
         XChangeProperty(display, request.requestor, request.property, type, 8, PropModeReplace, bytes, int(data.size()));
         notify(request, request.property);
@@ -88,6 +96,7 @@ void SelectionSource::answer(const XSelectionRequestEvent& request) {
         notify(request, request.property);
         return;
     case Answer::Incr:
+    case Answer::Trickle:
     case Answer::DiesMidIncr:
     case Answer::IncrForever: {
         XSelectInput(display, request.requestor, PropertyChangeMask);
@@ -106,7 +115,10 @@ void SelectionSource::answer(const XSelectionRequestEvent& request) {
 
 void SelectionSource::sendChunk() {
     const size_t at = how == Answer::IncrForever ? sent % std::max<size_t>(data.size(), 1) : sent;
-    const size_t size = std::min(kChunkBytes, data.size() - std::min(at, data.size()));
+    const size_t chunk = how == Answer::Trickle ? 1 : kChunkBytes;
+    if (how == Answer::Trickle)
+        std::this_thread::sleep_for(kStepPause);
+    const size_t size = std::min(chunk, data.size() - std::min(at, data.size()));
     XChangeProperty(display, requestor, property, type, 8, PropModeReplace,
                     reinterpret_cast<const unsigned char*>(data.data() + at), int(size));
     sent += size;

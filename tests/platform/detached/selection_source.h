@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <string>
 #include <thread>
 
@@ -18,6 +19,8 @@ enum class Answer {
     Never,        // takes the request and says nothing
     DiesMidIncr,  // a few INCR chunks, then its connection ends
     IncrForever,  // INCR chunks that never end
+    Trickle,      // INCR chunks of one byte at a slow pace, then the end
+    NoiseFirst,   // a long run of notices that answer nothing, then the data
 };
 
 // An X client of its own on a thread of its own that owns a selection and
@@ -26,6 +29,9 @@ enum class Answer {
 class SelectionSource {
 public:
     static constexpr size_t kChunkBytes = 64 << 10;
+    // The slow answers' steps: seconds in all.
+    static constexpr int kSlowSteps = 400;
+    static constexpr auto kStepPause = std::chrono::milliseconds(10);
 
     SelectionSource(const char* displayName, const char* selection, Answer answer, std::string data,
                     const char* type = "UTF8_STRING");
