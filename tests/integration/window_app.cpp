@@ -295,6 +295,9 @@ void WindowApp::dragOver(int x, int y) {
 void WindowApp::dragLeave() {
     if (host) host->invokeDragLeave(eventTarget());
 }
+uint32_t WindowApp::dropEffect() const {
+    return host != nullptr ? host->dropEffect() : 0;
+}
 void WindowApp::dropFiles(std::span<const qk::ImmutableString> paths, int x, int y) {
     if (host) host->invokeDropFiles(eventTarget(), paths, {x, y});
 }

@@ -187,6 +187,8 @@ public:
     // is up; nothing when none is held. Main thread, mutex held.
     void holdPointer(XWindowId window);
     Clipboard& getClipboard() { return clipboard; }  // main thread
+    // Hands the app thread's drop effect to the drag awaiting it. Main thread.
+    void answerDrag(uint32_t serial, DropEffect effect);
     // The mouse lock of the window, on and off (see MouseLock). Main thread.
     void lockMouse(WindowHandle handle, XWindowId window);
     void unlockMouse(WindowHandle handle);

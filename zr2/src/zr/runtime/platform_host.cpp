@@ -396,6 +396,10 @@ void PlatformHost::drawWindows() {
     presented = swapped;
 }
 
+uint32_t PlatformHost::dropEffect() const {
+    return io.dropEffect;
+}
+
 PointerLockRequest PlatformHost::takePointerLockRequest() {
     PointerLockRequest request;
     request.lock = io.mouseLockViewport;

@@ -105,6 +105,7 @@ public:
     // The process frame, then drawing; the wait the framework allows in ms
     // (0 while anything moves), or -1 once every context wants to close.
     PointerLockRequest takePointerLockRequest() override;
+    uint32_t dropEffect() const override;
     void setKeyLayoutCharFunction(KeyLayoutCharFn fn) override;
     int frame() override;
     bool framePresented() const override { return presented; }
