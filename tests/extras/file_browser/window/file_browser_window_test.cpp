@@ -24,6 +24,7 @@
 #include <utility>
 
 // Last: Xlib's macros clash with the framework's names.
+#include "child_process.h"
 #include "xdnd_drag_source.h"
 #include "xdnd_drop_target.h"
 
@@ -297,6 +298,40 @@ TEST_F(FileBrowserWindowConcurrent, CtrlCAndCtrlVCopyAFileIntoTheSelectedFolder)
     ASSERT_TRUE(stepUntil([&] { return fs::exists(dir / "shown" / "target" / "take one.txt"); }))
         << saveLastFrame("paste");
     EXPECT_TRUE(fs::exists(dir / "shown" / "take one.txt"));
+}
+
+// What other programs read after Ctrl+C on a row: the path as text and its
+// URI as text/uri-list; a name that is no UTF-8 goes as its URI in the text
+// too, so no reader gets invalid UTF-8.
+TEST_F(FileBrowserWindowConcurrent, CtrlCOffersThePathAsTextAndAsItsUri) {
+    const std::string latin1Name = "n\xE9" "e-latin1.txt";
+    std::ofstream(dir / "shown" / latin1Name) << "x\n";
+    ASSERT_TRUE(stepUntil([&] { return row(latin1Name) != nullptr; })) << saveLastFrame("listing");
+    settle();
+    const std::string uriOfLatin1 = "file://" + (dir / "shown").string() + "/n%E9e-latin1.txt\r\n";
+    struct Case {
+        std::string name;
+        std::string text;
+        std::string uriList;
+    };
+    const Case cases[] = {
+        {"take one.txt", shown("take one.txt") + "\n", "file://" + (dir / "shown").string() + "/take%20one.txt\r\n"},
+        {latin1Name, uriOfLatin1, uriOfLatin1},
+    };
+    auto read = [](const char* target) {
+        return detached::test::ChildProcess::capture({"xclip", "-o", "-selection", "clipboard", "-t", target});
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        const qk::Vec2T<int> at = nameOf(c.name);
+        ASSERT_GE(at.x, 0);
+        clickSettled(at.x, at.y);
+        ASSERT_EQ(browser->getSelectedFilePath().view(), shown(c.name)) << saveLastFrame("select");
+        chord(XK_Control_L, XK_c);
+        EXPECT_TRUE(stepUntil([&] { return read("text/uri-list") == c.uriList; })) << read("text/uri-list");
+        EXPECT_EQ(read("UTF8_STRING"), c.text);
+        EXPECT_EQ(read("STRING"), c.text) << "ASCII, so Latin-1 too";
+    }
 }
 
 TEST_F(FileBrowserWindowConcurrent, FolderIconsFollowExpansionAndTheNameEditorSkipsTheIcon) {

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "detached/linux/clipboard_offer.h"
+
 struct _XDisplay;
 union _XEvent;
 
@@ -39,6 +41,8 @@ public:
     void setChunkLimit(size_t bytes);
 
     void setText(std::string text);
+    // Files: the text names them for people, the URI list for programs.
+    void setFiles(std::string text, std::string uriList);
     void setImage(std::vector<uint8_t> png);
     std::string getText();
     bool hasImage();
@@ -59,11 +63,22 @@ private:
     };
     enum class Content { None, Text, Image };
 
+    // An offer with its names interned.
+    struct Offered {
+        unsigned long target;
+        unsigned long type;
+        std::shared_ptr<const std::string> bytes;
+    };
+
     bool ensureWindow();
     bool ownsSelection() const;
-    void takeOwnership(Content kind, std::string bytes);
+    void takeOwnership(Content kind, std::string bytes, const std::vector<ClipboardOffer>& offers);
+    unsigned long serverTime();
     void answerRequest(const _XEvent& event);
     bool sendData(unsigned long requestor, unsigned long property, unsigned long target);
+    bool sendTargets(unsigned long requestor, unsigned long property);
+    bool sendMultiple(unsigned long requestor, unsigned long property);
+    void sendBytes(unsigned long requestor, unsigned long property, const Offered& offer);
     void continueTransfer(const _XEvent& event);
     std::vector<unsigned long> readTargets();
     // Converts the selection to target; false when the owner refused or did
@@ -81,6 +96,11 @@ private:
     unsigned long atoms[10] = {};
     Content content = Content::None;
     std::shared_ptr<const std::string> data;
+    std::vector<Offered> offered;
+    // When we took the selection, by the server's clock.
+    unsigned long ownedSince = 0;
+    // TIMESTAMP, MULTIPLE, ATOM_PAIR, INTEGER and our clock property.
+    unsigned long ownerAtoms[5] = {};
     std::vector<Outgoing> transfers;
     size_t chunkBytes = 0;
     std::chrono::milliseconds readTimeout = kReadTimeout;
@@ -93,6 +113,7 @@ private:
 // reads give nothing and writes are dropped.
 std::string clipboardGetText();
 bool clipboardSetText(const char* text);
+bool clipboardSetFiles(std::string text, std::string uriList);
 bool clipboardHasImage();
 ClipboardImage clipboardGetImage();
 bool clipboardSetImage(const uint8_t* png, size_t size);

@@ -35,6 +35,10 @@ void setClipboardText(void* user, std::string_view text) {
     static_cast<PlatformHostServices*>(user)->setClipboardText(text);
 }
 
+void setClipboardFiles(void* user, std::string_view text, std::string_view uriList) {
+    static_cast<PlatformHostServices*>(user)->setClipboardFiles(text, uriList);
+}
+
 qk::ImmutableString getClipboardText(void* user) {
     return qk::ImmutableString(static_cast<PlatformHostServices*>(user)->getClipboardText());
 }
@@ -49,6 +53,7 @@ PlatformHost::~PlatformHost() {
     if (io.clipboardUser == &services) {
         io.setClipboardTextFn = nullptr;
         io.getClipboardTextFn = nullptr;
+        io.setClipboardFilesFn = nullptr;
         io.clipboardUser = nullptr;
     }
 }
@@ -58,6 +63,7 @@ void PlatformHost::setServices(PlatformHostServices newServices) {
     const bool clipboard = services.getClipboardText && services.setClipboardText;
     io.setClipboardTextFn = clipboard ? &setClipboardText : nullptr;
     io.getClipboardTextFn = clipboard ? &getClipboardText : nullptr;
+    io.setClipboardFilesFn = clipboard && services.setClipboardFiles ? &setClipboardFiles : nullptr;
     io.clipboardUser = clipboard ? &services : nullptr;
 }
 

@@ -29,6 +29,8 @@ struct PlatformHostServices {
     qk::Function<void(Viewport*, void*)> setCustomCursor;
     qk::Function<std::string()> getClipboardText;
     qk::Function<void(std::string_view)> setClipboardText;
+    // Optional beside the two above: files as text and as a URI list.
+    qk::Function<void(std::string_view text, std::string_view uriList)> setClipboardFiles;
     // The screens as they are now; asked when they change.
     qk::Function<std::vector<PlatformMonitor>()> monitors;
 };

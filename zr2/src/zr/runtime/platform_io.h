@@ -193,6 +193,8 @@ public:
     // Installed by the native layer; null means the process-local clipboard.
     void (*setClipboardTextFn)(void* user, std::string_view text) = nullptr;
     qk::ImmutableString (*getClipboardTextFn)(void* user) = nullptr;
+    // Files: their text for people and their text/uri-list for programs.
+    void (*setClipboardFilesFn)(void* user, std::string_view text, std::string_view uriList) = nullptr;
     void* clipboardUser = nullptr;
 
 private:

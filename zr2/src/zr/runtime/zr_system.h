@@ -183,6 +183,10 @@ public:
 
     // Clipboard: the platform's hooks when installed, else a process-local text.
     static void setClipboardText(std::string_view text);
+    // Copied files: `text` for people, `uriList` (text/uri-list) for
+    // programs that take files; only the text where the clipboard holds text
+    // alone.
+    static void setClipboardFiles(std::string_view text, std::string_view uriList);
     static qk::ImmutableString getClipboardText();
     // The clipboard's image through the backend; without one, none.
     static bool hasClipboardImage();
