@@ -105,6 +105,7 @@ public:
     int frame() override { return sink.frame(); }
     bool framePresented() const override { return sink.presented(); }
     bool verticalSync() const override { return sink.verticalSync(); }
+    uint32_t dropEffect() const override { return sink.dropEffect(); }
     // The backend applies this after each of its frames; the harness has
     // already applied the framework's request, so it only keeps it.
     zr::PointerLockRequest takePointerLockRequest() override { return {heldLock, nullptr, {}}; }

@@ -56,6 +56,8 @@ public:
     virtual void dragOver(int x, int y) { (void)x, (void)y; }
     virtual void dragLeave() {}
     virtual void dropFiles(std::span<const qk::ImmutableString> paths, int x, int y) { (void)paths, (void)x, (void)y; }
+    // What the last frame would do with that drag (0 refused, 1 copy, ...).
+    virtual uint32_t dropEffect() const { return 0; }
     // The answer of a native file dialog; kind and status are the native
     // layer's dialog kind and status as numbers.
     virtual void fileDialogClosed(int kind, int status, std::span<const qk::ImmutableString> paths) {

@@ -44,9 +44,9 @@ protected:
         target = Window(context->getWindow(handle));
         settle();
         drain();
+        heard.clear();
     }
     void TearDown() override {
-        setAllowedDropEffect(DropEffect::None);
         inputShutdown();
         source.reset();
         context.reset();
@@ -75,8 +75,20 @@ protected:
     }
     Lines drain() {
         WindowState state;
-        return app.takeQueued(state);
+        Lines taken = app.takeQueued(state);
+        heard.insert(heard.end(), taken.begin(), taken.end());
+        return heard;
     }
+    // As the app thread after a frame: takes the records, answers with the
+    // effect its widgets gave, and lets the source hear it.
+    void frame(DropEffect effect) {
+        drain();
+        answerDragAfterFrame(effect);
+        context->runOnce();
+        settle();
+    }
+
+    Lines heard;
 
     std::unique_ptr<Context> context;
     std::unique_ptr<DragSource> source;
@@ -86,54 +98,84 @@ protected:
 };
 
 TEST_F(FileDrop, DroppedFilesReachTheAppThreadWithTheirPosition) {
-    setAllowedDropEffect(DropEffect::Copy);
     source->enter(target, source->atom("text/uri-list"));
     settle();
     source->position(target, kLeft + 10, kTop + 20);
     settle();
+    frame(DropEffect::Copy);
     source->position(target, kLeft + 15, kTop + 25);
     settle();
+    frame(DropEffect::Copy);
     source->send(target, "XdndDrop", 0, CurrentTime, 0, 0);
     settle();
-    EXPECT_EQ(drain(), (Lines{
-                           "dragenter 0 10,20 /tmp/kick one.wav /tmp/snare.wav",
-                           "dragover 0 15,25",
-                           "drop 0 15,25 /tmp/kick one.wav /tmp/snare.wav",
-                           "dragleave 0",
-                       }));
-    EXPECT_EQ(source->replies, (Lines{"XdndStatus 1", "XdndStatus 1", "XdndFinished 1"}));
+    frame(DropEffect::Copy);
+    EXPECT_EQ(heard, (Lines{
+                         "dragenter 0 10,20 /tmp/kick one.wav /tmp/snare.wav",
+                         "dragover 0 10,20",
+                         "dragover 0 15,25",
+                         "drop 0 15,25 /tmp/kick one.wav /tmp/snare.wav",
+                         "dragleave 0",
+                     }));
+    EXPECT_EQ(source->replies, (Lines{"XdndStatus 1 XdndActionCopy", "XdndStatus 1 XdndActionCopy",
+                                      "XdndFinished 1 XdndActionCopy"}));
 }
 
-TEST_F(FileDrop, DropIsRefusedWhileTheAppAllowsNoEffect) {
+// Each answer is the effect of the frame after the record it answers: a
+// position over a widget that takes nothing is refused, the next one over
+// one that would move is accepted as a copy (the source must not delete
+// what it dragged), and a drop the widget found it could not take after
+// all is finished as refused.
+TEST_F(FileDrop, EachAnswerCarriesTheEffectOfTheFrameAfterItsRecord) {
     source->enter(target, source->atom("text/uri-list"));
     settle();
     source->position(target, kLeft + 10, kTop + 20);
     settle();
+    EXPECT_EQ(source->replies, Lines{}) << "no answer before the app thread has seen the position";
+    frame(DropEffect::None);
+    source->position(target, kLeft + 12, kTop + 20);
+    settle();
+    frame(DropEffect::Move);
     source->send(target, "XdndDrop", 0, CurrentTime, 0, 0);
     settle();
-    EXPECT_EQ(drain(), Lines{"dragenter 0 10,20 /tmp/kick one.wav /tmp/snare.wav"});
-    EXPECT_EQ(source->replies, (Lines{"XdndStatus 0", "XdndFinished 0"}));
+    frame(DropEffect::None);
+    EXPECT_EQ(source->replies,
+              (Lines{"XdndStatus 0 None", "XdndStatus 1 XdndActionCopy", "XdndFinished 0 None"}));
+}
+
+// A frame that took no new drag record answers nothing more: the source
+// hears one answer a position, however often the app draws.
+TEST_F(FileDrop, FramesWithoutADragRecordAnswerNothing) {
+    source->enter(target, source->atom("text/uri-list"));
+    settle();
+    source->position(target, kLeft + 10, kTop + 20);
+    settle();
+    frame(DropEffect::Copy);
+    frame(DropEffect::Copy);
+    frame(DropEffect::None);
+    EXPECT_EQ(source->replies, Lines{"XdndStatus 1 XdndActionCopy"});
 }
 
 TEST_F(FileDrop, DragThatLeavesDropsNothing) {
-    setAllowedDropEffect(DropEffect::Copy);
     source->enter(target, source->atom("text/uri-list"));
     settle();
     source->position(target, kLeft + 1, kTop + 2);
     settle();
+    frame(DropEffect::Copy);
     source->send(target, "XdndLeave", 0, 0, 0, 0);
     settle();
-    EXPECT_EQ(drain(), (Lines{"dragenter 0 1,2 /tmp/kick one.wav /tmp/snare.wav", "dragleave 0"}));
+    frame(DropEffect::Copy);
+    EXPECT_EQ(heard, (Lines{"dragenter 0 1,2 /tmp/kick one.wav /tmp/snare.wav", "dragover 0 1,2", "dragleave 0"}));
+    EXPECT_EQ(source->replies, Lines{"XdndStatus 1 XdndActionCopy"});
 }
 
 TEST_F(FileDrop, DragWithoutFilesIsNotAccepted) {
-    setAllowedDropEffect(DropEffect::Copy);
     source->enter(target, source->atom("text/plain"));
     settle();
     source->position(target, kLeft + 1, kTop + 2);
     settle();
-    EXPECT_EQ(drain(), Lines{});
-    EXPECT_EQ(source->replies, Lines{"XdndStatus 0"});
+    frame(DropEffect::Copy);
+    EXPECT_EQ(heard, Lines{});
+    EXPECT_EQ(source->replies, Lines{"XdndStatus 0 None"});
 }
 
 // A file list of `count` files under /tmp/list, one CR LF line each.

@@ -37,7 +37,8 @@ TEST_F(StyleEditHostile, CaretStopsNeverSplitACharacter) {
 
 TEST_F(StyleEditHostile, FiftyMegabytesOnOneLine) {
     // Measuring every glyph is the cost here: the single-line engine, whose
-    // only difference is where the text is cut, gets a smaller paste.
+    // only difference is where the text is cut, gets a smaller paste, and
+    // keeps of it what fits its bound.
     for (bool multiline : {true, false}) {
         SCOPED_TRACE(multiline ? "multi-line" : "single line");
         std::string huge(multiline ? 50u << 20 : 1u << 20, 'w');
@@ -51,9 +52,10 @@ TEST_F(StyleEditHostile, FiftyMegabytesOnOneLine) {
         ZRSystem::setClipboardText(huge);
         edit->paste();
         ZRSystem::setClipboardText("");
+        const int kept = multiline ? int(huge.size()) : StyleEdit::kSingleLineMaxCharacters - 9;
         EXPECT_EQ(edit->blockCount(), 1);
-        EXPECT_EQ(edit->firstBlock()->length(), int(huge.size()) + 9);
-        EXPECT_EQ(caret(), int(huge.size()) + 6);
+        EXPECT_EQ(edit->firstBlock()->length(), kept + 9);
+        EXPECT_EQ(caret(), kept + 6);
         EXPECT_EQ(checkInvariants(*edit), "");
         edit->undo();
         EXPECT_EQ(text(), "start end");

@@ -1,4 +1,3 @@
-#include "detached/linux/drop_staging.h"
 #include "file_browser/zr_file_browser.h"
 #include "native_drag_backend.h"
 #include "support/pool_drain.h"
@@ -7,6 +6,7 @@
 #include "zr/async/event_loop.h"
 #include "zr/controls/zr_icon.h"
 #include "zr/controls/zr_label.h"
+#include "zr/containers/zr_message_dialog.h"
 #include "zr/file/virtual_file_system.h"
 #include "zr/resource/property/widget_registry.h"
 #include "zr/runtime/context.h"
@@ -19,10 +19,12 @@
 #include <gtest/gtest.h>
 #include <memory>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
 
 // Last: Xlib's macros clash with the framework's names.
+#include "child_process.h"
 #include "xdnd_drag_source.h"
 #include "xdnd_drop_target.h"
 
@@ -36,7 +38,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr int kWidth = 320, kHeight = 240;
+// Wide enough for a dialog's line.
+constexpr int kWidth = 480, kHeight = 240;
 
 const char* const kScene = "ZRFileBrowser\n"
                            "\tid files\n"
@@ -79,7 +82,6 @@ protected:
             context->backend = savedBackend;
             zr::ZRSystem::getIO().platformFeatures = savedDragFeatures;
         }
-        detached::setAllowedDropEffect(detached::DropEffect::None);
         dragSource.reset();
         dropTarget.reset();
         WindowApp::TearDown();
@@ -118,6 +120,58 @@ protected:
         holdKey(modifier, false);
         settle(2);
     }
+    // Until the drag source has heard `count` answers; true when it has.
+    bool awaitReplies(size_t count) {
+        return stepUntil([&] {
+            dragSource->serve();
+            return dragSource->replies.size() >= count;
+        });
+    }
+    // A drag of `uriList` from another client onto the row `name`: two
+    // positions, each answered before the next, then the drop unless the
+    // row refused. The source's answers.
+    std::vector<std::string> dragOntoRow(const std::string& name, const std::string& uriList) {
+        dragSource = std::make_unique<detached::test::DragSource>(NativeWindow::display());
+        dragSource->uriList = uriList;
+        const ::Window target = ::Window(native->xWindow());
+        const qk::Vec2T<int> over = nameOf(name);
+        EXPECT_GE(over.x, 0) << name;
+        dragSource->enter(target, dragSource->atom("text/uri-list"));
+        for (int dx : {0, 2}) {
+            dragSource->position(target, originX + over.x + dx, originY + over.y);
+            EXPECT_TRUE(awaitReplies(dragSource->replies.size() + 1)) << "no answer to a position";
+        }
+        if (dragSource->replies.back().rfind("XdndStatus 1", 0) != 0) return dragSource->replies;
+        dragSource->send(target, "XdndDrop", 0, CurrentTime, 0, 0);
+        EXPECT_TRUE(awaitReplies(dragSource->replies.size() + 1)) << "no answer to the drop";
+        return dragSource->replies;
+    }
+    zr::ZRMessageDialog* shownDialog() const {
+        for (zr::ZRWidget* c = viewport->root->getLastChild(); c != nullptr; c = c->getPrevSibling())
+            if (auto* d = zr::typedCast<zr::ZRMessageDialog>(c); d != nullptr && !d->isDying()) return d;
+        return nullptr;
+    }
+    // The text a shown dialog's message reads, when it lies in the window.
+    std::string shownMessage() {
+        capture();
+        zr::ZRMessageDialog* d = shownDialog();
+        auto* label = d != nullptr ? d->findWidget<zr::ZRLabel>(zr::ZRMessageDialog::kMessageFieldId) : nullptr;
+        if (label == nullptr) return "(no dialog)";
+        const qk::RectT<int> r = label->getRectInRoot();
+        if (r.w <= 0 || r.h <= 0 || r.x < 0 || r.y < 0 || r.x + r.w > kWidth || r.y + r.h > kHeight)
+            return "(out of sight: " + std::to_string(r.x) + "," + std::to_string(r.y) + " " + std::to_string(r.w) +
+                   "x" + std::to_string(r.h) + ")";
+        return label->getText().toString();
+    }
+
+    // Answers the shown dialog with OK.
+    void closeDialog() {
+        zr::ZRMessageDialog* d = shownDialog();
+        ASSERT_NE(d, nullptr);
+        d->invokeCallback(zr::message_button::kOk);
+        if (d == shownDialog()) d->die();
+    }
+
     void pump(int rounds) {
         for (int i = 0; i < rounds; ++i) {
             if (dragSource) dragSource->serve();
@@ -137,31 +191,58 @@ protected:
 };
 
 TEST_F(FileBrowserWindowConcurrent, AFileDroppedFromAnotherClientIsCopiedIntoTheFolderUnderThePointer) {
-    dragSource = std::make_unique<detached::test::DragSource>(NativeWindow::display());
-    detached::setAllowedDropEffect(detached::DropEffect::Copy);
     const fs::path outside = dir / "outside" / "kick drum.wav";
-    dragSource->uriList = "file://" + (dir / "outside").string() + "/kick%20drum.wav\r\n";
-    const ::Window target = ::Window(native->xWindow());
-    const qk::Vec2T<int> over = nameOf("target");
-    ASSERT_GE(over.x, 0);
-    dragSource->enter(target, dragSource->atom("text/uri-list"));
-    pump(6);
-    dragSource->position(target, originX + over.x, originY + over.y);
-    pump(6);
-    dragSource->position(target, originX + over.x + 2, originY + over.y);
-    pump(6);
-    ASSERT_FALSE(dragSource->replies.empty());
-    EXPECT_EQ(dragSource->replies.back().back(), '1') << "the folder row accepts the drop";
-    dragSource->send(target, "XdndDrop", 0, CurrentTime, 0, 0);
-    ASSERT_TRUE(stepUntil([&] {
-        if (dragSource) dragSource->serve();
-        return fs::exists(dir / "shown" / "target" / "kick drum.wav");
-    })) << saveLastFrame("drop-in");
+    const std::vector<std::string> replies =
+        dragOntoRow("target", "file://" + (dir / "outside").string() + "/kick%20drum.wav\r\n");
+    EXPECT_EQ(replies, (std::vector<std::string>{"XdndStatus 1 XdndActionCopy", "XdndStatus 1 XdndActionCopy",
+                                                 "XdndFinished 1 XdndActionCopy"}))
+        << "the folder row takes the file as a copy";
+    ASSERT_TRUE(stepUntil([&] { return fs::exists(dir / "shown" / "target" / "kick drum.wav"); }))
+        << saveLastFrame("drop-in");
     EXPECT_TRUE(fs::exists(outside)) << "files from elsewhere are copied, not moved";
     std::ifstream copied(dir / "shown" / "target" / "kick drum.wav");
     std::string text;
     std::getline(copied, text);
     EXPECT_EQ(text, "kick");
+    EXPECT_EQ(shownDialog(), nullptr) << "a drop that took everything says nothing";
+}
+
+// Entries that hold nothing to copy: the drop is finished as refused, the
+// folder stays empty, and a dialog in the window says which entry and why.
+TEST_F(FileBrowserWindowConcurrent, ADropOfNothingCopyableIsRefusedAndSaysWhy) {
+    const fs::path pipe = dir / "outside" / "pipe";
+    const fs::path dangling = dir / "outside" / "dangling";
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    fs::create_symlink(dir / "outside" / "nowhere", dangling);
+    struct Case {
+        std::string path;
+        std::string reason;
+    };
+    const Case cases[] = {
+        {pipe.string(), "'pipe' is a named pipe"},
+        {"/dev/zero", "'zero' is a device"},
+        {dangling.string(), "'dangling' is a link to nothing"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        const std::vector<std::string> replies = dragOntoRow("target", "file://" + c.path + "\r\n");
+        ASSERT_FALSE(replies.empty());
+        EXPECT_EQ(replies.back(), "XdndFinished 0 None");
+        ASSERT_TRUE(stepUntil([&] { return shownDialog() != nullptr; })) << saveLastFrame("refused-drop");
+        settle();
+        EXPECT_EQ(shownMessage(), "Nothing was copied: " + c.reason + ".") << saveLastFrame("refused-drop");
+        closeDialog();
+        settle();
+        EXPECT_TRUE(fs::is_empty(dir / "shown" / "target")) << "nothing was copied";
+    }
+    // Beside a file that can be taken, the file is copied and the pipe named.
+    const std::vector<std::string> replies = dragOntoRow(
+        "target", "file://" + pipe.string() + "\r\nfile://" + (dir / "outside").string() + "/kick%20drum.wav\r\n");
+    EXPECT_EQ(replies.back(), "XdndFinished 1 XdndActionCopy");
+    ASSERT_TRUE(stepUntil([&] { return fs::exists(dir / "shown" / "target" / "kick drum.wav"); }));
+    ASSERT_TRUE(stepUntil([&] { return shownDialog() != nullptr; }));
+    EXPECT_EQ(shownMessage(), "Not copied: 'pipe' is a named pipe.") << saveLastFrame("partly-refused-drop");
+    EXPECT_FALSE(fs::exists(dir / "shown" / "target" / "pipe"));
 }
 
 TEST_F(FileBrowserWindowConcurrent, ARowDraggedOntoAnotherClientLeavesAsItsFileUri) {
@@ -217,6 +298,40 @@ TEST_F(FileBrowserWindowConcurrent, CtrlCAndCtrlVCopyAFileIntoTheSelectedFolder)
     ASSERT_TRUE(stepUntil([&] { return fs::exists(dir / "shown" / "target" / "take one.txt"); }))
         << saveLastFrame("paste");
     EXPECT_TRUE(fs::exists(dir / "shown" / "take one.txt"));
+}
+
+// What other programs read after Ctrl+C on a row: the path as text and its
+// URI as text/uri-list; a name that is no UTF-8 goes as its URI in the text
+// too, so no reader gets invalid UTF-8.
+TEST_F(FileBrowserWindowConcurrent, CtrlCOffersThePathAsTextAndAsItsUri) {
+    const std::string latin1Name = "n\xE9" "e-latin1.txt";
+    std::ofstream(dir / "shown" / latin1Name) << "x\n";
+    ASSERT_TRUE(stepUntil([&] { return row(latin1Name) != nullptr; })) << saveLastFrame("listing");
+    settle();
+    const std::string uriOfLatin1 = "file://" + (dir / "shown").string() + "/n%E9e-latin1.txt\r\n";
+    struct Case {
+        std::string name;
+        std::string text;
+        std::string uriList;
+    };
+    const Case cases[] = {
+        {"take one.txt", shown("take one.txt") + "\n", "file://" + (dir / "shown").string() + "/take%20one.txt\r\n"},
+        {latin1Name, uriOfLatin1, uriOfLatin1},
+    };
+    auto read = [](const char* target) {
+        return detached::test::ChildProcess::capture({"xclip", "-o", "-selection", "clipboard", "-t", target});
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        const qk::Vec2T<int> at = nameOf(c.name);
+        ASSERT_GE(at.x, 0);
+        clickSettled(at.x, at.y);
+        ASSERT_EQ(browser->getSelectedFilePath().view(), shown(c.name)) << saveLastFrame("select");
+        chord(XK_Control_L, XK_c);
+        EXPECT_TRUE(stepUntil([&] { return read("text/uri-list") == c.uriList; })) << read("text/uri-list");
+        EXPECT_EQ(read("UTF8_STRING"), c.text);
+        EXPECT_EQ(read("STRING"), c.text) << "ASCII, so Latin-1 too";
+    }
 }
 
 TEST_F(FileBrowserWindowConcurrent, FolderIconsFollowExpansionAndTheNameEditorSkipsTheIcon) {

@@ -53,7 +53,11 @@ void dispatchGesture(AppI* app, const TouchPadEvent& e) {
     }
 }
 
+uint32_t s_takenDragSerial = 0;
+
 void dispatchDrag(AppI* app, const DragDropEvent& e) {
+    if (e.serial != 0)
+        s_takenDragSerial = e.serial;
     switch (e.phase) {
     case DragPhase::Enter: app->onDragEnter(e.handle, e.paths, e.x, e.y); break;
     case DragPhase::Over: app->onDragOver(e.handle, e.x, e.y); break;
@@ -243,6 +247,10 @@ int main(int argc, char** argv, const AppInitArgs& args, AppMain appMain) {
 void setDisplayLostHandler(DisplayLostHandler handler, void* data) {
     s_displayLost = handler;
     s_displayLostData = data;
+}
+
+uint32_t takenDragSerial() {
+    return s_takenDragSerial;
 }
 
 LoopCounters loopCounters() {

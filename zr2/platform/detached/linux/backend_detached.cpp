@@ -13,6 +13,7 @@
 #include "detached/linux/file_dialog.h"
 #include "detached/linux/native_popups.h"
 #include "detached/linux/window_ops.h"
+#include "detached/linux/xdnd_target.h"
 #include "qk/string/utf8.h"
 
 namespace zr {
@@ -167,6 +168,7 @@ bool BackendDetached::update() {
         return true;
     }
     applyPointerLock();
+    detached::answerDragAfterFrame(detached::DropEffect(int32_t(host->dropEffect() & 7)));
     setVsync(host->verticalSync());
     wait = std::min(wait, frameWait);
     wait = pacer.pacedWaitMs(wait, lastPresentation(), now);

@@ -21,11 +21,17 @@ const char* const kAtomNames[kCount] = {"CLIPBOARD", "TARGETS",  "UTF8_STRING", 
 // Our data above this size goes out in INCR chunks of this size.
 constexpr size_t kMaxChunkBytes = size_t(256) << 10;
 
+// What an owner answers besides its data.
+enum OwnerAtom { kTimestamp, kMultiple, kAtomPair, kInteger, kClock, kOwnerAtomCount };
+const char* const kOwnerAtomNames[kOwnerAtomCount] = {"TIMESTAMP", "MULTIPLE", "ATOM_PAIR", "INTEGER",
+                                                      "ZR_CLIPBOARD_CLOCK"};
+
 } // namespace
 
 void Clipboard::init(Display* x) {
     display = x;
     XInternAtoms(display, const_cast<char**>(kAtomNames), kCount, False, atoms);
+    XInternAtoms(display, const_cast<char**>(kOwnerAtomNames), kOwnerAtomCount, False, ownerAtoms);
     // Stay well below the largest request the server takes.
     long maxRequestUnits = XExtendedMaxRequestSize(display);
     if (maxRequestUnits == 0)
@@ -46,6 +52,7 @@ void Clipboard::release() {
     transfers.clear();
     data.reset();
     shareText(nullptr);
+    offered.clear();
     content = Content::None;
 }
 
@@ -67,22 +74,55 @@ bool Clipboard::ownsSelection() const {
     return content != Content::None && XGetSelectionOwner(display, atoms[kClipboard]) == window;
 }
 
-void Clipboard::takeOwnership(Content kind, std::string bytes) {
+void Clipboard::takeOwnership(Content kind, std::string bytes, const std::vector<ClipboardOffer>& offers) {
     if (!ensureWindow())
         return;
     content = kind;
     data = std::make_shared<const std::string>(std::move(bytes));
+    offered.clear();
+    for (const ClipboardOffer& offer : offers)
+        offered.push_back({XInternAtom(display, offer.target.c_str(), False),
+                           XInternAtom(display, offer.type.c_str(), False), offer.bytes});
+    // Owners name the time they took the selection (TIMESTAMP answers it).
+    ownedSince = serverTime();
     shareText(kind == Content::Text ? data : nullptr);
-    XSetSelectionOwner(display, atoms[kClipboard], window, CurrentTime);
+    XSetSelectionOwner(display, atoms[kClipboard], window, ownedSince);
     XFlush(display);
 }
 
+// The server's time now: an empty append to a property of our own window
+// brings a notice stamped with it.
+unsigned long Clipboard::serverTime() {
+    XChangeProperty(display, window, ownerAtoms[kClock], XA_INTEGER, 32, PropModeAppend, nullptr, 0);
+    struct Wanted {
+        Window window;
+        Atom atom;
+    } wanted{window, ownerAtoms[kClock]};
+    XEvent event;
+    XIfEvent(
+        display, &event,
+        [](Display*, XEvent* e, XPointer arg) -> Bool {
+            const auto* w = reinterpret_cast<const Wanted*>(arg);
+            return e->type == PropertyNotify && e->xproperty.window == w->window && e->xproperty.atom == w->atom;
+        },
+        reinterpret_cast<XPointer>(&wanted));
+    return event.xproperty.time;
+}
+
 void Clipboard::setText(std::string text) {
-    takeOwnership(Content::Text, std::move(text));
+    const std::vector<ClipboardOffer> offers = textOffers(text);
+    takeOwnership(Content::Text, std::move(text), offers);
+}
+
+void Clipboard::setFiles(std::string text, std::string uriList) {
+    const std::vector<ClipboardOffer> offers = textOffers(text, uriList);
+    takeOwnership(Content::Text, std::move(text), offers);
 }
 
 void Clipboard::setImage(std::vector<uint8_t> png) {
-    takeOwnership(Content::Image, std::string(png.begin(), png.end()));
+    std::string bytes(png.begin(), png.end());
+    const std::vector<ClipboardOffer> offers = imageOffers(bytes);
+    takeOwnership(Content::Image, std::move(bytes), offers);
 }
 
 bool Clipboard::handleEvent(const XEvent& event) {
@@ -136,33 +176,76 @@ void Clipboard::answerRequest(const XEvent& event) {
 }
 
 bool Clipboard::sendData(Window requestor, Atom property, Atom target) {
-    if (target == atoms[kTargets]) {
-        std::vector<Atom> offered{atoms[kTargets]};
-        if (content == Content::Text)
-            offered.insert(offered.end(), {atoms[kUtf8String], atoms[kTextPlainUtf8]});
-        else
-            offered.push_back(atoms[kImagePng]);
-        XChangeProperty(display, requestor, property, XA_ATOM, 32, PropModeReplace,
-                        reinterpret_cast<const unsigned char*>(offered.data()), int(offered.size()));
+    if (target == atoms[kTargets])
+        return sendTargets(requestor, property);
+    if (target == ownerAtoms[kTimestamp]) {
+        const long stamp = long(ownedSince);
+        XChangeProperty(display, requestor, property, ownerAtoms[kInteger], 32, PropModeReplace,
+                        reinterpret_cast<const unsigned char*>(&stamp), 1);
         return true;
     }
-    bool textTarget = target == atoms[kUtf8String] || target == atoms[kTextPlainUtf8];
-    bool matches = content == Content::Text ? textTarget : target == atoms[kImagePng];
-    if (!matches)
+    if (target == ownerAtoms[kMultiple])
+        return sendMultiple(requestor, property);
+    for (const Offered& offer : offered)
+        if (offer.target == target) {
+            sendBytes(requestor, property, offer);
+            return true;
+        }
+    return false;
+}
+
+bool Clipboard::sendTargets(Window requestor, Atom property) {
+    std::vector<Atom> targets{atoms[kTargets], ownerAtoms[kTimestamp], ownerAtoms[kMultiple]};
+    for (const Offered& offer : offered)
+        targets.push_back(offer.target);
+    XChangeProperty(display, requestor, property, XA_ATOM, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(targets.data()), int(targets.size()));
+    return true;
+}
+
+// The requestor's property holds (target, property) pairs; each is answered
+// in turn, and a pair whose target we cannot give gets None as its property.
+bool Clipboard::sendMultiple(Window requestor, Atom property) {
+    if (property == 0)
         return false;
-    if (data->size() <= chunkBytes) {
-        XChangeProperty(display, requestor, property, target, 8, PropModeReplace,
-                        reinterpret_cast<const unsigned char*>(data->data()), int(data->size()));
-        return true;
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* value = nullptr;
+    if (XGetWindowProperty(display, requestor, property, 0, 4096, False, ownerAtoms[kAtomPair], &type, &format,
+                           &count, &after, &value) != Success)
+        return false;
+    std::vector<Atom> pairs;
+    if (value != nullptr && format == 32 && type == ownerAtoms[kAtomPair])
+        pairs.assign(reinterpret_cast<const Atom*>(value), reinterpret_cast<const Atom*>(value) + (count & ~1ul));
+    if (value != nullptr)
+        XFree(value);
+    if (pairs.empty())
+        return false;
+    for (size_t i = 0; i + 1 < pairs.size(); i += 2) {
+        const bool nested = pairs[i] == ownerAtoms[kMultiple];
+        if (pairs[i + 1] == 0 || nested || !sendData(requestor, pairs[i + 1], pairs[i]))
+            pairs[i + 1] = 0;
+    }
+    XChangeProperty(display, requestor, property, ownerAtoms[kAtomPair], 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(pairs.data()), int(pairs.size()));
+    return true;
+}
+
+void Clipboard::sendBytes(Window requestor, Atom property, const Offered& offer) {
+    const std::string& bytes = *offer.bytes;
+    if (bytes.size() <= chunkBytes) {
+        XChangeProperty(display, requestor, property, offer.type, 8, PropModeReplace,
+                        reinterpret_cast<const unsigned char*>(bytes.data()), int(bytes.size()));
+        return;
     }
     // Too large for one request: announce the size and send chunks each
     // time the requestor deletes the property.
     XSelectInput(display, requestor, PropertyChangeMask);
-    long size = long(data->size());
+    long size = long(bytes.size());
     XChangeProperty(display, requestor, property, atoms[kIncr], 32, PropModeReplace,
                     reinterpret_cast<const unsigned char*>(&size), 1);
-    transfers.push_back({requestor, property, target, data, 0});
-    return true;
+    transfers.push_back({requestor, property, offer.type, offer.bytes, 0});
 }
 
 void Clipboard::continueTransfer(const XEvent& event) {
@@ -196,6 +279,15 @@ bool clipboardSetText(const char* text) {
         });
     }
     return true;
+}
+
+bool clipboardSetFiles(std::string text, std::string uriList) {
+    Context* context = Context::current();
+    if (context)
+        context->mainQueue.async([context, text = std::move(text), uriList = std::move(uriList)]() mutable {
+            context->getClipboard().setFiles(std::move(text), std::move(uriList));
+        });
+    return context != nullptr;
 }
 
 bool clipboardSetImage(const uint8_t* png, size_t size) {

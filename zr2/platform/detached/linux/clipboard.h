@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "detached/linux/selection_reader.h"
+#include "detached/linux/clipboard_offer.h"
 
 struct _XDisplay;
 union _XEvent;
@@ -58,6 +59,8 @@ public:
     void setChunkLimit(size_t bytes);
 
     void setText(std::string text);
+    // Files: the text names them for people, the URI list for programs.
+    void setFiles(std::string text, std::string uriList);
     void setImage(std::vector<uint8_t> png);
     void requestText(size_t maxBytes, TextReceiver receiver);
     void requestHasImage(OfferReceiver receiver);
@@ -97,12 +100,22 @@ private:
         std::function<void(SelectionData& data)> done;
         size_t next = 0;
     };
+    // An offer with its names interned.
+    struct Offered {
+        unsigned long target;
+        unsigned long type;
+        std::shared_ptr<const std::string> bytes;
+    };
 
     bool ensureWindow();
     bool ownsSelection() const;
-    void takeOwnership(Content kind, std::string bytes);
+    void takeOwnership(Content kind, std::string bytes, const std::vector<ClipboardOffer>& offers);
+    unsigned long serverTime();
     void answerRequest(const _XEvent& event);
     bool sendData(unsigned long requestor, unsigned long property, unsigned long target);
+    bool sendTargets(unsigned long requestor, unsigned long property);
+    bool sendMultiple(unsigned long requestor, unsigned long property);
+    void sendBytes(unsigned long requestor, unsigned long property, const Offered& offer);
     void continueTransfer(const _XEvent& event);
     bool prepareReads();
     void cancelReads();
@@ -119,6 +132,11 @@ private:
     unsigned long atoms[10] = {};
     Content content = Content::None;
     std::shared_ptr<const std::string> data;
+    std::vector<Offered> offered;
+    // When we took the selection, by the server's clock.
+    unsigned long ownedSince = 0;
+    // TIMESTAMP, MULTIPLE, ATOM_PAIR, INTEGER and our clock property.
+    unsigned long ownerAtoms[5] = {};
     std::vector<Outgoing> transfers;
     size_t chunkBytes = 0;
     size_t readLimitBytes = kReadLimitBytes;
@@ -143,6 +161,7 @@ bool clipboardRequestText(uint64_t requestId, size_t maxBytes);
 // Any thread: true, with the text, while the clipboard holds text of ours.
 bool clipboardOwnText(std::string& text);
 bool clipboardSetText(const char* text);
+bool clipboardSetFiles(std::string text, std::string uriList);
 bool clipboardHasImage();
 ClipboardImage clipboardGetImage();
 bool clipboardSetImage(const uint8_t* png, size_t size);

@@ -929,6 +929,26 @@ bool startFileDrag(const std::vector<std::string>& paths) {
     return true;
 }
 
+void answerDragAfterFrame(DropEffect effect) {
+    setAllowedDropEffect(effect);
+    // App thread only, as the serials it compares.
+    static uint32_t answered = 0;
+    const uint32_t taken = takenDragSerial();
+    Context* context = Context::current();
+    if (!context || taken == answered)
+        return;
+    answered = taken;
+    context->mainQueue.async([taken, effect] {
+        if (Context* current = Context::current())
+            current->answerDrag(taken, effect);
+    });
+}
+
+void Context::answerDrag(uint32_t serial, DropEffect effect) {
+    std::lock_guard lock(mutex);
+    dropTarget.answer(serial, effect);
+}
+
 void notifyDeleted(WindowHandle handle, void* userPointer) {
     if (Context* context = Context::current()) {
         context->deletionQueue.post(handle, userPointer);

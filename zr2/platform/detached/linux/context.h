@@ -191,6 +191,8 @@ public:
     // Main thread: how long a selection read (a paste, a dropped file list)
     // waits for an owner that has fallen silent; tests shorten it.
     void setSelectionIdleTimeout(std::chrono::milliseconds timeout);
+    // Hands the app thread's drop effect to the drag awaiting it. Main thread.
+    void answerDrag(uint32_t serial, DropEffect effect);
     // The mouse lock of the window, on and off (see MouseLock). Main thread.
     void lockMouse(WindowHandle handle, XWindowId window);
     void unlockMouse(WindowHandle handle);

@@ -154,6 +154,8 @@ struct DragDropEvent : Event {
     int32_t x = 0;
     int32_t y = 0;
     std::vector<std::string> paths;
+    // Names the record whose answer the drag's source waits for; 0 for none.
+    uint32_t serial = 0;
 };
 
 struct FocusChangedEvent : Event {

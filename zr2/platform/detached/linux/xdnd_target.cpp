@@ -4,6 +4,7 @@
 #include "detached/linux/uri_list.h"
 #include "detached/linux/xdnd_message.h"
 
+#include <atomic>
 #include <cstdio>
 
 #include <X11/Xatom.h>
@@ -41,6 +42,14 @@ bool listHas(Display* display, Window window, Atom list, Atom wanted) {
     return found;
 }
 
+// Process-wide, so that a later window system connection's records are
+// never taken for answered ones.
+std::atomic<uint32_t> s_lastSerial{0};
+
+uint32_t nextSerial() {
+    return s_lastSerial.fetch_add(1, std::memory_order_relaxed) + 1;
+}
+
 } // namespace
 
 void XdndTarget::init(Display* openDisplay) {
@@ -57,7 +66,8 @@ void XdndTarget::makeAware(unsigned long window) {
 void XdndTarget::reset() {
     source = target = 0;
     handle = kNoWindow;
-    offersUris = havePaths = entered = dropPending = havePosition = listWhole = false;
+    offersUris = havePaths = entered = dropPending = havePosition = listWhole = dropAwaited = false;
+    awaited = 0;
     paths.clear();
     reader.cancel();
 }
@@ -66,12 +76,39 @@ void XdndTarget::sendToSource(unsigned long type, bool accept, long l2, long l4)
     sendXdndMessage(display, source, type, target, accept ? 1 : 0, l2, 0, l4);
 }
 
-void XdndTarget::sendStatus(bool accept) {
-    sendToSource(atoms[kStatus], accept, 0, accept ? long(atoms[kActionCopy]) : 0);
+// Whatever a widget takes, the files stay where they are: a move answered
+// to another program would have it delete them.
+long XdndTarget::actionOf(DropEffect effect) const {
+    return effect != DropEffect::None ? long(atoms[kActionCopy]) : 0;
 }
 
-void XdndTarget::sendFinished(bool accepted) {
-    sendToSource(atoms[kFinished], accepted, accepted ? long(atoms[kActionCopy]) : 0, 0);
+void XdndTarget::sendStatus(DropEffect effect) {
+    sendToSource(atoms[kStatus], actionOf(effect) != 0, 0, actionOf(effect));
+}
+
+void XdndTarget::sendFinished(DropEffect effect) {
+    sendToSource(atoms[kFinished], actionOf(effect) != 0, actionOf(effect), 0);
+}
+
+// The first position is also the first move over the window, so that the
+// widget beneath answers it.
+void XdndTarget::postEnter(EventQueue& queue) {
+    queue.postDragEnterEvent(handle, paths, x, y);
+    awaited = nextSerial();
+    queue.postDragOverEvent(handle, x, y, awaited);
+    entered = true;
+}
+
+void XdndTarget::answer(uint32_t serial, DropEffect effect) {
+    if (handle == kNoWindow || awaited == 0 || serial != awaited)
+        return;
+    awaited = 0;
+    if (!dropAwaited) {
+        sendStatus(effect);
+        return;
+    }
+    sendFinished(effect);
+    reset();
 }
 
 bool XdndTarget::clientMessage(const XEvent& event, WindowHandle windowHandle, EventQueue& queue) {
@@ -99,18 +136,24 @@ bool XdndTarget::clientMessage(const XEvent& event, WindowHandle windowHandle, E
         return type == atoms[kPosition] || type == atoms[kLeave] || type == atoms[kDrop];
     }
     if (type == atoms[kPosition]) {
+        // Once dropped, the drag waits only for its answer.
+        if (dropAwaited)
+            return true;
         Window child = 0;
         const int rootX = int(message.data.l[2] >> 16) & 0xFFFF;
         const int rootY = int(message.data.l[2] & 0xFFFF);
         XTranslateCoordinates(display, DefaultRootWindow(display), target, rootX, rootY, &x, &y, &child);
         havePosition = true;
-        if (entered) {
-            queue.postDragOverEvent(handle, x, y);
+        if (!offersUris) {
+            sendStatus(DropEffect::None);
+        } else if (entered) {
+            awaited = nextSerial();
+            queue.postDragOverEvent(handle, x, y, awaited);
         } else if (havePaths) {
-            queue.postDragEnterEvent(handle, paths, x, y);
-            entered = true;
+            postEnter(queue);
         }
-        sendStatus(offersUris && getAllowedDropEffect() != DropEffect::None);
+        // Without the file list yet, its arrival starts the drag and the
+        // answer follows from there.
         return true;
     }
     if (type == atoms[kLeave]) {
@@ -120,8 +163,10 @@ bool XdndTarget::clientMessage(const XEvent& event, WindowHandle windowHandle, E
         return true;
     }
     if (type == atoms[kDrop]) {
-        if (!offersUris || getAllowedDropEffect() == DropEffect::None) {
-            sendFinished(false);
+        if (dropAwaited)
+            return true;
+        if (!offersUris) {
+            sendFinished(DropEffect::None);
             reset();
         } else if (havePaths) {
             finishDrop(queue);
@@ -133,21 +178,23 @@ bool XdndTarget::clientMessage(const XEvent& event, WindowHandle windowHandle, E
     return false;
 }
 
+// The source is finished once the app thread says what the drop did. A list
+// not had whole gives no paths at all.
 void XdndTarget::finishDrop(EventQueue& queue) {
-    // A list not had whole gives no paths at all.
     if (!listWhole) {
         if (entered)
             queue.postDragLeaveEvent(handle);
-        sendFinished(false);
+        sendFinished(DropEffect::None);
         reset();
         return;
     }
     if (!entered)
         queue.postDragEnterEvent(handle, paths, x, y);
-    queue.postDropFilesEvent(handle, paths, x, y);
+    awaited = nextSerial();
+    dropAwaited = true;
+    dropPending = false;
+    queue.postDropFilesEvent(handle, paths, x, y, awaited);
     queue.postDragLeaveEvent(handle);
-    sendFinished(!paths.empty());
-    reset();
 }
 
 bool XdndTarget::handleEvent(const XEvent& event, EventQueue& queue) {
@@ -172,8 +219,7 @@ void XdndTarget::listRead(SelectionData& data) {
     if (dropPending) {
         finishDrop(*events);
     } else if (havePosition && !entered) {
-        events->postDragEnterEvent(handle, paths, x, y);
-        entered = true;
+        postEnter(*events);
     }
 }
 

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "detached/linux/drop_staging.h"
 #include "detached/linux/event_queue.h"
 #include "detached/linux/selection_reader.h"
 
@@ -16,9 +17,11 @@ namespace detached {
 // Receives files dropped on our windows over the XDND protocol (version 5):
 // the file list is fetched as text/uri-list as soon as a drag enters, and
 // the app thread sees enter (with the paths), over, drop and leave records.
-// A drop is accepted while the app thread allows a drop effect. The list is
-// taken whole or not at all: one larger than kMaxListBytes, or one the
-// source stops sending, refuses the drop. Main thread.
+// The source hears whether a position or the drop was taken only once the
+// app thread has taken its record and answered with the drop effect its
+// widgets gave (answer). The list is taken whole or not at all: one larger
+// than kMaxListBytes, or one the source stops sending, refuses the drop.
+// Main thread.
 class XdndTarget {
 public:
     // About 250,000 files of ordinary names.
@@ -40,11 +43,17 @@ public:
     void setIdleTimeout(std::chrono::milliseconds timeout) { reader.setIdleTimeout(timeout); }
     // The window under the drag went away.
     void forget(WindowHandle handle);
+    // The app thread's drop effect once it had taken the drag records up to
+    // `serial`: the source awaiting the answer to that record gets it.
+    // Answers to records that a later one overtook are dropped.
+    void answer(uint32_t serial, DropEffect effect);
 
 private:
     void sendToSource(unsigned long type, bool accept, long l2, long l4);
-    void sendStatus(bool accept);
-    void sendFinished(bool accepted);
+    void sendStatus(DropEffect effect);
+    void sendFinished(DropEffect effect);
+    long actionOf(DropEffect effect) const;
+    void postEnter(EventQueue& queue);
     void finishDrop(EventQueue& queue);
     void listRead(SelectionData& data);
     void reset();
@@ -66,6 +75,15 @@ private:
     bool listWhole = false;
     SelectionReader reader;
     EventQueue* events = nullptr;  // the queue of the drag in progress
+    // The record whose answer the source waits for (0: none) and whether
+    // it is the drop's.
+    uint32_t awaited = 0;
+    bool dropAwaited = false;
 };
+
+// App thread, after each frame: publishes the drop effect the framework
+// left and, when a drag record asking for an answer was taken since the
+// last call, has the main thread answer its source.
+void answerDragAfterFrame(DropEffect effect);
 
 } // namespace detached

@@ -67,6 +67,9 @@ PlatformHostServices nativeServices(BackendDetached& backend) {
     services.setClipboardText = [](std::string_view text) {
         detached::clipboardSetText(std::string(text).c_str());
     };
+    services.setClipboardFiles = [](std::string_view text, std::string_view uriList) {
+        detached::clipboardSetFiles(std::string(text), std::string(uriList));
+    };
     services.monitors = [] { return BackendDetached::platformMonitors(); };
     return services;
 }

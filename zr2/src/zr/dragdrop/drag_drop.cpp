@@ -182,6 +182,9 @@ void ZRDragHandlerWidget::invokeDrop(qk::Vec2T<int> rootPosition) {
         t->setFocusClosestParent(0);
         if (ZRWidget* still = target) send(EventType::DragDrop, still, rootPosition);
         target = nullptr;
+    } else {
+        // Dropped where nothing takes it.
+        dragDrop.setAcceptedDropEffect(DropNone);
     }
     die();
 }

@@ -102,6 +102,10 @@ public:
     virtual bool isActiveViewport(const Viewport*) const { return false; }
     // Asked after each frame; a warp is handed out once.
     virtual PointerLockRequest takePointerLockRequest() { return {}; }
+    // Asked after each frame: what the widget under an incoming file drag
+    // (or the one it was dropped on) would do with it (bits: 1 copy, 2
+    // move, 4 link; 0 refused).
+    virtual uint32_t dropEffect() const { return 0; }
     // The native side's lookup of the character a key (a framework key
     // code, named by its US place) gives on the keyboard layout in use,
     // without modifiers (0: none).

@@ -35,6 +35,10 @@ void setClipboardText(void* user, std::string_view text) {
     static_cast<PlatformHostServices*>(user)->setClipboardText(text);
 }
 
+void setClipboardFiles(void* user, std::string_view text, std::string_view uriList) {
+    static_cast<PlatformHostServices*>(user)->setClipboardFiles(text, uriList);
+}
+
 qk::ImmutableString getClipboardText(void* user) {
     return qk::ImmutableString(static_cast<PlatformHostServices*>(user)->getClipboardText());
 }
@@ -56,6 +60,7 @@ PlatformHost::~PlatformHost() {
         io.setClipboardTextFn = nullptr;
         io.getClipboardTextFn = nullptr;
         io.requestClipboardTextFn = nullptr;
+        io.setClipboardFilesFn = nullptr;
         io.clipboardUser = nullptr;
     }
 }
@@ -66,6 +71,7 @@ void PlatformHost::setServices(PlatformHostServices newServices) {
     io.setClipboardTextFn = clipboard ? &setClipboardText : nullptr;
     io.getClipboardTextFn = clipboard ? &getClipboardText : nullptr;
     io.requestClipboardTextFn = clipboard && services.requestClipboardText ? &requestClipboardText : nullptr;
+    io.setClipboardFilesFn = clipboard && services.setClipboardFiles ? &setClipboardFiles : nullptr;
     io.clipboardUser = clipboard ? &services : nullptr;
 }
 
@@ -406,6 +412,10 @@ void PlatformHost::drawWindows() {
     exposures.clear();
     if (drew) renderer->frame();
     presented = swapped;
+}
+
+uint32_t PlatformHost::dropEffect() const {
+    return io.dropEffect;
 }
 
 PointerLockRequest PlatformHost::takePointerLockRequest() {

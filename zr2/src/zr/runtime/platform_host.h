@@ -32,6 +32,8 @@ struct PlatformHostServices {
     // Asks for the text without waiting (at most that many bytes); the
     // answer comes through invokeClipboardText with the id.
     qk::Function<ClipboardTextAsk(uint64_t, size_t, std::string&)> requestClipboardText;
+    // Optional beside the two above: files as text and as a URI list.
+    qk::Function<void(std::string_view text, std::string_view uriList)> setClipboardFiles;
     // The screens as they are now; asked when they change.
     qk::Function<std::vector<PlatformMonitor>()> monitors;
 };
@@ -109,6 +111,7 @@ public:
     // The process frame, then drawing; the wait the framework allows in ms
     // (0 while anything moves), or -1 once every context wants to close.
     PointerLockRequest takePointerLockRequest() override;
+    uint32_t dropEffect() const override;
     void setKeyLayoutCharFunction(KeyLayoutCharFn fn) override;
     int frame() override;
     bool framePresented() const override { return presented; }

@@ -472,6 +472,8 @@ void PlatformIO::invokeDragEnter(Viewport* vp, std::span<const qk::ImmutableStri
     flushInputBuffer();
     // A drag that did not end makes room for the new one.
     if (dragHandler.get() != nullptr) cancelDragHandler();
+    // Until a widget says otherwise the new drag is taken nowhere.
+    dropEffect = 0;
     if (!isViewportLive(vp) || enter(vp) == nullptr || vp->root == nullptr) return;
     dragPointerMove(vp, pos, mods);
     const FileDragHooks& hooks = fileDragHooks();
@@ -516,7 +518,12 @@ void PlatformIO::invokeDropFiles(Viewport* vp, std::span<const qk::ImmutableStri
     }
     if (ZRWidget* handler = liveDragHandler()) {
         fileDragHooks().drop(handler, toRoot(vp, pos));
+        // The target may find at the drop that it takes nothing after all;
+        // the source is then told so.
+        dropEffect = fileDragHooks().dropEffect(handler);
         dragHandler = nullptr;
+    } else {
+        dropEffect = 0;
     }
     if (InputState* input = inputOf(vp)) input->mouse.clearButtons();
 }

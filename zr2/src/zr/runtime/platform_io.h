@@ -199,6 +199,8 @@ public:
     // text at once and gave it in `known`.
     ClipboardTextAsk (*requestClipboardTextFn)(void* user, uint64_t id, size_t maxBytes,
                                                std::string& known) = nullptr;
+    // Files: their text for people and their text/uri-list for programs.
+    void (*setClipboardFilesFn)(void* user, std::string_view text, std::string_view uriList) = nullptr;
     void* clipboardUser = nullptr;
     ClipboardTextReads clipboardReads;
     // The platform's answer to requestClipboardTextFn; not buffered.

@@ -321,6 +321,15 @@ void ZRSystem::setClipboardText(std::string_view text) {
     ms_processEnv->clipboardText = qk::ImmutableString(text);
 }
 
+void ZRSystem::setClipboardFiles(std::string_view text, std::string_view uriList) {
+    PlatformIO& io = ms_processEnv->io;
+    if (io.setClipboardFilesFn == nullptr) {
+        setClipboardText(text);
+        return;
+    }
+    io.setClipboardFilesFn(io.clipboardUser, text, uriList);
+}
+
 qk::ImmutableString ZRSystem::getClipboardText() {
     PlatformIO& io = ms_processEnv->io;
     if (io.getClipboardTextFn != nullptr) return io.getClipboardTextFn(io.clipboardUser);

@@ -184,6 +184,10 @@ public:
 
     // Clipboard: the platform's hooks when installed, else a process-local text.
     static void setClipboardText(std::string_view text);
+    // Copied files: `text` for people, `uriList` (text/uri-list) for
+    // programs that take files; only the text where the clipboard holds text
+    // alone.
+    static void setClipboardFiles(std::string_view text, std::string_view uriList);
     static qk::ImmutableString getClipboardText();
     // The text without waiting for another program: onText runs once on
     // this thread, at once or in a later frame, with at most maxBytes of it

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <algorithm>
+#include <utility>
+
 #include "qk/container/link_list.h"
 #include "qk/math/color.h"
 #include "qk/math/rect.h"
@@ -58,6 +61,17 @@ public:
     void setContentFactory(TextFragmentContentFactory* factory);
     void setDpi(uint16_t value) { dpi = value; }
     void setMultiline(bool on) { multiline = on; }
+    // Typed, pasted and dropped text stops at this many characters (code
+    // points); 0 takes the default: none for a multi-line text, and for one
+    // line what GTK's entry keeps, as a longer line costs every frame its
+    // whole length.
+    static constexpr int kSingleLineMaxCharacters = 65535;
+    void setMaxCharacters(int count) { maxCharacters = std::max(count, 0); }
+    // The bound in force, 0 for none: what a paste needs to read at most.
+    int characterLimit() const;
+    int characterCount() const;
+    // Whether an insertion was cut at the bound since the last call.
+    bool takeInputCut() { return std::exchange(inputCut, false); }
     void setStyling(bool on) { styling = on; }
     void setReadOnly(bool on) { readOnly = on; }
     void setSelection(bool on) { selectionEnabled = on; }
@@ -320,6 +334,8 @@ public:
     FontSpec fontSpec;
 
     bool multiline = false;
+    int maxCharacters = 0;
+    bool inputCut = false;
     bool styling = false;
     bool readOnly = false;
     bool selectionEnabled = true;

@@ -1,5 +1,6 @@
 #include "zr/text/style_edit.h"
 
+#include "qk/string/utf8.h"
 #include "zr/runtime/zr_system.h"
 
 #include <algorithm>
@@ -23,13 +24,42 @@ void StyleEdit::moveCaretByBytes(TextBlock* block, int ofs, int delta) {
     caretUpdateWantedX();
 }
 
+namespace {
+
+// The longest start of `text` holding at most `count` characters.
+std::string_view leadingCharacters(std::string_view text, int count) {
+    int pos = 0;
+    const int length = int(text.size());
+    for (int i = 0; i < count && pos < length; ++i)
+        qk::utf8::moveInc(text.data(), &pos, length);
+    return text.substr(0, size_t(pos));
+}
+
+} // namespace
+
+int StyleEdit::characterLimit() const {
+    if (maxCharacters > 0) return maxCharacters;
+    return multiline ? 0 : kSingleLineMaxCharacters;
+}
+
+int StyleEdit::characterCount() const {
+    int count = 0;
+    for (const TextBlock* b = firstBlock(); b != nullptr; b = b->nextBlock())
+        count += qk::utf8::countCharacters(b->str.data(), b->length());
+    return count;
+}
+
 void StyleEdit::insertText(std::string_view text, bool atEnd, bool clearUndo) {
     // Typing or pasting over a selection is one edit: one undo puts the
     // selected text back.
     const bool replacing = selectionIsSelected() && !undoRedo.applying;
     if (replacing) undoRedo.beginUndoGroup();
     selectionRemoveContent();
-    insertAtCaret(text, atEnd, clearUndo);
+    const int limit = undoRedo.applying ? 0 : characterLimit();
+    const std::string_view kept =
+        limit > 0 ? leadingCharacters(text, std::max(limit - characterCount(), 0)) : text;
+    inputCut = kept.size() < text.size();
+    if (!kept.empty()) insertAtCaret(kept, atEnd, clearUndo);
     if (replacing) undoRedo.endUndoGroup();
 }
 

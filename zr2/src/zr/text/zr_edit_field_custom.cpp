@@ -181,7 +181,31 @@ void ZREditFieldCustom::setStyleEditFont() {
     checkCaretChange(true);
 }
 
+namespace {
+
+// "65,535": digits in groups of three, whatever the locale.
+std::string groupedDigits(int value) {
+    std::string digits = std::to_string(value);
+    for (int at = int(digits.size()) - 3; at > 0; at -= 3) digits.insert(size_t(at), 1, ',');
+    return digits;
+}
+
+} // namespace
+
+// A text cut at the field's bound leaves a note as the field's tooltip
+// until an edit goes in whole.
+void ZREditFieldCustom::noteCutInput() {
+    if (edit->takeInputCut()) {
+        setTooltipText(qk::ImmutableString("Cut to " + groupedDigits(getMaxCharacters()) + " characters"));
+        cutNoted = true;
+    } else if (cutNoted) {
+        setTooltipText(qk::ImmutableString());
+        cutNoted = false;
+    }
+}
+
 void ZREditFieldCustom::onChange() {
+    noteCutInput();
     if (edit->adaptToContent) scrollRoot.invalidateLayout(3);
     checkCaretChange(false);
     updateClearButton();

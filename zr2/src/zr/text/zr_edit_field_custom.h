@@ -101,6 +101,10 @@ public:
     void setText(const qk::ImmutableString& text) override { setText(text, CaretPosBegin); }
     virtual void setText(const qk::ImmutableString& text, CaretPos pos);
     qk::ImmutableString getText() const override;
+    // The most characters the field takes (0: no bound), for whoever hands
+    // it text: a paste needs no more than four bytes a character of it.
+    int getMaxCharacters() const { return edit->characterLimit(); }
+    void setMaxCharacters(int count) { edit->setMaxCharacters(count); }
     StyleEdit& engine() { return *edit; }
     const StyleEdit& engine() const { return *edit; }
 
@@ -275,7 +279,11 @@ protected:
     void placeContentRoot(bool subtractScrollbars);
     bool fillDrawnRect(DrawList* list, const qk::RectT<int>& rect, qk::Color color);
 
+    void noteCutInput();
+
     StyleEdit styleEdit;
+    // The tooltip tells of a cut paste.
+    bool cutNoted = false;
     WidgetString placeholder;
     EditFieldContentFactory contentFactory;
     ZRBoxLayout contentRoot{LayoutAxis::X};
