@@ -65,6 +65,7 @@ public:
         sink.eventFrom(vp);
         sink.dropFiles(paths, pos.x, pos.y);
     }
+    void invokeDropRefused(zr::Viewport* vp, qk::Vec2T<int>, std::string_view) override { sink.eventFrom(vp); }
     void invokePlatformWindowFocusChanged(zr::Viewport* vp, bool focused) override {
         sink.eventFrom(vp);
         sink.focusChanged(focused);

@@ -197,8 +197,9 @@ TEST_F(FileDrop, TheListArrivesWholeOrTheDropIsRefused) {
         const char* name;
         test::Answer answer;
         std::string list;
-        Lines paths;       // what the drop carries
-        bool accepted;     // whether it is dropped at all
+        Lines paths;          // what the drop carries
+        bool accepted;        // whether it is dropped at all
+        std::string refusal = {};  // else what the app thread is told
     };
     std::vector<Case> cases;
     cases.push_back({"one file", test::Answer::AtOnce, "file:///tmp/one.wav\r\n", {"/tmp/one.wav"}, true});
@@ -219,8 +220,10 @@ TEST_F(FileDrop, TheListArrivesWholeOrTheDropIsRefused) {
     cases.push_back({"a last line without its end", test::Answer::AtOnce, "file:///tmp/a.wav\r\nfile:///tmp/secret",
                      {"/tmp/a.wav"}, true});
     cases.push_back({"a list past the bound", test::Answer::Incr, std::string(XdndTarget::kMaxListBytes + 1, '#'), {},
-                     false});
-    cases.push_back({"a source that never sends it", test::Answer::Never, "file:///tmp/one.wav\r\n", {}, false});
+                     false, "The dropped files were not taken: their list came larger than can be taken."});
+    cases.push_back({"a source that never sends it", test::Answer::Never, "file:///tmp/one.wav\r\n", {}, false,
+                     "The dropped files were not taken: their list came only in part: the other program stopped "
+                     "sending."});
 
     setAllowedDropEffect(DropEffect::Copy);
     for (const Case& c : cases) {
@@ -230,23 +233,29 @@ TEST_F(FileDrop, TheListArrivesWholeOrTheDropIsRefused) {
         context->setSelectionIdleTimeout(c.answer == test::Answer::Never ? std::chrono::milliseconds(300)
                                                                          : SelectionReader::kIdleTimeout);
         source->replies.clear();
+        heard.clear();
         test::SelectionSource owner(test::XServer::shared().display(), "XdndSelection", c.answer, c.list,
                                     "text/uri-list");
         source->enter(target, source->atom("text/uri-list"));
         source->position(target, kLeft + 10, kTop + 20);
         source->send(target, "XdndDrop", 0, CurrentTime, 0, 0);
+        // Frames go on meanwhile, each answering what it took.
         const bool finished = waitFor([&] {
+            drain();
+            answerDragAfterFrame(DropEffect::Copy);
             return std::find_if(source->replies.begin(), source->replies.end(), [](const std::string& reply) {
                        return reply.rfind("XdndFinished", 0) == 0;
                    }) != source->replies.end();
         });
         ASSERT_TRUE(finished) << "the source never heard the drop's end";
-        EXPECT_EQ(source->replies.back(), c.accepted && !c.paths.empty() ? "XdndFinished 1" : "XdndFinished 0");
+        EXPECT_EQ(source->replies.back(), c.accepted && !c.paths.empty() ? "XdndFinished 1 XdndActionCopy" : "XdndFinished 0 None");
         const Lines lines = drain();
         const auto drop = std::find_if(lines.begin(), lines.end(),
                                        [](const std::string& line) { return line.rfind("drop ", 0) == 0; });
         if (!c.accepted) {
             EXPECT_EQ(drop, lines.end());
+            EXPECT_NE(std::find(lines.begin(), lines.end(), "refused 0 10,20 " + c.refusal), lines.end())
+                << "the app thread hears why";
             continue;
         }
         ASSERT_NE(drop, lines.end());

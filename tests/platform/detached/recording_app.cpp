@@ -110,6 +110,10 @@ void RecordingApp::onDropFiles(WindowHandle h, const std::vector<std::string>& p
     dropped = paths;
 }
 
+void RecordingApp::onDropRefused(WindowHandle h, int x, int y, const std::string& refusal) {
+    lines.push_back(line("refused %d %d,%d %s", h, x, y, refusal.c_str()));
+}
+
 void RecordingApp::onTouchpadGesturePanMove(WindowHandle h, int dx, int dy, Modifier m) {
     lines.push_back(line("pan %d %d,%d m=%x", h, dx, dy, m));
 }

@@ -1,3 +1,4 @@
+#include "qk/string/utf8.h"
 #include "recording_listener.h"
 
 #include <gtest/gtest.h>
@@ -45,8 +46,6 @@ TEST_F(StyleEditHostile, FiftyMegabytesOnOneLine) {
         for (size_t i = 4096; i < huge.size(); i += 4096)
             huge[i] = ' ';
         edit->setMultiline(multiline);
-        // The whole of it, past a single-line engine's own bound.
-        edit->setPasteLimit(huge.size());
         set("start end");
         moveTo(6);
         ZRSystem::setClipboardText(huge);
@@ -62,42 +61,52 @@ TEST_F(StyleEditHostile, FiftyMegabytesOnOneLine) {
     }
 }
 
-// A paste beyond the engine's bound keeps the text's beginning in whole
-// characters, says it was cut, and is one undo step.
+// A paste beyond the engine's character bound keeps the text's beginning
+// in whole characters, says it was cut, and is one undo step. The read
+// itself asks for no more than four bytes a character, so a text of
+// characters of four bytes that fills the bound exactly is cut too.
 TEST_F(StyleEditHostile, APasteBeyondTheBoundIsCutAndSaysSo) {
     struct Case {
+        const char* name;
         bool multiline;
-        size_t limit;  // 0: the engine's default
+        int limit;  // 0: the engine's default
         std::string offered;
-        size_t keptBytes;
+        size_t keptCharacters;
+        bool cut;
     };
     const std::string snowmen = [] {
         std::string text;
-        while (text.size() < StyleEdit::kSingleLinePasteBytes + 10)
+        for (int i = 0; i < StyleEdit::kSingleLineMaxCharacters + 10; ++i)
             text += "\xE2\x98\x83";  // three bytes each
         return text;
     }();
+    const std::string faces = "\xF0\x9F\x98\x80\xF0\x9F\x98\x80\xF0\x9F\x98\x80";  // four bytes each
     const Case cases[] = {
-        {false, 0, snowmen, StyleEdit::kSingleLinePasteBytes / 3 * 3},
-        {true, 0, snowmen, snowmen.size()},
-        {true, 10, "abcdefghijklmnop", 10},
-        {false, 7, "\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9", 6},
+        {"one line past the default", false, 0, snowmen, size_t(StyleEdit::kSingleLineMaxCharacters), true},
+        {"many lines take it whole", true, 0, snowmen, size_t(StyleEdit::kSingleLineMaxCharacters) + 10, false},
+        {"a set bound on many lines", true, 10, "abcdefghijklmnop", 10, true},
+        {"a set bound on one line", false, 3, "\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9", 3, true},
+        {"just within the bound", false, 4, "\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9", 4, false},
+        {"the read's bound filled exactly", false, 2, faces, 2, true},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.keptBytes);
+        SCOPED_TRACE(c.name);
         edit->setMultiline(c.multiline);
-        edit->setPasteLimit(c.limit);
+        edit->setMaxCharacters(c.limit);
         set("");
-        listener.pasteProblems.clear();
+        edit->takeInputCut();
         ZRSystem::setClipboardText(c.offered);
         edit->paste();
         ZRSystem::setClipboardText("");
-        EXPECT_EQ(text().size(), c.keptBytes);
-        EXPECT_EQ(text(), c.offered.substr(0, c.keptBytes));
-        EXPECT_EQ(listener.pasteProblems.size(), c.keptBytes < c.offered.size() ? 1u : 0u);
+        const std::string kept = text();
+        EXPECT_EQ(size_t(qk::utf8::countCharacters(kept.data(), int(kept.size()))), c.keptCharacters);
+        EXPECT_EQ(kept, c.offered.substr(0, kept.size()));
+        EXPECT_EQ(edit->takeInputCut(), c.cut);
+        EXPECT_EQ(listener.pasteProblems, std::vector<std::string>{}) << "a cut is told as the field's cut";
         edit->undo();
         EXPECT_EQ(text(), "");
     }
+    edit->setMaxCharacters(0);
 }
 
 TEST_F(StyleEditHostile, AMillionLines) {

@@ -54,6 +54,12 @@ bool ZRFileBrowser::wouldAcceptTransfer(const ItemIndex& target, std::span<const
 bool ZRFileBrowser::handleFileDrop(const WidgetEvent& event) {
     DragDrop* drop = DragDrop::fromEvent(event);
     const std::vector<qk::ImmutableString>* files = drop != nullptr ? drop->getFileList() : nullptr;
+    if (files != nullptr && event.type == EventType::DragDrop && !drop->getFileRefusal().empty()) {
+        clearDropFeedback();
+        dragHoverIndex.reset();
+        tellRefusedDrop(std::string(drop->getFileRefusal()));
+        return true;
+    }
     if (files == nullptr || files->empty()) return false;
     if (event.type == EventType::DragLeave) {
         clearDropFeedback();

@@ -63,6 +63,7 @@ void dispatchDrag(AppI* app, const DragDropEvent& e) {
     case DragPhase::Over: app->onDragOver(e.handle, e.x, e.y); break;
     case DragPhase::Leave: app->onDragLeave(e.handle); break;
     case DragPhase::Drop: app->onDropFiles(e.handle, e.paths, e.x, e.y); break;
+    case DragPhase::Refused: app->onDropRefused(e.handle, e.x, e.y, e.refusal); break;
     }
 }
 

@@ -441,7 +441,10 @@ void BackendDetached::onClipboardText(WindowHandle, uint64_t requestId, detached
     if (status == SelectionReadStatus::TooLarge) {
         result.status = ClipboardTextStatus::Cut;
         result.problem = kClipboardTextCutProblem;
-    } else if (status != SelectionReadStatus::Whole && status != SelectionReadStatus::Refused) {
+    } else if (status == SelectionReadStatus::Refused) {
+        result.status = ClipboardTextStatus::Failed;
+        result.problem = "Nothing was pasted: the clipboard holds no text.";
+    } else if (status != SelectionReadStatus::Whole) {
         result.status = ClipboardTextStatus::Failed;
         result.problem = std::string("Nothing was pasted: the clipboard's text came ") + detached::describe(status) + ".";
     }
@@ -490,6 +493,11 @@ void BackendDetached::onDropFiles(WindowHandle h, const std::vector<std::string>
         std::vector<qk::ImmutableString> texts = toImmutable(paths);
         host->invokeDropFiles(vp, texts, {x, y});
     }
+}
+
+void BackendDetached::onDropRefused(WindowHandle h, int x, int y, const std::string& refusal) {
+    if (Viewport* vp = viewportOf(h))
+        host->invokeDropRefused(vp, {x, y}, refusal);
 }
 
 void BackendDetached::gesture(WindowHandle h, int kind, qk::Vec2T<float> value, float scale,

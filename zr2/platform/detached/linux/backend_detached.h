@@ -193,6 +193,7 @@ public:
     void onDragOver(detached::WindowHandle h, int x, int y) override;
     void onDragLeave(detached::WindowHandle h) override;
     void onDropFiles(detached::WindowHandle h, const std::vector<std::string>& paths, int x, int y) override;
+    void onDropRefused(detached::WindowHandle h, int x, int y, const std::string& refusal) override;
     void onTouchpadGesturePanStart(detached::WindowHandle h, int x, int y, detached::Modifier mods) override;
     void onTouchpadGesturePanMove(detached::WindowHandle h, int dx, int dy, detached::Modifier mods) override;
     void onTouchpadGesturePanRelease(detached::WindowHandle h) override;

@@ -54,6 +54,11 @@ void Clipboard::requestText(size_t maxBytes, TextReceiver receiver) {
     // type decides how it reads (see accepts).
     Read read{ReadKind::Text, {}, maxBytes, nullptr};
     read.done = [this, receiver = std::move(receiver)](SelectionData& data) {
+        // With no owner the clipboard is empty, which is no failure: there
+        // is nothing to paste.
+        if (data.status == SelectionReadStatus::Refused &&
+            (window == 0 || XGetSelectionOwner(display, readAtoms[kClipboard]) == 0))
+            data.status = SelectionReadStatus::Whole;
         ClipboardText text = textOf(data);
         receiver(text);
     };

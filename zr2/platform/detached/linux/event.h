@@ -146,7 +146,8 @@ struct WindowDestroyEvent : Event {
     void* reserved = nullptr;
 };
 
-enum class DragPhase : int32_t { Enter = 0, Over = 1, Leave = 2, Drop = 3 };
+// Refused: a drop whose files could not be had; refusal says why.
+enum class DragPhase : int32_t { Enter = 0, Over = 1, Leave = 2, Drop = 3, Refused = 4 };
 
 struct DragDropEvent : Event {
     explicit DragDropEvent(WindowHandle h) : Event(EventKind::DragDrop, h) {}
@@ -156,6 +157,7 @@ struct DragDropEvent : Event {
     std::vector<std::string> paths;
     // Names the record whose answer the drag's source waits for; 0 for none.
     uint32_t serial = 0;
+    std::string refusal;
 };
 
 struct FocusChangedEvent : Event {

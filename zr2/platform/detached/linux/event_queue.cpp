@@ -130,6 +130,17 @@ void EventQueue::postDropFilesEvent(WindowHandle h, const std::vector<std::strin
     postDrag(DragPhase::Drop, h, &paths, x, y, serial);
 }
 
+void EventQueue::postDropRefusedEvent(WindowHandle h, int x, int y, std::string refusal) {
+    if (h == kNoWindow)
+        return;
+    auto* event = new DragDropEvent(h);
+    event->phase = DragPhase::Refused;
+    event->x = x;
+    event->y = y;
+    event->refusal = std::move(refusal);
+    post(event);
+}
+
 void EventQueue::postClipboardTextEvent(WindowHandle h, uint64_t requestId, SelectionReadStatus status,
                                         std::string text) {
     auto* answer = new ClipboardTextEvent(h);

@@ -39,6 +39,7 @@ public:
     void postDragLeaveEvent(WindowHandle h);
     void postDropFilesEvent(WindowHandle h, const std::vector<std::string>& paths, int x, int y,
                             uint32_t serial = 0);
+    void postDropRefusedEvent(WindowHandle h, int x, int y, std::string refusal);
     void postClipboardTextEvent(WindowHandle h, uint64_t requestId, SelectionReadStatus status, std::string text);
     void postExitEvent();
     // Ends the app thread's wait with no record. Any thread, the audio

@@ -5,7 +5,6 @@
 #include "detached/linux/xdnd_message.h"
 
 #include <atomic>
-#include <cstdio>
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -66,7 +65,8 @@ void XdndTarget::makeAware(unsigned long window) {
 void XdndTarget::reset() {
     source = target = 0;
     handle = kNoWindow;
-    offersUris = havePaths = entered = dropPending = havePosition = listWhole = dropAwaited = false;
+    offersUris = havePaths = entered = dropPending = havePosition = dropAwaited = false;
+    listRefusal.clear();
     awaited = 0;
     paths.clear();
     reader.cancel();
@@ -179,11 +179,11 @@ bool XdndTarget::clientMessage(const XEvent& event, WindowHandle windowHandle, E
 }
 
 // The source is finished once the app thread says what the drop did. A list
-// not had whole gives no paths at all.
+// not had whole gives no paths at all, and the user hears why.
 void XdndTarget::finishDrop(EventQueue& queue) {
-    if (!listWhole) {
-        if (entered)
-            queue.postDragLeaveEvent(handle);
+    if (!listRefusal.empty()) {
+        queue.postDropRefusedEvent(handle, x, y, listRefusal);
+        queue.postDragLeaveEvent(handle);
         sendFinished(DropEffect::None);
         reset();
         return;
@@ -210,11 +210,13 @@ void XdndTarget::expire(std::chrono::steady_clock::time_point now, EventQueue& q
 void XdndTarget::listRead(SelectionData& data) {
     if (data.status == SelectionReadStatus::Cancelled || handle == kNoWindow || !events)
         return;
-    listWhole = data.status == SelectionReadStatus::Whole && data.format == 8;
-    if (listWhole)
+    if (data.status == SelectionReadStatus::Whole && data.format == 8) {
         paths = parseUriList(data.bytes);
-    else if (data.status != SelectionReadStatus::Refused)
-        std::fprintf(stderr, "the dragged files are not taken: their list came %s\n", describe(data.status));
+    } else {
+        const SelectionReadStatus status =
+            data.status == SelectionReadStatus::Whole ? SelectionReadStatus::Refused : data.status;
+        listRefusal = std::string("The dropped files were not taken: their list came ") + describe(status) + ".";
+    }
     havePaths = true;
     if (dropPending) {
         finishDrop(*events);

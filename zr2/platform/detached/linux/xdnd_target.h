@@ -72,7 +72,8 @@ private:
     int x = 0;
     int y = 0;
     std::vector<std::string> paths;
-    bool listWhole = false;
+    // Why the list was not had whole; empty while it was or is on its way.
+    std::string listRefusal;
     SelectionReader reader;
     EventQueue* events = nullptr;  // the queue of the drag in progress
     // The record whose answer the source waits for (0: none) and whether

@@ -53,6 +53,9 @@ public:
     virtual void invokeDragOver(Viewport* vp, qk::Vec2T<int> pos) = 0;
     virtual void invokeDragLeave(Viewport* vp) = 0;
     virtual void invokeDropFiles(Viewport* vp, std::span<const qk::ImmutableString> paths, qk::Vec2T<int> pos) = 0;
+    // A drop from another program whose files could not be had; `why` is
+    // for the user.
+    virtual void invokeDropRefused(Viewport* vp, qk::Vec2T<int> pos, std::string_view why) = 0;
     virtual void invokePlatformWindowFocusChanged(Viewport* vp, bool focused) = 0;
     virtual void invokePlatformWindowVisibilityChanged(Viewport* vp, bool visible) = 0;
     virtual void invokePlatformWindowClose(Viewport* vp) = 0;

@@ -181,6 +181,10 @@ void PlatformHost::invokeDropFiles(Viewport* vp, std::span<const qk::ImmutableSt
     io.invokeDropFiles(vp, paths, pos);
 }
 
+void PlatformHost::invokeDropRefused(Viewport* vp, qk::Vec2T<int> pos, std::string_view why) {
+    io.invokeDropRefused(vp, pos, why);
+}
+
 // ---- Windows ---------------------------------------------------------------------------
 
 void PlatformHost::invokePlatformWindowFocusChanged(Viewport* vp, bool focused) {

@@ -528,6 +528,19 @@ void PlatformIO::invokeDropFiles(Viewport* vp, std::span<const qk::ImmutableStri
     if (InputState* input = inputOf(vp)) input->mouse.clearButtons();
 }
 
+void PlatformIO::invokeDropRefused(Viewport* vp, qk::Vec2T<int> pos, std::string_view why) {
+    flushInputBuffer();
+    if (liveDragHandler() == nullptr) {
+        invokeDragEnter(vp, {}, pos, lastModifiers);
+        invokeDragOver(vp, pos, lastModifiers);
+    }
+    if (ZRWidget* handler = liveDragHandler(); handler != nullptr && fileDragHooks().refuse != nullptr)
+        fileDragHooks().refuse(handler, toRoot(vp, pos), why);
+    dragHandler = nullptr;
+    dropEffect = 0;
+    if (InputState* input = inputOf(vp)) input->mouse.clearButtons();
+}
+
 // ---- Pointer and touch handlers --------------------------------------------------------
 
 void PlatformIO::setMouseTarget(Viewport* vp) {

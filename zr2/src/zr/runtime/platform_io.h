@@ -38,6 +38,8 @@ struct FileDragHooks {
     bool (*isHandler)(const ZRWidget* widget) = nullptr;
     void (*move)(ZRWidget* handler, qk::Vec2T<int> rootPosition) = nullptr;
     void (*drop)(ZRWidget* handler, qk::Vec2T<int> rootPosition) = nullptr;
+    // Ends the drag with a drop that carries no files, only why none came.
+    void (*refuse)(ZRWidget* handler, qk::Vec2T<int> rootPosition, std::string_view why) = nullptr;
     void (*cancel)(ZRWidget* handler) = nullptr;
     uint32_t (*dropEffect)(ZRWidget* handler) = nullptr;
 };
@@ -107,6 +109,9 @@ public:
     void invokeDragLeave(Viewport* vp);
     // Without a drag running, the drop starts one first.
     void invokeDropFiles(Viewport* vp, std::span<const qk::ImmutableString> paths, qk::Vec2T<int> pos);
+    // A drop from another program whose files could not be had: the widget
+    // beneath gets a drop of no files that says why.
+    void invokeDropRefused(Viewport* vp, qk::Vec2T<int> pos, std::string_view why);
     static void setFileDragHooks(const FileDragHooks& hooks);
     // Asks the native layer to poll the window's visibility, or to stop;
     // only a change reaches it.

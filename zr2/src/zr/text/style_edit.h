@@ -265,12 +265,10 @@ public:
     // is gone or its whole text was set anew meanwhile.
     void paste();
     void del();
-    // The most a paste takes, in bytes; beyond it the text is cut and the
-    // listener told. 0: the default for the kind of text.
-    void setPasteLimit(size_t bytes) { pasteLimitBytes = bytes; }
-    size_t pasteLimit() const;
-    static constexpr size_t kSingleLinePasteBytes = size_t(65535) * 4;
-    static constexpr size_t kMultilinePasteBytes = size_t(256) << 20;
+    // What a paste reads at most: four bytes for each character the engine
+    // keeps, and without a character bound enough for any real text.
+    size_t pasteReadBytes() const;
+    static constexpr size_t kUnboundedPasteBytes = size_t(256) << 20;
 
     // ---- Input -----------------------------------------------------------------------
     bool keyDown(Key key, ModifierKeys modifiers, int character);
@@ -351,7 +349,6 @@ public:
     TextAlign defaultAlign = TextAlign::Undefined;
     bool contentWidthStale = false;
     uint8_t scrollbarLockCount = 0;
-    size_t pasteLimitBytes = 0;
     // Changes each time the whole text is replaced: a paste asked for
     // before then no longer fits the text.
     uint32_t documentGeneration = 0;

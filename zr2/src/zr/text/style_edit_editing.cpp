@@ -188,20 +188,29 @@ void StyleEdit::afterUserEdit(bool scroll) {
     invokeOnChange();
 }
 
-size_t StyleEdit::pasteLimit() const {
-    if (pasteLimitBytes != 0) return pasteLimitBytes;
-    return multiline ? kMultilinePasteBytes : kSingleLinePasteBytes;
+// A UTF-8 character takes at most four bytes: a read of that many holds
+// all the engine can keep.
+size_t StyleEdit::pasteReadBytes() const {
+    const int limit = characterLimit();
+    return limit > 0 ? size_t(limit) * 4 : kUnboundedPasteBytes;
 }
 
 void StyleEdit::paste() {
     std::weak_ptr<int> alive = pasteAlive;
     const uint32_t generation = documentGeneration;
-    ZRSystem::requestClipboardText(pasteLimit(), [this, alive, generation](const ClipboardTextResult& result) {
+    ZRSystem::requestClipboardText(pasteReadBytes(), [this, alive, generation](const ClipboardTextResult& result) {
         if (alive.expired() || generation != documentGeneration) return;
-        if (!result.problem.empty() && listener != nullptr) listener->onPasteProblem(result.problem);
+        if (result.status == ClipboardTextStatus::Failed) {
+            if (listener != nullptr) listener->onPasteProblem(result.problem);
+            return;
+        }
         if (result.text.empty()) return;
         insertText(result.text.view(), false, false);
+        // A read cut at the bound is a cut paste even when what came fits.
+        const bool cut = result.status == ClipboardTextStatus::Cut;
+        if (cut && characterLimit() > 0) inputCut = true;
         afterUserEdit(true);
+        if (cut && characterLimit() == 0 && listener != nullptr) listener->onPasteProblem(result.problem);
     });
 }
 

@@ -204,6 +204,13 @@ void ZREditFieldCustom::noteCutInput() {
     }
 }
 
+// Where a cut shows, so does a paste that brought nothing, until an edit
+// goes in whole.
+void ZREditFieldCustom::onPasteProblem(std::string_view problem) {
+    setTooltipText(qk::ImmutableString(problem));
+    cutNoted = true;
+}
+
 void ZREditFieldCustom::onChange() {
     noteCutInput();
     if (edit->adaptToContent) scrollRoot.invalidateLayout(3);

@@ -247,6 +247,7 @@ public:
     void caretBlinkStart() override;
     void caretBlinkStop() override;
     void onSelectionStart(bool shift) override;
+    void onPasteProblem(std::string_view problem) override;
 
     // ---- TextSelectSource -------------------------------------------------------
     ZRWidget* getTextSelectSourceWidget() override { return this; }
@@ -282,7 +283,7 @@ protected:
     void noteCutInput();
 
     StyleEdit styleEdit;
-    // The tooltip tells of a cut paste.
+    // The tooltip tells of a cut or failed paste.
     bool cutNoted = false;
     WidgetString placeholder;
     EditFieldContentFactory contentFactory;
