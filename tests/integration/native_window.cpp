@@ -65,7 +65,10 @@ public:
         sink.eventFrom(vp);
         sink.dropFiles(paths, pos.x, pos.y);
     }
-    void invokeDropRefused(zr::Viewport* vp, qk::Vec2T<int>, std::string_view) override { sink.eventFrom(vp); }
+    void invokeDropRefused(zr::Viewport* vp, qk::Vec2T<int> pos, std::string_view why) override {
+        sink.eventFrom(vp);
+        sink.dropRefused(pos.x, pos.y, why);
+    }
     void invokePlatformWindowFocusChanged(zr::Viewport* vp, bool focused) override {
         sink.eventFrom(vp);
         sink.focusChanged(focused);

@@ -305,6 +305,10 @@ void WindowApp::dropFiles(std::span<const qk::ImmutableString> paths, int x, int
     if (host) host->invokeDropFiles(eventTarget(), paths, {x, y});
 }
 
+void WindowApp::dropRefused(int x, int y, std::string_view why) {
+    if (host) host->invokeDropRefused(eventTarget(), {x, y}, why);
+}
+
 void WindowApp::fileDialogClosed(int kind, int status, std::span<const qk::ImmutableString> paths) {
     if (host) host->invokeFileDialogClosed(zr::platform::FileDialogKind(kind), zr::platform::DialogStatus(status), paths);
 }

@@ -220,10 +220,9 @@ TEST_F(FileDrop, TheListArrivesWholeOrTheDropIsRefused) {
     cases.push_back({"a last line without its end", test::Answer::AtOnce, "file:///tmp/a.wav\r\nfile:///tmp/secret",
                      {"/tmp/a.wav"}, true});
     cases.push_back({"a list past the bound", test::Answer::Incr, std::string(XdndTarget::kMaxListBytes + 1, '#'), {},
-                     false, "The dropped files were not taken: their list came larger than can be taken."});
+                     false, "Nothing was copied: the list of files is too long."});
     cases.push_back({"a source that never sends it", test::Answer::Never, "file:///tmp/one.wav\r\n", {}, false,
-                     "The dropped files were not taken: their list came only in part: the other program stopped "
-                     "sending."});
+                     "Nothing was copied: the list of files stopped coming."});
 
     setAllowedDropEffect(DropEffect::Copy);
     for (const Case& c : cases) {

@@ -25,6 +25,7 @@
 
 // Last: Xlib's macros clash with the framework's names.
 #include "child_process.h"
+#include "selection_source.h"
 #include "xdnd_drag_source.h"
 #include "xdnd_drop_target.h"
 
@@ -243,6 +244,51 @@ TEST_F(FileBrowserWindowConcurrent, ADropOfNothingCopyableIsRefusedAndSaysWhy) {
     ASSERT_TRUE(stepUntil([&] { return shownDialog() != nullptr; }));
     EXPECT_EQ(shownMessage(), "Not copied: 'pipe' is a named pipe.") << saveLastFrame("partly-refused-drop");
     EXPECT_FALSE(fs::exists(dir / "shown" / "target" / "pipe"));
+}
+
+// A source whose file list never comes whole: the drop is finished as
+// refused, nothing is copied, and a dialog in the window says why.
+TEST_F(FileBrowserWindowConcurrent, ADropWhoseFileListNeverComesWholeIsRefusedAndSaysWhy) {
+    std::string manyFiles;
+    for (int i = 0; i < 6000; ++i)
+        manyFiles += "file://" + (dir / "outside").string() + "/kick%20drum.wav\r\n";
+    struct Case {
+        const char* name;
+        detached::test::Answer answer;
+        std::string list;
+        std::string told;
+    };
+    const Case cases[] = {
+        {"a list past the bound", detached::test::Answer::InPieces, std::string(size_t(16) << 20, '#') + "\r\n",
+         "Nothing was copied: the list of files is too long."},
+        {"a source gone mid-list", detached::test::Answer::DiesMidIncr, manyFiles,
+         "Nothing was copied: the other program went away."},
+    };
+    const ::Window target = ::Window(native->xWindow());
+    const qk::Vec2T<int> over = nameOf("target");
+    ASSERT_GE(over.x, 0);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        dragSource = std::make_unique<detached::test::DragSource>(NativeWindow::display());
+        // Takes the drag's selection from the source and answers for it.
+        detached::test::SelectionSource owner(detached::test::XServer::shared().display(), "XdndSelection", c.answer,
+                                              c.list, "text/uri-list");
+        dragSource->enter(target, dragSource->atom("text/uri-list"));
+        dragSource->position(target, originX + over.x, originY + over.y);
+        dragSource->send(target, "XdndDrop", 0, CurrentTime, 0, 0);
+        ASSERT_TRUE(stepUntil([&] {
+            dragSource->serve();
+            return !dragSource->replies.empty() && dragSource->replies.back().rfind("XdndFinished", 0) == 0;
+        })) << "the source never heard the drop's end: " << testing::PrintToString(dragSource->replies) << " "
+             << owner.requests() << " requests";
+        EXPECT_EQ(dragSource->replies.back(), "XdndFinished 0 None");
+        ASSERT_TRUE(stepUntil([&] { return shownDialog() != nullptr; })) << saveLastFrame("unread-drop");
+        settle();
+        EXPECT_EQ(shownMessage(), c.told) << saveLastFrame("unread-drop");
+        closeDialog();
+        settle();
+        EXPECT_TRUE(fs::is_empty(dir / "shown" / "target")) << "nothing was copied";
+    }
 }
 
 TEST_F(FileBrowserWindowConcurrent, ARowDraggedOntoAnotherClientLeavesAsItsFileUri) {

@@ -49,6 +49,16 @@ uint32_t nextSerial() {
     return s_lastSerial.fetch_add(1, std::memory_order_relaxed) + 1;
 }
 
+// What the user is told of a list not had whole: as short as a dialog line.
+const char* refusalOf(SelectionReadStatus status) {
+    switch (status) {
+    case SelectionReadStatus::TooLarge: return "Nothing was copied: the list of files is too long.";
+    case SelectionReadStatus::TimedOut: return "Nothing was copied: the list of files stopped coming.";
+    case SelectionReadStatus::OwnerGone: return "Nothing was copied: the other program went away.";
+    default: return "Nothing was copied: no list of files came.";
+    }
+}
+
 } // namespace
 
 void XdndTarget::init(Display* openDisplay) {
@@ -213,9 +223,7 @@ void XdndTarget::listRead(SelectionData& data) {
     if (data.status == SelectionReadStatus::Whole && data.format == 8) {
         paths = parseUriList(data.bytes);
     } else {
-        const SelectionReadStatus status =
-            data.status == SelectionReadStatus::Whole ? SelectionReadStatus::Refused : data.status;
-        listRefusal = std::string("The dropped files were not taken: their list came ") + describe(status) + ".";
+        listRefusal = refusalOf(data.status);
     }
     havePaths = true;
     if (dropPending) {
