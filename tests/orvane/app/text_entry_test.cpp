@@ -74,6 +74,39 @@ protected:
                    ? std::string("(none)")
                    : answer.substr(from + 7, to - from - 7);
     }
+    // The focused field as the driver's JSON shows it: unlike the one-line
+    // summary, which the driver cuts at 512 bytes, it holds the whole text.
+    std::string focusedPick() {
+        for (int nth = 0; nth < 8; ++nth) {
+            const std::string pick = driver.send("PICK by=type val=PmField nth=" + std::to_string(nth));
+            if (pick.rfind("OK {", 0) != 0) break;
+            if (pick.find("\"focus\"") != std::string::npos) return pick;
+        }
+        return {};
+    }
+    // The text of a tooltip the program shows, in whichever of its windows;
+    // empty while none shows.
+    std::string shownTooltip() {
+        const std::string list = driver.send("LIST_VIEWPORTS");
+        std::string tip;
+        const std::string key = "\"handle\":";
+        for (size_t at = list.find(key); at != std::string::npos && tip.empty(); at = list.find(key, at + 1)) {
+            driver.send("SELECT_VIEWPORT handle=" + std::to_string(std::atoi(list.c_str() + at + key.size())));
+            const std::string pick = driver.send("PICK by=type val=ZRTooltip");
+            if (pick.rfind("OK {", 0) == 0) tip = textOf(pick);
+        }
+        driver.send("SELECT_VIEWPORT main");
+        return tip;
+    }
+    // What the focused field's tooltip says once the pointer rests on it.
+    std::string tooltipOverField() {
+        int x = 0, y = 0;
+        screenCentre(focusedPick(), probe.capture(name), x, y);
+        probe.movePointer(x, y);
+        std::string tip;
+        zrtest::eventually([&] { return !(tip = shownTooltip()).empty(); });
+        return tip.empty() ? "(no tooltip)" : tip;
+    }
     struct Box {
         int x = 0, y = 0, w = 0, h = 0;
         bool operator==(const Box&) const = default;
@@ -119,26 +152,35 @@ protected:
             return testing::AssertionFailure() << "the browser did not open: " << focused() << "; " << shoot("browser");
         return testing::AssertionSuccess();
     }
-    // Another program owns the clipboard with `text`; Ctrl+V replaces the
-    // field's text with it.
-    testing::AssertionResult pasteIntoField(const std::string& text) {
+    // Another program (xclip) owns the clipboard with `text`.
+    testing::AssertionResult offerOnClipboard(const std::string& text) {
         const std::string path = session.home.path() + "/offer";
         std::ofstream(path, std::ios::binary) << text;
         clipboard.reset();
         clipboard = std::make_unique<detached::test::ChildProcess>(
             std::vector<std::string>{"xclip", "-quiet", "-selection", "clipboard", "-t", "UTF8_STRING", "-i", path});
         if (!clipboard->isRunning()) return testing::AssertionFailure() << "xclip did not start";
+        return testing::AssertionSuccess();
+    }
+    // Another program owns the clipboard with `text`; Ctrl+V replaces the
+    // field's text with what the field keeps of it, `kept`.
+    testing::AssertionResult pasteIntoField(const std::string& text, const std::string& kept) {
+        if (auto offered = offerOnClipboard(text); !offered) return offered;
         std::string now;
         // xclip takes the selection in its own time: Ctrl+V again until
         // the text arrives.
         const bool pasted = zrtest::eventually([&] {
             press({"Control_L", "a"});
             press({"Control_L", "v"});
-            return (now = focusedText()) == text;
+            return (now = textOf(focusedPick())) == kept;
         });
-        if (!pasted) return testing::AssertionFailure() << "the field holds " << testing::PrintToString(now);
+        if (!pasted)
+            return testing::AssertionFailure() << "the field holds " << now.size() << " bytes: "
+                                               << testing::PrintToString(now.substr(0, 40));
         return testing::AssertionSuccess();
     }
+    testing::AssertionResult pasteIntoField(const std::string& text) { return pasteIntoField(text, text); }
+    void runCutPaste();
     void runDeleteCases();
     void runCaretCases(const std::vector<CaretCase>& cases, const std::string& field);
     std::string shoot(const std::string& tag) {
@@ -243,8 +285,32 @@ TEST_F(OrvaneAppTextEntry, APasteFromAnOwnerThatNeverAnswersHoldsNeitherKeysNorD
         EXPECT_TRUE(zrtest::eventually([&] {
             return changedColumns(before, probe.capture(name), field.x, field.y, field.w, field.h) >= 16;
         })) << shoot("stalled-paste");
+        // Once the program gives that owner up, the field says so.
+        EXPECT_EQ(tooltipOverField(), "Nothing was pasted: the program holding the clipboard stopped answering.")
+            << shoot("stalled-paste-told");
     }
     ASSERT_TRUE(pasteIntoField("live owner"));
+}
+
+// 70,000 characters offered by xclip: the field keeps the first 65,535, as
+// GTK's entry does, and its tooltip says the paste was cut; a paste that
+// fits clears the note.
+void OrvaneAppTextEntry::runCutPaste() {
+    const std::string offered(70000, 'x');
+    ASSERT_TRUE(pasteIntoField(offered, offered.substr(0, 65535)));
+    EXPECT_EQ(tooltipOverField(), "Cut to 65,535 characters") << shoot("cut-paste");
+    ASSERT_TRUE(pasteIntoField("short"));
+    EXPECT_EQ(shownTooltip(), "") << "the note went with the edit that fitted";
+}
+
+TEST_F(OrvaneAppTextEntry, APasteBeyondTheBoundIsCutAndTheSaveDialogsNameSaysSo) {
+    ASSERT_TRUE(openSaveDialog());
+    runCutPaste();
+}
+
+TEST_F(OrvaneAppTextEntry, APasteBeyondTheBoundIsCutAndTheSearchFieldSaysSo) {
+    ASSERT_TRUE(openBrowser());
+    runCutPaste();
 }
 
 TEST_F(OrvaneAppTextEntry, DeleteTakesTheCharacterAfterTheCaretInTheSearchField) {

@@ -433,6 +433,21 @@ void BackendDetached::onFileDialog(WindowHandle, platform::FileDialogKind kind, 
     host->invokeFileDialogClosed(kind, status, texts);
 }
 
+namespace {
+
+// What the user is told of a paste that brought nothing.
+const char* pasteFailure(detached::SelectionReadStatus status) {
+    using detached::SelectionReadStatus;
+    switch (status) {
+    case SelectionReadStatus::Refused: return "Nothing was pasted: the clipboard holds no text.";
+    case SelectionReadStatus::TimedOut: return "Nothing was pasted: the program holding the clipboard stopped answering.";
+    case SelectionReadStatus::OwnerGone: return "Nothing was pasted: the program holding the clipboard went away.";
+    default: return "Nothing was pasted.";
+    }
+}
+
+} // namespace
+
 void BackendDetached::onClipboardText(WindowHandle, uint64_t requestId, detached::SelectionReadStatus status,
                                       const std::string& text) {
     using detached::SelectionReadStatus;
@@ -441,12 +456,9 @@ void BackendDetached::onClipboardText(WindowHandle, uint64_t requestId, detached
     if (status == SelectionReadStatus::TooLarge) {
         result.status = ClipboardTextStatus::Cut;
         result.problem = kClipboardTextCutProblem;
-    } else if (status == SelectionReadStatus::Refused) {
-        result.status = ClipboardTextStatus::Failed;
-        result.problem = "Nothing was pasted: the clipboard holds no text.";
     } else if (status != SelectionReadStatus::Whole) {
         result.status = ClipboardTextStatus::Failed;
-        result.problem = std::string("Nothing was pasted: the clipboard's text came ") + detached::describe(status) + ".";
+        result.problem = pasteFailure(status);
     }
     host->invokeClipboardText(requestId, result);
 }

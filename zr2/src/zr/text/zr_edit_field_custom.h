@@ -281,10 +281,12 @@ protected:
     bool fillDrawnRect(DrawList* list, const qk::RectT<int>& rect, qk::Color color);
 
     void noteCutInput();
+    void setNote(const qk::ImmutableString& note);
 
     StyleEdit styleEdit;
-    // The tooltip tells of a cut or failed paste.
-    bool cutNoted = false;
+    // The tooltip tells of a cut or failed paste, and what it said before.
+    bool noted = false;
+    qk::ImmutableString tooltipBeforeNote;
     WidgetString placeholder;
     EditFieldContentFactory contentFactory;
     ZRBoxLayout contentRoot{LayoutAxis::X};
