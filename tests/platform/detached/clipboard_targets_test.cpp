@@ -183,9 +183,11 @@ std::string latin1(std::initializer_list<unsigned char> bytes) {
     return std::string(bytes.begin(), bytes.end());
 }
 
-// Each text target as a GTK 3 entry answers it, where the text can be given
-// as that target: Latin-1 for STRING and TEXT, ASCII for text/plain. Beyond
-// that ours refuses, where GTK writes escapes in their place.
+// Each text target as a GTK 3 entry answers it: text/plain in ASCII with
+// escapes for the rest and both text/plain targets with CR LF line breaks,
+// as GTK writes them; STRING and TEXT in Latin-1 where the text fits.
+// Beyond Latin-1 ours refuses STRING and TEXT, where GTK writes escapes in
+// their place.
 TEST_F(ClipboardTargetsConcurrent, EachTextTargetIsAnsweredAsAGtkEntryAnswersIt) {
     struct Case {
         const char* name;
@@ -197,6 +199,9 @@ TEST_F(ClipboardTargetsConcurrent, EachTextTargetIsAnsweredAsAGtkEntryAnswersIt)
         {"ASCII", "plain words, 42", true, true},
         {"Latin-1", "Gr\xC3\xBC\xC3\x9F" "e, caf\xC3\xA9", true, false},
         {"beyond Latin-1", "snow \xE2\x98\x83 and keys \xF0\x9F\x8E\xB9", false, false},
+        {"line breaks of each kind", "one\ntwo\r\nthree\rfour\n", true, true},
+        {"line breaks beside Latin-1", "caf\xC3\xA9\nna\xC3\xAFve\r", true, false},
+        {"line breaks beyond Latin-1", "\xE2\x98\x83\r\n\xE2\x98\x83", false, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -206,16 +211,18 @@ TEST_F(ClipboardTargetsConcurrent, EachTextTargetIsAnsweredAsAGtkEntryAnswersIt)
         gtk.reset();
         ourText(c.text);
         const Answers ours = readTargets();
-        for (const char* target : {"UTF8_STRING", "text/plain;charset=utf-8"}) {
-            EXPECT_EQ(ours.at(target), std::optional<std::string>(c.text)) << target;
+        EXPECT_EQ(ours.at("UTF8_STRING"), std::optional<std::string>(c.text));
+        for (const char* target : {"UTF8_STRING", "text/plain;charset=utf-8", "text/plain"})
             EXPECT_EQ(ours.at(target), theirs.at(target)) << target;
-        }
         for (const char* target : {"STRING", "TEXT"}) {
             const std::optional<std::string> expected = c.latin1Fits ? theirs.at(target) : std::nullopt;
             EXPECT_EQ(ours.at(target), expected) << target << (c.latin1Fits ? "" : " is refused");
         }
-        EXPECT_EQ(ours.at("text/plain"), c.ascii ? theirs.at("text/plain") : std::nullopt) << "text/plain is ASCII";
-        if (c.latin1Fits && !c.ascii) {
+        ASSERT_TRUE(ours.at("text/plain").has_value());
+        EXPECT_TRUE(std::all_of(ours.at("text/plain")->begin(), ours.at("text/plain")->end(),
+                                [](char ch) { return static_cast<unsigned char>(ch) < 0x80; }))
+            << "text/plain is ASCII";
+        if (std::string(c.name) == "Latin-1") {
             EXPECT_EQ(ours.at("STRING"), latin1({'G', 'r', 0xFC, 0xDF, 'e', ',', ' ', 'c', 'a', 'f', 0xE9}));
         }
         // Every target we name is one GTK names too, ICCCM's among them.

@@ -118,7 +118,8 @@ TEST_F(ClipboardConcurrent, NonAsciiTextGoesBothWays) {
     const std::string text = "Grüße – ☃ 🎹 \"quoted\"\n\tsecond line";
     setTextAndSettle(text);
     EXPECT_EQ(readWithXclip("UTF8_STRING"), text);
-    EXPECT_EQ(readWithXclip("text/plain;charset=utf-8"), text);
+    // GTK writes the line breaks of text/plain as CR LF.
+    EXPECT_EQ(readWithXclip("text/plain;charset=utf-8"), "Grüße – ☃ 🎹 \"quoted\"\r\n\tsecond line");
     EXPECT_EQ(clipboardGetText(), text);  // our own, without a round trip
 
     offerWithXclip("Ünïcödé from xclip ✓", "UTF8_STRING");

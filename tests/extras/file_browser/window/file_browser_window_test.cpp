@@ -376,7 +376,9 @@ TEST_F(FileBrowserWindowConcurrent, CtrlCOffersThePathAsTextAndAsItsUri) {
         chord(XK_Control_L, XK_c);
         EXPECT_TRUE(stepUntil([&] { return read("text/uri-list") == c.uriList; })) << read("text/uri-list");
         EXPECT_EQ(read("UTF8_STRING"), c.text);
-        EXPECT_EQ(read("STRING"), c.text) << "ASCII, so Latin-1 too";
+        std::string withLf = c.text;
+        if (withLf.ends_with("\r\n")) withLf.erase(withLf.size() - 2, 1);
+        EXPECT_EQ(read("STRING"), withLf) << "ASCII, so Latin-1 too, with LF line breaks as GTK writes STRING";
     }
 }
 

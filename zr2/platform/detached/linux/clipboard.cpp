@@ -82,7 +82,7 @@ void Clipboard::takeOwnership(Content kind, std::string bytes, const std::vector
     offered.clear();
     for (const ClipboardOffer& offer : offers)
         offered.push_back({XInternAtom(display, offer.target.c_str(), False),
-                           XInternAtom(display, offer.type.c_str(), False), offer.bytes});
+                           XInternAtom(display, offer.type.c_str(), False), offer.bytes, offer.make});
     // Owners name the time they took the selection (TIMESTAMP answers it).
     ownedSince = serverTime();
     shareText(kind == Content::Text ? data : nullptr);
@@ -186,8 +186,10 @@ bool Clipboard::sendData(Window requestor, Atom property, Atom target) {
     }
     if (target == ownerAtoms[kMultiple])
         return sendMultiple(requestor, property);
-    for (const Offered& offer : offered)
+    for (Offered& offer : offered)
         if (offer.target == target) {
+            if (!offer.bytes)
+                offer.bytes = std::make_shared<const std::string>(offer.make());
             sendBytes(requestor, property, offer);
             return true;
         }

@@ -105,6 +105,7 @@ private:
         unsigned long target;
         unsigned long type;
         std::shared_ptr<const std::string> bytes;
+        std::function<std::string()> make;  // for bytes on the first request
     };
 
     bool ensureWindow();

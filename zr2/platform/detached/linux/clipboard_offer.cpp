@@ -62,16 +62,57 @@ std::string validUtf8Of(std::string_view bytes) {
     return text;
 }
 
+std::string withLineEnds(std::string_view text, std::string_view end) {
+    std::string out;
+    out.reserve(text.size());
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c != '\r' && c != '\n') {
+            out += c;
+            continue;
+        }
+        out += end;
+        if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n')
+            ++i;
+    }
+    return out;
+}
+
+std::string asciiWithEscapes(std::string_view utf8) {
+    static constexpr char kHex[] = "0123456789abcdef";
+    std::string out;
+    out.reserve(utf8.size());
+    const char* p = utf8.data();
+    const char* end = p + utf8.size();
+    while (p < end) {
+        const unsigned codePoint = nextCodePoint(p, end);
+        if (codePoint < 0x80) {
+            out += char(codePoint);
+            continue;
+        }
+        const int digits = codePoint > 0xFFFF ? 8 : 4;
+        out += digits == 8 ? "\\U" : "\\u";
+        for (int shift = (digits - 1) * 4; shift >= 0; shift -= 4)
+            out += kHex[(codePoint >> shift) & 0xF];
+    }
+    return out;
+}
+
 std::vector<ClipboardOffer> textOffers(std::string_view text, std::string_view uriList) {
     auto utf8 = std::make_shared<const std::string>(validUtf8Of(text));
-    std::vector<ClipboardOffer> offers{{"UTF8_STRING", "UTF8_STRING", utf8},
-                                       {"text/plain;charset=utf-8", "text/plain;charset=utf-8", utf8}};
-    if (isAscii(*utf8)) {
-        // ASCII is its own Latin-1: the same bytes serve every target.
-        offers.push_back({"text/plain", "text/plain", utf8});
+    const bool oneLine = utf8->find_first_of("\r\n") == std::string::npos;
+    const bool ascii = isAscii(*utf8);
+    std::vector<ClipboardOffer> offers{{"UTF8_STRING", "UTF8_STRING", utf8}};
+    // Without line breaks, and for text/plain in ASCII, these are the same
+    // bytes as UTF8_STRING's.
+    offers.push_back({"text/plain;charset=utf-8", "text/plain;charset=utf-8", oneLine ? utf8 : nullptr,
+                      [utf8] { return withLineEnds(*utf8, "\r\n"); }});
+    offers.push_back({"text/plain", "text/plain", oneLine && ascii ? utf8 : nullptr,
+                      [utf8] { return asciiWithEscapes(withLineEnds(*utf8, "\r\n")); }});
+    if (oneLine && ascii) {
         offers.push_back({"STRING", "STRING", utf8});
         offers.push_back({"TEXT", "STRING", utf8});
-    } else if (std::optional<std::string> latin1 = latin1OfUtf8(*utf8)) {
+    } else if (std::optional<std::string> latin1 = latin1OfUtf8(withLineEnds(*utf8, "\n"))) {
         auto bytes = std::make_shared<const std::string>(std::move(*latin1));
         offers.push_back({"STRING", "STRING", bytes});
         offers.push_back({"TEXT", "STRING", bytes});
