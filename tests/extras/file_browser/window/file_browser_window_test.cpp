@@ -329,17 +329,23 @@ TEST_F(FileBrowserWindowConcurrent, ARowDraggedOntoAnotherClientLeavesAsItsFileU
     EXPECT_TRUE(fs::exists(dir / "shown" / "take one.txt")) << "the receiver decides what happens to it";
 }
 
+// XTest's events reach the window's own connection in the server's time,
+// which a loaded machine stretches past any count of frames: each step
+// waits for what the last one did before the next.
 TEST_F(FileBrowserWindowConcurrent, CtrlCAndCtrlVCopyAFileIntoTheSelectedFolder) {
     const qk::Vec2T<int> file = nameOf("take one.txt");
     ASSERT_GE(file.x, 0);
     click(file.x, file.y);
-    settle();
-    ASSERT_EQ(browser->getSelectedFilePath().view(), shown("take one.txt")) << saveLastFrame("select");
+    ASSERT_TRUE(stepUntil([&] { return browser->getSelectedFilePath().view() == shown("take one.txt"); }))
+        << saveLastFrame("select");
     chord(XK_Control_L, XK_c);
-    EXPECT_EQ(std::string(zr::ZRSystem::getClipboardText().view()), shown("take one.txt") + "\n");
+    EXPECT_TRUE(stepUntil([&] {
+        return std::string(zr::ZRSystem::getClipboardText().view()) == shown("take one.txt") + "\n";
+    })) << std::string(zr::ZRSystem::getClipboardText().view());
     const qk::Vec2T<int> folder = nameOf("target");
     click(folder.x, folder.y);
-    settle();
+    ASSERT_TRUE(stepUntil([&] { return browser->getSelectedFilePath().view() == shown("target") + "/"; }))
+        << saveLastFrame("select-folder") << " selected: " << std::string(browser->getSelectedFilePath().view());
     chord(XK_Control_L, XK_v);
     ASSERT_TRUE(stepUntil([&] { return fs::exists(dir / "shown" / "target" / "take one.txt"); }))
         << saveLastFrame("paste");

@@ -286,6 +286,8 @@ bool clipboardSetText(const char* text) {
 bool clipboardSetFiles(std::string text, std::string uriList) {
     Context* context = Context::current();
     if (context)
+        context->getClipboard().shareText(std::make_shared<const std::string>(text));
+    if (context)
         context->mainQueue.async([context, text = std::move(text), uriList = std::move(uriList)]() mutable {
             context->getClipboard().setFiles(std::move(text), std::move(uriList));
         });
