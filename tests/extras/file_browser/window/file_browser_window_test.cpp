@@ -14,6 +14,9 @@
 #include "zr/runtime/zr_system.h"
 
 #include <X11/keysym.h>
+#include <X11/extensions/XTest.h>
+#include <poll.h>
+#include <functional>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -173,6 +176,18 @@ protected:
         if (d == shownDialog()) d->die();
     }
 
+    // Steps frames until `done`, for work of many files that runs on
+    // workers; false if it never comes (a bound only a fault reaches).
+    bool stepUntilDone(const std::function<bool()>& done) {
+        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(90);
+        while (!done()) {
+            if (std::chrono::steady_clock::now() > giveUp) return false;
+            settle(1);
+            ::poll(nullptr, 0, 2);
+        }
+        return true;
+    }
+
     void pump(int rounds) {
         for (int i = 0; i < rounds; ++i) {
             if (dragSource) dragSource->serve();
@@ -244,6 +259,71 @@ TEST_F(FileBrowserWindowConcurrent, ADropOfNothingCopyableIsRefusedAndSaysWhy) {
     ASSERT_TRUE(stepUntil([&] { return shownDialog() != nullptr; }));
     EXPECT_EQ(shownMessage(), "Not copied: 'pipe' is a named pipe.") << saveLastFrame("partly-refused-drop");
     EXPECT_FALSE(fs::exists(dir / "shown" / "target" / "pipe"));
+}
+
+// A GTK 3 program drags files onto the folder row as a GTK file manager
+// does, started by a press and moves through XTest: the files are copied
+// and GTK hears the drop taken. Its list of 6,000 files comes by INCR.
+TEST_F(FileBrowserWindowConcurrent, FilesDraggedFromAGtkProgramAreCopiedIntoTheFolder) {
+    struct Case {
+        const char* name;
+        int files;
+    };
+    const Case cases[] = {{"two files", 2}, {"6,000 files by INCR", 6000}};
+    const qk::Vec2T<int> over = nameOf("target");
+    ASSERT_GE(over.x, 0);
+    Display* x = static_cast<Display*>(xDisplay);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path from = dir / ("from-" + std::to_string(c.files));
+        fs::create_directories(from);
+        std::string uris;
+        for (int i = 0; i < c.files; ++i) {
+            const std::string file = "take " + std::to_string(i) + ".txt";
+            std::ofstream(from / file) << i << "\n";
+            uris += "file://" + from.string() + "/take%20" + std::to_string(i) + ".txt\n";
+        }
+        std::ofstream(dir / "uris") << uris;
+        constexpr int kLeft = 900, kTop = 700;
+        detached::test::ChildProcess gtk({GTK_DRAG_SOURCE, (dir / "uris").string(), std::to_string(kLeft),
+                                          std::to_string(kTop)},
+                                         {}, true);
+        ASSERT_EQ(gtk.readLine(), "ready");
+        // Press on the GTK window and move past GTK's drag threshold, then
+        // over to the row, a frame of ours after each step.
+        XTestFakeMotionEvent(x, -1, kLeft + 60, kTop + 60, CurrentTime);
+        XTestFakeButtonEvent(x, 1, True, CurrentTime);
+        XSync(x, False);
+        const int toX = originX + over.x, toY = originY + over.y;
+        for (int step = 1; step <= 20; ++step) {
+            XTestFakeMotionEvent(x, -1, kLeft + 60 + (toX - kLeft - 60) * step / 20,
+                                 kTop + 60 + (toY - kTop - 60) * step / 20, CurrentTime);
+            XSync(x, False);
+            settle(2);
+            ::poll(nullptr, 0, 10);
+        }
+        // The row takes the drag once its answers reached GTK.
+        ASSERT_TRUE(stepUntil([&] { return browser->getDragHoverIndex().isValid(); })) << saveLastFrame("gtk-over");
+        XTestFakeMotionEvent(x, -1, toX + 2, toY, CurrentTime);
+        XSync(x, False);
+        settle(4);
+        XTestFakeButtonEvent(x, 1, False, CurrentTime);
+        XSync(x, False);
+        const fs::path into = dir / "shown" / "target";
+        EXPECT_TRUE(stepUntilDone([&] {
+            return fs::exists(into / ("take " + std::to_string(c.files - 1) + ".txt")) &&
+                   std::distance(fs::directory_iterator(into), fs::directory_iterator()) == c.files;
+        })) << saveLastFrame("gtk-drop");
+        settle(4);
+        EXPECT_EQ(gtk.readLine(), "dropped 1") << "GTK hears the drop taken";
+        EXPECT_TRUE(fs::exists(from / "take 0.txt")) << "files from elsewhere are copied, not moved";
+        EXPECT_EQ(shownDialog(), nullptr);
+        zr::test::drainPool(zr::ZRSystem::getThreadPool());
+        fs::remove_all(into);
+        fs::create_directories(into);
+        ASSERT_TRUE(stepUntil([&] { return row("target") != nullptr; }));
+        settle();
+    }
 }
 
 // A source whose file list never comes whole: the drop is finished as
