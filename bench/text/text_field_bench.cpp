@@ -7,6 +7,7 @@
 // 16.7 ms. No peer: each case prints its median frame and what the field
 // kept. An argument sets a bound on the multi-line field, to weigh one.
 #include "common/font_file_bench.h"
+#include "common/null_edit_listener.h"
 #include "zr/text/style_edit.h"
 
 #include <algorithm>
@@ -31,23 +32,6 @@ std::string prose(size_t bytes, bool breaks) {
     return text;
 }
 
-class NullListener : public zr::StyleEditListener {
-public:
-    void invalidate(const qk::RectT<int>&) override {}
-    void drawString(zr::DrawList*, qk::Vec2T<float>, zr::Font*, qk::Color, std::string_view) override {}
-    void drawCaretString(zr::DrawList*, qk::Vec2T<float>, zr::Font*, std::string_view) override {}
-    void drawRect(zr::DrawList*, const qk::RectT<int>&, qk::Color, float) override {}
-    void drawRectFill(zr::DrawList*, const qk::RectT<int>&, qk::Color) override {}
-    void drawTextSelectionBg(zr::DrawList*, const qk::RectT<int>&, qk::Color) override {}
-    void drawContentSelectionFg(zr::DrawList*, const qk::RectT<int>&, qk::Color) override {}
-    void drawGutterBg(zr::DrawList*, const qk::RectT<int>&) override {}
-    void drawCaret(zr::DrawList*, const qk::RectT<int>&) override {}
-    void scroll(qk::Vec2T<int>, bool) override {}
-    void contentSizeChanged() override {}
-    void caretBlinkStart() override {}
-    void caretBlinkStop() override {}
-    void onSelectionStart(bool) override {}
-};
 
 struct Case {
     const char* name;
@@ -61,7 +45,7 @@ double medianFrameMs(const Case& c, size_t* keptBytes) {
     zr::FontSpec spec;
     spec.setFontFamily("DejaVu Sans");
     spec.setSize(14.0f);
-    NullListener listener;
+    bench::NullEditListener listener;
     zr::StyleEdit edit;
     edit.setListener(&listener);
     edit.setMultiline(c.multiline);

@@ -28,19 +28,28 @@ unsigned nextCodePoint(const char*& p, const char* end) {
     return kReplacement;
 }
 
+// Runs `take` on each character in turn until it answers false; whether
+// every character was taken.
+template <typename Take> bool eachCodePoint(std::string_view text, Take take) {
+    const char* p = text.data();
+    const char* end = p + text.size();
+    while (p < end)
+        if (!take(nextCodePoint(p, end)))
+            return false;
+    return true;
+}
+
 } // namespace
 
 std::optional<std::string> latin1OfUtf8(std::string_view utf8) {
     std::string latin1;
     latin1.reserve(utf8.size());
-    const char* p = utf8.data();
-    const char* end = p + utf8.size();
-    while (p < end) {
-        const unsigned codePoint = nextCodePoint(p, end);
-        if (codePoint > 0xFF)
-            return std::nullopt;
+    const bool fits = eachCodePoint(utf8, [&](unsigned codePoint) {
         latin1 += char(codePoint);
-    }
+        return codePoint <= 0xFF;
+    });
+    if (!fits)
+        return std::nullopt;
     return latin1;
 }
 
@@ -82,19 +91,17 @@ std::string asciiWithEscapes(std::string_view utf8) {
     static constexpr char kHex[] = "0123456789abcdef";
     std::string out;
     out.reserve(utf8.size());
-    const char* p = utf8.data();
-    const char* end = p + utf8.size();
-    while (p < end) {
-        const unsigned codePoint = nextCodePoint(p, end);
+    eachCodePoint(utf8, [&](unsigned codePoint) {
         if (codePoint < 0x80) {
             out += char(codePoint);
-            continue;
+            return true;
         }
         const int digits = codePoint > 0xFFFF ? 8 : 4;
         out += digits == 8 ? "\\U" : "\\u";
         for (int shift = (digits - 1) * 4; shift >= 0; shift -= 4)
             out += kHex[(codePoint >> shift) & 0xF];
-    }
+        return true;
+    });
     return out;
 }
 
