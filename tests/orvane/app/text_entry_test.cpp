@@ -77,12 +77,19 @@ protected:
     // The focused field as the driver's JSON shows it: unlike the one-line
     // summary, which the driver cuts at 512 bytes, it holds the whole text.
     std::string focusedPick() {
-        for (int nth = 0; nth < 8; ++nth) {
+        for (int nth = 0; nth < 64; ++nth) {
             const std::string pick = driver.send("PICK by=type val=PmField nth=" + std::to_string(nth));
             if (pick.rfind("OK {", 0) != 0) break;
-            if (pick.find("\"focus\"") != std::string::npos) return pick;
+            // A multi-line field gives the focus to the view inside it.
+            if (pick.find("\"focus\"") != std::string::npos || pick.find("\"child-focused\"") != std::string::npos)
+                return pick;
         }
         return {};
+    }
+    // The focused field's text, however long.
+    std::string focusedLongText() {
+        const std::string pick = focusedPick();
+        return pick.empty() ? focusedText() : textOf(pick);
     }
     // The text of a tooltip the program shows, in whichever of its windows;
     // empty while none shows.
@@ -172,7 +179,7 @@ protected:
         const bool pasted = zrtest::eventually([&] {
             press({"Control_L", "a"});
             press({"Control_L", "v"});
-            return (now = textOf(focusedPick())) == kept;
+            return (now = focusedLongText()) == kept;
         });
         if (!pasted)
             return testing::AssertionFailure() << "the field holds " << now.size() << " bytes: "
