@@ -176,6 +176,47 @@ protected:
         if (d == shownDialog()) d->die();
     }
 
+    // A GTK 3 program dragging `uris` as a GTK file manager does: a press on
+    // its window, then moves past GTK's drag threshold and over to the row
+    // `name`, a frame of ours after each; the button stays down. Null when
+    // the program did not show its window.
+    std::unique_ptr<detached::test::ChildProcess> startGtkDragOntoRow(const std::string& name,
+                                                                     const std::string& uris) {
+        std::ofstream(dir / "uris") << uris;
+        constexpr int kLeft = 900, kTop = 700;
+        auto gtk = std::make_unique<detached::test::ChildProcess>(
+            std::vector<std::string>{GTK_DRAG_SOURCE, (dir / "uris").string(), std::to_string(kLeft),
+                                     std::to_string(kTop)},
+            std::string(), true);
+        if (gtk->readLine() != "ready") return nullptr;
+        Display* x = static_cast<Display*>(xDisplay);
+        XTestFakeMotionEvent(x, -1, kLeft + 60, kTop + 60, CurrentTime);
+        XTestFakeButtonEvent(x, 1, True, CurrentTime);
+        XSync(x, False);
+        const qk::Vec2T<int> over = nameOf(name);
+        const int toX = originX + over.x, toY = originY + over.y;
+        for (int step = 1; step <= 20; ++step) {
+            XTestFakeMotionEvent(x, -1, kLeft + 60 + (toX - kLeft - 60) * step / 20,
+                                 kTop + 60 + (toY - kTop - 60) * step / 20, CurrentTime);
+            XSync(x, False);
+            settle(2);
+            ::poll(nullptr, 0, 10);
+        }
+        return gtk;
+    }
+    // How GTK says its drag ended, past the answers it heard on the way.
+    static std::string dropEnd(detached::test::ChildProcess& gtk) {
+        std::string line;
+        do line = gtk.readLine();
+        while (!line.empty() && line.rfind("dropped", 0) != 0);
+        return line;
+    }
+    void releaseButton() {
+        Display* x = static_cast<Display*>(xDisplay);
+        XTestFakeButtonEvent(x, 1, False, CurrentTime);
+        XSync(x, False);
+    }
+
     // Steps frames until `done`, for work of many files that runs on
     // workers; false if it never comes (a bound only a fault reaches).
     bool stepUntilDone(const std::function<bool()>& done) {
@@ -283,39 +324,22 @@ TEST_F(FileBrowserWindowConcurrent, FilesDraggedFromAGtkProgramAreCopiedIntoTheF
             std::ofstream(from / file) << i << "\n";
             uris += "file://" + from.string() + "/take%20" + std::to_string(i) + ".txt\n";
         }
-        std::ofstream(dir / "uris") << uris;
-        constexpr int kLeft = 900, kTop = 700;
-        detached::test::ChildProcess gtk({GTK_DRAG_SOURCE, (dir / "uris").string(), std::to_string(kLeft),
-                                          std::to_string(kTop)},
-                                         {}, true);
-        ASSERT_EQ(gtk.readLine(), "ready");
-        // Press on the GTK window and move past GTK's drag threshold, then
-        // over to the row, a frame of ours after each step.
-        XTestFakeMotionEvent(x, -1, kLeft + 60, kTop + 60, CurrentTime);
-        XTestFakeButtonEvent(x, 1, True, CurrentTime);
-        XSync(x, False);
+        std::unique_ptr<detached::test::ChildProcess> gtk = startGtkDragOntoRow("target", uris);
+        ASSERT_TRUE(gtk != nullptr);
         const int toX = originX + over.x, toY = originY + over.y;
-        for (int step = 1; step <= 20; ++step) {
-            XTestFakeMotionEvent(x, -1, kLeft + 60 + (toX - kLeft - 60) * step / 20,
-                                 kTop + 60 + (toY - kTop - 60) * step / 20, CurrentTime);
-            XSync(x, False);
-            settle(2);
-            ::poll(nullptr, 0, 10);
-        }
         // The row takes the drag once its answers reached GTK.
         ASSERT_TRUE(stepUntil([&] { return browser->getDragHoverIndex().isValid(); })) << saveLastFrame("gtk-over");
         XTestFakeMotionEvent(x, -1, toX + 2, toY, CurrentTime);
         XSync(x, False);
         settle(4);
-        XTestFakeButtonEvent(x, 1, False, CurrentTime);
-        XSync(x, False);
+        releaseButton();
         const fs::path into = dir / "shown" / "target";
         EXPECT_TRUE(stepUntilDone([&] {
             return fs::exists(into / ("take " + std::to_string(c.files - 1) + ".txt")) &&
                    std::distance(fs::directory_iterator(into), fs::directory_iterator()) == c.files;
         })) << saveLastFrame("gtk-drop");
         settle(4);
-        EXPECT_EQ(gtk.readLine(), "dropped 1") << "GTK hears the drop taken";
+        EXPECT_EQ(dropEnd(*gtk), "dropped 1") << "GTK hears the drop taken";
         EXPECT_TRUE(fs::exists(from / "take 0.txt")) << "files from elsewhere are copied, not moved";
         EXPECT_EQ(shownDialog(), nullptr);
         zr::test::drainPool(zr::ZRSystem::getThreadPool());
@@ -324,6 +348,26 @@ TEST_F(FileBrowserWindowConcurrent, FilesDraggedFromAGtkProgramAreCopiedIntoTheF
         ASSERT_TRUE(stepUntil([&] { return row("target") != nullptr; }));
         settle();
     }
+}
+
+// A GTK drag of a list past the bound (INCR): the drag is taken, so that
+// GTK drops it, and the drop is finished as refused with a dialog saying
+// why; nothing is copied.
+TEST_F(FileBrowserWindowConcurrent, AGtkDragOfAListPastTheBoundIsRefusedAndSaysWhy) {
+    std::string uris;
+    const std::string uri = "file://" + (dir / "outside").string() + "/" + std::string(200, 'n') + "\n";
+    while (uris.size() <= (size_t(16) << 20)) uris += uri;
+    std::unique_ptr<detached::test::ChildProcess> gtk = startGtkDragOntoRow("target", uris);
+    ASSERT_TRUE(gtk != nullptr);
+    // Our answer needs no frame here: GTK hears the copy once the list
+    // has come past the bound.
+    EXPECT_EQ(gtk->readLine(), "action 2");
+    releaseButton();
+    ASSERT_TRUE(stepUntil([&] { return shownDialog() != nullptr; })) << saveLastFrame("gtk-too-long");
+    settle();
+    EXPECT_EQ(shownMessage(), "Nothing was copied: the list of files is too long.") << saveLastFrame("gtk-too-long");
+    EXPECT_EQ(dropEnd(*gtk), "dropped 0");
+    EXPECT_TRUE(fs::is_empty(dir / "shown" / "target"));
 }
 
 // A source whose file list never comes whole: the drop is finished as

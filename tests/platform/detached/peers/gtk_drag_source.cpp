@@ -2,8 +2,10 @@
 // first argument (one a line) as text/uri-list, the way a file manager
 // built on GTK does: the drag starts when the mouse is pressed on the
 // window and moved, so a test starts it through XTest. The window sits at
-// the place the next two arguments give. It prints "ready" once shown and
-// "dropped 1" or "dropped 0" when the drag ends, as the target finished it.
+// the place the next two arguments give. It prints "ready" once shown,
+// "action N" each time the target's answer changes the drag's action (a
+// GdkDragAction: 2 is copy), and "dropped 1" or "dropped 0" when the drag
+// ends, as the target finished it.
 #include <gtk/gtk.h>
 
 #include <stdio.h>
@@ -24,10 +26,20 @@ gboolean dragFailed(GtkWidget*, GdkDragContext*, GtkDragResult, gpointer) {
     return FALSE;
 }
 
-void dragEnded(GtkWidget*, GdkDragContext*, gpointer) {
-    printf("dropped %d\n", failed ? 0 : 1);
+// The target's XdndFinished says whether it took the drop.
+void dragEnded(GtkWidget*, GdkDragContext* context, gpointer) {
+    printf("dropped %d\n", !failed && gdk_drag_drop_succeeded(context) ? 1 : 0);
     fflush(stdout);
     failed = FALSE;
+}
+
+void actionChanged(GdkDragContext*, GdkDragAction action, gpointer) {
+    printf("action %d\n", int(action));
+    fflush(stdout);
+}
+
+void dragBegan(GtkWidget*, GdkDragContext* context, gpointer) {
+    g_signal_connect(context, "action-changed", G_CALLBACK(actionChanged), nullptr);
 }
 
 gboolean shown(GtkWidget*, GdkEvent*, gpointer) {
@@ -54,6 +66,7 @@ int main(int argc, char** argv) {
     GtkTargetEntry uriList = {const_cast<gchar*>("text/uri-list"), 0, 0};
     gtk_drag_source_set(area, GDK_BUTTON1_MASK, &uriList, 1, GDK_ACTION_COPY);
     g_signal_connect(area, "drag-data-get", G_CALLBACK(giveData), nullptr);
+    g_signal_connect(area, "drag-begin", G_CALLBACK(dragBegan), nullptr);
     g_signal_connect(area, "drag-failed", G_CALLBACK(dragFailed), nullptr);
     g_signal_connect(area, "drag-end", G_CALLBACK(dragEnded), nullptr);
     g_signal_connect(window, "map-event", G_CALLBACK(shown), nullptr);

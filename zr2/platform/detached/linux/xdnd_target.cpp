@@ -156,6 +156,8 @@ bool XdndTarget::clientMessage(const XEvent& event, WindowHandle windowHandle, E
         havePosition = true;
         if (!offersUris) {
             sendStatus(DropEffect::None);
+        } else if (!listRefusal.empty()) {
+            sendStatus(DropEffect::Copy);
         } else if (entered) {
             awaited = nextSerial();
             queue.postDragOverEvent(handle, x, y, awaited);
@@ -228,6 +230,10 @@ void XdndTarget::listRead(SelectionData& data) {
     havePaths = true;
     if (dropPending) {
         finishDrop(*events);
+    } else if (havePosition && !entered && !listRefusal.empty()) {
+        // A list not had still takes the drop, so that the user hears why
+        // at the drop instead of the source giving up without a word.
+        sendStatus(DropEffect::Copy);
     } else if (havePosition && !entered) {
         postEnter(*events);
     }
