@@ -167,6 +167,13 @@ protected:
         clipboard = std::make_unique<detached::test::ChildProcess>(
             std::vector<std::string>{"xclip", "-quiet", "-selection", "clipboard", "-t", "UTF8_STRING", "-i", path});
         if (!clipboard->isRunning()) return testing::AssertionFailure() << "xclip did not start";
+        // xclip takes the selection in its own time; a paste asked before
+        // then would land later, wherever the caret is by then.
+        const bool owned = zrtest::eventually([&] {
+            return detached::test::ChildProcess::capture({"xclip", "-o", "-selection", "clipboard", "-t", "UTF8_STRING"}) ==
+                   text;
+        });
+        if (!owned) return testing::AssertionFailure() << "xclip does not hold the text";
         return testing::AssertionSuccess();
     }
     // Another program owns the clipboard with `text`; Ctrl+V replaces the
@@ -174,13 +181,10 @@ protected:
     testing::AssertionResult pasteIntoField(const std::string& text, const std::string& kept) {
         if (auto offered = offerOnClipboard(text); !offered) return offered;
         std::string now;
-        // xclip takes the selection in its own time: Ctrl+V again until
-        // the text arrives.
-        const bool pasted = zrtest::eventually([&] {
-            press({"Control_L", "a"});
-            press({"Control_L", "v"});
-            return (now = focusedLongText()) == kept;
-        });
+        // One paste: it may land in a later frame.
+        press({"Control_L", "a"});
+        press({"Control_L", "v"});
+        const bool pasted = zrtest::eventually([&] { return (now = focusedLongText()) == kept; });
         if (!pasted)
             return testing::AssertionFailure() << "the field holds " << now.size() << " bytes: "
                                                << testing::PrintToString(now.substr(0, 40));
