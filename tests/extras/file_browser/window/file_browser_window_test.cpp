@@ -217,8 +217,9 @@ protected:
         XSync(x, False);
     }
 
-    // Steps frames until `done`, for work of many files that runs on
-    // workers; false if it never comes (a bound only a fault reaches).
+    // Steps frames until `done`, for work of many files on workers or the
+    // answer of another program busy with a long list; false if it never
+    // comes (a bound only a fault reaches).
     bool stepUntilDone(const std::function<bool()>& done) {
         const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(90);
         while (!done()) {
@@ -328,7 +329,7 @@ TEST_F(FileBrowserWindowConcurrent, FilesDraggedFromAGtkProgramAreCopiedIntoTheF
         ASSERT_TRUE(gtk != nullptr);
         const int toX = originX + over.x, toY = originY + over.y;
         // The row takes the drag once its answers reached GTK.
-        ASSERT_TRUE(stepUntil([&] { return browser->getDragHoverIndex().isValid(); })) << saveLastFrame("gtk-over");
+        ASSERT_TRUE(stepUntilDone([&] { return browser->getDragHoverIndex().isValid(); })) << saveLastFrame("gtk-over");
         XTestFakeMotionEvent(x, -1, toX + 2, toY, CurrentTime);
         XSync(x, False);
         settle(4);
@@ -363,7 +364,8 @@ TEST_F(FileBrowserWindowConcurrent, AGtkDragOfAListPastTheBoundIsRefusedAndSaysW
     // has come past the bound.
     EXPECT_EQ(gtk->readLine(), "action 2");
     releaseButton();
-    ASSERT_TRUE(stepUntil([&] { return shownDialog() != nullptr; })) << saveLastFrame("gtk-too-long");
+    // GTK, still holding a list of 16 MiB, may take its time under load.
+    ASSERT_TRUE(stepUntilDone([&] { return shownDialog() != nullptr; })) << saveLastFrame("gtk-too-long");
     settle();
     EXPECT_EQ(shownMessage(), "Nothing was copied: the list of files is too long.") << saveLastFrame("gtk-too-long");
     EXPECT_EQ(dropEnd(*gtk), "dropped 0");
