@@ -179,11 +179,13 @@ protected:
     // A GTK 3 program dragging `uris` as a GTK file manager does: a press on
     // its window, then moves past GTK's drag threshold and over to the row
     // `name`, a frame of ours after each; the button stays down. Null when
-    // the program did not show its window.
+    // the program did not show its window. Each drag of a test gets a
+    // place of its own, so that no window of an earlier one, still going,
+    // takes the press.
     std::unique_ptr<detached::test::ChildProcess> startGtkDragOntoRow(const std::string& name,
                                                                      const std::string& uris) {
         std::ofstream(dir / "uris") << uris;
-        constexpr int kLeft = 900, kTop = 700;
+        const int kLeft = 600 + 160 * gtkDrags++, kTop = 700;
         auto gtk = std::make_unique<detached::test::ChildProcess>(
             std::vector<std::string>{GTK_DRAG_SOURCE, (dir / "uris").string(), std::to_string(kLeft),
                                      std::to_string(kTop)},
@@ -239,6 +241,7 @@ protected:
     }
 
     zr::ZRFileBrowser* browser = nullptr;
+    int gtkDrags = 0;
     fs::path dir;
     int originX = 0, originY = 0;
     std::unique_ptr<detached::test::DragSource> dragSource;
@@ -338,7 +341,8 @@ TEST_F(FileBrowserWindowConcurrent, FilesDraggedFromAGtkProgramAreCopiedIntoTheF
         EXPECT_TRUE(stepUntilDone([&] {
             return fs::exists(into / ("take " + std::to_string(c.files - 1) + ".txt")) &&
                    std::distance(fs::directory_iterator(into), fs::directory_iterator()) == c.files;
-        })) << saveLastFrame("gtk-drop");
+        })) << std::distance(fs::directory_iterator(into), fs::directory_iterator()) << " files copied; "
+            << saveLastFrame("gtk-drop");
         settle(4);
         EXPECT_EQ(dropEnd(*gtk), "dropped 1") << "GTK hears the drop taken";
         EXPECT_TRUE(fs::exists(from / "take 0.txt")) << "files from elsewhere are copied, not moved";
@@ -361,8 +365,13 @@ TEST_F(FileBrowserWindowConcurrent, AGtkDragOfAListPastTheBoundIsRefusedAndSaysW
     std::unique_ptr<detached::test::ChildProcess> gtk = startGtkDragOntoRow("target", uris);
     ASSERT_TRUE(gtk != nullptr);
     // Our answer needs no frame here: GTK hears the copy once the list
-    // has come past the bound.
+    // has come past the bound. GTK tells where the pointer is only as it
+    // moves, and the drop lands where it last told.
     EXPECT_EQ(gtk->readLine(), "action 2");
+    const qk::Vec2T<int> over = nameOf("target");
+    Display* x = static_cast<Display*>(xDisplay);
+    XTestFakeMotionEvent(x, -1, originX + over.x + 2, originY + over.y, CurrentTime);
+    XSync(x, False);
     releaseButton();
     // GTK, still holding a list of 16 MiB, may take its time under load.
     ASSERT_TRUE(stepUntilDone([&] { return shownDialog() != nullptr; })) << saveLastFrame("gtk-too-long");
