@@ -311,7 +311,8 @@ void OrvaneAppTextEntry::runCutPaste() {
     ASSERT_TRUE(pasteIntoField(offered, offered.substr(0, 65535)));
     EXPECT_EQ(tooltipOverField(), "Cut to 65,535 characters") << shoot("cut-paste");
     ASSERT_TRUE(pasteIntoField("short"));
-    EXPECT_EQ(shownTooltip(), "") << "the note went with the edit that fitted";
+    // The note fades out with the edit that fitted.
+    EXPECT_TRUE(zrtest::eventually([&] { return shownTooltip().empty(); })) << shownTooltip();
 }
 
 TEST_F(OrvaneAppTextEntry, APasteBeyondTheBoundIsCutAndTheSaveDialogsNameSaysSo) {
