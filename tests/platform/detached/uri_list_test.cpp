@@ -32,5 +32,26 @@ TEST(UriList, LocalFilePathsAreDecodedAndEverythingElseSkipped) {
         EXPECT_EQ(parseUriList(c.text), c.paths) << c.text;
 }
 
+// One URI on its own, as a file chooser answers, needs no line end; the
+// rules for what counts are the list's.
+TEST(UriList, OneUriOnItsOwnGivesItsPath) {
+    struct Case {
+        const char* uri;
+        const char* path;  // null: none
+    };
+    const Case cases[] = {
+        {"file:///tmp/out/pads", "/tmp/out/pads"},
+        {"file://localhost/b%20c.wav", "/b c.wav"},
+        {"file://otherhost/z", nullptr},
+        {"http://example.org/a", nullptr},
+        {"file:///nul%00x", nullptr},
+    };
+    for (const Case& c : cases) {
+        std::string path;
+        EXPECT_EQ(pathOfFileUri(c.uri, path), c.path != nullptr) << c.uri;
+        if (c.path != nullptr) EXPECT_EQ(path, c.path);
+    }
+}
+
 } // namespace
 } // namespace detached

@@ -53,6 +53,11 @@ std::string_view localPath(std::string_view uri) {
 
 } // namespace
 
+bool pathOfFileUri(std::string_view uri, std::string& path) {
+    const std::string_view local = localPath(uri);
+    return !local.empty() && percentDecode(local, path);
+}
+
 std::vector<std::string> parseUriList(std::string_view text) {
     std::vector<std::string> paths;
     std::string decoded;
@@ -63,8 +68,7 @@ std::vector<std::string> parseUriList(std::string_view text) {
             line.remove_suffix(1);
         if (line.empty() || line.front() == '#')
             continue;
-        std::string_view path = localPath(line);
-        if (!path.empty() && percentDecode(path, decoded))
+        if (pathOfFileUri(line, decoded))
             paths.push_back(decoded);
     }
     return paths;
