@@ -49,7 +49,9 @@ TEST(UriList, OneUriOnItsOwnGivesItsPath) {
     for (const Case& c : cases) {
         std::string path;
         EXPECT_EQ(pathOfFileUri(c.uri, path), c.path != nullptr) << c.uri;
-        if (c.path != nullptr) EXPECT_EQ(path, c.path);
+        if (c.path != nullptr) {
+            EXPECT_EQ(path, c.path);
+        }
     }
 }
 
