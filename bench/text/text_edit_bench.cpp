@@ -6,6 +6,7 @@
 // the tests' Xvfb.
 #include "common/gtk_font_bench.h"
 #include "common/gtk_text_view.h"
+#include "common/null_edit_listener.h"
 #include "common/ratio.h"
 #include "vg/util/fons_atlas.h"
 #include "x_server.h"
@@ -41,25 +42,6 @@ std::string sourceText(size_t bytes) {
     }
     return text;
 }
-
-// A view the engine paints for: nothing to draw, no scrolling.
-class NullListener : public zr::StyleEditListener {
-public:
-    void invalidate(const qk::RectT<int>&) override {}
-    void drawString(zr::DrawList*, qk::Vec2T<float>, zr::Font*, qk::Color, std::string_view) override {}
-    void drawCaretString(zr::DrawList*, qk::Vec2T<float>, zr::Font*, std::string_view) override {}
-    void drawRect(zr::DrawList*, const qk::RectT<int>&, qk::Color, float) override {}
-    void drawRectFill(zr::DrawList*, const qk::RectT<int>&, qk::Color) override {}
-    void drawTextSelectionBg(zr::DrawList*, const qk::RectT<int>&, qk::Color) override {}
-    void drawContentSelectionFg(zr::DrawList*, const qk::RectT<int>&, qk::Color) override {}
-    void drawGutterBg(zr::DrawList*, const qk::RectT<int>&) override {}
-    void drawCaret(zr::DrawList*, const qk::RectT<int>&) override {}
-    void scroll(qk::Vec2T<int>, bool) override {}
-    void contentSizeChanged() override {}
-    void caretBlinkStart() override {}
-    void caretBlinkStop() override {}
-    void onSelectionStart(bool) override {}
-};
 
 void settleGtk() {
     while (gtk_events_pending())
@@ -100,7 +82,7 @@ int main() {
     const std::string text = sourceText(10u << 20);
     const qk::ImmutableString source(text);
     const int middle = int(text.size() / 2);
-    NullListener listener;
+    bench::NullEditListener listener;
     StyleEdit edit;
     edit.setListener(&listener);
     edit.setMultiline(true);

@@ -6,8 +6,6 @@
 #include "zr/graphics/image/image_writer.h"
 #include "zr/runtime/zr_system.h"
 
-#include "detached/linux/drop_staging.h"
-
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -49,11 +47,9 @@ protected:
         dir = std::filesystem::temp_directory_path() / ("image-drop-" + std::to_string(::getpid()));
         std::filesystem::create_directories(dir);
         source = std::make_unique<detached::test::DragSource>(NativeWindow::display());
-        detached::setAllowedDropEffect(detached::DropEffect::Copy);
         settle();
     }
     void TearDown() override {
-        detached::setAllowedDropEffect(detached::DropEffect::None);
         source.reset();
         // The pictures' textures go before the renderer does.
         if (root != nullptr) root->deleteAllChildren();
@@ -100,11 +96,18 @@ protected:
         source->enter(target, source->atom("text/uri-list"));
         pump();
         source->position(target, origin.x + r.x + r.w / 2, origin.y + r.y + r.h / 2);
-        pump();
+        awaitReplies(1);
         source->position(target, origin.x + r.x + r.w / 2 + 2, origin.y + r.y + r.h / 2);
-        pump();
+        awaitReplies(2);
         source->send(target, "XdndDrop", 0, CurrentTime, 0, 0);
+        awaitReplies(3);
         pump();
+    }
+    void awaitReplies(size_t count) {
+        EXPECT_TRUE(stepUntil([&] {
+            source->serve();
+            return source->replies.size() >= count;
+        })) << "the source waits for an answer";
     }
     int redPixels() {
         lastFrame = capture();
@@ -122,12 +125,16 @@ protected:
 
 TEST_F(ImageDropConcurrent, ATextFileIsRefusedAndAPngIsShown) {
     dropFile(textFile());
+    EXPECT_EQ(source->replies, (std::vector<std::string>{"XdndStatus 0 None", "XdndStatus 0 None",
+                                                         "XdndFinished 0 None"}));
     EXPECT_TRUE(picture->getImage().empty()) << "a text file is no picture";
     EXPECT_FALSE(picture->hasState(zr::WidgetState::DropTarget));
     EXPECT_EQ(redPixels(), 0) << saveLastFrame("text-drop");
 
     const std::string png = redPng();
     dropFile(png);
+    EXPECT_EQ(source->replies, (std::vector<std::string>{"XdndStatus 1 XdndActionCopy", "XdndStatus 1 XdndActionCopy",
+                                                         "XdndFinished 1 XdndActionCopy"}));
     EXPECT_EQ(picture->getImageFilePath().view(), png);
     EXPECT_EQ(picture->imageSize(), (qk::Vec2T<int>{40, 20}));
     EXPECT_FALSE(picture->hasState(zr::WidgetState::DropTarget)) << "the drop clears the target state";

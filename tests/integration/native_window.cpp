@@ -65,6 +65,10 @@ public:
         sink.eventFrom(vp);
         sink.dropFiles(paths, pos.x, pos.y);
     }
+    void invokeDropRefused(zr::Viewport* vp, qk::Vec2T<int> pos, std::string_view why) override {
+        sink.eventFrom(vp);
+        sink.dropRefused(pos.x, pos.y, why);
+    }
     void invokePlatformWindowFocusChanged(zr::Viewport* vp, bool focused) override {
         sink.eventFrom(vp);
         sink.focusChanged(focused);
@@ -105,6 +109,7 @@ public:
     int frame() override { return sink.frame(); }
     bool framePresented() const override { return sink.presented(); }
     bool verticalSync() const override { return sink.verticalSync(); }
+    uint32_t dropEffect() const override { return sink.dropEffect(); }
     // The backend applies this after each of its frames; the harness has
     // already applied the framework's request, so it only keeps it.
     zr::PointerLockRequest takePointerLockRequest() override { return {heldLock, nullptr, {}}; }

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <memory>
 #include <span>
+#include <string_view>
 
 #include "qk/math/rect.h"
 #include "qk/string/immutable_string.h"
@@ -56,6 +57,9 @@ public:
     virtual void dragOver(int x, int y) { (void)x, (void)y; }
     virtual void dragLeave() {}
     virtual void dropFiles(std::span<const qk::ImmutableString> paths, int x, int y) { (void)paths, (void)x, (void)y; }
+    virtual void dropRefused(int x, int y, std::string_view why) { (void)x, (void)y, (void)why; }
+    // What the last frame would do with that drag (0 refused, 1 copy, ...).
+    virtual uint32_t dropEffect() const { return 0; }
     // The answer of a native file dialog; kind and status are the native
     // layer's dialog kind and status as numbers.
     virtual void fileDialogClosed(int kind, int status, std::span<const qk::ImmutableString> paths) {

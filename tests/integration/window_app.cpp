@@ -128,6 +128,9 @@ void WindowApp::open(int width, int height, const char* resource, const char* sh
     // The X clipboard of the native layer, as a program's glue hands it on.
     services.getClipboardText = [] { return detached::clipboardGetText(); };
     services.setClipboardText = [](std::string_view text) { detached::clipboardSetText(std::string(text).c_str()); };
+    services.setClipboardFiles = [](std::string_view text, std::string_view uriList) {
+        detached::clipboardSetFiles(std::string(text), std::string(uriList));
+    };
     host->setServices(std::move(services));
     host->setKeyLayoutCharFunction(&zr::BackendDetached::keyLayoutChar);
     // The screens as the backend reports them when it starts (this glue
@@ -295,8 +298,15 @@ void WindowApp::dragOver(int x, int y) {
 void WindowApp::dragLeave() {
     if (host) host->invokeDragLeave(eventTarget());
 }
+uint32_t WindowApp::dropEffect() const {
+    return host != nullptr ? host->dropEffect() : 0;
+}
 void WindowApp::dropFiles(std::span<const qk::ImmutableString> paths, int x, int y) {
     if (host) host->invokeDropFiles(eventTarget(), paths, {x, y});
+}
+
+void WindowApp::dropRefused(int x, int y, std::string_view why) {
+    if (host) host->invokeDropRefused(eventTarget(), {x, y}, why);
 }
 
 void WindowApp::fileDialogClosed(int kind, int status, std::span<const qk::ImmutableString> paths) {

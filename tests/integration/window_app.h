@@ -139,6 +139,8 @@ protected:
     void dragOver(int x, int y) override;
     void dragLeave() override;
     void dropFiles(std::span<const qk::ImmutableString> paths, int x, int y) override;
+    void dropRefused(int x, int y, std::string_view why) override;
+    uint32_t dropEffect() const override;
     void fileDialogClosed(int kind, int status, std::span<const qk::ImmutableString> paths) override;
     bool windowDestroyed() override;
     zr::Viewport* eventTarget() const { return eventViewport != nullptr ? eventViewport : viewport; }

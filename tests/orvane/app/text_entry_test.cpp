@@ -1,6 +1,7 @@
 #include "app_session.h"
 #include "child_process.h"
 #include "driver_session.h"
+#include "selection_source.h"
 #include "window_probe.h"
 #include "x_server.h"
 #include "zra/core/plugin_descriptor.h"
@@ -66,6 +67,46 @@ protected:
     std::string focused() { return driver.send("QUERY_FOCUSED"); }
     // The focused widget's text, and its rectangle as "x,y,w,h".
     std::string focusedText() { return focusedTextOf(focused()); }
+    // The focused field as the driver's JSON shows it: unlike the one-line
+    // summary, which the driver cuts at 512 bytes, it holds the whole text.
+    std::string focusedPick() {
+        for (int nth = 0; nth < 64; ++nth) {
+            const std::string pick = driver.send("PICK by=type val=PmField nth=" + std::to_string(nth));
+            if (pick.rfind("OK {", 0) != 0) break;
+            // A multi-line field gives the focus to the view inside it.
+            if (pick.find("\"focus\"") != std::string::npos || pick.find("\"child-focused\"") != std::string::npos)
+                return pick;
+        }
+        return {};
+    }
+    // The focused field's text, however long.
+    std::string focusedLongText() {
+        const std::string pick = focusedPick();
+        return pick.empty() ? focusedText() : textOf(pick);
+    }
+    // The text of a tooltip the program shows, in whichever of its windows;
+    // empty while none shows.
+    std::string shownTooltip() {
+        const std::string list = driver.send("LIST_VIEWPORTS");
+        std::string tip;
+        const std::string key = "\"handle\":";
+        for (size_t at = list.find(key); at != std::string::npos && tip.empty(); at = list.find(key, at + 1)) {
+            driver.send("SELECT_VIEWPORT handle=" + std::to_string(std::atoi(list.c_str() + at + key.size())));
+            const std::string pick = driver.send("PICK by=type val=ZRTooltip");
+            if (pick.rfind("OK {", 0) == 0) tip = textOf(pick);
+        }
+        driver.send("SELECT_VIEWPORT main");
+        return tip;
+    }
+    // What the focused field's tooltip says once the pointer rests on it.
+    std::string tooltipOverField() {
+        int x = 0, y = 0;
+        screenCentre(focusedPick(), probe.capture(name), x, y);
+        probe.movePointer(x, y);
+        std::string tip;
+        zrtest::eventually([&] { return !(tip = shownTooltip()).empty(); });
+        return tip.empty() ? "(no tooltip)" : tip;
+    }
     struct Box {
         int x = 0, y = 0, w = 0, h = 0;
         bool operator==(const Box&) const = default;
@@ -111,26 +152,39 @@ protected:
             return testing::AssertionFailure() << "the browser did not open: " << focused() << "; " << shoot("browser");
         return testing::AssertionSuccess();
     }
-    // Another program owns the clipboard with `text`; Ctrl+V replaces the
-    // field's text with it.
-    testing::AssertionResult pasteIntoField(const std::string& text) {
+    // Another program (xclip) owns the clipboard with `text`.
+    testing::AssertionResult offerOnClipboard(const std::string& text) {
         const std::string path = session.home.path() + "/offer";
         std::ofstream(path, std::ios::binary) << text;
         clipboard.reset();
         clipboard = std::make_unique<detached::test::ChildProcess>(
             std::vector<std::string>{"xclip", "-quiet", "-selection", "clipboard", "-t", "UTF8_STRING", "-i", path});
         if (!clipboard->isRunning()) return testing::AssertionFailure() << "xclip did not start";
-        std::string now;
-        // xclip takes the selection in its own time: Ctrl+V again until
-        // the text arrives.
-        const bool pasted = zrtest::eventually([&] {
-            press({"Control_L", "a"});
-            press({"Control_L", "v"});
-            return (now = focusedText()) == text;
+        // xclip takes the selection in its own time; a paste asked before
+        // then would land later, wherever the caret is by then.
+        const bool owned = zrtest::eventually([&] {
+            return detached::test::ChildProcess::capture({"xclip", "-o", "-selection", "clipboard", "-t", "UTF8_STRING"}) ==
+                   text;
         });
-        if (!pasted) return testing::AssertionFailure() << "the field holds " << testing::PrintToString(now);
+        if (!owned) return testing::AssertionFailure() << "xclip does not hold the text";
         return testing::AssertionSuccess();
     }
+    // Another program owns the clipboard with `text`; Ctrl+V replaces the
+    // field's text with what the field keeps of it, `kept`.
+    testing::AssertionResult pasteIntoField(const std::string& text, const std::string& kept) {
+        if (auto offered = offerOnClipboard(text); !offered) return offered;
+        std::string now;
+        // One paste: it may land in a later frame.
+        press({"Control_L", "a"});
+        press({"Control_L", "v"});
+        const bool pasted = zrtest::eventually([&] { return (now = focusedLongText()) == kept; });
+        if (!pasted)
+            return testing::AssertionFailure() << "the field holds " << now.size() << " bytes: "
+                                               << testing::PrintToString(now.substr(0, 40));
+        return testing::AssertionSuccess();
+    }
+    testing::AssertionResult pasteIntoField(const std::string& text) { return pasteIntoField(text, text); }
+    void runCutPaste();
     void runDeleteCases();
     void runCaretCases(const std::vector<CaretCase>& cases, const std::string& field);
     std::string shoot(const std::string& tag) {
@@ -199,6 +253,69 @@ TEST_F(OrvaneAppTextEntry, DeleteTakesTheCharacterAfterTheCaretInTheSaveDialog) 
     press({"Escape"});
     EXPECT_TRUE(zrtest::eventually([&] { return focused().find("type=OrvRoot") != std::string::npos; }))
         << focused();
+}
+
+// Columns of a box where two captures differ.
+int changedColumns(const WindowProbe::Shot& before, const WindowProbe::Shot& after, int x, int y, int w, int h) {
+    int changed = 0;
+    for (int px = x; px < x + w; ++px)
+        for (int py = y; py < y + h; ++py)
+            if (before.at(px, py) != after.at(px, py)) {
+                ++changed;
+                break;
+            }
+    return changed;
+}
+
+// Another program owns the clipboard and never answers: Ctrl+V holds
+// neither the keys nor the drawing. What is typed after it appears in the
+// field, on the screen too; once that owner is gone a paste from a live
+// one lands as ever.
+TEST_F(OrvaneAppTextEntry, APasteFromAnOwnerThatNeverAnswersHoldsNeitherKeysNorDrawing) {
+    ASSERT_TRUE(openSaveDialog());
+    press({"Control_L", "a"});
+    type("ab");
+    ASSERT_EQ(waitForText("ab"), "ab");
+    {
+        detached::test::SelectionSource silent(detached::test::XServer::shared().display(), "CLIPBOARD",
+                                               detached::test::Answer::Never, "never sent");
+        press({"Control_L", "v"});
+        ASSERT_TRUE(zrtest::eventually([&] { return silent.requests() > 0; })) << "the program asked nothing";
+        const Box field = focusedBox();
+        const WindowProbe::Shot before = probe.capture(name);
+        type("xxxxxxxx");
+        EXPECT_EQ(waitForText("abxxxxxxxx"), "abxxxxxxxx");
+        // Eight letters drawn, not a caret's blink.
+        EXPECT_TRUE(zrtest::eventually([&] {
+            return changedColumns(before, probe.capture(name), field.x, field.y, field.w, field.h) >= 16;
+        })) << shoot("stalled-paste");
+        // Once the program gives that owner up, the field says so.
+        EXPECT_EQ(tooltipOverField(), "Nothing was pasted: the program holding the clipboard stopped answering.")
+            << shoot("stalled-paste-told");
+    }
+    ASSERT_TRUE(pasteIntoField("live owner"));
+}
+
+// 70,000 characters offered by xclip: the field keeps the first 65,535, as
+// GTK's entry does, and its tooltip says the paste was cut; a paste that
+// fits clears the note.
+void OrvaneAppTextEntry::runCutPaste() {
+    const std::string offered(70000, 'x');
+    ASSERT_TRUE(pasteIntoField(offered, offered.substr(0, 65535)));
+    EXPECT_EQ(tooltipOverField(), "Cut to 65,535 characters") << shoot("cut-paste");
+    ASSERT_TRUE(pasteIntoField("short"));
+    // The note fades out with the edit that fitted.
+    EXPECT_TRUE(zrtest::eventually([&] { return shownTooltip().empty(); })) << shownTooltip();
+}
+
+TEST_F(OrvaneAppTextEntry, APasteBeyondTheBoundIsCutAndTheSaveDialogsNameSaysSo) {
+    ASSERT_TRUE(openSaveDialog());
+    runCutPaste();
+}
+
+TEST_F(OrvaneAppTextEntry, APasteBeyondTheBoundIsCutAndTheSearchFieldSaysSo) {
+    ASSERT_TRUE(openBrowser());
+    runCutPaste();
 }
 
 TEST_F(OrvaneAppTextEntry, DeleteTakesTheCharacterAfterTheCaretInTheSearchField) {

@@ -81,6 +81,9 @@ public:
     void invokeDropFiles(Viewport* vp, std::span<const qk::ImmutableString> paths, qk::Vec2T<int>) override {
         add("drop " + name(vp) + " " + std::to_string(paths.size()));
     }
+    void invokeDropRefused(Viewport* vp, qk::Vec2T<int>, std::string_view why) override {
+        add("refused " + name(vp) + " " + std::string(why));
+    }
     void invokePlatformWindowFocusChanged(Viewport* vp, bool focused) override {
         add("focus " + name(vp) + (focused ? " 1" : " 0"));
     }

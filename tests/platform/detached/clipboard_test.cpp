@@ -4,11 +4,9 @@
 #include <stdlib.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <chrono>
 #include <fstream>
 #include <memory>
-#include <thread>
 #include <optional>
 #include <string>
 
@@ -18,6 +16,7 @@
 #include "detached/linux/clipboard_data.h"
 #include "detached/linux/context.h"
 #include "main_loop_thread.h"
+#include "selection_source.h"
 #include "x_server.h"
 
 #include <X11/Xatom.h>
@@ -26,6 +25,8 @@
 
 namespace detached {
 namespace {
+
+using namespace std::chrono_literals;
 
 // The clipboard of a running main loop, with xclip as the other X client.
 class ClipboardConcurrent : public ::testing::Test {
@@ -117,7 +118,8 @@ TEST_F(ClipboardConcurrent, NonAsciiTextGoesBothWays) {
     const std::string text = "Grüße – ☃ 🎹 \"quoted\"\n\tsecond line";
     setTextAndSettle(text);
     EXPECT_EQ(readWithXclip("UTF8_STRING"), text);
-    EXPECT_EQ(readWithXclip("text/plain;charset=utf-8"), text);
+    // GTK writes the line breaks of text/plain as CR LF.
+    EXPECT_EQ(readWithXclip("text/plain;charset=utf-8"), "Grüße – ☃ 🎹 \"quoted\"\r\n\tsecond line");
     EXPECT_EQ(clipboardGetText(), text);  // our own, without a round trip
 
     offerWithXclip("Ünïcödé from xclip ✓", "UTF8_STRING");
@@ -203,6 +205,20 @@ TEST_F(ClipboardConcurrent, LatinOneStringIsConvertedAndBrokenUtf8ReadsAsEmpty) 
     xclip.reset();
     offerWithXclip("bad \xff\xfe bytes", "UTF8_STRING");
     EXPECT_EQ(clipboardGetText(), "");
+    xclip.reset();
+    offerWithXclip("only plain ☃", "text/plain");
+    EXPECT_EQ(clipboardGetText(), "only plain ☃");
+}
+
+// Read by the main loop without holding it: the whole of it arrives.
+TEST_F(ClipboardConcurrent, AHundredMegabytePasteArrivesWhole) {
+    std::string text(size_t(100) << 20, 'h');
+    for (size_t i = 0; i < text.size(); i += 4096)
+        text[i] = '\n';
+    offerWithXclip(text, "UTF8_STRING");
+    std::string received = clipboardGetText();
+    EXPECT_EQ(received.size(), text.size());
+    EXPECT_TRUE(received == text);
 }
 
 TEST_F(ClipboardConcurrent, AnotherOwnerReplacesOurText) {
@@ -212,135 +228,59 @@ TEST_F(ClipboardConcurrent, AnotherOwnerReplacesOurText) {
     EXPECT_EQ(clipboardGetText(), "theirs");
 }
 
-// How a hostile CLIPBOARD owner answers: all at once, in one-byte INCR
-// chunks at a slow pace, or after a long stream of SelectionNotify events
-// that answer nothing.
-enum class OwnerPace { AtOnce, Trickle, NoiseFirst };
-
-// Owns the CLIPBOARD from a thread of its own with text, answering as its
-// pace says. A slow owner takes far longer than the reads of the tests
-// allow, and then completes the transfer.
-class HostileOwner {
-public:
-    HostileOwner(std::string text, OwnerPace pace) : text(std::move(text)), pace(pace) {
-        display = XOpenDisplay(test::XServer::shared().display());
-        window = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 1, 1, 0, 0, 0);
-        clipboard = XInternAtom(display, "CLIPBOARD", False);
-        incr = XInternAtom(display, "INCR", False);
-        utf8 = XInternAtom(display, "UTF8_STRING", False);
-        XSetSelectionOwner(display, clipboard, window, CurrentTime);
-        XSync(display, False);
-        thread = std::thread([this] { serve(); });
-    }
-    ~HostileOwner() {
-        stop = true;
-        thread.join();
-        XDestroyWindow(display, window);
-        XCloseDisplay(display);
-    }
-
-private:
-    static constexpr int kSlowSteps = 400;
-    static constexpr auto kStepPause = std::chrono::milliseconds(10);
-
-    void serve() {
-        pollfd connection{ConnectionNumber(display), POLLIN, 0};
-        while (!stop) {
-            if (XPending(display) == 0) {
-                ::poll(&connection, 1, 20);
-                continue;
-            }
+// A text read of a clipboard on this thread's own connection, its events
+// handled as the main loop handles them.
+ClipboardText readText(Display* display, Clipboard& clipboard, size_t maxBytes) {
+    std::optional<ClipboardText> result;
+    clipboard.requestText(maxBytes, [&](ClipboardText& text) { result = std::move(text); });
+    pollfd connection{ConnectionNumber(display), POLLIN, 0};
+    while (!result) {
+        while (!result && XPending(display) > 0) {
             XEvent event;
             XNextEvent(display, &event);
-            if (event.type == SelectionRequest)
-                answer(event.xselectionrequest);
-            else if (event.type == PropertyNotify && event.xproperty.state == PropertyDelete && sending)
-                sendChunk();
+            clipboard.handleEvent(event);
         }
+        clipboard.expireReads(std::chrono::steady_clock::now());
+        if (!result)
+            ::poll(&connection, 1, 20);
     }
+    return *result;
+}
 
-    void notify(const XSelectionRequestEvent& request, Atom target, Atom property) {
-        XEvent reply{};
-        reply.xselection.type = SelectionNotify;
-        reply.xselection.requestor = request.requestor;
-        reply.xselection.selection = request.selection;
-        reply.xselection.target = target;
-        reply.xselection.property = property;
-        reply.xselection.time = request.time;
-        XSendEvent(display, request.requestor, False, NoEventMask, &reply);
-        XFlush(display);
-    }
-
-    void answer(const XSelectionRequestEvent& request) {
-        if (pace == OwnerPace::NoiseFirst)
-            for (int i = 0; i < kSlowSteps && !stop; ++i) {
-                notify(request, XA_PRIMARY, 0);  // names another target: no answer
-                std::this_thread::sleep_for(kStepPause);
-            }
-        if (pace != OwnerPace::Trickle) {
-            XChangeProperty(display, request.requestor, request.property, utf8, 8, PropModeReplace,
-                            reinterpret_cast<const unsigned char*>(text.data()), int(text.size()));
-            notify(request, request.target, request.property);
-            return;
-        }
-        XSelectInput(display, request.requestor, PropertyChangeMask);
-        long size = long(text.size());
-        XChangeProperty(display, request.requestor, request.property, incr, 32, PropModeReplace,
-                        reinterpret_cast<const unsigned char*>(&size), 1);
-        requestor = request.requestor;
-        property = request.property;
-        sent = 0;
-        sending = true;
-        notify(request, request.target, request.property);
-    }
-
-    void sendChunk() {
-        std::this_thread::sleep_for(kStepPause);
-        size_t size = std::min<size_t>(1, text.size() - sent);
-        XChangeProperty(display, requestor, property, utf8, 8, PropModeReplace,
-                        reinterpret_cast<const unsigned char*>(text.data() + sent), int(size));
-        sent += size;
-        sending = size > 0;
-        XFlush(display);
-    }
-
-    std::string text;
-    OwnerPace pace;
-    Display* display = nullptr;
-    Window window = 0;
-    Atom clipboard = 0, incr = 0, utf8 = 0;
-    Window requestor = 0;
-    Atom property = 0;
-    size_t sent = 0;
-    bool sending = false;
-    std::atomic<bool> stop{false};
-    std::thread thread;
-};
-
-TEST(ClipboardReadConcurrent, AReadEndsByItsDeadlineAndSizeLimitWhateverTheOwnerDoes) {
+// A live owner is heard out however slowly it sends; a silent one, or one
+// that only sends noise, is given up after the idle time; a text above the
+// bound keeps its first characters and says it was cut.
+TEST(ClipboardReadConcurrent, AReadEndsByItsIdleTimeAndSizeLimitWhateverTheOwnerDoes) {
     ASSERT_TRUE(test::XServer::shared().isRunning());
-    const std::string slowText(400, 's');  // one chunk per pause: seconds in all
+    const std::string slowText(test::SelectionSource::kSlowSteps, 's');  // one chunk per pause
     struct Case {
         const char* name;
         std::string offered;
-        OwnerPace pace;
-        size_t limitBytes;
+        test::Answer pace;
+        std::chrono::milliseconds idle;
+        SelectionReadStatus status;
         std::string read;
     };
     const Case cases[] = {
-        {"at once", "plain text", OwnerPace::AtOnce, 1024, "plain text"},
-        {"larger than the limit", std::string(2000, 'x'), OwnerPace::AtOnce, 1024, ""},
-        {"trickled chunks", slowText, OwnerPace::Trickle, 1024, ""},
-        {"unrelated notices first", "late", OwnerPace::NoiseFirst, 1024, ""},
+        {"at once", "plain text", test::Answer::AtOnce, 300ms, SelectionReadStatus::Whole, "plain text"},
+        {"larger than the limit", std::string(1000, 'x') + "\xC3\xA9", test::Answer::AtOnce, 300ms,
+         SelectionReadStatus::TooLarge, std::string(1000, 'x')},
+        // Each chunk comes well within the idle time, though all of them
+        // take far longer.
+        {"trickled chunks", slowText, test::Answer::Trickle, SelectionReader::kIdleTimeout, SelectionReadStatus::Whole,
+         slowText},
+        {"unrelated notices first", "late", test::Answer::NoiseFirst, 300ms, SelectionReadStatus::TimedOut, ""},
     };
     Display* display = XOpenDisplay(test::XServer::shared().display());
     ASSERT_NE(display, nullptr);
     for (const Case& c : cases) {
-        HostileOwner owner(c.offered, c.pace);
+        test::SelectionSource owner(test::XServer::shared().display(), "CLIPBOARD", c.pace, c.offered);
         Clipboard clipboard;
         clipboard.init(display);
-        clipboard.setReadLimits(std::chrono::milliseconds(300), c.limitBytes);
-        EXPECT_EQ(clipboard.getText(), c.read) << c.name;
+        clipboard.setReadLimits(c.idle, Clipboard::kReadLimitBytes);
+        const ClipboardText text = readText(display, clipboard, 1001);
+        EXPECT_EQ(text.status, c.status) << c.name;
+        EXPECT_EQ(text.text, c.read) << c.name;
         clipboard.release();
     }
     XCloseDisplay(display);
@@ -362,12 +302,32 @@ TEST(ClipboardData, IncrTransferEndsWithAnEmptyChunkAndRespectsItsLimit) {
     EXPECT_TRUE(receiver.isFinished());
     EXPECT_EQ(receiver.take(), "abcdefgh");
 
+    // Past the limit the data is cut: its start is kept, no end is taken.
     IncrReceiver small(6);
     EXPECT_TRUE(small.append("abcd", 4));
     EXPECT_FALSE(small.append("efg", 3));
-    EXPECT_TRUE(small.hasFailed());
+    EXPECT_TRUE(small.isCut());
     EXPECT_FALSE(small.append("", 0));
-    EXPECT_EQ(small.take(), "");
+    EXPECT_FALSE(small.isFinished());
+    EXPECT_EQ(small.take(), "abcdef");
+}
+
+TEST(ClipboardData, ACutTextKeepsItsWholeCharacters) {
+    struct Case {
+        std::string kept;
+        size_t whole;
+    };
+    const Case cases[] = {
+        {"abc", 3},
+        {"ab\xC3", 2},                 // é cut after its lead byte
+        {"ab\xC3\xA9", 4},
+        {"a\xE2\x98", 1},             // ☃ cut after two of three
+        {"a\xF0\x9F\x8E", 1},        // 🎹 cut after three of four
+        {"a\xF0\x9F\x8E\xB9", 5},
+        {"", 0},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(completeUtf8Prefix(c.kept), c.whole) << c.kept;
 }
 
 } // namespace

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <poll.h>
+
+#include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <string>
 
@@ -9,6 +13,7 @@
 #include "detached/linux/input.h"
 #include "client_message.h"
 #include "recording_app.h"
+#include "selection_source.h"
 #include "x_server.h"
 #include "xdnd_drag_source.h"
 
@@ -39,9 +44,9 @@ protected:
         target = Window(context->getWindow(handle));
         settle();
         drain();
+        heard.clear();
     }
     void TearDown() override {
-        setAllowedDropEffect(DropEffect::None);
         inputShutdown();
         source.reset();
         context.reset();
@@ -54,10 +59,36 @@ protected:
             context->syncAndPumpXEvents();
         }
     }
+    // Runs both sides until the condition holds; false if it never does
+    // (a bound only a fault reaches).
+    template <typename Condition> bool waitFor(Condition condition) {
+        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+        while (!condition()) {
+            if (std::chrono::steady_clock::now() > giveUp)
+                return false;
+            source->serve();
+            context->runOnce();
+            pollfd connection{ConnectionNumber(context->getDisplay()), POLLIN, 0};
+            ::poll(&connection, 1, 10);
+        }
+        return true;
+    }
     Lines drain() {
         WindowState state;
-        return app.takeQueued(state);
+        Lines taken = app.takeQueued(state);
+        heard.insert(heard.end(), taken.begin(), taken.end());
+        return heard;
     }
+    // As the app thread after a frame: takes the records, answers with the
+    // effect its widgets gave, and lets the source hear it.
+    void frame(DropEffect effect) {
+        drain();
+        answerDragAfterFrame(effect);
+        context->runOnce();
+        settle();
+    }
+
+    Lines heard;
 
     std::unique_ptr<Context> context;
     std::unique_ptr<DragSource> source;
@@ -67,54 +98,169 @@ protected:
 };
 
 TEST_F(FileDrop, DroppedFilesReachTheAppThreadWithTheirPosition) {
-    setAllowedDropEffect(DropEffect::Copy);
     source->enter(target, source->atom("text/uri-list"));
     settle();
     source->position(target, kLeft + 10, kTop + 20);
     settle();
+    frame(DropEffect::Copy);
     source->position(target, kLeft + 15, kTop + 25);
     settle();
+    frame(DropEffect::Copy);
     source->send(target, "XdndDrop", 0, CurrentTime, 0, 0);
     settle();
-    EXPECT_EQ(drain(), (Lines{
-                           "dragenter 0 10,20 /tmp/kick one.wav /tmp/snare.wav",
-                           "dragover 0 15,25",
-                           "drop 0 15,25 /tmp/kick one.wav /tmp/snare.wav",
-                           "dragleave 0",
-                       }));
-    EXPECT_EQ(source->replies, (Lines{"XdndStatus 1", "XdndStatus 1", "XdndFinished 1"}));
+    frame(DropEffect::Copy);
+    EXPECT_EQ(heard, (Lines{
+                         "dragenter 0 10,20 /tmp/kick one.wav /tmp/snare.wav",
+                         "dragover 0 10,20",
+                         "dragover 0 15,25",
+                         "drop 0 15,25 /tmp/kick one.wav /tmp/snare.wav",
+                         "dragleave 0",
+                     }));
+    EXPECT_EQ(source->replies, (Lines{"XdndStatus 1 XdndActionCopy", "XdndStatus 1 XdndActionCopy",
+                                      "XdndFinished 1 XdndActionCopy"}));
 }
 
-TEST_F(FileDrop, DropIsRefusedWhileTheAppAllowsNoEffect) {
+// Each answer is the effect of the frame after the record it answers: a
+// position over a widget that takes nothing is refused, the next one over
+// one that would move is accepted as a copy (the source must not delete
+// what it dragged), and a drop the widget found it could not take after
+// all is finished as refused.
+TEST_F(FileDrop, EachAnswerCarriesTheEffectOfTheFrameAfterItsRecord) {
     source->enter(target, source->atom("text/uri-list"));
     settle();
     source->position(target, kLeft + 10, kTop + 20);
     settle();
+    EXPECT_EQ(source->replies, Lines{}) << "no answer before the app thread has seen the position";
+    frame(DropEffect::None);
+    source->position(target, kLeft + 12, kTop + 20);
+    settle();
+    frame(DropEffect::Move);
     source->send(target, "XdndDrop", 0, CurrentTime, 0, 0);
     settle();
-    EXPECT_EQ(drain(), Lines{"dragenter 0 10,20 /tmp/kick one.wav /tmp/snare.wav"});
-    EXPECT_EQ(source->replies, (Lines{"XdndStatus 0", "XdndFinished 0"}));
+    frame(DropEffect::None);
+    EXPECT_EQ(source->replies,
+              (Lines{"XdndStatus 0 None", "XdndStatus 1 XdndActionCopy", "XdndFinished 0 None"}));
+}
+
+// A frame that took no new drag record answers nothing more: the source
+// hears one answer a position, however often the app draws.
+TEST_F(FileDrop, FramesWithoutADragRecordAnswerNothing) {
+    source->enter(target, source->atom("text/uri-list"));
+    settle();
+    source->position(target, kLeft + 10, kTop + 20);
+    settle();
+    frame(DropEffect::Copy);
+    frame(DropEffect::Copy);
+    frame(DropEffect::None);
+    EXPECT_EQ(source->replies, Lines{"XdndStatus 1 XdndActionCopy"});
 }
 
 TEST_F(FileDrop, DragThatLeavesDropsNothing) {
-    setAllowedDropEffect(DropEffect::Copy);
     source->enter(target, source->atom("text/uri-list"));
     settle();
     source->position(target, kLeft + 1, kTop + 2);
     settle();
+    frame(DropEffect::Copy);
     source->send(target, "XdndLeave", 0, 0, 0, 0);
     settle();
-    EXPECT_EQ(drain(), (Lines{"dragenter 0 1,2 /tmp/kick one.wav /tmp/snare.wav", "dragleave 0"}));
+    frame(DropEffect::Copy);
+    EXPECT_EQ(heard, (Lines{"dragenter 0 1,2 /tmp/kick one.wav /tmp/snare.wav", "dragover 0 1,2", "dragleave 0"}));
+    EXPECT_EQ(source->replies, Lines{"XdndStatus 1 XdndActionCopy"});
 }
 
 TEST_F(FileDrop, DragWithoutFilesIsNotAccepted) {
-    setAllowedDropEffect(DropEffect::Copy);
     source->enter(target, source->atom("text/plain"));
     settle();
     source->position(target, kLeft + 1, kTop + 2);
     settle();
-    EXPECT_EQ(drain(), Lines{});
-    EXPECT_EQ(source->replies, Lines{"XdndStatus 0"});
+    frame(DropEffect::Copy);
+    EXPECT_EQ(heard, Lines{});
+    EXPECT_EQ(source->replies, Lines{"XdndStatus 0 None"});
+}
+
+// A file list of `count` files under /tmp/list, one CR LF line each.
+std::string fileList(int count, Lines* paths) {
+    std::string list;
+    for (int i = 0; i < count; ++i) {
+        list += "file:///tmp/list/take-" + std::to_string(i) + ".wav\r\n";
+        paths->push_back("/tmp/list/take-" + std::to_string(i) + ".wav");
+    }
+    return list;
+}
+
+// Another client owns the drag's selection and sends the list as a real
+// source may: at once, in appended pieces, by INCR, cut, or never. The
+// drop gets every path of a list read whole and nothing otherwise, and the
+// source always hears the drop's end.
+TEST_F(FileDrop, TheListArrivesWholeOrTheDropIsRefused) {
+    struct Case {
+        const char* name;
+        test::Answer answer;
+        std::string list;
+        Lines paths;          // what the drop carries
+        bool accepted;        // whether it is dropped at all
+        std::string refusal = {};  // else what the app thread is told
+    };
+    std::vector<Case> cases;
+    cases.push_back({"one file", test::Answer::AtOnce, "file:///tmp/one.wav\r\n", {"/tmp/one.wav"}, true});
+    Case hundred{"100 files", test::Answer::AtOnce, "", {}, true};
+    hundred.list = fileList(100, &hundred.paths);
+    cases.push_back(hundred);
+    // GTK sends such a list by INCR.
+    Case sixThousand{"6,000 files by INCR", test::Answer::Incr, "", {}, true};
+    sixThousand.list = fileList(6000, &sixThousand.paths);
+    cases.push_back(sixThousand);
+    // Past 4 MiB of comments in appended pieces: the last line is a whole
+    // name, never a cut one.
+    std::string commented;
+    while (commented.size() < (size_t(4) << 20))
+        commented += "# " + std::string(97, 'c') + "\r\n";
+    cases.push_back({"appended past 4 MiB", test::Answer::InPieces, commented + "file:///tmp/secret-not-this.txt\r\n",
+                     {"/tmp/secret-not-this.txt"}, true});
+    cases.push_back({"a last line without its end", test::Answer::AtOnce, "file:///tmp/a.wav\r\nfile:///tmp/secret",
+                     {"/tmp/a.wav"}, true});
+    cases.push_back({"a list past the bound", test::Answer::Incr, std::string(XdndTarget::kMaxListBytes + 1, '#'), {},
+                     false, "Nothing was copied: the list of files is too long."});
+    cases.push_back({"a source that never sends it", test::Answer::Never, "file:///tmp/one.wav\r\n", {}, false,
+                     "Nothing was copied: the list of files stopped coming."});
+
+    setAllowedDropEffect(DropEffect::Copy);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // Only the silent source waits its idle time out; a live one is
+        // never cut, however loaded the machine.
+        context->setSelectionIdleTimeout(c.answer == test::Answer::Never ? std::chrono::milliseconds(300)
+                                                                         : SelectionReader::kIdleTimeout);
+        source->replies.clear();
+        heard.clear();
+        test::SelectionSource owner(test::XServer::shared().display(), "XdndSelection", c.answer, c.list,
+                                    "text/uri-list");
+        source->enter(target, source->atom("text/uri-list"));
+        source->position(target, kLeft + 10, kTop + 20);
+        source->send(target, "XdndDrop", 0, CurrentTime, 0, 0);
+        // Frames go on meanwhile, each answering what it took.
+        const bool finished = waitFor([&] {
+            drain();
+            answerDragAfterFrame(DropEffect::Copy);
+            return std::find_if(source->replies.begin(), source->replies.end(), [](const std::string& reply) {
+                       return reply.rfind("XdndFinished", 0) == 0;
+                   }) != source->replies.end();
+        });
+        ASSERT_TRUE(finished) << "the source never heard the drop's end";
+        EXPECT_EQ(source->replies.back(), c.accepted && !c.paths.empty() ? "XdndFinished 1 XdndActionCopy" : "XdndFinished 0 None");
+        const Lines lines = drain();
+        const auto drop = std::find_if(lines.begin(), lines.end(),
+                                       [](const std::string& line) { return line.rfind("drop ", 0) == 0; });
+        if (!c.accepted) {
+            EXPECT_EQ(drop, lines.end());
+            EXPECT_NE(std::find(lines.begin(), lines.end(), "refused 0 10,20 " + c.refusal), lines.end())
+                << "the app thread hears why";
+            continue;
+        }
+        ASSERT_NE(drop, lines.end());
+        EXPECT_EQ(drop->substr(0, 12), "drop 0 10,20");
+        EXPECT_TRUE(app.dropped == c.paths) << app.dropped.size() << " paths dropped";
+    }
 }
 
 } // namespace

@@ -107,6 +107,11 @@ void RecordingApp::onDragLeave(WindowHandle h) {
 
 void RecordingApp::onDropFiles(WindowHandle h, const std::vector<std::string>& paths, int x, int y) {
     lines.push_back(line("drop %d %d,%d%s", h, x, y, joined(paths).c_str()));
+    dropped = paths;
+}
+
+void RecordingApp::onDropRefused(WindowHandle h, int x, int y, const std::string& refusal) {
+    lines.push_back(line("refused %d %d,%d %s", h, x, y, refusal.c_str()));
 }
 
 void RecordingApp::onTouchpadGesturePanMove(WindowHandle h, int dx, int dy, Modifier m) {

@@ -32,6 +32,7 @@ public:
     void onDragOver(WindowHandle h, int x, int y) override;
     void onDragLeave(WindowHandle h) override;
     void onDropFiles(WindowHandle h, const std::vector<std::string>& paths, int x, int y) override;
+    void onDropRefused(WindowHandle h, int x, int y, const std::string& refusal) override;
     void onMarkedText(WindowHandle h, const char* text, size_t length) override;
     void onTouch(WindowHandle h, TouchPhase phase, int x, int y, int touchId, Modifier m) override;
     void onTouchpadGesturePanStart(WindowHandle h, int x, int y, Modifier m) override;
@@ -53,6 +54,8 @@ public:
     std::vector<std::string> takeQueued(WindowState& state);
 
     std::vector<std::string> lines;
+    // The paths of the last drop whole: a line keeps only their start.
+    std::vector<std::string> dropped;
     size_t repaints = 0;
     std::vector<ExposedBox> exposed;
     // Each size record's size with the last size request it answers, in order.

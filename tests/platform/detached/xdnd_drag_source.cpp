@@ -36,13 +36,24 @@ void DragSource::serve() {
         XEvent event;
         XNextEvent(display, &event);
         if (event.type == SelectionRequest) answer(event.xselectionrequest);
-        if (event.type == ClientMessage) {
-            char* name = XGetAtomName(display, event.xclient.message_type);
-            replies.push_back(std::string(name) + " " + std::to_string(event.xclient.data.l[1] & 1));
-            XFree(name);
-        }
+        if (event.type == ClientMessage) replies.push_back(reply(event.xclient));
     }
     XSync(display, False);
+}
+
+std::string DragSource::atomName(Atom atom) {
+    if (atom == 0) return "None";
+    char* name = XGetAtomName(display, atom);
+    std::string text = name != nullptr ? name : "?";
+    if (name != nullptr) XFree(name);
+    return text;
+}
+
+std::string DragSource::reply(const XClientMessageEvent& message) {
+    const std::string type = atomName(message.message_type);
+    // The action taken: XdndStatus holds it in its fifth word, XdndFinished in its third.
+    const long action = type == "XdndStatus" ? message.data.l[4] : message.data.l[2];
+    return type + " " + std::to_string(message.data.l[1] & 1) + " " + atomName(Atom(action));
 }
 
 void DragSource::answer(const XSelectionRequestEvent& request) {

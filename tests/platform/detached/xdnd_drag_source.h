@@ -11,7 +11,7 @@ namespace detached::test {
 
 // A drag source client of its own: it owns the drag selection, talks the
 // XDND protocol to a target window and answers the request for the file
-// list. Its replies from the target are kept as "name accepted-bit".
+// list. It keeps what the target answers.
 class DragSource {
 public:
     explicit DragSource(const char* displayName);
@@ -27,10 +27,14 @@ public:
     void serve();
 
     std::string uriList;
+    // "XdndStatus 1 XdndActionCopy": the message, its accepted bit and the
+    // action it names ("None" for none).
     std::vector<std::string> replies;
 
 private:
     void answer(const XSelectionRequestEvent& request);
+    std::string atomName(Atom atom);
+    std::string reply(const XClientMessageEvent& message);
 
     Display* display;
     Window window;

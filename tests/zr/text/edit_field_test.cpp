@@ -1,3 +1,4 @@
+#include "qk/string/utf8.h"
 #include "edit_field_fixture.h"
 #include "zr/input/input_state.h"
 #include "zr/resource/property/widget_registry.h"
@@ -630,6 +631,52 @@ TEST_F(EditField, StyledTextHostsWidgetsThatGoWithTheirTag) {
     field->setStyling(true);
     field->setText("a<widget>b");
     EXPECT_EQ(field->viewport().getChildCount(), 0) << "no space: not a widget tag";
+}
+
+// A one-line field keeps at most 65,535 characters, as GTK's entry: a paste
+// beyond is cut on a whole character and the field's tooltip says so until
+// an edit goes in whole; typing at the bound adds nothing, and undo takes
+// the cut paste back whole. A bound set on the field holds the same way.
+TEST_F(EditField, APasteBeyondTheBoundIsCutAndTheFieldSaysSo) {
+    ASSERT_EQ(field->getMaxCharacters(), StyleEdit::kSingleLineMaxCharacters);
+    struct Case {
+        const char* name;
+        int bound;           // 0: the default
+        std::string before;  // the text the paste goes behind
+        std::string pasted;
+        size_t keptCharacters;
+    };
+    const std::string snowmen = [] {
+        std::string s;
+        for (int i = 0; i < 70000; ++i) s += "\xE2\x98\x83";
+        return s;
+    }();
+    const Case cases[] = {
+        {"ASCII past the default", 0, "ab", std::string(100000, 'x'), 65535},
+        {"three-byte characters past the default", 0, "", snowmen, 65535},
+        {"a set bound", 8, "abc", "\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9", 8},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        field->setMaxCharacters(c.bound);
+        field->setText(qk::ImmutableString(c.before));
+        field->engine().caretPlace(CaretPosEnd);
+        ZRSystem::setClipboardText(c.pasted);
+        EXPECT_TRUE(command("paste"));
+        const std::string kept = text();
+        EXPECT_EQ(size_t(qk::utf8::countCharacters(kept.data(), int(kept.size()))), c.keptCharacters);
+        EXPECT_EQ(kept.substr(0, c.before.size()), c.before);
+        EXPECT_EQ(c.pasted.compare(0, kept.size() - c.before.size(), kept, c.before.size()), 0)
+            << "what is kept is the paste's start, cut on a whole character";
+        const std::string limit = c.bound == 0 ? "65,535" : std::to_string(c.bound);
+        EXPECT_EQ(field->getTooltipText().toString(), "Cut to " + limit + " characters");
+        EXPECT_FALSE(field->engine().keyChar('z', 0) && text() != kept) << "nothing goes past the bound";
+        EXPECT_TRUE(command("undo"));
+        EXPECT_EQ(text(), c.before) << "undo takes the paste back whole";
+        EXPECT_TRUE(field->engine().keyChar('q', 0));
+        EXPECT_EQ(field->getTooltipText().toString(), "") << "an edit that went in whole clears the note";
+    }
+    field->setMaxCharacters(0);
 }
 
 } // namespace

@@ -65,6 +65,9 @@ public:
         order.clear();
     }
 
+    void onPasteProblem(std::string_view problem) override { pasteProblems.emplace_back(problem); }
+
+    std::vector<std::string> pasteProblems;
     int changes = 0, enters = 0, invalidations = 0, sizeChanges = 0;
     int blinkStarts = 0, blinkStops = 0, selectionStarts = 0;
     bool enterResult = false;

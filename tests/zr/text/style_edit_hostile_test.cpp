@@ -1,3 +1,4 @@
+#include "qk/string/utf8.h"
 #include "recording_listener.h"
 
 #include <gtest/gtest.h>
@@ -37,7 +38,8 @@ TEST_F(StyleEditHostile, CaretStopsNeverSplitACharacter) {
 
 TEST_F(StyleEditHostile, FiftyMegabytesOnOneLine) {
     // Measuring every glyph is the cost here: the single-line engine, whose
-    // only difference is where the text is cut, gets a smaller paste.
+    // only difference is where the text is cut, gets a smaller paste, and
+    // keeps of it what fits its bound.
     for (bool multiline : {true, false}) {
         SCOPED_TRACE(multiline ? "multi-line" : "single line");
         std::string huge(multiline ? 50u << 20 : 1u << 20, 'w');
@@ -49,13 +51,62 @@ TEST_F(StyleEditHostile, FiftyMegabytesOnOneLine) {
         ZRSystem::setClipboardText(huge);
         edit->paste();
         ZRSystem::setClipboardText("");
+        const int kept = multiline ? int(huge.size()) : StyleEdit::kSingleLineMaxCharacters - 9;
         EXPECT_EQ(edit->blockCount(), 1);
-        EXPECT_EQ(edit->firstBlock()->length(), int(huge.size()) + 9);
-        EXPECT_EQ(caret(), int(huge.size()) + 6);
+        EXPECT_EQ(edit->firstBlock()->length(), kept + 9);
+        EXPECT_EQ(caret(), kept + 6);
         EXPECT_EQ(checkInvariants(*edit), "");
         edit->undo();
         EXPECT_EQ(text(), "start end");
     }
+}
+
+// A paste beyond the engine's character bound keeps the text's beginning
+// in whole characters, says it was cut, and is one undo step. The read
+// itself asks for no more than four bytes a character, so a text of
+// characters of four bytes that fills the bound exactly is cut too.
+TEST_F(StyleEditHostile, APasteBeyondTheBoundIsCutAndSaysSo) {
+    struct Case {
+        const char* name;
+        bool multiline;
+        int limit;  // 0: the engine's default
+        std::string offered;
+        size_t keptCharacters;
+        bool cut;
+    };
+    const std::string snowmen = [] {
+        std::string text;
+        for (int i = 0; i < StyleEdit::kSingleLineMaxCharacters + 10; ++i)
+            text += "\xE2\x98\x83";  // three bytes each
+        return text;
+    }();
+    const std::string faces = "\xF0\x9F\x98\x80\xF0\x9F\x98\x80\xF0\x9F\x98\x80";  // four bytes each
+    const Case cases[] = {
+        {"one line past the default", false, 0, snowmen, size_t(StyleEdit::kSingleLineMaxCharacters), true},
+        {"many lines take it whole", true, 0, snowmen, size_t(StyleEdit::kSingleLineMaxCharacters) + 10, false},
+        {"a set bound on many lines", true, 10, "abcdefghijklmnop", 10, true},
+        {"a set bound on one line", false, 3, "\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9", 3, true},
+        {"just within the bound", false, 4, "\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9", 4, false},
+        {"the read's bound filled exactly", false, 2, faces, 2, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        edit->setMultiline(c.multiline);
+        edit->setMaxCharacters(c.limit);
+        set("");
+        edit->takeInputCut();
+        ZRSystem::setClipboardText(c.offered);
+        edit->paste();
+        ZRSystem::setClipboardText("");
+        const std::string kept = text();
+        EXPECT_EQ(size_t(qk::utf8::countCharacters(kept.data(), int(kept.size()))), c.keptCharacters);
+        EXPECT_EQ(kept, c.offered.substr(0, kept.size()));
+        EXPECT_EQ(edit->takeInputCut(), c.cut);
+        EXPECT_EQ(listener.pasteProblems, std::vector<std::string>{}) << "a cut is told as the field's cut";
+        edit->undo();
+        EXPECT_EQ(text(), "");
+    }
+    edit->setMaxCharacters(0);
 }
 
 TEST_F(StyleEditHostile, AMillionLines) {

@@ -19,9 +19,11 @@ struct FileClipboard {
 };
 
 // The system clipboard's text for a list of paths: one a line, each line
-// ending with "\n", the last one too. When a path holds a line break the
-// list is a text/uri-list instead: "file://" URIs with such bytes escaped,
-// each line ending with "\r\n".
+// ending with "\n", the last one too. When a path holds a line break or a
+// byte that is no UTF-8 the list is its text/uri-list instead, where such
+// bytes are escaped: the text stays readable and valid UTF-8.
 std::string filePathLines(std::span<const qk::ImmutableString> paths);
+// The text/uri-list of the paths: "file://" URIs, each line ending "\r\n".
+std::string fileUriList(std::span<const qk::ImmutableString> paths);
 
 } // namespace zr

@@ -3,6 +3,8 @@
 #include "file_browser/file_tree_ops.h"
 #include "zr/file/file_path.h"
 
+#include <sys/stat.h>
+
 namespace zr {
 
 namespace {
@@ -26,6 +28,42 @@ bool dropWouldTransfer(std::string_view targetText, std::span<const qk::Immutabl
         if (!move || bare(path.getParent()).view() != target.view()) changes = true;
     }
     return changes;
+}
+
+std::string droppedEntryRefusal(std::string_view path) {
+    const std::string native(path);
+    struct stat entry {};
+    if (::lstat(native.c_str(), &entry) != 0) return "is gone";
+    // A link counts as what it leads to.
+    const bool link = S_ISLNK(entry.st_mode);
+    if (link && ::stat(native.c_str(), &entry) != 0) return "is a link to nothing";
+    if (S_ISREG(entry.st_mode) || S_ISDIR(entry.st_mode)) return {};
+    const char* what = S_ISFIFO(entry.st_mode)                            ? "a named pipe"
+                       : S_ISCHR(entry.st_mode) || S_ISBLK(entry.st_mode) ? "a device"
+                       : S_ISSOCK(entry.st_mode)                          ? "a socket"
+                                                                          : "no file";
+    return std::string(link ? "is a link to " : "is ") + what;
+}
+
+DroppedEntries sortDroppedEntries(std::span<const qk::ImmutableString> paths) {
+    DroppedEntries entries;
+    for (const qk::ImmutableString& path : paths) {
+        std::string refusal = droppedEntryRefusal(path.view());
+        if (refusal.empty()) {
+            entries.taken.push_back(path);
+        } else if (entries.refusal.empty()) {
+            entries.refusedPath = std::string(path.view());
+            entries.refusal = std::move(refusal);
+        }
+    }
+    return entries;
+}
+
+std::string describeRefusedDrop(const DroppedEntries& entries) {
+    if (entries.refusal.empty()) return {};
+    std::string named = "'" + std::string(FilePath(entries.refusedPath).getFileNameView()) + "' " + entries.refusal;
+    if (entries.taken.empty()) return "Nothing was copied: " + named + ".";
+    return "Not copied: " + named + ".";
 }
 
 } // namespace zr

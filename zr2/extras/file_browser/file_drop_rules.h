@@ -3,7 +3,9 @@
 #include "qk/string/immutable_string.h"
 
 #include <span>
+#include <string>
 #include <string_view>
+#include <vector>
 
 namespace zr {
 
@@ -13,5 +15,23 @@ namespace zr {
 // (links resolved).
 // Such a drop is refused as a whole.
 bool dropWouldTransfer(std::string_view target, std::span<const qk::ImmutableString> paths, bool move);
+
+// Why an entry dropped from another program is not taken, empty when it
+// is: only files and folders (or links to them) hold something to copy. A
+// pipe or a device would be read without end, and a link to nothing holds
+// nothing.
+std::string droppedEntryRefusal(std::string_view path);
+
+// The entries of a drop from another program that are taken, and the first
+// one refused with its reason.
+struct DroppedEntries {
+    std::vector<qk::ImmutableString> taken;
+    std::string refusedPath;
+    std::string refusal;
+};
+DroppedEntries sortDroppedEntries(std::span<const qk::ImmutableString> paths);
+// What the user is told of the refused entry (by its name), empty when
+// none was refused.
+std::string describeRefusedDrop(const DroppedEntries& entries);
 
 } // namespace zr

@@ -114,6 +114,8 @@ public:
     void newFileInSelection() { newEntryInSelection(false); }
     void startFileDrag(bool touch);
     bool handleFileDrop(const WidgetEvent& event);
+    // Shows why entries of a drop were not taken; nothing for an empty text.
+    void tellRefusedDrop(const std::string& text);
     bool wouldAcceptTransfer(const ItemIndex& target, std::span<const qk::ImmutableString> paths, bool move);
     void maybeAutoExpandDuringDrag(const ItemIndex& target);
     const ItemIndex& getDragHoverIndex() const { return dragHoverIndex.get(); }

@@ -54,6 +54,12 @@ bool ZRFileBrowser::wouldAcceptTransfer(const ItemIndex& target, std::span<const
 bool ZRFileBrowser::handleFileDrop(const WidgetEvent& event) {
     DragDrop* drop = DragDrop::fromEvent(event);
     const std::vector<qk::ImmutableString>* files = drop != nullptr ? drop->getFileList() : nullptr;
+    if (files != nullptr && event.type == EventType::DragDrop && !drop->getFileRefusal().empty()) {
+        clearDropFeedback();
+        dragHoverIndex.reset();
+        tellRefusedDrop(std::string(drop->getFileRefusal()));
+        return true;
+    }
     if (files == nullptr || files->empty()) return false;
     if (event.type == EventType::DragLeave) {
         clearDropFeedback();
@@ -65,8 +71,8 @@ bool ZRFileBrowser::handleFileDrop(const WidgetEvent& event) {
     target = getDropTarget(event, target, position) ? source.resolveDirTarget(target) : getRootIndex();
     // Files from elsewhere are copied; between browsers they move unless Alt is held.
     const ZRWidget* from = drop->getSourceWidget();
-    const bool copy = from == nullptr || typedCast<ZRFileBrowser>(from) == nullptr ||
-                      (ZRSystem::getIO().lastModifiers & modifier::kAlt) != 0;
+    const bool fromElsewhere = from == nullptr || typedCast<ZRFileBrowser>(from) == nullptr;
+    const bool copy = fromElsewhere || (ZRSystem::getIO().lastModifiers & modifier::kAlt) != 0;
     const bool move = !copy;
     const bool accept = wouldAcceptTransfer(target, *files, move);
     if (event.type != EventType::DragDrop) {
@@ -85,6 +91,14 @@ bool ZRFileBrowser::handleFileDrop(const WidgetEvent& event) {
     dragHoverIndex.reset();
     if (!accept) return true;
     std::vector<qk::ImmutableString> paths = *files;
+    if (fromElsewhere) {
+        DroppedEntries entries = sortDroppedEntries(paths);
+        // The other program hears that nothing was taken, the user why.
+        if (entries.taken.empty()) drop->setAcceptedDropEffect(DropNone);
+        tellRefusedDrop(describeRefusedDrop(entries));
+        paths = std::move(entries.taken);
+        if (paths.empty()) return true;
+    }
     if (!move || !confirmMove) {
         source.transferInto(target, paths, move, false);
         return true;
@@ -102,6 +116,15 @@ bool ZRFileBrowser::handleFileDrop(const WidgetEvent& event) {
             fileSource->transferInto(held->get(), paths, true, false);
     });
     return true;
+}
+
+void ZRFileBrowser::tellRefusedDrop(const std::string& text) {
+    if (text.empty()) return;
+    setStatusText(text);
+    MessageDialog dialog(MessageDialogKind::Ok, 0);
+    dialog.title = qk::ImmutableString("Copy");
+    dialog.message = qk::ImmutableString(text);
+    dialog.show(this);
 }
 
 bool ZRFileBrowser::isFolderExpanded(const ItemIndex& index) {

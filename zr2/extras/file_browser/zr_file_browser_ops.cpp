@@ -179,7 +179,7 @@ void ZRFileBrowser::copySelection() {
         if (node == nullptr || index.id == ItemIndex::kRootId) continue;
         clipboard.paths.emplace_back(withoutTrailingSlash(node->path).view());
     }
-    if (!clipboard.paths.empty()) ZRSystem::setClipboardText(filePathLines(clipboard.paths));
+    if (!clipboard.paths.empty()) ZRSystem::setClipboardFiles(filePathLines(clipboard.paths), fileUriList(clipboard.paths));
 }
 
 void ZRFileBrowser::cutSelection() {

@@ -1,4 +1,3 @@
-#include "detached/linux/drop_staging.h"
 #include "file_browser/zr_file_browser.h"
 #include "native_drag_backend.h"
 #include "support/pool_drain.h"
@@ -7,6 +6,7 @@
 #include "zr/async/event_loop.h"
 #include "zr/controls/zr_icon.h"
 #include "zr/controls/zr_label.h"
+#include "zr/containers/zr_message_dialog.h"
 #include "zr/file/virtual_file_system.h"
 #include "zr/resource/property/widget_registry.h"
 #include "zr/runtime/context.h"
@@ -14,15 +14,21 @@
 #include "zr/runtime/zr_system.h"
 
 #include <X11/keysym.h>
+#include <X11/extensions/XTest.h>
+#include <poll.h>
+#include <functional>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <memory>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
 
 // Last: Xlib's macros clash with the framework's names.
+#include "child_process.h"
+#include "selection_source.h"
 #include "xdnd_drag_source.h"
 #include "xdnd_drop_target.h"
 
@@ -36,7 +42,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr int kWidth = 320, kHeight = 240;
+// Wide enough for a dialog's line.
+constexpr int kWidth = 480, kHeight = 240;
 
 const char* const kScene = "ZRFileBrowser\n"
                            "\tid files\n"
@@ -79,7 +86,6 @@ protected:
             context->backend = savedBackend;
             zr::ZRSystem::getIO().platformFeatures = savedDragFeatures;
         }
-        detached::setAllowedDropEffect(detached::DropEffect::None);
         dragSource.reset();
         dropTarget.reset();
         WindowApp::TearDown();
@@ -118,6 +124,114 @@ protected:
         holdKey(modifier, false);
         settle(2);
     }
+    // Until the drag source has heard `count` answers; true when it has.
+    bool awaitReplies(size_t count) {
+        return stepUntil([&] {
+            dragSource->serve();
+            return dragSource->replies.size() >= count;
+        });
+    }
+    // A drag of `uriList` from another client onto the row `name`: two
+    // positions, each answered before the next, then the drop unless the
+    // row refused. The source's answers.
+    std::vector<std::string> dragOntoRow(const std::string& name, const std::string& uriList) {
+        dragSource = std::make_unique<detached::test::DragSource>(NativeWindow::display());
+        dragSource->uriList = uriList;
+        const ::Window target = ::Window(native->xWindow());
+        const qk::Vec2T<int> over = nameOf(name);
+        EXPECT_GE(over.x, 0) << name;
+        dragSource->enter(target, dragSource->atom("text/uri-list"));
+        for (int dx : {0, 2}) {
+            dragSource->position(target, originX + over.x + dx, originY + over.y);
+            EXPECT_TRUE(awaitReplies(dragSource->replies.size() + 1)) << "no answer to a position";
+        }
+        if (dragSource->replies.back().rfind("XdndStatus 1", 0) != 0) return dragSource->replies;
+        dragSource->send(target, "XdndDrop", 0, CurrentTime, 0, 0);
+        EXPECT_TRUE(awaitReplies(dragSource->replies.size() + 1)) << "no answer to the drop";
+        return dragSource->replies;
+    }
+    zr::ZRMessageDialog* shownDialog() const {
+        for (zr::ZRWidget* c = viewport->root->getLastChild(); c != nullptr; c = c->getPrevSibling())
+            if (auto* d = zr::typedCast<zr::ZRMessageDialog>(c); d != nullptr && !d->isDying()) return d;
+        return nullptr;
+    }
+    // The text a shown dialog's message reads, when it lies in the window.
+    std::string shownMessage() {
+        capture();
+        zr::ZRMessageDialog* d = shownDialog();
+        auto* label = d != nullptr ? d->findWidget<zr::ZRLabel>(zr::ZRMessageDialog::kMessageFieldId) : nullptr;
+        if (label == nullptr) return "(no dialog)";
+        const qk::RectT<int> r = label->getRectInRoot();
+        if (r.w <= 0 || r.h <= 0 || r.x < 0 || r.y < 0 || r.x + r.w > kWidth || r.y + r.h > kHeight)
+            return "(out of sight: " + std::to_string(r.x) + "," + std::to_string(r.y) + " " + std::to_string(r.w) +
+                   "x" + std::to_string(r.h) + ")";
+        return label->getText().toString();
+    }
+
+    // Answers the shown dialog with OK.
+    void closeDialog() {
+        zr::ZRMessageDialog* d = shownDialog();
+        ASSERT_NE(d, nullptr);
+        d->invokeCallback(zr::message_button::kOk);
+        if (d == shownDialog()) d->die();
+    }
+
+    // A GTK 3 program dragging `uris` as a GTK file manager does: a press on
+    // its window, then moves past GTK's drag threshold and over to the row
+    // `name`, a frame of ours after each; the button stays down. Null when
+    // the program did not show its window. Each drag of a test gets a
+    // place of its own, so that no window of an earlier one, still going,
+    // takes the press.
+    std::unique_ptr<detached::test::ChildProcess> startGtkDragOntoRow(const std::string& name,
+                                                                     const std::string& uris) {
+        std::ofstream(dir / "uris") << uris;
+        const int kLeft = 600 + 160 * gtkDrags++, kTop = 700;
+        auto gtk = std::make_unique<detached::test::ChildProcess>(
+            std::vector<std::string>{GTK_DRAG_SOURCE, (dir / "uris").string(), std::to_string(kLeft),
+                                     std::to_string(kTop)},
+            std::string(), true);
+        if (gtk->readLine() != "ready") return nullptr;
+        Display* x = static_cast<Display*>(xDisplay);
+        XTestFakeMotionEvent(x, -1, kLeft + 60, kTop + 60, CurrentTime);
+        XTestFakeButtonEvent(x, 1, True, CurrentTime);
+        XSync(x, False);
+        const qk::Vec2T<int> over = nameOf(name);
+        const int toX = originX + over.x, toY = originY + over.y;
+        for (int step = 1; step <= 20; ++step) {
+            XTestFakeMotionEvent(x, -1, kLeft + 60 + (toX - kLeft - 60) * step / 20,
+                                 kTop + 60 + (toY - kTop - 60) * step / 20, CurrentTime);
+            XSync(x, False);
+            settle(2);
+            ::poll(nullptr, 0, 10);
+        }
+        return gtk;
+    }
+    // How GTK says its drag ended, past the answers it heard on the way.
+    static std::string dropEnd(detached::test::ChildProcess& gtk) {
+        std::string line;
+        do line = gtk.readLine();
+        while (!line.empty() && line.rfind("dropped", 0) != 0);
+        return line;
+    }
+    void releaseButton() {
+        Display* x = static_cast<Display*>(xDisplay);
+        XTestFakeButtonEvent(x, 1, False, CurrentTime);
+        XSync(x, False);
+    }
+
+    // Steps frames until `done`, for work of many files on workers or the
+    // answer of another program busy with a long list; false if it never
+    // comes (a bound only a fault reaches).
+    bool stepUntilDone(const std::function<bool()>& done) {
+        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(90);
+        while (!done()) {
+            if (std::chrono::steady_clock::now() > giveUp) return false;
+            settle(1);
+            ::poll(nullptr, 0, 2);
+        }
+        return true;
+    }
+
     void pump(int rounds) {
         for (int i = 0; i < rounds; ++i) {
             if (dragSource) dragSource->serve();
@@ -127,6 +241,7 @@ protected:
     }
 
     zr::ZRFileBrowser* browser = nullptr;
+    int gtkDrags = 0;
     fs::path dir;
     int originX = 0, originY = 0;
     std::unique_ptr<detached::test::DragSource> dragSource;
@@ -137,31 +252,178 @@ protected:
 };
 
 TEST_F(FileBrowserWindowConcurrent, AFileDroppedFromAnotherClientIsCopiedIntoTheFolderUnderThePointer) {
-    dragSource = std::make_unique<detached::test::DragSource>(NativeWindow::display());
-    detached::setAllowedDropEffect(detached::DropEffect::Copy);
     const fs::path outside = dir / "outside" / "kick drum.wav";
-    dragSource->uriList = "file://" + (dir / "outside").string() + "/kick%20drum.wav\r\n";
-    const ::Window target = ::Window(native->xWindow());
-    const qk::Vec2T<int> over = nameOf("target");
-    ASSERT_GE(over.x, 0);
-    dragSource->enter(target, dragSource->atom("text/uri-list"));
-    pump(6);
-    dragSource->position(target, originX + over.x, originY + over.y);
-    pump(6);
-    dragSource->position(target, originX + over.x + 2, originY + over.y);
-    pump(6);
-    ASSERT_FALSE(dragSource->replies.empty());
-    EXPECT_EQ(dragSource->replies.back().back(), '1') << "the folder row accepts the drop";
-    dragSource->send(target, "XdndDrop", 0, CurrentTime, 0, 0);
-    ASSERT_TRUE(stepUntil([&] {
-        if (dragSource) dragSource->serve();
-        return fs::exists(dir / "shown" / "target" / "kick drum.wav");
-    })) << saveLastFrame("drop-in");
+    const std::vector<std::string> replies =
+        dragOntoRow("target", "file://" + (dir / "outside").string() + "/kick%20drum.wav\r\n");
+    EXPECT_EQ(replies, (std::vector<std::string>{"XdndStatus 1 XdndActionCopy", "XdndStatus 1 XdndActionCopy",
+                                                 "XdndFinished 1 XdndActionCopy"}))
+        << "the folder row takes the file as a copy";
+    ASSERT_TRUE(stepUntil([&] { return fs::exists(dir / "shown" / "target" / "kick drum.wav"); }))
+        << saveLastFrame("drop-in");
     EXPECT_TRUE(fs::exists(outside)) << "files from elsewhere are copied, not moved";
     std::ifstream copied(dir / "shown" / "target" / "kick drum.wav");
     std::string text;
     std::getline(copied, text);
     EXPECT_EQ(text, "kick");
+    EXPECT_EQ(shownDialog(), nullptr) << "a drop that took everything says nothing";
+}
+
+// Entries that hold nothing to copy: the drop is finished as refused, the
+// folder stays empty, and a dialog in the window says which entry and why.
+TEST_F(FileBrowserWindowConcurrent, ADropOfNothingCopyableIsRefusedAndSaysWhy) {
+    const fs::path pipe = dir / "outside" / "pipe";
+    const fs::path dangling = dir / "outside" / "dangling";
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    fs::create_symlink(dir / "outside" / "nowhere", dangling);
+    struct Case {
+        std::string path;
+        std::string reason;
+    };
+    const Case cases[] = {
+        {pipe.string(), "'pipe' is a named pipe"},
+        {"/dev/zero", "'zero' is a device"},
+        {dangling.string(), "'dangling' is a link to nothing"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        const std::vector<std::string> replies = dragOntoRow("target", "file://" + c.path + "\r\n");
+        ASSERT_FALSE(replies.empty());
+        EXPECT_EQ(replies.back(), "XdndFinished 0 None");
+        ASSERT_TRUE(stepUntil([&] { return shownDialog() != nullptr; })) << saveLastFrame("refused-drop");
+        settle();
+        EXPECT_EQ(shownMessage(), "Nothing was copied: " + c.reason + ".") << saveLastFrame("refused-drop");
+        closeDialog();
+        settle();
+        EXPECT_TRUE(fs::is_empty(dir / "shown" / "target")) << "nothing was copied";
+    }
+    // Beside a file that can be taken, the file is copied and the pipe named.
+    const std::vector<std::string> replies = dragOntoRow(
+        "target", "file://" + pipe.string() + "\r\nfile://" + (dir / "outside").string() + "/kick%20drum.wav\r\n");
+    EXPECT_EQ(replies.back(), "XdndFinished 1 XdndActionCopy");
+    ASSERT_TRUE(stepUntil([&] { return fs::exists(dir / "shown" / "target" / "kick drum.wav"); }));
+    ASSERT_TRUE(stepUntil([&] { return shownDialog() != nullptr; }));
+    EXPECT_EQ(shownMessage(), "Not copied: 'pipe' is a named pipe.") << saveLastFrame("partly-refused-drop");
+    EXPECT_FALSE(fs::exists(dir / "shown" / "target" / "pipe"));
+}
+
+// A GTK 3 program drags files onto the folder row as a GTK file manager
+// does, started by a press and moves through XTest: the files are copied
+// and GTK hears the drop taken. Its list of 6,000 files comes by INCR.
+TEST_F(FileBrowserWindowConcurrent, FilesDraggedFromAGtkProgramAreCopiedIntoTheFolder) {
+    struct Case {
+        const char* name;
+        int files;
+    };
+    const Case cases[] = {{"two files", 2}, {"6,000 files by INCR", 6000}};
+    const qk::Vec2T<int> over = nameOf("target");
+    ASSERT_GE(over.x, 0);
+    Display* x = static_cast<Display*>(xDisplay);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path from = dir / ("from-" + std::to_string(c.files));
+        fs::create_directories(from);
+        std::string uris;
+        for (int i = 0; i < c.files; ++i) {
+            const std::string file = "take " + std::to_string(i) + ".txt";
+            std::ofstream(from / file) << i << "\n";
+            uris += "file://" + from.string() + "/take%20" + std::to_string(i) + ".txt\n";
+        }
+        std::unique_ptr<detached::test::ChildProcess> gtk = startGtkDragOntoRow("target", uris);
+        ASSERT_TRUE(gtk != nullptr);
+        const int toX = originX + over.x, toY = originY + over.y;
+        // The row takes the drag once its answers reached GTK.
+        ASSERT_TRUE(stepUntilDone([&] { return browser->getDragHoverIndex().isValid(); })) << saveLastFrame("gtk-over");
+        XTestFakeMotionEvent(x, -1, toX + 2, toY, CurrentTime);
+        XSync(x, False);
+        settle(4);
+        releaseButton();
+        const fs::path into = dir / "shown" / "target";
+        EXPECT_TRUE(stepUntilDone([&] {
+            return fs::exists(into / ("take " + std::to_string(c.files - 1) + ".txt")) &&
+                   std::distance(fs::directory_iterator(into), fs::directory_iterator()) == c.files;
+        })) << std::distance(fs::directory_iterator(into), fs::directory_iterator()) << " files copied; "
+            << saveLastFrame("gtk-drop");
+        settle(4);
+        EXPECT_EQ(dropEnd(*gtk), "dropped 1") << "GTK hears the drop taken";
+        EXPECT_TRUE(fs::exists(from / "take 0.txt")) << "files from elsewhere are copied, not moved";
+        EXPECT_EQ(shownDialog(), nullptr);
+        zr::test::drainPool(zr::ZRSystem::getThreadPool());
+        fs::remove_all(into);
+        fs::create_directories(into);
+        ASSERT_TRUE(stepUntil([&] { return row("target") != nullptr; }));
+        settle();
+    }
+}
+
+// A GTK drag of a list past the bound (INCR): the drag is taken, so that
+// GTK drops it, and the drop is finished as refused with a dialog saying
+// why; nothing is copied.
+TEST_F(FileBrowserWindowConcurrent, AGtkDragOfAListPastTheBoundIsRefusedAndSaysWhy) {
+    std::string uris;
+    const std::string uri = "file://" + (dir / "outside").string() + "/" + std::string(200, 'n') + "\n";
+    while (uris.size() <= (size_t(16) << 20)) uris += uri;
+    std::unique_ptr<detached::test::ChildProcess> gtk = startGtkDragOntoRow("target", uris);
+    ASSERT_TRUE(gtk != nullptr);
+    // Our answer needs no frame here: GTK hears the copy once the list
+    // has come past the bound. GTK tells where the pointer is only as it
+    // moves, and the drop lands where it last told.
+    EXPECT_EQ(gtk->readLine(), "action 2");
+    const qk::Vec2T<int> over = nameOf("target");
+    Display* x = static_cast<Display*>(xDisplay);
+    XTestFakeMotionEvent(x, -1, originX + over.x + 2, originY + over.y, CurrentTime);
+    XSync(x, False);
+    releaseButton();
+    // GTK, still holding a list of 16 MiB, may take its time under load.
+    ASSERT_TRUE(stepUntilDone([&] { return shownDialog() != nullptr; })) << saveLastFrame("gtk-too-long");
+    settle();
+    EXPECT_EQ(shownMessage(), "Nothing was copied: the list of files is too long.") << saveLastFrame("gtk-too-long");
+    EXPECT_EQ(dropEnd(*gtk), "dropped 0");
+    EXPECT_TRUE(fs::is_empty(dir / "shown" / "target"));
+}
+
+// A source whose file list never comes whole: the drop is finished as
+// refused, nothing is copied, and a dialog in the window says why.
+TEST_F(FileBrowserWindowConcurrent, ADropWhoseFileListNeverComesWholeIsRefusedAndSaysWhy) {
+    std::string manyFiles;
+    for (int i = 0; i < 6000; ++i)
+        manyFiles += "file://" + (dir / "outside").string() + "/kick%20drum.wav\r\n";
+    struct Case {
+        const char* name;
+        detached::test::Answer answer;
+        std::string list;
+        std::string told;
+    };
+    const Case cases[] = {
+        {"a list past the bound", detached::test::Answer::InPieces, std::string(size_t(16) << 20, '#') + "\r\n",
+         "Nothing was copied: the list of files is too long."},
+        {"a source gone mid-list", detached::test::Answer::DiesMidIncr, manyFiles,
+         "Nothing was copied: the other program went away."},
+    };
+    const ::Window target = ::Window(native->xWindow());
+    const qk::Vec2T<int> over = nameOf("target");
+    ASSERT_GE(over.x, 0);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        dragSource = std::make_unique<detached::test::DragSource>(NativeWindow::display());
+        // Takes the drag's selection from the source and answers for it.
+        detached::test::SelectionSource owner(detached::test::XServer::shared().display(), "XdndSelection", c.answer,
+                                              c.list, "text/uri-list");
+        dragSource->enter(target, dragSource->atom("text/uri-list"));
+        dragSource->position(target, originX + over.x, originY + over.y);
+        dragSource->send(target, "XdndDrop", 0, CurrentTime, 0, 0);
+        ASSERT_TRUE(stepUntil([&] {
+            dragSource->serve();
+            return !dragSource->replies.empty() && dragSource->replies.back().rfind("XdndFinished", 0) == 0;
+        })) << "the source never heard the drop's end: " << testing::PrintToString(dragSource->replies) << " "
+             << owner.requests() << " requests";
+        EXPECT_EQ(dragSource->replies.back(), "XdndFinished 0 None");
+        ASSERT_TRUE(stepUntil([&] { return shownDialog() != nullptr; })) << saveLastFrame("unread-drop");
+        settle();
+        EXPECT_EQ(shownMessage(), c.told) << saveLastFrame("unread-drop");
+        closeDialog();
+        settle();
+        EXPECT_TRUE(fs::is_empty(dir / "shown" / "target")) << "nothing was copied";
+    }
 }
 
 TEST_F(FileBrowserWindowConcurrent, ARowDraggedOntoAnotherClientLeavesAsItsFileUri) {
@@ -202,21 +464,63 @@ TEST_F(FileBrowserWindowConcurrent, ARowDraggedOntoAnotherClientLeavesAsItsFileU
     EXPECT_TRUE(fs::exists(dir / "shown" / "take one.txt")) << "the receiver decides what happens to it";
 }
 
+// XTest's events reach the window's own connection in the server's time,
+// which a loaded machine stretches past any count of frames: each step
+// waits for what the last one did before the next.
 TEST_F(FileBrowserWindowConcurrent, CtrlCAndCtrlVCopyAFileIntoTheSelectedFolder) {
     const qk::Vec2T<int> file = nameOf("take one.txt");
     ASSERT_GE(file.x, 0);
     click(file.x, file.y);
-    settle();
-    ASSERT_EQ(browser->getSelectedFilePath().view(), shown("take one.txt")) << saveLastFrame("select");
+    ASSERT_TRUE(stepUntil([&] { return browser->getSelectedFilePath().view() == shown("take one.txt"); }))
+        << saveLastFrame("select");
     chord(XK_Control_L, XK_c);
-    EXPECT_EQ(std::string(zr::ZRSystem::getClipboardText().view()), shown("take one.txt") + "\n");
+    EXPECT_TRUE(stepUntil([&] {
+        return std::string(zr::ZRSystem::getClipboardText().view()) == shown("take one.txt") + "\n";
+    })) << std::string(zr::ZRSystem::getClipboardText().view());
     const qk::Vec2T<int> folder = nameOf("target");
     click(folder.x, folder.y);
-    settle();
+    ASSERT_TRUE(stepUntil([&] { return browser->getSelectedFilePath().view() == shown("target") + "/"; }))
+        << saveLastFrame("select-folder") << " selected: " << std::string(browser->getSelectedFilePath().view());
     chord(XK_Control_L, XK_v);
     ASSERT_TRUE(stepUntil([&] { return fs::exists(dir / "shown" / "target" / "take one.txt"); }))
         << saveLastFrame("paste");
     EXPECT_TRUE(fs::exists(dir / "shown" / "take one.txt"));
+}
+
+// What other programs read after Ctrl+C on a row: the path as text and its
+// URI as text/uri-list; a name that is no UTF-8 goes as its URI in the text
+// too, so no reader gets invalid UTF-8.
+TEST_F(FileBrowserWindowConcurrent, CtrlCOffersThePathAsTextAndAsItsUri) {
+    const std::string latin1Name = "n\xE9" "e-latin1.txt";
+    std::ofstream(dir / "shown" / latin1Name) << "x\n";
+    ASSERT_TRUE(stepUntil([&] { return row(latin1Name) != nullptr; })) << saveLastFrame("listing");
+    settle();
+    const std::string uriOfLatin1 = "file://" + (dir / "shown").string() + "/n%E9e-latin1.txt\r\n";
+    struct Case {
+        std::string name;
+        std::string text;
+        std::string uriList;
+    };
+    const Case cases[] = {
+        {"take one.txt", shown("take one.txt") + "\n", "file://" + (dir / "shown").string() + "/take%20one.txt\r\n"},
+        {latin1Name, uriOfLatin1, uriOfLatin1},
+    };
+    auto read = [](const char* target) {
+        return detached::test::ChildProcess::capture({"xclip", "-o", "-selection", "clipboard", "-t", target});
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        const qk::Vec2T<int> at = nameOf(c.name);
+        ASSERT_GE(at.x, 0);
+        clickSettled(at.x, at.y);
+        ASSERT_EQ(browser->getSelectedFilePath().view(), shown(c.name)) << saveLastFrame("select");
+        chord(XK_Control_L, XK_c);
+        EXPECT_TRUE(stepUntil([&] { return read("text/uri-list") == c.uriList; })) << read("text/uri-list");
+        EXPECT_EQ(read("UTF8_STRING"), c.text);
+        std::string withLf = c.text;
+        if (withLf.ends_with("\r\n")) withLf.erase(withLf.size() - 2, 1);
+        EXPECT_EQ(read("STRING"), withLf) << "ASCII, so Latin-1 too, with LF line breaks as GTK writes STRING";
+    }
 }
 
 TEST_F(FileBrowserWindowConcurrent, FolderIconsFollowExpansionAndTheNameEditorSkipsTheIcon) {

@@ -601,6 +601,23 @@ TEST_F(PresetBrowserWindowConcurrent, EnterInTheCommentBreaksTheLineAndEnterInTh
     EXPECT_EQ(library.index.presets[size_t(saved)].meta.fields.at("comment"), "one\ntwo");
 }
 
+// A comment keeps a bounded text, as a long line costs each frame its whole
+// length: a paste beyond it keeps the beginning, and the field says so.
+TEST_F(PresetBrowserWindowConcurrent, ACommentPastedBeyondItsBoundIsCutAndTheFieldSaysSo) {
+    openDialog();
+    auto* comment = static_cast<zra::PmField*>(fieldOf("comment"));
+    clickOn(comment);
+    std::string pasted;
+    while (pasted.size() < size_t(zra::PmField::kLongTextMaxCharacters) + 1000) pasted += "one long line of words ";
+    zr::ZRSystem::setClipboardText(pasted);
+    holdKey(XK_Control_L, true);
+    tapKey(XK_v);
+    holdKey(XK_Control_L, false);
+    ASSERT_TRUE(stepUntil([&] { return !comment->text().empty(); }));
+    EXPECT_EQ(comment->text(), pasted.substr(0, size_t(zra::PmField::kLongTextMaxCharacters)));
+    EXPECT_EQ(std::string(comment->getTooltipText().view()), "Cut to 262,144 characters");
+}
+
 TEST_F(PresetBrowserWindowConcurrent, ThePanelFiltersAsTheUserTypesAndTakesItsScopeFromTheBankTree) {
     auto* manager = new zra::PresetManager;
     manager->library = &library;

@@ -14,6 +14,11 @@ class PmField : public zr::ZREditField {
     ZR_TYPED_OBJECT(PmField, zr::ZREditField)
 
 public:
+    // A long text field (a comment) keeps at most this many characters:
+    // typing into one unbroken line of them costs about 4 ms a frame
+    // (bench_text_field), where 10 MB cost 200 ms.
+    static constexpr int kLongTextMaxCharacters = 262144;
+
     std::function<void()> onCommit;
     std::function<void()> onCancel;
     bool commitOnBlur = false;

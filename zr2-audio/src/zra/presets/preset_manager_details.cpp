@@ -73,6 +73,7 @@ void PresetManager::rebuildChips() {
             auto* f = new PmField;
             f->setCSSClassString(str("pm-field"));
             f->setMultiline(fields[i].kind == MetaKind::LongText);
+            if (fields[i].kind == MetaKind::LongText) f->setMaxCharacters(PmField::kLongTextMaxCharacters);
             f->commitOnBlur = true;
             f->onCommit = [this, i] { commitField(int(i)); };
             edit = f;

@@ -197,9 +197,10 @@ void PresetSaveDialog::dropConfirmation() {
 PmField* PresetSaveDialog::makeTextField(const MetaField& field) {
     auto* edit = new PmField;
     edit->setCSSClassString(str("pm-field"));
-    if (field.kind == MetaKind::LongText)
+    if (field.kind == MetaKind::LongText) {
         edit->setMultiline(true);
-    else
+        edit->setMaxCharacters(PmField::kLongTextMaxCharacters);
+    } else
         edit->onCommit = [this] { save(); };
     edit->onCancel = [this] { close(); };
     if (auto it = rememberedValues.find(field.key); it != rememberedValues.end()) edit->setText(str(it->second));

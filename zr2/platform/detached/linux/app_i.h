@@ -59,6 +59,8 @@ public:
     virtual void onDragOver(WindowHandle, int /*x*/, int /*y*/) {}
     virtual void onDragLeave(WindowHandle) {}
     virtual void onDropFiles(WindowHandle, const std::vector<std::string>& /*paths*/, int /*x*/, int /*y*/) {}
+    // A drop whose files could not be had, and why, for the user.
+    virtual void onDropRefused(WindowHandle, int /*x*/, int /*y*/, const std::string& /*refusal*/) {}
     virtual void onTouchpadGesturePanStart(WindowHandle, int /*x*/, int /*y*/, Modifier) {}
     virtual void onTouchpadGesturePanMove(WindowHandle, int /*dx*/, int /*dy*/, Modifier) {}
     virtual void onTouchpadGesturePanRelease(WindowHandle) {}
@@ -70,6 +72,9 @@ public:
     virtual void onCreateWindow(WindowHandle, const WindowState&, qk::EdgeInset, BorderStyle) {}
     virtual void onDestroyWindow(WindowHandle) {}
     virtual void onMonitorChanged() {}
+    // The answer to clipboardRequestText with that id.
+    virtual void onClipboardText(WindowHandle, uint64_t /*requestId*/, SelectionReadStatus,
+                                 const std::string& /*text*/) {}
 
 private:
     const char* name;

@@ -53,12 +53,17 @@ void dispatchGesture(AppI* app, const TouchPadEvent& e) {
     }
 }
 
+uint32_t s_takenDragSerial = 0;
+
 void dispatchDrag(AppI* app, const DragDropEvent& e) {
+    if (e.serial != 0)
+        s_takenDragSerial = e.serial;
     switch (e.phase) {
     case DragPhase::Enter: app->onDragEnter(e.handle, e.paths, e.x, e.y); break;
     case DragPhase::Over: app->onDragOver(e.handle, e.x, e.y); break;
     case DragPhase::Leave: app->onDragLeave(e.handle); break;
     case DragPhase::Drop: app->onDropFiles(e.handle, e.paths, e.x, e.y); break;
+    case DragPhase::Refused: app->onDropRefused(e.handle, e.x, e.y, e.refusal); break;
     }
 }
 
@@ -178,6 +183,11 @@ void dispatch(AppI* app, const Event& event, bool mouseLocked) {
     case EventKind::MessageBoxClosed:
         app->onMessageBoxClosed(static_cast<const MessageBoxClosedEvent&>(event).button);
         break;
+    case EventKind::ClipboardText: {
+        auto& e = static_cast<const ClipboardTextEvent&>(event);
+        app->onClipboardText(h, e.requestId, e.status, e.text);
+        break;
+    }
     case EventKind::MenuClosed: app->onMenuClosed(static_cast<const MenuClosedEvent&>(event).selection); break;
     case EventKind::Visibility:
         app->onVisibilityChanged(h, static_cast<const VisibilityEvent&>(event).visible != 0);
@@ -238,6 +248,10 @@ int main(int argc, char** argv, const AppInitArgs& args, AppMain appMain) {
 void setDisplayLostHandler(DisplayLostHandler handler, void* data) {
     s_displayLost = handler;
     s_displayLostData = data;
+}
+
+uint32_t takenDragSerial() {
+    return s_takenDragSerial;
 }
 
 LoopCounters loopCounters() {

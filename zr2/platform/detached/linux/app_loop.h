@@ -30,6 +30,10 @@ LoopCounters loopCounters();
 using DisplayLostHandler = void (*)(void* data);
 void setDisplayLostHandler(DisplayLostHandler handler, void* data);
 
+// The serial of the last drag record that asked for an answer and was
+// taken (0 before any). App thread.
+uint32_t takenDragSerial();
+
 // A directory the application works in; null stores an empty text. App thread.
 void setCurrentDir(const char* path);
 const std::string& getCurrentDir();

@@ -13,6 +13,7 @@
 #include "detached/linux/file_dialog.h"
 #include "detached/linux/native_popups.h"
 #include "detached/linux/window_ops.h"
+#include "detached/linux/xdnd_target.h"
 #include "qk/string/utf8.h"
 
 namespace zr {
@@ -167,6 +168,7 @@ bool BackendDetached::update() {
         return true;
     }
     applyPointerLock();
+    detached::answerDragAfterFrame(detached::DropEffect(int32_t(host->dropEffect() & 7)));
     setVsync(host->verticalSync());
     wait = std::min(wait, frameWait);
     wait = pacer.pacedWaitMs(wait, lastPresentation(), now);
@@ -432,6 +434,36 @@ void BackendDetached::onFileDialog(WindowHandle, platform::FileDialogKind kind, 
     host->invokeFileDialogClosed(kind, status, texts);
 }
 
+namespace {
+
+// What the user is told of a paste that brought nothing.
+const char* pasteFailure(detached::SelectionReadStatus status) {
+    using detached::SelectionReadStatus;
+    switch (status) {
+    case SelectionReadStatus::Refused: return "Nothing was pasted: the clipboard holds no text.";
+    case SelectionReadStatus::TimedOut: return "Nothing was pasted: the program holding the clipboard stopped answering.";
+    case SelectionReadStatus::OwnerGone: return "Nothing was pasted: the program holding the clipboard went away.";
+    default: return "Nothing was pasted.";
+    }
+}
+
+} // namespace
+
+void BackendDetached::onClipboardText(WindowHandle, uint64_t requestId, detached::SelectionReadStatus status,
+                                      const std::string& text) {
+    using detached::SelectionReadStatus;
+    ClipboardTextResult result;
+    result.text = qk::ImmutableString(text);
+    if (status == SelectionReadStatus::TooLarge) {
+        result.status = ClipboardTextStatus::Cut;
+        result.problem = kClipboardTextCutProblem;
+    } else if (status != SelectionReadStatus::Whole) {
+        result.status = ClipboardTextStatus::Failed;
+        result.problem = pasteFailure(status);
+    }
+    host->invokeClipboardText(requestId, result);
+}
+
 void BackendDetached::onMessageBoxClosed(platform::MessageBoxButton button) {
     host->invokeMessageBoxClosed(button);
 }
@@ -474,6 +506,11 @@ void BackendDetached::onDropFiles(WindowHandle h, const std::vector<std::string>
         std::vector<qk::ImmutableString> texts = toImmutable(paths);
         host->invokeDropFiles(vp, texts, {x, y});
     }
+}
+
+void BackendDetached::onDropRefused(WindowHandle h, int x, int y, const std::string& refusal) {
+    if (Viewport* vp = viewportOf(h))
+        host->invokeDropRefused(vp, {x, y}, refusal);
 }
 
 void BackendDetached::gesture(WindowHandle h, int kind, qk::Vec2T<float> value, float scale,

@@ -184,6 +184,8 @@ public:
     void onFileDialog(detached::WindowHandle h, platform::FileDialogKind kind, platform::DialogStatus status,
                       const std::vector<std::string>& paths) override;
     void onMessageBoxClosed(platform::MessageBoxButton button) override;
+    void onClipboardText(detached::WindowHandle h, uint64_t requestId, detached::SelectionReadStatus status,
+                         const std::string& text) override;
     void onMenuClosed(const platform::NativeMenuSelection& selection) override;
     void onFocusChanged(detached::WindowHandle h, bool focused) override;
     void onVisibilityChanged(detached::WindowHandle h, bool visible) override;
@@ -191,6 +193,7 @@ public:
     void onDragOver(detached::WindowHandle h, int x, int y) override;
     void onDragLeave(detached::WindowHandle h) override;
     void onDropFiles(detached::WindowHandle h, const std::vector<std::string>& paths, int x, int y) override;
+    void onDropRefused(detached::WindowHandle h, int x, int y, const std::string& refusal) override;
     void onTouchpadGesturePanStart(detached::WindowHandle h, int x, int y, detached::Modifier mods) override;
     void onTouchpadGesturePanMove(detached::WindowHandle h, int dx, int dy, detached::Modifier mods) override;
     void onTouchpadGesturePanRelease(detached::WindowHandle h) override;

@@ -1,12 +1,7 @@
 #include "detached/linux/clipboard.h"
 
-#include <poll.h>
-
 #include <algorithm>
-#include <chrono>
-#include <cstring>
 
-#include "detached/linux/clipboard_data.h"
 #include "detached/linux/context.h"
 
 // After the key names, which X.h's None would clash with.
@@ -26,11 +21,17 @@ const char* const kAtomNames[kCount] = {"CLIPBOARD", "TARGETS",  "UTF8_STRING", 
 // Our data above this size goes out in INCR chunks of this size.
 constexpr size_t kMaxChunkBytes = size_t(256) << 10;
 
+// What an owner answers besides its data.
+enum OwnerAtom { kTimestamp, kMultiple, kAtomPair, kInteger, kClock, kOwnerAtomCount };
+const char* const kOwnerAtomNames[kOwnerAtomCount] = {"TIMESTAMP", "MULTIPLE", "ATOM_PAIR", "INTEGER",
+                                                      "ZR_CLIPBOARD_CLOCK"};
+
 } // namespace
 
 void Clipboard::init(Display* x) {
     display = x;
     XInternAtoms(display, const_cast<char**>(kAtomNames), kCount, False, atoms);
+    XInternAtoms(display, const_cast<char**>(kOwnerAtomNames), kOwnerAtomCount, False, ownerAtoms);
     // Stay well below the largest request the server takes.
     long maxRequestUnits = XExtendedMaxRequestSize(display);
     if (maxRequestUnits == 0)
@@ -38,26 +39,20 @@ void Clipboard::init(Display* x) {
     chunkBytes = std::min(kMaxChunkBytes, size_t(maxRequestUnits) * 4 / 2);
 }
 
-void Clipboard::setReadLimits(std::chrono::milliseconds timeout, size_t maxBytes) {
-    readTimeout = timeout;
-    readLimitBytes = maxBytes;
-}
-
 void Clipboard::setChunkLimit(size_t bytes) {
     if (bytes > 0 && bytes < chunkBytes)
         chunkBytes = bytes;
 }
 
-void Clipboard::startRead() {
-    readDeadline = std::chrono::steady_clock::now() + readTimeout;
-}
-
 void Clipboard::release() {
+    cancelReads();
     if (display && window)
         XDestroyWindow(display, window);
     window = 0;
     transfers.clear();
     data.reset();
+    shareText(nullptr);
+    offered.clear();
     content = Content::None;
 }
 
@@ -79,177 +74,55 @@ bool Clipboard::ownsSelection() const {
     return content != Content::None && XGetSelectionOwner(display, atoms[kClipboard]) == window;
 }
 
-void Clipboard::takeOwnership(Content kind, std::string bytes) {
+void Clipboard::takeOwnership(Content kind, std::string bytes, const std::vector<ClipboardOffer>& offers) {
     if (!ensureWindow())
         return;
     content = kind;
     data = std::make_shared<const std::string>(std::move(bytes));
-    XSetSelectionOwner(display, atoms[kClipboard], window, CurrentTime);
+    offered.clear();
+    for (const ClipboardOffer& offer : offers)
+        offered.push_back({XInternAtom(display, offer.target.c_str(), False),
+                           XInternAtom(display, offer.type.c_str(), False), offer.bytes, offer.make});
+    // Owners name the time they took the selection (TIMESTAMP answers it).
+    ownedSince = serverTime();
+    shareText(kind == Content::Text ? data : nullptr);
+    XSetSelectionOwner(display, atoms[kClipboard], window, ownedSince);
     XFlush(display);
+}
+
+// The server's time now: an empty append to a property of our own window
+// brings a notice stamped with it.
+unsigned long Clipboard::serverTime() {
+    XChangeProperty(display, window, ownerAtoms[kClock], XA_INTEGER, 32, PropModeAppend, nullptr, 0);
+    struct Wanted {
+        Window window;
+        Atom atom;
+    } wanted{window, ownerAtoms[kClock]};
+    XEvent event;
+    XIfEvent(
+        display, &event,
+        [](Display*, XEvent* e, XPointer arg) -> Bool {
+            const auto* w = reinterpret_cast<const Wanted*>(arg);
+            return e->type == PropertyNotify && e->xproperty.window == w->window && e->xproperty.atom == w->atom;
+        },
+        reinterpret_cast<XPointer>(&wanted));
+    return event.xproperty.time;
 }
 
 void Clipboard::setText(std::string text) {
-    takeOwnership(Content::Text, std::move(text));
+    const std::vector<ClipboardOffer> offers = textOffers(text);
+    takeOwnership(Content::Text, std::move(text), offers);
+}
+
+void Clipboard::setFiles(std::string text, std::string uriList) {
+    const std::vector<ClipboardOffer> offers = textOffers(text, uriList);
+    takeOwnership(Content::Text, std::move(text), offers);
 }
 
 void Clipboard::setImage(std::vector<uint8_t> png) {
-    takeOwnership(Content::Image, std::string(png.begin(), png.end()));
-}
-
-std::string Clipboard::getText() {
-    if (!ensureWindow())
-        return {};
-    startRead();
-    if (ownsSelection())
-        return content == Content::Text ? *data : std::string();
-    // Some owners answer every target with what they hold, so the reply's
-    // type decides how it reads.
-    for (Atom target : {atoms[kUtf8String], Atom(XA_STRING)}) {
-        std::string bytes;
-        Atom type = 0;
-        if (!convert(target, bytes, &type))
-            continue;
-        if (type == atoms[kUtf8String] || type == atoms[kTextPlainUtf8])
-            return selectionTextToUtf8(bytes, SelectionEncoding::Utf8);
-        if (type == XA_STRING)
-            return selectionTextToUtf8(bytes, SelectionEncoding::Latin1);
-    }
-    return {};
-}
-
-bool Clipboard::hasImage() {
-    if (!ensureWindow())
-        return false;
-    startRead();
-    if (ownsSelection())
-        return content == Content::Image;
-    std::vector<Atom> targets = readTargets();
-    return std::find(targets.begin(), targets.end(), atoms[kImagePng]) != targets.end();
-}
-
-ClipboardImage Clipboard::getImage() {
-    ClipboardImage image;
-    if (!ensureWindow())
-        return image;
-    startRead();
-    if (ownsSelection()) {
-        if (content == Content::Image) {
-            image.found = true;
-            image.png.assign(data->begin(), data->end());
-        }
-        return image;
-    }
-    std::string bytes;
-    Atom type = 0;
-    if (convert(atoms[kImagePng], bytes, &type) && type == atoms[kImagePng] && !bytes.empty()) {
-        image.found = true;
-        image.png.assign(bytes.begin(), bytes.end());
-    }
-    return image;
-}
-
-std::vector<Atom> Clipboard::readTargets() {
-    std::string bytes;
-    Atom type = 0;
-    std::vector<Atom> targets;
-    if (!convert(atoms[kTargets], bytes, &type) || type != XA_ATOM)
-        return targets;
-    targets.resize(bytes.size() / sizeof(Atom));
-    std::memcpy(targets.data(), bytes.data(), targets.size() * sizeof(Atom));
-    return targets;
-}
-
-bool Clipboard::waitForEvent(int type, XEvent& event) {
-    // One deadline for the whole read: events that do not finish it, from
-    // the owner or from anyone else, must not keep it going.
-    const auto deadline = readDeadline;
-    pollfd connection{ConnectionNumber(display), POLLIN, 0};
-    for (;;) {
-        if (XCheckTypedWindowEvent(display, window, type, &event))
-            return true;
-        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-        if (left.count() <= 0)
-            return false;
-        ::poll(&connection, 1, int(left.count()));
-    }
-}
-
-bool Clipboard::readProperty(std::string& bytes, Atom& type, bool& incr) {
-    int format = 0;
-    unsigned long count = 0, after = 0;
-    unsigned char* value = nullptr;
-    type = 0;
-    // Read whole and deleted in one go; for INCR the deletion asks for the
-    // first chunk. More than the size limit leaves bytes after: refused.
-    long limitUnits = long(std::min<size_t>(readLimitBytes / 4 + 1, 0x1FFFFFFF));
-    if (XGetWindowProperty(display, window, atoms[kOurProperty], 0, limitUnits, True, AnyPropertyType, &type,
-                           &format, &count, &after, &value) != Success)
-        return false;
-    // Xlib hands 32-bit items over as longs.
-    size_t itemBytes = format == 32 ? sizeof(long) : size_t(format / 8);
-    incr = type == atoms[kIncr];
-    bool ok = value != nullptr && after == 0 && count * itemBytes <= readLimitBytes;
-    if (ok && !incr)
-        bytes.assign(reinterpret_cast<const char*>(value), count * itemBytes);
-    if (value)
-        XFree(value);
-    return ok;
-}
-
-bool Clipboard::receiveIncr(std::string& bytes, Atom& chunkType) {
-    IncrReceiver receiver(readLimitBytes);
-    while (!receiver.isFinished()) {
-        XEvent event;
-        if (!waitForEvent(PropertyNotify, event))
-            return false;
-        if (event.xproperty.atom != atoms[kOurProperty] || event.xproperty.state != PropertyNewValue)
-            continue;
-        std::string chunk;
-        Atom type = 0;
-        bool incr = false;
-        if (!readProperty(chunk, type, incr)) {
-            // A notice of a property already read: not a chunk.
-            if (type == 0)
-                continue;
-            return false;
-        }
-        if (!receiver.append(chunk.data(), chunk.size()))
-            return false;
-        chunkType = type;
-    }
-    bytes = receiver.take();
-    return true;
-}
-
-bool Clipboard::convert(Atom target, std::string& bytes, Atom* typeOut) {
-    bytes.clear();
-    if (XGetSelectionOwner(display, atoms[kClipboard]) == 0)
-        return false;
-    // Notices of earlier, abandoned transfers must not be taken for this one.
-    XEvent stale;
-    while (XCheckTypedWindowEvent(display, window, PropertyNotify, &stale)) {
-    }
-    XDeleteProperty(display, window, atoms[kOurProperty]);
-    XConvertSelection(display, atoms[kClipboard], target, atoms[kOurProperty], window, CurrentTime);
-    XFlush(display);
-    XEvent event;
-    do {
-        if (!waitForEvent(SelectionNotify, event))
-            return false;
-    } while (event.xselection.selection != atoms[kClipboard] || event.xselection.target != target);
-    if (event.xselection.property == 0)
-        return false;
-    Atom type = 0;
-    bool incr = false;
-    if (!readProperty(bytes, type, incr))
-        return false;
-    // For INCR the answer's type is the type of the chunks that follow.
-    bool ok = !incr || receiveIncr(bytes, type);
-    if (!ok)
-        bytes.clear();
-    if (typeOut)
-        *typeOut = type;
-    return ok;
+    std::string bytes(png.begin(), png.end());
+    const std::vector<ClipboardOffer> offers = imageOffers(bytes);
+    takeOwnership(Content::Image, std::move(bytes), offers);
 }
 
 bool Clipboard::handleEvent(const XEvent& event) {
@@ -267,10 +140,11 @@ bool Clipboard::handleEvent(const XEvent& event) {
         if (event.xselectionclear.selection == atoms[kClipboard]) {
             content = Content::None;
             data.reset();
+            shareText(nullptr);
         }
         return true;
     case PropertyNotify:
-        if (event.xproperty.window == window)
+        if (reader.handleEvent(event) || event.xproperty.window == window)
             return true;
         for (const Outgoing& transfer : transfers)
             if (transfer.requestor == event.xproperty.window) {
@@ -278,8 +152,8 @@ bool Clipboard::handleEvent(const XEvent& event) {
                 return true;
             }
         return false;
-    case SelectionNotify: return event.xselection.requestor == window;  // a reply that came too late
-    default: return false;
+    case SelectionNotify: return reader.handleEvent(event);
+    default: return reader.handleEvent(event);
     }
 }
 
@@ -302,33 +176,78 @@ void Clipboard::answerRequest(const XEvent& event) {
 }
 
 bool Clipboard::sendData(Window requestor, Atom property, Atom target) {
-    if (target == atoms[kTargets]) {
-        std::vector<Atom> offered{atoms[kTargets]};
-        if (content == Content::Text)
-            offered.insert(offered.end(), {atoms[kUtf8String], atoms[kTextPlainUtf8]});
-        else
-            offered.push_back(atoms[kImagePng]);
-        XChangeProperty(display, requestor, property, XA_ATOM, 32, PropModeReplace,
-                        reinterpret_cast<const unsigned char*>(offered.data()), int(offered.size()));
+    if (target == atoms[kTargets])
+        return sendTargets(requestor, property);
+    if (target == ownerAtoms[kTimestamp]) {
+        const long stamp = long(ownedSince);
+        XChangeProperty(display, requestor, property, ownerAtoms[kInteger], 32, PropModeReplace,
+                        reinterpret_cast<const unsigned char*>(&stamp), 1);
         return true;
     }
-    bool textTarget = target == atoms[kUtf8String] || target == atoms[kTextPlainUtf8];
-    bool matches = content == Content::Text ? textTarget : target == atoms[kImagePng];
-    if (!matches)
+    if (target == ownerAtoms[kMultiple])
+        return sendMultiple(requestor, property);
+    for (Offered& offer : offered)
+        if (offer.target == target) {
+            if (!offer.bytes)
+                offer.bytes = std::make_shared<const std::string>(offer.make());
+            sendBytes(requestor, property, offer);
+            return true;
+        }
+    return false;
+}
+
+bool Clipboard::sendTargets(Window requestor, Atom property) {
+    std::vector<Atom> targets{atoms[kTargets], ownerAtoms[kTimestamp], ownerAtoms[kMultiple]};
+    for (const Offered& offer : offered)
+        targets.push_back(offer.target);
+    XChangeProperty(display, requestor, property, XA_ATOM, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(targets.data()), int(targets.size()));
+    return true;
+}
+
+// The requestor's property holds (target, property) pairs; each is answered
+// in turn, and a pair whose target we cannot give gets None as its property.
+bool Clipboard::sendMultiple(Window requestor, Atom property) {
+    if (property == 0)
         return false;
-    if (data->size() <= chunkBytes) {
-        XChangeProperty(display, requestor, property, target, 8, PropModeReplace,
-                        reinterpret_cast<const unsigned char*>(data->data()), int(data->size()));
-        return true;
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* value = nullptr;
+    if (XGetWindowProperty(display, requestor, property, 0, 4096, False, ownerAtoms[kAtomPair], &type, &format,
+                           &count, &after, &value) != Success)
+        return false;
+    std::vector<Atom> pairs;
+    if (value != nullptr && format == 32 && type == ownerAtoms[kAtomPair])
+        pairs.assign(reinterpret_cast<const Atom*>(value), reinterpret_cast<const Atom*>(value) + (count & ~1ul));
+    if (value != nullptr)
+        XFree(value);
+    if (pairs.empty())
+        return false;
+    for (size_t i = 0; i + 1 < pairs.size(); i += 2) {
+        const bool nested = pairs[i] == ownerAtoms[kMultiple];
+        if (pairs[i + 1] == 0 || nested || !sendData(requestor, pairs[i + 1], pairs[i]))
+            pairs[i + 1] = 0;
+    }
+    XChangeProperty(display, requestor, property, ownerAtoms[kAtomPair], 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(pairs.data()), int(pairs.size()));
+    return true;
+}
+
+void Clipboard::sendBytes(Window requestor, Atom property, const Offered& offer) {
+    const std::string& bytes = *offer.bytes;
+    if (bytes.size() <= chunkBytes) {
+        XChangeProperty(display, requestor, property, offer.type, 8, PropModeReplace,
+                        reinterpret_cast<const unsigned char*>(bytes.data()), int(bytes.size()));
+        return;
     }
     // Too large for one request: announce the size and send chunks each
     // time the requestor deletes the property.
     XSelectInput(display, requestor, PropertyChangeMask);
-    long size = long(data->size());
+    long size = long(bytes.size());
     XChangeProperty(display, requestor, property, atoms[kIncr], 32, PropModeReplace,
                     reinterpret_cast<const unsigned char*>(&size), 1);
-    transfers.push_back({requestor, property, target, data, 0});
-    return true;
+    transfers.push_back({requestor, property, offer.type, offer.bytes, 0});
 }
 
 void Clipboard::continueTransfer(const XEvent& event) {
@@ -353,43 +272,33 @@ void Clipboard::continueTransfer(const XEvent& event) {
     XFlush(display);
 }
 
-namespace {
-
-template <typename Result, typename Read> Result readOnMain(Read read) {
-    Result result{};
-    Context* context = Context::current();
-    if (context)
-        context->mainQueue.sync([&] { result = read(context->getClipboard()); });
-    return result;
-}
-
-} // namespace
-
-std::string clipboardGetText() {
-    return readOnMain<std::string>([](Clipboard& clipboard) { return clipboard.getText(); });
-}
-
-bool clipboardHasImage() {
-    return readOnMain<bool>([](Clipboard& clipboard) { return clipboard.hasImage(); });
-}
-
-ClipboardImage clipboardGetImage() {
-    return readOnMain<ClipboardImage>([](Clipboard& clipboard) { return clipboard.getImage(); });
-}
-
 bool clipboardSetText(const char* text) {
     Context* context = Context::current();
-    if (context && text)
+    if (context && text) {
+        context->getClipboard().shareText(std::make_shared<const std::string>(text));
         context->mainQueue.async([context, copy = std::string(text)]() mutable {
             context->getClipboard().setText(std::move(copy));
         });
+    }
     return true;
+}
+
+bool clipboardSetFiles(std::string text, std::string uriList) {
+    Context* context = Context::current();
+    if (context)
+        context->getClipboard().shareText(std::make_shared<const std::string>(text));
+    if (context)
+        context->mainQueue.async([context, text = std::move(text), uriList = std::move(uriList)]() mutable {
+            context->getClipboard().setFiles(std::move(text), std::move(uriList));
+        });
+    return context != nullptr;
 }
 
 bool clipboardSetImage(const uint8_t* png, size_t size) {
     Context* context = Context::current();
     if (!context || !png || size == 0)
         return false;
+    context->getClipboard().shareText(nullptr);
     context->mainQueue.async([context, copy = std::vector<uint8_t>(png, png + size)]() mutable {
         context->getClipboard().setImage(std::move(copy));
     });

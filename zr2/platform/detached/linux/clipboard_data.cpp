@@ -2,6 +2,8 @@
 
 #include "qk/string/utf8.h"
 
+#include <algorithm>
+
 namespace detached {
 
 bool isValidUtf8(std::string_view bytes) {
@@ -12,6 +14,20 @@ bool isValidUtf8(std::string_view bytes) {
             return false;
     }
     return true;
+}
+
+size_t completeUtf8Prefix(std::string_view bytes) {
+    // A character takes at most four bytes: the last lead byte within them
+    // starts the only character that may be cut.
+    const size_t size = bytes.size();
+    for (size_t back = 1; back <= std::min<size_t>(4, size); ++back) {
+        const auto byte = static_cast<unsigned char>(bytes[size - back]);
+        if ((byte & 0xC0) == 0x80)
+            continue;
+        const size_t length = byte < 0x80 ? 1 : byte >= 0xF0 ? 4 : byte >= 0xE0 ? 3 : byte >= 0xC0 ? 2 : 1;
+        return length > back ? size - back : size;
+    }
+    return size;
 }
 
 std::string selectionTextToUtf8(std::string_view bytes, SelectionEncoding encoding) {
@@ -27,20 +43,19 @@ std::string selectionTextToUtf8(std::string_view bytes, SelectionEncoding encodi
     return text;
 }
 
+bool IncrReceiver::add(const void* bytes, size_t size) {
+    if (cut || finished || size == 0)
+        return !cut;
+    const size_t room = limitBytes - data.size();
+    data.append(static_cast<const char*>(bytes), std::min(size, room));
+    cut = size > room;
+    return !cut;
+}
+
 bool IncrReceiver::append(const void* bytes, size_t size) {
-    if (failed || finished)
-        return !failed;
-    if (size == 0) {
+    if (size == 0 && !cut)
         finished = true;
-        return true;
-    }
-    if (size > limitBytes - data.size()) {
-        failed = true;
-        data = std::string();
-        return false;
-    }
-    data.append(static_cast<const char*>(bytes), size);
-    return true;
+    return add(bytes, size);
 }
 
 } // namespace detached

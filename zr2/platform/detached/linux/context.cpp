@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <climits>
 #include <cmath>
 #include <cstdio>
@@ -599,6 +600,8 @@ void Context::dispatchXEvent(XEvent& event, MotionReport report) {
         return;
     if (clipboard.handleEvent(event))
         return;
+    if (dropTargetEvent(event))
+        return;
     if (dragSource.handleEvent(event))
         return;
     if (!mouseLock.adjust(event, report))
@@ -624,11 +627,6 @@ void Context::dispatchXEvent(XEvent& event, MotionReport report) {
             handleWindowEvent(event, handle);
         return;
     }
-    if (event.type == SelectionNotify) {
-        std::lock_guard lock(mutex);
-        dropTarget.selectionArrived(event, eventQueue);
-        return;
-    }
     if (event.type == ClientMessage) {
         std::lock_guard lock(mutex);
         WindowHandle handle = handleOfWindow(event.xclient.window);
@@ -642,6 +640,11 @@ void Context::dispatchXEvent(XEvent& event, MotionReport report) {
         if (handle != kNoWindow)
             eventQueue.post(new Event(EventKind::Close, handle));
     }
+}
+
+bool Context::dropTargetEvent(const XEvent& event) {
+    std::lock_guard lock(mutex);
+    return dropTarget.handleEvent(event, eventQueue);
 }
 
 void Context::fileDragPointer(const XEvent& event, WindowHandle handle) {
@@ -778,9 +781,30 @@ void Context::noteExposed(WindowHandle handle, int x, int y, int width, int heig
     eventQueue.post(repaint);
 }
 
+int Context::selectionWaitMs() const {
+    const auto deadline = std::min(clipboard.readDeadline(), dropTarget.readDeadline());
+    if (deadline == std::chrono::steady_clock::time_point::max())
+        return -1;
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    return int(std::clamp<long long>(left.count(), 0, INT_MAX));
+}
+
+void Context::setSelectionIdleTimeout(std::chrono::milliseconds timeout) {
+    clipboard.setReadLimits(timeout, Clipboard::kReadLimitBytes);
+    dropTarget.setIdleTimeout(timeout);
+}
+
+void Context::expireSelectionReads() {
+    const auto now = std::chrono::steady_clock::now();
+    clipboard.expireReads(now);
+    std::lock_guard lock(mutex);
+    dropTarget.expire(now, eventQueue);
+}
+
 void Context::runOnce() {
     if (!display || isDisplayLost())
         return;
+    expireSelectionReads();
     pumpXEvents();
     drainWakeFd();
     applyConfirmations();
@@ -797,8 +821,11 @@ int Context::eventLoop() {
             pumpXEvents();
             if (isTerminated() || isDisplayLost())
                 break;
-            if (::poll(fds, quitFd >= 0 ? 3 : 2, -1) < 0 && errno != EINTR)
+            // A selection read gives up once its owner has been silent too long.
+            const int ready = ::poll(fds, quitFd >= 0 ? 3 : 2, selectionWaitMs());
+            if (ready < 0 && errno != EINTR)
                 break;
+            expireSelectionReads();
             if (quitFd >= 0 && (fds[2].revents & POLLIN))
                 break;
             if (fds[1].revents & POLLIN) {
@@ -849,6 +876,11 @@ void Context::shutdownAppThread() {
     pollfd wake{wakeFd, POLLIN, 0};
     while (appThread.isRunning()) {
         ::poll(&wake, 1, 10);
+        // A clipboard read the thread waits for still has to end.
+        if (display && !isDisplayLost()) {
+            expireSelectionReads();
+            pumpXEvents();
+        }
         drainWakeFd();
         mainQueue.runPending();
         applyConfirmations();
@@ -904,6 +936,26 @@ bool startFileDrag(const std::vector<std::string>& paths) {
             current->dragSource.request(paths);
     });
     return true;
+}
+
+void answerDragAfterFrame(DropEffect effect) {
+    setAllowedDropEffect(effect);
+    // App thread only, as the serials it compares.
+    static uint32_t answered = 0;
+    const uint32_t taken = takenDragSerial();
+    Context* context = Context::current();
+    if (!context || taken == answered)
+        return;
+    answered = taken;
+    context->mainQueue.async([taken, effect] {
+        if (Context* current = Context::current())
+            current->answerDrag(taken, effect);
+    });
+}
+
+void Context::answerDrag(uint32_t serial, DropEffect effect) {
+    std::lock_guard lock(mutex);
+    dropTarget.answer(serial, effect);
 }
 
 void notifyDeleted(WindowHandle handle, void* userPointer) {

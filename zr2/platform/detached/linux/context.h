@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
@@ -190,6 +191,11 @@ public:
     // is up; nothing when none is held. Main thread, mutex held.
     void holdPointer(XWindowId window);
     Clipboard& getClipboard() { return clipboard; }  // main thread
+    // Main thread: how long a selection read (a paste, a dropped file list)
+    // waits for an owner that has fallen silent; tests shorten it.
+    void setSelectionIdleTimeout(std::chrono::milliseconds timeout);
+    // Hands the app thread's drop effect to the drag awaiting it. Main thread.
+    void answerDrag(uint32_t serial, DropEffect effect);
     // The mouse lock of the window, on and off (see MouseLock). Main thread.
     void lockMouse(WindowHandle handle, XWindowId window);
     void unlockMouse(WindowHandle handle);
@@ -251,6 +257,12 @@ private:
     void dispatchXEvent(_XEvent& event, MotionReport report = {});
     void dispatchXiEvent(_XEvent& event);
     void fileDragPointer(const _XEvent& event, WindowHandle handle);
+    // The file list of a drag coming in, as the drop target reads it.
+    bool dropTargetEvent(const _XEvent& event);
+    // How long the loop may sleep before a selection read must give up
+    // (-1: no limit), and the giving up.
+    int selectionWaitMs() const;
+    void expireSelectionReads();
     void releaseHeldPointer(const _XEvent& event);
     bool pointerHeld = false;
     // updateBackingScale for a window whose top left corner on the screen

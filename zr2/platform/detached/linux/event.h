@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "detached/linux/keys.h"
+#include "detached/linux/selection_reader.h"
 #include "detached/linux/window_state.h"
 #include "qk/math/edge_inset.h"
 #include "zr/platform/file_dialog_params.h"
@@ -40,6 +41,7 @@ enum class EventKind : int32_t {
     Visibility = 24,
     // The X server went away; the exit record follows.
     DisplayLost = 25,
+    ClipboardText = 26,
 };
 
 // One record from the main thread to the app thread. The poster allocates
@@ -144,7 +146,8 @@ struct WindowDestroyEvent : Event {
     void* reserved = nullptr;
 };
 
-enum class DragPhase : int32_t { Enter = 0, Over = 1, Leave = 2, Drop = 3 };
+// Refused: a drop whose files could not be had; refusal says why.
+enum class DragPhase : int32_t { Enter = 0, Over = 1, Leave = 2, Drop = 3, Refused = 4 };
 
 struct DragDropEvent : Event {
     explicit DragDropEvent(WindowHandle h) : Event(EventKind::DragDrop, h) {}
@@ -152,6 +155,9 @@ struct DragDropEvent : Event {
     int32_t x = 0;
     int32_t y = 0;
     std::vector<std::string> paths;
+    // Names the record whose answer the drag's source waits for; 0 for none.
+    uint32_t serial = 0;
+    std::string refusal;
 };
 
 struct FocusChangedEvent : Event {
@@ -202,6 +208,14 @@ struct MessageBoxClosedEvent : Event {
 struct MenuClosedEvent : Event {
     explicit MenuClosedEvent(WindowHandle h) : Event(EventKind::MenuClosed, h) {}
     zr::platform::NativeMenuSelection selection;
+};
+
+// The answer to a request for the clipboard's text made without waiting.
+struct ClipboardTextEvent : Event {
+    explicit ClipboardTextEvent(WindowHandle h) : Event(EventKind::ClipboardText, h) {}
+    uint64_t requestId = 0;
+    SelectionReadStatus status = SelectionReadStatus::Refused;
+    std::string text;  // UTF-8: whole, or the first part of a text too large
 };
 
 // From the app thread back to the main thread: the app thread has let go

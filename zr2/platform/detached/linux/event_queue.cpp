@@ -1,5 +1,7 @@
 #include "detached/linux/event_queue.h"
 
+#include <utility>
+
 namespace detached {
 
 EventQueue::~EventQueue() {
@@ -96,32 +98,56 @@ void EventQueue::postMarkedTextEvent(WindowHandle h, const char* text, size_t le
     postText(EventKind::MarkedText, h, text, length);
 }
 
-void EventQueue::postDrag(DragPhase phase, WindowHandle h, const std::vector<std::string>* paths, int x, int y) {
+void EventQueue::postDrag(DragPhase phase, WindowHandle h, const std::vector<std::string>* paths, int x, int y,
+                          uint32_t serial) {
     if (h == kNoWindow)
         return;
     auto* event = new DragDropEvent(h);
     event->phase = phase;
     event->x = x;
     event->y = y;
+    event->serial = serial;
     if (paths)
         event->paths = *paths;
     post(event);
 }
 
-void EventQueue::postDragEnterEvent(WindowHandle h, const std::vector<std::string>& paths, int x, int y) {
-    postDrag(DragPhase::Enter, h, &paths, x, y);
+void EventQueue::postDragEnterEvent(WindowHandle h, const std::vector<std::string>& paths, int x, int y,
+                                    uint32_t serial) {
+    postDrag(DragPhase::Enter, h, &paths, x, y, serial);
 }
 
-void EventQueue::postDragOverEvent(WindowHandle h, int x, int y) {
-    postDrag(DragPhase::Over, h, nullptr, x, y);
+void EventQueue::postDragOverEvent(WindowHandle h, int x, int y, uint32_t serial) {
+    postDrag(DragPhase::Over, h, nullptr, x, y, serial);
 }
 
 void EventQueue::postDragLeaveEvent(WindowHandle h) {
-    postDrag(DragPhase::Leave, h, nullptr, 0, 0);
+    postDrag(DragPhase::Leave, h, nullptr, 0, 0, 0);
 }
 
-void EventQueue::postDropFilesEvent(WindowHandle h, const std::vector<std::string>& paths, int x, int y) {
-    postDrag(DragPhase::Drop, h, &paths, x, y);
+void EventQueue::postDropFilesEvent(WindowHandle h, const std::vector<std::string>& paths, int x, int y,
+                                    uint32_t serial) {
+    postDrag(DragPhase::Drop, h, &paths, x, y, serial);
+}
+
+void EventQueue::postDropRefusedEvent(WindowHandle h, int x, int y, std::string refusal) {
+    if (h == kNoWindow)
+        return;
+    auto* event = new DragDropEvent(h);
+    event->phase = DragPhase::Refused;
+    event->x = x;
+    event->y = y;
+    event->refusal = std::move(refusal);
+    post(event);
+}
+
+void EventQueue::postClipboardTextEvent(WindowHandle h, uint64_t requestId, SelectionReadStatus status,
+                                        std::string text) {
+    auto* answer = new ClipboardTextEvent(h);
+    answer->requestId = requestId;
+    answer->status = status;
+    answer->text = std::move(text);
+    post(answer);
 }
 
 void EventQueue::postExitEvent() {

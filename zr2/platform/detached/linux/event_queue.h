@@ -33,10 +33,14 @@ public:
                            float centreY, Modifier modifiers);
     void postTextInputEvent(WindowHandle h, const char* text, size_t length);
     void postMarkedTextEvent(WindowHandle h, const char* text, size_t length);
-    void postDragEnterEvent(WindowHandle h, const std::vector<std::string>& paths, int x, int y);
-    void postDragOverEvent(WindowHandle h, int x, int y);
+    void postDragEnterEvent(WindowHandle h, const std::vector<std::string>& paths, int x, int y,
+                            uint32_t serial = 0);
+    void postDragOverEvent(WindowHandle h, int x, int y, uint32_t serial = 0);
     void postDragLeaveEvent(WindowHandle h);
-    void postDropFilesEvent(WindowHandle h, const std::vector<std::string>& paths, int x, int y);
+    void postDropFilesEvent(WindowHandle h, const std::vector<std::string>& paths, int x, int y,
+                            uint32_t serial = 0);
+    void postDropRefusedEvent(WindowHandle h, int x, int y, std::string refusal);
+    void postClipboardTextEvent(WindowHandle h, uint64_t requestId, SelectionReadStatus status, std::string text);
     void postExitEvent();
     // Ends the app thread's wait with no record. Any thread, the audio
     // thread included: takes no lock and allocates nothing.
@@ -52,7 +56,8 @@ private:
     void postMouse(WindowHandle h, int x, int y, float wheelX, float wheelY, MouseButton button, bool down, bool move,
                    Modifier modifiers);
     void postText(EventKind kind, WindowHandle h, const char* text, size_t length);
-    void postDrag(DragPhase phase, WindowHandle h, const std::vector<std::string>* paths, int x, int y);
+    void postDrag(DragPhase phase, WindowHandle h, const std::vector<std::string>* paths, int x, int y,
+                  uint32_t serial);
 
     std::recursive_mutex& mutex;
     qk::SpScBlockingUnboundedQueue queue;

@@ -253,9 +253,9 @@ std::vector<std::string> pathsOfUris(DBusMessageIter& variant) {
         // One URI a time, so that a line break inside one cannot make two.
         if (text.find_first_of("\r\n") != std::string_view::npos)
             continue;
-        std::vector<std::string> local = parseUriList(text);
-        if (local.size() == 1)
-            paths.push_back(std::move(local.front()));
+        std::string path;
+        if (pathOfFileUri(text, path))
+            paths.push_back(std::move(path));
     }
     return paths;
 }

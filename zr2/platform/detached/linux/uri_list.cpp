@@ -53,19 +53,22 @@ std::string_view localPath(std::string_view uri) {
 
 } // namespace
 
+bool pathOfFileUri(std::string_view uri, std::string& path) {
+    const std::string_view local = localPath(uri);
+    return !local.empty() && percentDecode(local, path);
+}
+
 std::vector<std::string> parseUriList(std::string_view text) {
     std::vector<std::string> paths;
     std::string decoded;
-    while (!text.empty()) {
-        size_t end = text.find('\n');
+    for (size_t end = text.find('\n'); end != std::string_view::npos; end = text.find('\n')) {
         std::string_view line = text.substr(0, end);
-        text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
+        text.remove_prefix(end + 1);
         if (!line.empty() && line.back() == '\r')
             line.remove_suffix(1);
         if (line.empty() || line.front() == '#')
             continue;
-        std::string_view path = localPath(line);
-        if (!path.empty() && percentDecode(path, decoded))
+        if (pathOfFileUri(line, decoded))
             paths.push_back(decoded);
     }
     return paths;

@@ -4,6 +4,8 @@
 #include "detached/linux/uri_list.h"
 #include "detached/linux/xdnd_message.h"
 
+#include <atomic>
+
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 // X.h names its empty resource id None, as the key vocabulary does.
@@ -24,7 +26,6 @@ constexpr const char* kAtomNames[kAtomCount] = {
 };
 
 constexpr long kVersion = 5;
-constexpr long kMaxPropertyLongs = 1 << 20;
 
 bool listHas(Display* display, Window window, Atom list, Atom wanted) {
     Atom type = 0;
@@ -38,6 +39,24 @@ bool listHas(Display* display, Window window, Atom list, Atom wanted) {
     if (data)
         XFree(data);
     return found;
+}
+
+// Process-wide, so that a later window system connection's records are
+// never taken for answered ones.
+std::atomic<uint32_t> s_lastSerial{0};
+
+uint32_t nextSerial() {
+    return s_lastSerial.fetch_add(1, std::memory_order_relaxed) + 1;
+}
+
+// What the user is told of a list not had whole: as short as a dialog line.
+const char* refusalOf(SelectionReadStatus status) {
+    switch (status) {
+    case SelectionReadStatus::TooLarge: return "Nothing was copied: the list of files is too long.";
+    case SelectionReadStatus::TimedOut: return "Nothing was copied: the list of files stopped coming.";
+    case SelectionReadStatus::OwnerGone: return "Nothing was copied: the other program went away.";
+    default: return "Nothing was copied: no list of files came.";
+    }
 }
 
 } // namespace
@@ -56,20 +75,50 @@ void XdndTarget::makeAware(unsigned long window) {
 void XdndTarget::reset() {
     source = target = 0;
     handle = kNoWindow;
-    offersUris = havePaths = entered = dropPending = havePosition = false;
+    offersUris = havePaths = entered = dropPending = havePosition = dropAwaited = false;
+    listRefusal.clear();
+    awaited = 0;
     paths.clear();
+    reader.cancel();
 }
 
 void XdndTarget::sendToSource(unsigned long type, bool accept, long l2, long l4) {
     sendXdndMessage(display, source, type, target, accept ? 1 : 0, l2, 0, l4);
 }
 
-void XdndTarget::sendStatus(bool accept) {
-    sendToSource(atoms[kStatus], accept, 0, accept ? long(atoms[kActionCopy]) : 0);
+// Whatever a widget takes, the files stay where they are: a move answered
+// to another program would have it delete them.
+long XdndTarget::actionOf(DropEffect effect) const {
+    return effect != DropEffect::None ? long(atoms[kActionCopy]) : 0;
 }
 
-void XdndTarget::sendFinished(bool accepted) {
-    sendToSource(atoms[kFinished], accepted, accepted ? long(atoms[kActionCopy]) : 0, 0);
+void XdndTarget::sendStatus(DropEffect effect) {
+    sendToSource(atoms[kStatus], actionOf(effect) != 0, 0, actionOf(effect));
+}
+
+void XdndTarget::sendFinished(DropEffect effect) {
+    sendToSource(atoms[kFinished], actionOf(effect) != 0, actionOf(effect), 0);
+}
+
+// The first position is also the first move over the window, so that the
+// widget beneath answers it.
+void XdndTarget::postEnter(EventQueue& queue) {
+    queue.postDragEnterEvent(handle, paths, x, y);
+    awaited = nextSerial();
+    queue.postDragOverEvent(handle, x, y, awaited);
+    entered = true;
+}
+
+void XdndTarget::answer(uint32_t serial, DropEffect effect) {
+    if (handle == kNoWindow || awaited == 0 || serial != awaited)
+        return;
+    awaited = 0;
+    if (!dropAwaited) {
+        sendStatus(effect);
+        return;
+    }
+    sendFinished(effect);
+    reset();
 }
 
 bool XdndTarget::clientMessage(const XEvent& event, WindowHandle windowHandle, EventQueue& queue) {
@@ -85,26 +134,38 @@ bool XdndTarget::clientMessage(const XEvent& event, WindowHandle windowHandle, E
             offersUris |= Atom(message.data.l[i]) == atoms[kUriList];
         if (moreTypes && !offersUris)
             offersUris = listHas(display, source, atoms[kTypeList], atoms[kUriList]);
-        if (offersUris)
-            XConvertSelection(display, atoms[kSelection], atoms[kUriList], atoms[kData], target, CurrentTime);
+        if (offersUris) {
+            events = &queue;
+            reader.init(display, target, kAtomNames[kData]);
+            reader.start(atoms[kSelection], atoms[kUriList], CurrentTime, kMaxListBytes,
+                         [this](SelectionData& data) { listRead(data); });
+        }
         return true;
     }
     if (Window(message.data.l[0]) != source || handle != windowHandle) {
         return type == atoms[kPosition] || type == atoms[kLeave] || type == atoms[kDrop];
     }
     if (type == atoms[kPosition]) {
+        // Once dropped, the drag waits only for its answer.
+        if (dropAwaited)
+            return true;
         Window child = 0;
         const int rootX = int(message.data.l[2] >> 16) & 0xFFFF;
         const int rootY = int(message.data.l[2] & 0xFFFF);
         XTranslateCoordinates(display, DefaultRootWindow(display), target, rootX, rootY, &x, &y, &child);
         havePosition = true;
-        if (entered) {
-            queue.postDragOverEvent(handle, x, y);
+        if (!offersUris) {
+            sendStatus(DropEffect::None);
+        } else if (!listRefusal.empty()) {
+            sendStatus(DropEffect::Copy);
+        } else if (entered) {
+            awaited = nextSerial();
+            queue.postDragOverEvent(handle, x, y, awaited);
         } else if (havePaths) {
-            queue.postDragEnterEvent(handle, paths, x, y);
-            entered = true;
+            postEnter(queue);
         }
-        sendStatus(offersUris && getAllowedDropEffect() != DropEffect::None);
+        // Without the file list yet, its arrival starts the drag and the
+        // answer follows from there.
         return true;
     }
     if (type == atoms[kLeave]) {
@@ -114,8 +175,10 @@ bool XdndTarget::clientMessage(const XEvent& event, WindowHandle windowHandle, E
         return true;
     }
     if (type == atoms[kDrop]) {
-        if (!offersUris || getAllowedDropEffect() == DropEffect::None) {
-            sendFinished(false);
+        if (dropAwaited)
+            return true;
+        if (!offersUris) {
+            sendFinished(DropEffect::None);
             reset();
         } else if (havePaths) {
             finishDrop(queue);
@@ -127,40 +190,53 @@ bool XdndTarget::clientMessage(const XEvent& event, WindowHandle windowHandle, E
     return false;
 }
 
+// The source is finished once the app thread says what the drop did. A list
+// not had whole gives no paths at all, and the user hears why.
 void XdndTarget::finishDrop(EventQueue& queue) {
+    if (!listRefusal.empty()) {
+        queue.postDropRefusedEvent(handle, x, y, listRefusal);
+        queue.postDragLeaveEvent(handle);
+        sendFinished(DropEffect::None);
+        reset();
+        return;
+    }
     if (!entered)
         queue.postDragEnterEvent(handle, paths, x, y);
-    queue.postDropFilesEvent(handle, paths, x, y);
+    awaited = nextSerial();
+    dropAwaited = true;
+    dropPending = false;
+    queue.postDropFilesEvent(handle, paths, x, y, awaited);
     queue.postDragLeaveEvent(handle);
-    sendFinished(!paths.empty());
-    reset();
 }
 
-bool XdndTarget::selectionArrived(const XEvent& event, EventQueue& queue) {
-    const XSelectionEvent& selection = event.xselection;
-    if (selection.selection != atoms[kSelection])
-        return false;
-    if (selection.requestor != target || handle == kNoWindow)
-        return true;
-    Atom type = 0;
-    int format = 0;
-    unsigned long count = 0, after = 0;
-    unsigned char* data = nullptr;
-    if (selection.property == atoms[kData])
-        XGetWindowProperty(display, target, atoms[kData], 0, kMaxPropertyLongs, True, AnyPropertyType, &type,
-                           &format, &count, &after, &data);
-    if (data && format == 8)
-        paths = parseUriList(std::string_view(reinterpret_cast<const char*>(data), count));
-    if (data)
-        XFree(data);
+bool XdndTarget::handleEvent(const XEvent& event, EventQueue& queue) {
+    events = &queue;
+    return reader.handleEvent(event);
+}
+
+void XdndTarget::expire(std::chrono::steady_clock::time_point now, EventQueue& queue) {
+    events = &queue;
+    reader.expire(now);
+}
+
+void XdndTarget::listRead(SelectionData& data) {
+    if (data.status == SelectionReadStatus::Cancelled || handle == kNoWindow || !events)
+        return;
+    if (data.status == SelectionReadStatus::Whole && data.format == 8) {
+        paths = parseUriList(data.bytes);
+    } else {
+        listRefusal = refusalOf(data.status);
+    }
     havePaths = true;
     if (dropPending) {
-        finishDrop(queue);
+        finishDrop(*events);
+    } else if (havePosition && !entered && !listRefusal.empty()) {
+        // A list not had still takes the drop, so that the user hears why
+        // at the drop instead of the source giving up without a word.
+        sendStatus(DropEffect::Copy);
     } else if (havePosition && !entered) {
-        queue.postDragEnterEvent(handle, paths, x, y);
-        entered = true;
+        postEnter(*events);
     }
-    return true;
 }
 
 void XdndTarget::forget(WindowHandle windowHandle) {

@@ -58,8 +58,17 @@ PlatformHostServices nativeServices(BackendDetached& backend) {
         backend.setMouseCursor(v, 0, custom);
     };
     services.getClipboardText = [] { return detached::clipboardGetText(); };
+    services.requestClipboardText = [](uint64_t id, size_t maxBytes, std::string& known) {
+        // Our own text needs no round trip: a paste right after a copy
+        // lands before the keys typed after it.
+        if (detached::clipboardOwnText(known)) return ClipboardTextAsk::KnownNow;
+        return detached::clipboardRequestText(id, maxBytes) ? ClipboardTextAsk::Asked : ClipboardTextAsk::Unavailable;
+    };
     services.setClipboardText = [](std::string_view text) {
         detached::clipboardSetText(std::string(text).c_str());
+    };
+    services.setClipboardFiles = [](std::string_view text, std::string_view uriList) {
+        detached::clipboardSetFiles(std::string(text), std::string(uriList));
     };
     services.monitors = [] { return BackendDetached::platformMonitors(); };
     services.textFocus = [&backend](Viewport* v, bool takesText, bool compositionEnded) {

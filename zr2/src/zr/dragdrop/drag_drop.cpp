@@ -52,6 +52,11 @@ void DragDrop::installWidgetHook() {
     files.isHandler = [](const ZRWidget* w) { return typedCast<ZRDragHandlerWidget>(w) != nullptr; };
     files.move = [](ZRWidget* h, qk::Vec2T<int> p) { static_cast<ZRDragHandlerWidget*>(h)->invokeDragMove(p); };
     files.drop = [](ZRWidget* h, qk::Vec2T<int> p) { static_cast<ZRDragHandlerWidget*>(h)->invokeDrop(p); };
+    files.refuse = [](ZRWidget* h, qk::Vec2T<int> p, std::string_view why) {
+        auto* handler = static_cast<ZRDragHandlerWidget*>(h);
+        if (auto* list = typedCast<DragFileList>(handler->getDragDrop().getDragObject())) list->refusal = why;
+        handler->invokeDrop(p);
+    };
     files.cancel = [](ZRWidget* h) { static_cast<ZRDragHandlerWidget*>(h)->invokeDragCancel(); };
     files.dropEffect = [](ZRWidget* h) { return static_cast<ZRDragHandlerWidget*>(h)->getDragDrop().getDropEffect(); };
     PlatformIO::setFileDragHooks(files);
@@ -77,6 +82,11 @@ DragDrop* DragDrop::fromEvent(const WidgetEvent& event) {
 const std::vector<qk::ImmutableString>* DragDrop::getFileList() const {
     const auto* files = typedCast<DragFileList>(dragObject);
     return files != nullptr ? &files->paths : nullptr;
+}
+
+std::string_view DragDrop::getFileRefusal() const {
+    const auto* files = typedCast<DragFileList>(dragObject);
+    return files != nullptr ? std::string_view(files->refusal) : std::string_view();
 }
 
 const qk::ImmutableString* DragDrop::getString() const {
@@ -182,6 +192,9 @@ void ZRDragHandlerWidget::invokeDrop(qk::Vec2T<int> rootPosition) {
         t->setFocusClosestParent(0);
         if (ZRWidget* still = target) send(EventType::DragDrop, still, rootPosition);
         target = nullptr;
+    } else {
+        // Dropped where nothing takes it.
+        dragDrop.setAcceptedDropEffect(DropNone);
     }
     die();
 }

@@ -37,6 +37,9 @@ public:
 
     const std::vector<qk::ImmutableString>* getFileList() const;
     const qk::ImmutableString* getString() const;
+    // Why a file drop from another program brought no files; empty when
+    // it brought them or for other drags.
+    std::string_view getFileRefusal() const;
     TypedObject* getDragObject() const { return dragObject; }
     ZRWidget* getSourceWidget() const { return source; }
 

@@ -3,6 +3,7 @@
 #include "qk/string/immutable_string.h"
 #include "zr/object/typed_object.h"
 
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -17,6 +18,9 @@ public:
     DragFileList() = default;
     explicit DragFileList(std::vector<qk::ImmutableString> files) : paths(std::move(files)) {}
     std::vector<qk::ImmutableString> paths;
+    // Set at a drop from another program whose files could not be had
+    // (paths is then empty): why, for the user.
+    std::string refusal;
 };
 
 // One string being dragged.

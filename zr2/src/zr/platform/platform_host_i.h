@@ -12,6 +12,7 @@
 #include "zr/platform/native_menu_request.h"
 #include "zr/platform/platform_monitor.h"
 #include "zr/styling/css/color_scheme.h"
+#include "zr/platform/clipboard_text.h"
 
 namespace zr {
 
@@ -52,6 +53,9 @@ public:
     virtual void invokeDragOver(Viewport* vp, qk::Vec2T<int> pos) = 0;
     virtual void invokeDragLeave(Viewport* vp) = 0;
     virtual void invokeDropFiles(Viewport* vp, std::span<const qk::ImmutableString> paths, qk::Vec2T<int> pos) = 0;
+    // A drop from another program whose files could not be had; `why` is
+    // for the user.
+    virtual void invokeDropRefused(Viewport* vp, qk::Vec2T<int> pos, std::string_view why) = 0;
     virtual void invokePlatformWindowFocusChanged(Viewport* vp, bool focused) = 0;
     virtual void invokePlatformWindowVisibilityChanged(Viewport* vp, bool visible) = 0;
     virtual void invokePlatformWindowClose(Viewport* vp) = 0;
@@ -72,6 +76,8 @@ public:
     virtual void invokeFileDialogClosed(platform::FileDialogKind kind, platform::DialogStatus status,
                                         std::span<const qk::ImmutableString> paths) = 0;
     virtual void invokeMessageBoxClosed(platform::MessageBoxButton button) = 0;
+    // The answer to the services' requestClipboardText of that id.
+    virtual void invokeClipboardText(uint64_t id, const ClipboardTextResult& result) { (void)id, (void)result; }
     virtual void invokeMenuClosed(const platform::NativeMenuSelection& selection) = 0;
     virtual void invokeMonitorsChanged() = 0;
     // The desktop's light or dark preference, at the start and on each change.
@@ -99,6 +105,10 @@ public:
     virtual bool isActiveViewport(const Viewport*) const { return false; }
     // Asked after each frame; a warp is handed out once.
     virtual PointerLockRequest takePointerLockRequest() { return {}; }
+    // Asked after each frame: what the widget under an incoming file drag
+    // (or the one it was dropped on) would do with it (bits: 1 copy, 2
+    // move, 4 link; 0 refused).
+    virtual uint32_t dropEffect() const { return 0; }
     // The native side's lookup of the character a key (a framework key
     // code, named by its US place) gives on the keyboard layout in use,
     // without modifiers (0: none).

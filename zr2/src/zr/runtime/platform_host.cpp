@@ -35,12 +35,22 @@ void setClipboardText(void* user, std::string_view text) {
     static_cast<PlatformHostServices*>(user)->setClipboardText(text);
 }
 
+void setClipboardFiles(void* user, std::string_view text, std::string_view uriList) {
+    static_cast<PlatformHostServices*>(user)->setClipboardFiles(text, uriList);
+}
+
 qk::ImmutableString getClipboardText(void* user) {
     return qk::ImmutableString(static_cast<PlatformHostServices*>(user)->getClipboardText());
 }
 
 void tellTextFocus(void* user, Viewport* vp, bool takesText, bool compositionEnded) {
     static_cast<PlatformHostServices*>(user)->textFocus(vp, takesText, compositionEnded);
+}
+
+ClipboardTextAsk requestClipboardText(void* user, uint64_t id, size_t maxBytes, std::string& known) {
+    auto* services = static_cast<PlatformHostServices*>(user);
+    return services->requestClipboardText ? services->requestClipboardText(id, maxBytes, known)
+                                          : ClipboardTextAsk::Unavailable;
 }
 
 } // namespace
@@ -53,6 +63,8 @@ PlatformHost::~PlatformHost() {
     if (io.clipboardUser == &services) {
         io.setClipboardTextFn = nullptr;
         io.getClipboardTextFn = nullptr;
+        io.requestClipboardTextFn = nullptr;
+        io.setClipboardFilesFn = nullptr;
         io.clipboardUser = nullptr;
     }
     if (io.textFocusUser == &services) {
@@ -66,6 +78,8 @@ void PlatformHost::setServices(PlatformHostServices newServices) {
     const bool clipboard = services.getClipboardText && services.setClipboardText;
     io.setClipboardTextFn = clipboard ? &setClipboardText : nullptr;
     io.getClipboardTextFn = clipboard ? &getClipboardText : nullptr;
+    io.requestClipboardTextFn = clipboard && services.requestClipboardText ? &requestClipboardText : nullptr;
+    io.setClipboardFilesFn = clipboard && services.setClipboardFiles ? &setClipboardFiles : nullptr;
     io.clipboardUser = clipboard ? &services : nullptr;
     io.textFocusFn = services.textFocus ? &tellTextFocus : nullptr;
     io.textFocusUser = services.textFocus ? &services : nullptr;
@@ -175,6 +189,10 @@ void PlatformHost::invokeDragLeave(Viewport* vp) {
 void PlatformHost::invokeDropFiles(Viewport* vp, std::span<const qk::ImmutableString> paths,
                                    qk::Vec2T<int> pos) {
     io.invokeDropFiles(vp, paths, pos);
+}
+
+void PlatformHost::invokeDropRefused(Viewport* vp, qk::Vec2T<int> pos, std::string_view why) {
+    io.invokeDropRefused(vp, pos, why);
 }
 
 // ---- Windows ---------------------------------------------------------------------------
@@ -313,6 +331,10 @@ void PlatformHost::invokeMessageBoxClosed(platform::MessageBoxButton button) {
     io.invokeMessageBoxClosed(toFramework(button));
 }
 
+void PlatformHost::invokeClipboardText(uint64_t id, const ClipboardTextResult& result) {
+    io.invokeClipboardText(id, result);
+}
+
 // The framework draws its own menus; the native layer never shows one.
 void PlatformHost::invokeMenuClosed(const platform::NativeMenuSelection&) {}
 
@@ -404,6 +426,10 @@ void PlatformHost::drawWindows() {
     exposures.clear();
     if (drew) renderer->frame();
     presented = swapped;
+}
+
+uint32_t PlatformHost::dropEffect() const {
+    return io.dropEffect;
 }
 
 PointerLockRequest PlatformHost::takePointerLockRequest() {

@@ -29,6 +29,11 @@ struct PlatformHostServices {
     qk::Function<void(Viewport*, void*)> setCustomCursor;
     qk::Function<std::string()> getClipboardText;
     qk::Function<void(std::string_view)> setClipboardText;
+    // Asks for the text without waiting (at most that many bytes); the
+    // answer comes through invokeClipboardText with the id.
+    qk::Function<ClipboardTextAsk(uint64_t, size_t, std::string&)> requestClipboardText;
+    // Optional beside the two above: files as text and as a URI list.
+    qk::Function<void(std::string_view text, std::string_view uriList)> setClipboardFiles;
     // The screens as they are now; asked when they change.
     qk::Function<std::vector<PlatformMonitor>()> monitors;
     // Whether a widget that takes text has a viewport's keys, and that the
@@ -79,6 +84,7 @@ public:
                          qk::Vec2T<int> pos) override;
     void invokeDragOver(Viewport* vp, qk::Vec2T<int> pos) override;
     void invokeDragLeave(Viewport* vp) override;
+    void invokeDropRefused(Viewport* vp, qk::Vec2T<int> pos, std::string_view why) override;
     void invokeDropFiles(Viewport* vp, std::span<const qk::ImmutableString> paths,
                          qk::Vec2T<int> pos) override;
     void invokePlatformWindowFocusChanged(Viewport* vp, bool focused) override;
@@ -93,6 +99,7 @@ public:
     void invokeFileDialogClosed(platform::FileDialogKind kind, platform::DialogStatus status,
                                 std::span<const qk::ImmutableString> paths) override;
     void invokeMessageBoxClosed(platform::MessageBoxButton button) override;
+    void invokeClipboardText(uint64_t id, const ClipboardTextResult& result) override;
     void invokeMenuClosed(const platform::NativeMenuSelection& selection) override;
     void invokeMonitorsChanged() override;
     void invokeColorSchemeChanged(css::ColorScheme scheme) override;
@@ -108,6 +115,7 @@ public:
     // The process frame, then drawing; the wait the framework allows in ms
     // (0 while anything moves), or -1 once every context wants to close.
     PointerLockRequest takePointerLockRequest() override;
+    uint32_t dropEffect() const override;
     void setKeyLayoutCharFunction(KeyLayoutCharFn fn) override;
     int frame() override;
     bool framePresented() const override { return presented; }

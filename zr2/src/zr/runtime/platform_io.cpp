@@ -403,6 +403,10 @@ void PlatformIO::invokeColorSchemeChanged(css::ColorScheme scheme) {
     if (previous != nullptr) ZRSystem::setCurrentContext(previous);
 }
 
+void PlatformIO::invokeClipboardText(uint64_t id, const ClipboardTextResult& result) {
+    clipboardReads.answer(id, result);
+}
+
 void PlatformIO::invokeFileDialogClosed(bool accepted, std::span<const qk::ImmutableString> paths, bool shown) {
     Context* ctx = ZRSystem::getCurrentContext();
     if (ctx == nullptr) return;
@@ -468,6 +472,8 @@ void PlatformIO::invokeDragEnter(Viewport* vp, std::span<const qk::ImmutableStri
     flushInputBuffer();
     // A drag that did not end makes room for the new one.
     if (dragHandler.get() != nullptr) cancelDragHandler();
+    // Until a widget says otherwise the new drag is taken nowhere.
+    dropEffect = 0;
     if (!isViewportLive(vp) || enter(vp) == nullptr || vp->root == nullptr) return;
     dragPointerMove(vp, pos, mods);
     const FileDragHooks& hooks = fileDragHooks();
@@ -512,8 +518,26 @@ void PlatformIO::invokeDropFiles(Viewport* vp, std::span<const qk::ImmutableStri
     }
     if (ZRWidget* handler = liveDragHandler()) {
         fileDragHooks().drop(handler, toRoot(vp, pos));
+        // The target may find at the drop that it takes nothing after all;
+        // the source is then told so.
+        dropEffect = fileDragHooks().dropEffect(handler);
         dragHandler = nullptr;
+    } else {
+        dropEffect = 0;
     }
+    if (InputState* input = inputOf(vp)) input->mouse.clearButtons();
+}
+
+void PlatformIO::invokeDropRefused(Viewport* vp, qk::Vec2T<int> pos, std::string_view why) {
+    flushInputBuffer();
+    if (liveDragHandler() == nullptr) {
+        invokeDragEnter(vp, {}, pos, lastModifiers);
+        invokeDragOver(vp, pos, lastModifiers);
+    }
+    if (ZRWidget* handler = liveDragHandler(); handler != nullptr && fileDragHooks().refuse != nullptr)
+        fileDragHooks().refuse(handler, toRoot(vp, pos), why);
+    dragHandler = nullptr;
+    dropEffect = 0;
     if (InputState* input = inputOf(vp)) input->mouse.clearButtons();
 }
 

@@ -5,6 +5,7 @@
 #include "zr/input/input_types.h"
 #include "zr/input/mouse_cursor.h"
 #include "zr/platform/platform_monitor.h"
+#include "zr/runtime/clipboard_text_reads.h"
 #include "zr/runtime/frame_cost.h"
 #include "zr/runtime/input_event.h"
 #include "zr/widget/widget_listener.h"
@@ -37,6 +38,8 @@ struct FileDragHooks {
     bool (*isHandler)(const ZRWidget* widget) = nullptr;
     void (*move)(ZRWidget* handler, qk::Vec2T<int> rootPosition) = nullptr;
     void (*drop)(ZRWidget* handler, qk::Vec2T<int> rootPosition) = nullptr;
+    // Ends the drag with a drop that carries no files, only why none came.
+    void (*refuse)(ZRWidget* handler, qk::Vec2T<int> rootPosition, std::string_view why) = nullptr;
     void (*cancel)(ZRWidget* handler) = nullptr;
     uint32_t (*dropEffect)(ZRWidget* handler) = nullptr;
 };
@@ -106,6 +109,9 @@ public:
     void invokeDragLeave(Viewport* vp);
     // Without a drag running, the drop starts one first.
     void invokeDropFiles(Viewport* vp, std::span<const qk::ImmutableString> paths, qk::Vec2T<int> pos);
+    // A drop from another program whose files could not be had: the widget
+    // beneath gets a drop of no files that says why.
+    void invokeDropRefused(Viewport* vp, qk::Vec2T<int> pos, std::string_view why);
     static void setFileDragHooks(const FileDragHooks& hooks);
     // Asks the native layer to poll the window's visibility, or to stop;
     // only a change reaches it.
@@ -197,12 +203,22 @@ public:
     // Installed by the native layer; null means the process-local clipboard.
     void (*setClipboardTextFn)(void* user, std::string_view text) = nullptr;
     qk::ImmutableString (*getClipboardTextFn)(void* user) = nullptr;
+    // Asks for the text without waiting; the answer comes through
+    // invokeClipboardText with the same id, unless the platform knew the
+    // text at once and gave it in `known`.
+    ClipboardTextAsk (*requestClipboardTextFn)(void* user, uint64_t id, size_t maxBytes,
+                                               std::string& known) = nullptr;
+    // Files: their text for people and their text/uri-list for programs.
+    void (*setClipboardFilesFn)(void* user, std::string_view text, std::string_view uriList) = nullptr;
     void* clipboardUser = nullptr;
     // Installed by the native layer: whether a widget that takes text has
     // the keys in a viewport's window, and that the composition typed there
     // was ended by the framework.
     void (*textFocusFn)(void* user, Viewport* vp, bool takesText, bool compositionEnded) = nullptr;
     void* textFocusUser = nullptr;
+    ClipboardTextReads clipboardReads;
+    // The platform's answer to requestClipboardTextFn; not buffered.
+    void invokeClipboardText(uint64_t id, const ClipboardTextResult& result);
 
 private:
     // True when the event was stored; false means run it now.

@@ -321,11 +321,47 @@ void ZRSystem::setClipboardText(std::string_view text) {
     ms_processEnv->clipboardText = qk::ImmutableString(text);
 }
 
+void ZRSystem::setClipboardFiles(std::string_view text, std::string_view uriList) {
+    PlatformIO& io = ms_processEnv->io;
+    if (io.setClipboardFilesFn == nullptr) {
+        setClipboardText(text);
+        return;
+    }
+    io.setClipboardFilesFn(io.clipboardUser, text, uriList);
+}
+
 qk::ImmutableString ZRSystem::getClipboardText() {
     PlatformIO& io = ms_processEnv->io;
     if (io.getClipboardTextFn != nullptr) return io.getClipboardTextFn(io.clipboardUser);
     std::lock_guard lock(ms_processEnv->clipboardMutex);
     return ms_processEnv->clipboardText;
+}
+
+void ZRSystem::requestClipboardText(size_t maxBytes, ClipboardTextReads::Receiver onText) {
+    PlatformIO& io = ms_processEnv->io;
+    if (io.requestClipboardTextFn != nullptr) {
+        // The answer runs in the asking context, unless that one is gone.
+        Context* asking = ms_currentContext;
+        auto inContext = [asking, onText = std::move(onText)](const ClipboardTextResult& result) mutable {
+            bool live = asking == nullptr;
+            ms_processEnv->forEachContext([&](Context* ctx) { live |= ctx == asking; });
+            if (!live) return;
+            Context* previous = ms_currentContext;
+            setCurrentContext(asking);
+            onText(result);
+            setCurrentContext(previous);
+        };
+        const uint64_t id = io.clipboardReads.add(std::move(inContext));
+        std::string known;
+        const ClipboardTextAsk asked = io.requestClipboardTextFn(io.clipboardUser, id, maxBytes, known);
+        if (asked == ClipboardTextAsk::Asked) return;
+        ClipboardTextResult now = boundedClipboardText(known, maxBytes);
+        if (asked == ClipboardTextAsk::Unavailable) now.status = ClipboardTextStatus::Failed;
+        io.clipboardReads.answer(id, now);
+        return;
+    }
+    const qk::ImmutableString text = getClipboardText();
+    onText(boundedClipboardText(text.view(), maxBytes));
 }
 
 // ---- Textures ------------------------------------------------------------------

@@ -4,6 +4,7 @@
 #include "qk/math/vec2.h"
 #include "qk/string/immutable_string.h"
 #include "zr/platform/clipboard_image.h"
+#include "zr/runtime/clipboard_text_reads.h"
 
 #include <cstdint>
 #include <span>
@@ -183,7 +184,15 @@ public:
 
     // Clipboard: the platform's hooks when installed, else a process-local text.
     static void setClipboardText(std::string_view text);
+    // Copied files: `text` for people, `uriList` (text/uri-list) for
+    // programs that take files; only the text where the clipboard holds text
+    // alone.
+    static void setClipboardFiles(std::string_view text, std::string_view uriList);
     static qk::ImmutableString getClipboardText();
+    // The text without waiting for another program: onText runs once on
+    // this thread, at once or in a later frame, with at most maxBytes of it
+    // (whole characters) and whether it was cut or failed.
+    static void requestClipboardText(size_t maxBytes, ClipboardTextReads::Receiver onText);
     // The clipboard's image through the backend; without one, none.
     static bool hasClipboardImage();
     static ClipboardImage getClipboardImage();

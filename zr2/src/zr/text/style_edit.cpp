@@ -87,6 +87,7 @@ void StyleEdit::deleteBlock(TextBlock* block) {
 }
 
 void StyleEdit::clear(bool initNew) {
+    ++documentGeneration;
     undoRedo.clear(true, true);
     selectionSelectNothing();
     if (initNew && blocks.getCount() == 1 && firstBlock()->str.empty()) return;

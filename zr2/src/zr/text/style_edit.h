@@ -1,5 +1,8 @@
 #pragma once
 
+#include <algorithm>
+#include <utility>
+
 #include "qk/container/link_list.h"
 #include "qk/math/color.h"
 #include "qk/math/rect.h"
@@ -20,6 +23,7 @@
 #include "zr/widget/widget_enums.h"
 
 #include <cstdint>
+#include <memory>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
@@ -57,6 +61,17 @@ public:
     void setContentFactory(TextFragmentContentFactory* factory);
     void setDpi(uint16_t value) { dpi = value; }
     void setMultiline(bool on) { multiline = on; }
+    // Typed, pasted and dropped text stops at this many characters (code
+    // points); 0 takes the default: none for a multi-line text, and for one
+    // line what GTK's entry keeps, as a longer line costs every frame its
+    // whole length.
+    static constexpr int kSingleLineMaxCharacters = 65535;
+    void setMaxCharacters(int count) { maxCharacters = std::max(count, 0); }
+    // The bound in force, 0 for none: what a paste needs to read at most.
+    int characterLimit() const;
+    int characterCount() const;
+    // Whether an insertion was cut at the bound since the last call.
+    bool takeInputCut() { return std::exchange(inputCut, false); }
     void setStyling(bool on) { styling = on; }
     void setReadOnly(bool on) { readOnly = on; }
     void setSelection(bool on) { selectionEnabled = on; }
@@ -244,8 +259,16 @@ public:
     void insertDuplicateLines();
     void cut();
     void copy();
+    // Asks for the clipboard's text and inserts it at the caret once it
+    // comes (another program may take a while): over the selection of that
+    // moment, as one undo step, as GTK's entries do. Dropped when the engine
+    // is gone or its whole text was set anew meanwhile.
     void paste();
     void del();
+    // What a paste reads at most: four bytes for each character the engine
+    // keeps, and without a character bound enough for any real text.
+    size_t pasteReadBytes() const;
+    static constexpr size_t kUnboundedPasteBytes = size_t(256) << 20;
 
     // ---- Input -----------------------------------------------------------------------
     bool keyDown(Key key, ModifierKeys modifiers, int character);
@@ -312,6 +335,8 @@ public:
     FontSpec fontSpec;
 
     bool multiline = false;
+    int maxCharacters = 0;
+    bool inputCut = false;
     bool styling = false;
     bool readOnly = false;
     bool selectionEnabled = true;
@@ -327,6 +352,11 @@ public:
     TextAlign defaultAlign = TextAlign::Undefined;
     bool contentWidthStale = false;
     uint8_t scrollbarLockCount = 0;
+    // Changes each time the whole text is replaced: a paste asked for
+    // before then no longer fits the text.
+    uint32_t documentGeneration = 0;
+    // Lives as long as the engine: pastes still on their way look at it.
+    std::shared_ptr<int> pasteAlive = std::make_shared<int>(0);
 
 private:
     // Global offsets are found from the block of the last lookup, whose

@@ -1,5 +1,6 @@
 #include "zr/text/style_edit.h"
 
+#include "qk/string/utf8.h"
 #include "zr/runtime/zr_system.h"
 
 #include <algorithm>
@@ -23,13 +24,42 @@ void StyleEdit::moveCaretByBytes(TextBlock* block, int ofs, int delta) {
     caretUpdateWantedX();
 }
 
+namespace {
+
+// The longest start of `text` holding at most `count` characters.
+std::string_view leadingCharacters(std::string_view text, int count) {
+    int pos = 0;
+    const int length = int(text.size());
+    for (int i = 0; i < count && pos < length; ++i)
+        qk::utf8::moveInc(text.data(), &pos, length);
+    return text.substr(0, size_t(pos));
+}
+
+} // namespace
+
+int StyleEdit::characterLimit() const {
+    if (maxCharacters > 0) return maxCharacters;
+    return multiline ? 0 : kSingleLineMaxCharacters;
+}
+
+int StyleEdit::characterCount() const {
+    int count = 0;
+    for (const TextBlock* b = firstBlock(); b != nullptr; b = b->nextBlock())
+        count += qk::utf8::countCharacters(b->str.data(), b->length());
+    return count;
+}
+
 void StyleEdit::insertText(std::string_view text, bool atEnd, bool clearUndo) {
     // Typing or pasting over a selection is one edit: one undo puts the
     // selected text back.
     const bool replacing = selectionIsSelected() && !undoRedo.applying;
     if (replacing) undoRedo.beginUndoGroup();
     selectionRemoveContent();
-    insertAtCaret(text, atEnd, clearUndo);
+    const int limit = undoRedo.applying ? 0 : characterLimit();
+    const std::string_view kept =
+        limit > 0 ? leadingCharacters(text, std::max(limit - characterCount(), 0)) : text;
+    inputCut = kept.size() < text.size();
+    if (!kept.empty()) insertAtCaret(kept, atEnd, clearUndo);
     if (replacing) undoRedo.endUndoGroup();
 }
 
@@ -158,11 +188,30 @@ void StyleEdit::afterUserEdit(bool scroll) {
     invokeOnChange();
 }
 
+// A UTF-8 character takes at most four bytes: a read of that many holds
+// all the engine can keep.
+size_t StyleEdit::pasteReadBytes() const {
+    const int limit = characterLimit();
+    return limit > 0 ? size_t(limit) * 4 : kUnboundedPasteBytes;
+}
+
 void StyleEdit::paste() {
-    const qk::ImmutableString text = ZRSystem::getClipboardText();
-    if (text.empty()) return;
-    insertText(text.view(), false, false);
-    afterUserEdit(true);
+    std::weak_ptr<int> alive = pasteAlive;
+    const uint32_t generation = documentGeneration;
+    ZRSystem::requestClipboardText(pasteReadBytes(), [this, alive, generation](const ClipboardTextResult& result) {
+        if (alive.expired() || generation != documentGeneration) return;
+        if (result.status == ClipboardTextStatus::Failed) {
+            if (listener != nullptr) listener->onPasteProblem(result.problem);
+            return;
+        }
+        if (result.text.empty()) return;
+        insertText(result.text.view(), false, false);
+        // A read cut at the bound is a cut paste even when what came fits.
+        const bool cut = result.status == ClipboardTextStatus::Cut;
+        if (cut && characterLimit() > 0) inputCut = true;
+        afterUserEdit(true);
+        if (cut && characterLimit() == 0 && listener != nullptr) listener->onPasteProblem(result.problem);
+    });
 }
 
 // The Delete key reaches a field as this command too: without a selection

@@ -36,6 +36,8 @@ public:
     virtual void caretBlinkStart() = 0;
     virtual void caretBlinkStop() = 0;
     virtual void onSelectionStart(bool shift) = 0;
+    // A paste was cut to the engine's bound, or failed: why, for the user.
+    virtual void onPasteProblem(std::string_view problem) { (void)problem; }
 };
 
 // What painting hands to tag contents and highlighters for one block.

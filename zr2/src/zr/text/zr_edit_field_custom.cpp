@@ -1,6 +1,8 @@
 #include "zr/text/zr_edit_field_custom.h"
 
 #include "zr/runtime/zr_system.h"
+#include "zr/widget/tooltip_manager.h"
+#include "zr/widget/zr_tooltip.h"
 
 #include <algorithm>
 #include <cmath>
@@ -181,7 +183,50 @@ void ZREditFieldCustom::setStyleEditFont() {
     checkCaretChange(true);
 }
 
+namespace {
+
+// "65,535": digits in groups of three, whatever the locale.
+std::string groupedDigits(int value) {
+    std::string digits = std::to_string(value);
+    for (int at = int(digits.size()) - 3; at > 0; at -= 3) digits.insert(size_t(at), 1, ',');
+    return digits;
+}
+
+} // namespace
+
+// A note stands in the tooltip's place while it lasts; a tooltip on show
+// follows at once, so that no stale note stays before the user.
+void ZREditFieldCustom::setNote(const qk::ImmutableString& note) {
+    if (!noted && note.empty()) return;
+    if (!noted) tooltipBeforeNote = getTooltipText();
+    noted = !note.empty();
+    const qk::ImmutableString shown = noted ? note : tooltipBeforeNote;
+    setTooltipText(shown);
+    TooltipManager* tips = TooltipManager::current();
+    ZRTooltip* tip = tips != nullptr ? tips->getTooltipWithTarget(this) : nullptr;
+    if (tip == nullptr) {
+        if (tips != nullptr && !shown.empty()) tips->showWhenResting(this);
+        return;
+    }
+    if (shown.empty()) tips->killTooltipWithTarget(this);
+    else tip->retarget(this, shown, tip->anchorPoint);
+}
+
+// A text cut at the field's bound leaves a note until an edit goes in whole.
+void ZREditFieldCustom::noteCutInput() {
+    if (edit->takeInputCut())
+        setNote(qk::ImmutableString("Cut to " + groupedDigits(getMaxCharacters()) + " characters"));
+    else
+        setNote(qk::ImmutableString());
+}
+
+// Where a cut shows, so does a paste that brought nothing.
+void ZREditFieldCustom::onPasteProblem(std::string_view problem) {
+    setNote(qk::ImmutableString(problem));
+}
+
 void ZREditFieldCustom::onChange() {
+    noteCutInput();
     if (edit->adaptToContent) scrollRoot.invalidateLayout(3);
     checkCaretChange(false);
     updateClearButton();

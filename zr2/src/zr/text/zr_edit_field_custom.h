@@ -101,6 +101,10 @@ public:
     void setText(const qk::ImmutableString& text) override { setText(text, CaretPosBegin); }
     virtual void setText(const qk::ImmutableString& text, CaretPos pos);
     qk::ImmutableString getText() const override;
+    // The most characters the field takes (0: no bound), for whoever hands
+    // it text: a paste needs no more than four bytes a character of it.
+    int getMaxCharacters() const { return edit->characterLimit(); }
+    void setMaxCharacters(int count) { edit->setMaxCharacters(count); }
     StyleEdit& engine() { return *edit; }
     const StyleEdit& engine() const { return *edit; }
 
@@ -248,6 +252,7 @@ public:
     void caretBlinkStart() override;
     void caretBlinkStop() override;
     void onSelectionStart(bool shift) override;
+    void onPasteProblem(std::string_view problem) override;
 
     // ---- TextSelectSource -------------------------------------------------------
     ZRWidget* getTextSelectSourceWidget() override { return this; }
@@ -281,7 +286,13 @@ protected:
     void placeContentRoot(bool subtractScrollbars);
     bool fillDrawnRect(DrawList* list, const qk::RectT<int>& rect, qk::Color color);
 
+    void noteCutInput();
+    void setNote(const qk::ImmutableString& note);
+
     StyleEdit styleEdit;
+    // The tooltip tells of a cut or failed paste, and what it said before.
+    bool noted = false;
+    qk::ImmutableString tooltipBeforeNote;
     WidgetString placeholder;
     EditFieldContentFactory contentFactory;
     ZRBoxLayout contentRoot{LayoutAxis::X};

@@ -97,6 +97,14 @@ void TooltipManager::killTooltipWithTarget(ZRWidget* widget) {
     if (tooltip != nullptr && tooltip->getTarget() == widget) dropTooltip();
 }
 
+void TooltipManager::showWhenResting(ZRWidget* widget) {
+    if (manual || tooltip != nullptr || widget == nullptr || getTippedWidget() != widget) return;
+    const double sinceHide = ZRSystem::getTime() - lastHideTime;
+    deleteAllMessages();
+    post("show", widget, showDelayFor(false, sinceHide, ZRSystem::getOptions().tooltipFollowMouse));
+    tippedWidget = widget;
+}
+
 ZRTooltip* TooltipManager::getTooltipWithTarget(ZRWidget* widget) const {
     return tooltip != nullptr && tooltip->getTarget() == widget ? tooltip : nullptr;
 }

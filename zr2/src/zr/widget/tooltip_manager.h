@@ -32,6 +32,9 @@ public:
 
     void killTooltips();
     void killTooltipWithTarget(ZRWidget* widget);
+    // A tooltip text given to a widget the pointer already rests on shows
+    // after the usual delay, as if the pointer had just come.
+    void showWhenResting(ZRWidget* widget);
     ZRTooltip* getTooltipWithTarget(ZRWidget* widget) const;
     ZRTooltip* getTooltip() const { return tooltip; }
     ZRWidget* getTippedWidget() const;

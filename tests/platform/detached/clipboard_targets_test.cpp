@@ -1,0 +1,290 @@
+#include <gtest/gtest.h>
+
+#include <poll.h>
+#include <stdlib.h>
+
+#include <algorithm>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "child_process.h"
+#include "detached/linux/clipboard.h"
+#include "detached/linux/clipboard_offer.h"
+#include "main_loop_thread.h"
+#include "x_server.h"
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+
+// Our clipboard as other X programs ask for it: each text target through
+// xclip, MULTIPLE through a requester of our own, each beside a GTK 3 entry
+// that copied the same text.
+
+namespace detached {
+namespace {
+
+using Answers = std::map<std::string, std::optional<std::string>>;
+
+const char* const kTextTargets[] = {"UTF8_STRING", "text/plain;charset=utf-8", "STRING", "TEXT", "text/plain"};
+
+// A requester of its own on the test's server.
+class Requester {
+public:
+    Requester() : display(XOpenDisplay(test::XServer::shared().display())) {
+        window = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 1, 1, 0, 0, 0);
+        XSelectInput(display, window, PropertyChangeMask);
+    }
+    ~Requester() {
+        XDestroyWindow(display, window);
+        XCloseDisplay(display);
+    }
+    Atom atom(const char* name) { return XInternAtom(display, name, False); }
+    std::string name(Atom a) {
+        if (a == 0) return "None";
+        char* text = XGetAtomName(display, a);
+        std::string copy = text;
+        XFree(text);
+        return copy;
+    }
+    // The clipboard's owner window, 0 for none.
+    Window owner() { return XGetSelectionOwner(display, atom("CLIPBOARD")); }
+    // Asks for MULTIPLE with the given (target, property) pairs; answers each
+    // pair as "target=bytes" or "target refused", in order.
+    std::vector<std::string> multiple(const std::vector<std::pair<const char*, const char*>>& asked) {
+        std::vector<Atom> pairs;
+        for (const auto& [target, property] : asked) pairs.insert(pairs.end(), {atom(target), atom(property)});
+        const Atom list = atom("ZR_TEST_PAIRS");
+        XChangeProperty(display, window, list, atom("ATOM_PAIR"), 32, PropModeReplace,
+                        reinterpret_cast<const unsigned char*>(pairs.data()), int(pairs.size()));
+        XConvertSelection(display, atom("CLIPBOARD"), atom("MULTIPLE"), list, window, CurrentTime);
+        XEvent event;
+        // The owner answers soon; only a broken one leaves this waiting.
+        if (!waitFor(SelectionNotify, event) || event.xselection.property != list) return {"refused"};
+        std::vector<Atom> answered = readAtoms(list);
+        std::vector<std::string> result;
+        for (size_t i = 0; i + 1 < answered.size(); i += 2)
+            result.push_back(answered[i + 1] == 0 ? name(answered[i]) + " refused"
+                                                  : name(answered[i]) + "=" + readBytes(answered[i + 1]));
+        return result;
+    }
+
+    // The clipboard's TIMESTAMP: the INTEGER it names, nothing when refused.
+    std::optional<unsigned long> timestamp() {
+        const Atom property = atom("ZR_TEST_STAMP");
+        XConvertSelection(display, atom("CLIPBOARD"), atom("TIMESTAMP"), property, window, CurrentTime);
+        XEvent event;
+        if (!waitFor(SelectionNotify, event) || event.xselection.property != property) return std::nullopt;
+        const std::vector<Atom> values = readAtoms(property);
+        if (values.size() != 1) return std::nullopt;
+        return values.front();
+    }
+
+private:
+    bool waitFor(int type, XEvent& event) {
+        pollfd connection{ConnectionNumber(display), POLLIN, 0};
+        for (;;) {
+            if (XCheckTypedWindowEvent(display, window, type, &event)) return true;
+            if (::poll(&connection, 1, 20000) <= 0) return false;
+        }
+    }
+    std::vector<Atom> readAtoms(Atom property) {
+        Atom type = 0;
+        int format = 0;
+        unsigned long count = 0, after = 0;
+        unsigned char* value = nullptr;
+        XGetWindowProperty(display, window, property, 0, 1024, True, AnyPropertyType, &type, &format, &count,
+                           &after, &value);
+        std::vector<Atom> atoms;
+        if (value != nullptr && format == 32)
+            atoms.assign(reinterpret_cast<Atom*>(value), reinterpret_cast<Atom*>(value) + count);
+        if (value != nullptr) XFree(value);
+        return atoms;
+    }
+    std::string readBytes(Atom property) {
+        Atom type = 0;
+        int format = 0;
+        unsigned long count = 0, after = 0;
+        unsigned char* value = nullptr;
+        XGetWindowProperty(display, window, property, 0, 1 << 20, True, AnyPropertyType, &type, &format, &count,
+                           &after, &value);
+        std::string bytes = value != nullptr && format == 8 ? std::string(reinterpret_cast<char*>(value), count) : "";
+        if (value != nullptr) XFree(value);
+        return bytes;
+    }
+
+    Display* display;
+    Window window;
+};
+
+class ClipboardTargetsConcurrent : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(test::XServer::shared().isRunning());
+        char folderTemplate[] = "/tmp/zr-clipboard-targets-XXXXXX";
+        ASSERT_NE(mkdtemp(folderTemplate), nullptr);
+        folder = folderTemplate;
+        mainLoop = std::make_unique<test::MainLoopThread>();
+    }
+    void TearDown() override {
+        gtk.reset();
+        mainLoop.reset();
+        std::system(("rm -rf " + folder).c_str());
+    }
+
+    // Our clipboard owns the text once the main loop has run the change.
+    void ourText(const std::string& text) {
+        ASSERT_TRUE(clipboardSetText(text.c_str()));
+        mainLoop->settle();
+        ASSERT_NE(requester.owner(), 0ul);
+    }
+    // A GTK 3 entry copied the text; waits until it owns the clipboard.
+    void gtkText(const std::string& text) {
+        const std::string path = folder + "/entry";
+        std::ofstream(path, std::ios::binary) << text;
+        const Window before = requester.owner();
+        gtk = std::make_unique<test::ChildProcess>(std::vector<std::string>{GTK_ENTRY_COPY, path});
+        ASSERT_TRUE(gtk->isRunning());
+        // GTK takes the clipboard once it has started; a failed start alone
+        // makes this wait long.
+        for (int i = 0; i < 4000 && requester.owner() == before; ++i) ::poll(nullptr, 0, 5);
+        ASSERT_NE(requester.owner(), before) << "the GTK entry did not take the clipboard";
+    }
+    // What xclip reads as each text target; nothing for a refused one.
+    static Answers readTargets() {
+        Answers answers;
+        for (const char* target : kTextTargets) {
+            int status = -1;
+            std::string bytes = test::ChildProcess::capture({"xclip", "-o", "-selection", "clipboard", "-t", target},
+                                                            &status);
+            answers[target] = status == 0 ? std::optional<std::string>(bytes) : std::nullopt;
+        }
+        return answers;
+    }
+    static std::vector<std::string> targetList() {
+        std::istringstream lines(test::ChildProcess::capture({"xclip", "-o", "-selection", "clipboard", "-t", "TARGETS"}));
+        std::vector<std::string> names;
+        for (std::string line; std::getline(lines, line);) names.push_back(line);
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+
+    std::string folder;
+    std::unique_ptr<test::MainLoopThread> mainLoop;
+    std::unique_ptr<test::ChildProcess> gtk;
+    Requester requester;
+};
+
+std::string latin1(std::initializer_list<unsigned char> bytes) {
+    return std::string(bytes.begin(), bytes.end());
+}
+
+// Each text target as a GTK 3 entry answers it: text/plain in ASCII with
+// escapes for the rest and both text/plain targets with CR LF line breaks,
+// as GTK writes them; STRING and TEXT in Latin-1 where the text fits.
+// Beyond Latin-1 ours refuses STRING and TEXT, where GTK writes escapes in
+// their place.
+TEST_F(ClipboardTargetsConcurrent, EachTextTargetIsAnsweredAsAGtkEntryAnswersIt) {
+    struct Case {
+        const char* name;
+        std::string text;
+        bool latin1Fits;
+        bool ascii;
+    };
+    const Case cases[] = {
+        {"ASCII", "plain words, 42", true, true},
+        {"Latin-1", "Gr\xC3\xBC\xC3\x9F" "e, caf\xC3\xA9", true, false},
+        {"beyond Latin-1", "snow \xE2\x98\x83 and keys \xF0\x9F\x8E\xB9", false, false},
+        {"line breaks of each kind", "one\ntwo\r\nthree\rfour\n", true, true},
+        {"line breaks beside Latin-1", "caf\xC3\xA9\nna\xC3\xAFve\r", true, false},
+        {"line breaks beyond Latin-1", "\xE2\x98\x83\r\n\xE2\x98\x83", false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        gtkText(c.text);
+        const Answers theirs = readTargets();
+        const std::vector<std::string> theirTargets = targetList();
+        gtk.reset();
+        ourText(c.text);
+        const Answers ours = readTargets();
+        EXPECT_EQ(ours.at("UTF8_STRING"), std::optional<std::string>(c.text));
+        for (const char* target : {"UTF8_STRING", "text/plain;charset=utf-8", "text/plain"})
+            EXPECT_EQ(ours.at(target), theirs.at(target)) << target;
+        for (const char* target : {"STRING", "TEXT"}) {
+            const std::optional<std::string> expected = c.latin1Fits ? theirs.at(target) : std::nullopt;
+            EXPECT_EQ(ours.at(target), expected) << target << (c.latin1Fits ? "" : " is refused");
+        }
+        ASSERT_TRUE(ours.at("text/plain").has_value());
+        EXPECT_TRUE(std::all_of(ours.at("text/plain")->begin(), ours.at("text/plain")->end(),
+                                [](char ch) { return static_cast<unsigned char>(ch) < 0x80; }))
+            << "text/plain is ASCII";
+        if (std::string(c.name) == "Latin-1") {
+            EXPECT_EQ(ours.at("STRING"), latin1({'G', 'r', 0xFC, 0xDF, 'e', ',', ' ', 'c', 'a', 'f', 0xE9}));
+        }
+        // Every target we name is one GTK names too, ICCCM's among them.
+        const std::vector<std::string> ourTargets = targetList();
+        for (const char* required : {"TARGETS", "TIMESTAMP", "MULTIPLE"})
+            EXPECT_TRUE(std::binary_search(ourTargets.begin(), ourTargets.end(), required)) << required;
+        for (const std::string& target : ourTargets)
+            EXPECT_TRUE(std::binary_search(theirTargets.begin(), theirTargets.end(), target)) << target;
+    }
+}
+
+// TIMESTAMP is the time we took the clipboard: a time of the server, as
+// GTK's is, and a later copy's is later.
+TEST_F(ClipboardTargetsConcurrent, TimestampIsTheServerTimeOfTheCopy) {
+    gtkText("gtk");
+    const std::optional<unsigned long> theirs = requester.timestamp();
+    gtk.reset();
+    ourText("first");
+    const std::optional<unsigned long> first = requester.timestamp();
+    ourText("second");
+    const std::optional<unsigned long> second = requester.timestamp();
+    ASSERT_TRUE(theirs.has_value()) << "GTK answers TIMESTAMP";
+    ASSERT_TRUE(first.has_value()) << "so do we";
+    ASSERT_TRUE(second.has_value());
+    EXPECT_GE(*first, *theirs) << "a copy after GTK's has a later time";
+    EXPECT_GE(*second, *first);
+}
+
+// MULTIPLE answers each pair in one request; a target that cannot be given
+// gets None in its pair. A GTK entry answers the same.
+TEST_F(ClipboardTargetsConcurrent, MultipleAnswersEveryPairAsAGtkEntryDoes) {
+    const std::string text = "Gr\xC3\xBC\xC3\x9F" "e";
+    const std::vector<std::pair<const char*, const char*>> asked = {
+        {"UTF8_STRING", "ZR_TEST_ONE"}, {"STRING", "ZR_TEST_TWO"}, {"image/png", "ZR_TEST_THREE"}};
+    gtkText(text);
+    const std::vector<std::string> theirs = requester.multiple(asked);
+    gtk.reset();
+    ourText(text);
+    const std::vector<std::string> ours = requester.multiple(asked);
+    EXPECT_EQ(ours, (std::vector<std::string>{"UTF8_STRING=" + text, "STRING=" + latin1({'G', 'r', 0xFC, 0xDF, 'e'}),
+                                              "image/png refused"}));
+    EXPECT_EQ(ours, theirs);
+}
+
+TEST(ClipboardOffer, TextThatIsNoUtf8IsHandedOnWithReplacementCharacters) {
+    struct Case {
+        std::string bytes;
+        std::string utf8;
+    };
+    const Case cases[] = {
+        {"n\xE9" "e", "n\xEF\xBF\xBD" "e"},
+        {"cut \xE2\x98", "cut \xEF\xBF\xBD\xEF\xBF\xBD"},
+        {"whole \xE2\x98\x83", "whole \xE2\x98\x83"},
+        {"\xEF\xBF\xBF stays", "\xEF\xBF\xBF stays"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(validUtf8Of(c.bytes), c.utf8);
+        const std::vector<ClipboardOffer> offers = textOffers(c.bytes);
+        ASSERT_FALSE(offers.empty());
+        EXPECT_EQ(*offers.front().bytes, c.utf8) << offers.front().target;
+    }
+}
+
+} // namespace
+} // namespace detached

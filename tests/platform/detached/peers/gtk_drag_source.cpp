@@ -1,0 +1,77 @@
+// A GTK 3 window that drags the file URIs listed in the file named by its
+// first argument (one a line) as text/uri-list, the way a file manager
+// built on GTK does: the drag starts when the mouse is pressed on the
+// window and moved, so a test starts it through XTest. The window sits at
+// the place the next two arguments give. It prints "ready" once shown,
+// "action N" each time the target's answer changes the drag's action (a
+// GdkDragAction: 2 is copy), and "dropped 1" or "dropped 0" when the drag
+// ends, as the target finished it.
+#include <gtk/gtk.h>
+
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+
+namespace {
+
+gchar** uris = nullptr;
+gboolean failed = FALSE;
+
+void giveData(GtkWidget*, GdkDragContext*, GtkSelectionData* data, guint, guint, gpointer) {
+    gtk_selection_data_set_uris(data, uris);
+}
+
+gboolean dragFailed(GtkWidget*, GdkDragContext*, GtkDragResult, gpointer) {
+    failed = TRUE;
+    return FALSE;
+}
+
+// The target's XdndFinished says whether it took the drop.
+void dragEnded(GtkWidget*, GdkDragContext* context, gpointer) {
+    printf("dropped %d\n", !failed && gdk_drag_drop_succeeded(context) ? 1 : 0);
+    fflush(stdout);
+    failed = FALSE;
+}
+
+void actionChanged(GdkDragContext*, GdkDragAction action, gpointer) {
+    printf("action %d\n", int(action));
+    fflush(stdout);
+}
+
+void dragBegan(GtkWidget*, GdkDragContext* context, gpointer) {
+    g_signal_connect(context, "action-changed", G_CALLBACK(actionChanged), nullptr);
+}
+
+gboolean shown(GtkWidget*, GdkEvent*, gpointer) {
+    printf("ready\n");
+    fflush(stdout);
+    return FALSE;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    gtk_init(&argc, &argv);
+    if (argc != 4) return 2;
+    gchar* text = nullptr;
+    if (!g_file_get_contents(argv[1], &text, nullptr, nullptr)) return 1;
+    uris = g_strsplit(g_strchomp(text), "\n", -1);
+    g_free(text);
+
+    GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+    gtk_window_set_default_size(GTK_WINDOW(window), 120, 120);
+    gtk_window_move(GTK_WINDOW(window), atoi(argv[2]), atoi(argv[3]));
+    GtkWidget* area = gtk_event_box_new();
+    gtk_container_add(GTK_CONTAINER(window), area);
+    GtkTargetEntry uriList = {const_cast<gchar*>("text/uri-list"), 0, 0};
+    gtk_drag_source_set(area, GDK_BUTTON1_MASK, &uriList, 1, GDK_ACTION_COPY);
+    g_signal_connect(area, "drag-data-get", G_CALLBACK(giveData), nullptr);
+    g_signal_connect(area, "drag-begin", G_CALLBACK(dragBegan), nullptr);
+    g_signal_connect(area, "drag-failed", G_CALLBACK(dragFailed), nullptr);
+    g_signal_connect(area, "drag-end", G_CALLBACK(dragEnded), nullptr);
+    g_signal_connect(window, "map-event", G_CALLBACK(shown), nullptr);
+    gtk_widget_show_all(window);
+    gtk_main();
+    g_strfreev(uris);
+    return 0;
+}

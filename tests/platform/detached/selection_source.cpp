@@ -1,0 +1,129 @@
+#include "selection_source.h"
+
+#include <poll.h>
+
+#include <algorithm>
+
+#include <X11/Xatom.h>
+
+namespace detached::test {
+
+SelectionSource::SelectionSource(const char* displayName, const char* selectionName, Answer answer,
+                                 std::string bytes, const char* typeName)
+    : display(XOpenDisplay(displayName)), how(answer), data(std::move(bytes)) {
+    window = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 1, 1, 0, 0, 0);
+    selection = XInternAtom(display, selectionName, False);
+    type = XInternAtom(display, typeName, False);
+    incr = XInternAtom(display, "INCR", False);
+    XSetSelectionOwner(display, selection, window, CurrentTime);
+    XSync(display, False);
+    thread = std::thread([this] { serve(); });
+}
+
+SelectionSource::~SelectionSource() {
+    stop = true;
+    thread.join();
+    if (display) {
+        XDestroyWindow(display, window);
+        XCloseDisplay(display);
+    }
+}
+
+void SelectionSource::serve() {
+    pollfd connection{ConnectionNumber(display), POLLIN, 0};
+    while (!stop) {
+        if (XPending(display) == 0) {
+            ::poll(&connection, 1, 20);
+            continue;
+        }
+        XEvent event;
+        XNextEvent(display, &event);
+        if (event.type == SelectionRequest)
+            answer(event.xselectionrequest);
+        else if (event.type == PropertyNotify && event.xproperty.state == PropertyDelete && sending &&
+                 event.xproperty.window == requestor && event.xproperty.atom == property)
+            sendChunk();
+        if (how == Answer::DiesMidIncr && sent >= 3 * kChunkBytes) {
+            // As a program killed mid-transfer: the server cleans up after it.
+            XCloseDisplay(display);
+            display = nullptr;
+            return;
+        }
+    }
+}
+
+void SelectionSource::notify(const XSelectionRequestEvent& request, Atom answered) {
+    XEvent reply{};
+    reply.xselection.type = SelectionNotify;
+    reply.xselection.requestor = request.requestor;
+    reply.xselection.selection = request.selection;
+    reply.xselection.target = request.target;
+    reply.xselection.property = answered;
+    reply.xselection.time = request.time;
+    XSendEvent(display, request.requestor, False, NoEventMask, &reply);
+    XFlush(display);
+}
+
+void SelectionSource::answer(const XSelectionRequestEvent& request) {
+    ++requestCount;
+    const auto* bytes = reinterpret_cast<const unsigned char*>(data.data());
+    if (request.target == XInternAtom(display, "TARGETS", False)) {
+        const Atom offered[] = {XInternAtom(display, "TARGETS", False), type};
+        XChangeProperty(display, request.requestor, request.property, XA_ATOM, 32, PropModeReplace,
+                        reinterpret_cast<const unsigned char*>(offered), 2);
+        notify(request, request.property);
+        return;
+    }
+    switch (how) {
+    case Answer::Never: return;
+    case Answer::NoiseFirst:
+        for (int i = 0; i < kSlowSteps && !stop; ++i) {
+            XSelectionRequestEvent other = request;
+            other.target = XA_PRIMARY;  // names another target: no answer
+            notify(other, 0);
+            std::this_thread::sleep_for(kStepPause);
+        }
+        [[fallthrough]];
+    case Answer::AtOnce:
+        XChangeProperty(display, request.requestor, request.property, type, 8, PropModeReplace, bytes, int(data.size()));
+        notify(request, request.property);
+        return;
+    case Answer::InPieces:
+        XChangeProperty(display, request.requestor, request.property, type, 8, PropModeReplace, bytes, 0);
+        for (size_t at = 0; at < data.size(); at += kChunkBytes)
+            XChangeProperty(display, request.requestor, request.property, type, 8, PropModeAppend, bytes + at,
+                            int(std::min(kChunkBytes, data.size() - at)));
+        notify(request, request.property);
+        return;
+    case Answer::Incr:
+    case Answer::Trickle:
+    case Answer::DiesMidIncr:
+    case Answer::IncrForever: {
+        XSelectInput(display, request.requestor, PropertyChangeMask);
+        const long size = long(data.size());
+        XChangeProperty(display, request.requestor, request.property, incr, 32, PropModeReplace,
+                        reinterpret_cast<const unsigned char*>(&size), 1);
+        requestor = request.requestor;
+        property = request.property;
+        sent = 0;
+        sending = true;
+        notify(request, request.property);
+        return;
+    }
+    }
+}
+
+void SelectionSource::sendChunk() {
+    const size_t at = how == Answer::IncrForever ? sent % std::max<size_t>(data.size(), 1) : sent;
+    const size_t chunk = how == Answer::Trickle ? 1 : kChunkBytes;
+    if (how == Answer::Trickle)
+        std::this_thread::sleep_for(kStepPause);
+    const size_t size = std::min(chunk, data.size() - std::min(at, data.size()));
+    XChangeProperty(display, requestor, property, type, 8, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(data.data() + at), int(size));
+    sent += size;
+    sending = size > 0;
+    XFlush(display);
+}
+
+} // namespace detached::test
