@@ -47,8 +47,9 @@ public:
     // The client whose ports are kept, set before it is activated. The
     // notices are made room for at the size of names its server reports.
     void attach(jack_client_t* client);
-    // The client is closed: links undone with it and never settled are
-    // forgotten, the notices not read are dropped.
+    // The client is closed: the notices not read yet are taken as they
+    // came, then the undos that no word of their peer going followed are
+    // settled as of the last word heard (the server's end, where it went).
     void detach();
 
     // The program's own link, as jack_connect answers (EEXIST: there already).
@@ -70,9 +71,23 @@ public:
 
     // The program ends and follow() is called no more (any thread then):
     // reads the notices as they come until no undo of a remembered link is
-    // left to count, kEndWaitMs at most, without calling libjack.
+    // left to count, kEndWaitMs at most, asking the server for nothing.
     void settleBeforeEnd();
     static constexpr int64_t kEndWaitMs = 2 * PortLinkMemory::kSettleMs;
+
+    // Every decision goes by when the server's word came, not by when it
+    // was read: the memory is asked about the time up to which all that
+    // the server said has been read (any thread).
+    int64_t heardUntilMs() const { return heardMs.load(); }
+    // The server went away (any thread, its shutdown callback too): it
+    // says nothing after now.
+    void serverEnded();
+    // Milliseconds on a steady clock, for the notices' times and every
+    // wait here; tests replace it (null: the steady clock). Any thread.
+    void setClock(int64_t (*nowMs)()) { clock.store(nowMs); }
+    int64_t nowMs() const;
+    // The notices heard so far, read or not (any thread): tests wait on it.
+    uint64_t noticesHeard() const { return head.load(); }
 
     // A program that links its own ports as it starts (a recorder) is let
     // do so first: one that finds its link made already may give up.
@@ -135,8 +150,8 @@ private:
     void check(Check const& undo, int64_t nowMs);
     void undoAgain(Check const& undo, int64_t nowMs);
     void settleProbes(int64_t nowMs);
-    void take(uint64_t slot, int64_t nowMs);
-    // True when ports came or went.
+    void take(uint64_t slot);
+    // Reads what was heard by `nowMs`; true when ports came or went.
     bool takeHeard(int64_t nowMs);
     void restoreTo(jack_port_id_t peerId);
     void restoreLinksOf(std::string const& port);
@@ -166,6 +181,10 @@ private:
     std::atomic<uint64_t> head{0}; // written by the notification thread
     std::atomic<uint64_t> tail{0}; // read by the JACK call thread
     std::atomic<bool> lost{false};  // a notice found the ring full
+    std::atomic<int64_t (*)()> clock{nullptr};
+    std::atomic<int64_t> heardMs{0};
+    std::atomic<int64_t> endedMs{0}; // when the server went away, 0 while it runs
+    bool listensOnly = false;        // the client closes or the program ends: nothing is asked of the server
 };
 
 } // namespace zr
