@@ -323,10 +323,11 @@ CallHold::~CallHold() {
     std::filesystem::remove(path + ".held", ec);
 }
 
-void CallHold::arm(char const* function) {
+void CallHold::arm(char const* function, long ms) {
     {
         std::ofstream out(path + ".new");
         out << function;
+        if (ms >= 0) out << ' ' << ms;
     }
     std::rename((path + ".new").c_str(), path.c_str());
     ++armed;

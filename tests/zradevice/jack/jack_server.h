@@ -202,8 +202,9 @@ public:
     ~CallHold();
     std::string env() const { return "ZRTEST_JACK_CALL_HOLD=" + path; }
     // The next call of `function` (jack_client_open, jack_activate,
-    // jack_get_ports, jack_connect or jack_client_close) never returns.
-    void arm(char const* function);
+    // jack_get_ports, jack_connect or jack_client_close) never returns, or
+    // goes on after `ms` where that is not negative.
+    void arm(char const* function, long ms = -1);
     // Waits (bounded) until the call armed has been taken.
     bool taken() const;
 

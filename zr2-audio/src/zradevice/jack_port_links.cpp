@@ -213,19 +213,24 @@ bool JackPortLinks::clientHasLinks(std::string const& portName) const {
 
 // A program that stops its engine takes every link of its ports at once;
 // while one of them is left, it runs. Else the link is made again to tell.
-void JackPortLinks::check(Check const& undo, int64_t nowMs) {
+void JackPortLinks::check(Check const& undo, int64_t readMs) {
     jack_client_t* c = client.load();
-    if (!kept.settlingFor(undo.port, nowMs, undo.peer)) return;
+    if (!kept.settlingFor(undo.port, readMs, undo.peer)) return;
     jack_port_t* ours = ownPort(undo.port);
     std::string const& peer = undo.peer[0];
     if (!ours || !jack_port_by_name(c, peer.c_str()) || clientHasLinks(peer)) return;
+    int64_t const asked = nowMs();
     if (connect(ours, peer) != 0) return;
+    int64_t const answered = nowMs();
     if (jack_port_connected_to(ours, peer.c_str())) {
-        undoAgain(undo, nowMs);
+        undoAgain(undo, answered);
         return;
     }
     takeExpected(undo.port, peer, true); // its word tells
-    int64_t const decide = std::max(undo.heardMs + kProbeDecideMs, nowMs + kProbeDecideMs - kProbeDelayMs);
+    // A server slow to answer the request is as slow to make the link.
+    int64_t const wait = std::max(kProbeDecideMs - kProbeDelayMs, kProbeRoundTrips * (answered - asked));
+    int64_t const decide = std::max(undo.heardMs + kProbeDecideMs, answered + wait);
+    kept.awaitAnswer(undo.port, undo.peer, decide);
     probing.push_back({undo, decide});
 }
 
@@ -333,6 +338,7 @@ void JackPortLinks::settleBeforeEnd() {
     for (;;) {
         int64_t const now = nowMs();
         takeHeard(now);
+        settleProbes(now);
         if (!kept.settling(now) || now >= until) return;
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }

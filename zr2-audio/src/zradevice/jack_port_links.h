@@ -31,9 +31,11 @@ namespace zr {
 // holds no link at all is checked by linking again, kProbeDelayMs after
 // it (a program that quits stops its engine and closes at once, and a link
 // asked for as its port goes can cost PipeWire's libjack the client): a
-// link the server makes by kProbeDecideMs after the undo is undone again
-// (the user's undo stands); one it does not make waits for the other
-// program's engine, and the link is kept.
+// link the server makes in time is undone again (the user's undo stands);
+// one it does not make waits for the other program's engine, and the link
+// is kept. In time is by kProbeDecideMs after the undo, or later where the
+// server is slow to answer the request: a busy server is as slow to make
+// the link.
 class JackPortLinks {
 public:
     JackPortLinks();
@@ -97,10 +99,13 @@ public:
     static constexpr int64_t kExpectedWaitMs = 5000;
     // When an undo on PipeWire is checked, and by when the link made again
     // to tell must be made for the other program to be taken as running:
-    // one made later is its engine running again. An engine that stops and
-    // runs again within kProbeDecideMs is taken for the user's undo.
+    // kProbeDecideMs after the undo at least, and kProbeRoundTrips times as
+    // long as the server took to answer the request for it. One made later
+    // is its engine running again. An engine that stops and runs again
+    // within that time is taken for the user's undo.
     static constexpr int64_t kProbeDelayMs = 50;
     static constexpr int64_t kProbeDecideMs = 175;
+    static constexpr int64_t kProbeRoundTrips = 4;
 
     // The client's notification thread (its port connect and port
     // registration callbacks): copies only, no allocation and no lock. A
