@@ -32,6 +32,7 @@ public:
     bool start(unsigned periodFrames = 256, unsigned playbackPorts = 2);
     void stop();
     bool running() const { return pid > 0; }
+    pid_t processId() const { return pid; }
     std::string const& name() const { return serverName; }
     // Servers this process has named so far.
     static int named();
