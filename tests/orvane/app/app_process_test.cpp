@@ -25,38 +25,6 @@
 namespace orvane::e2e {
 namespace {
 
-bool processGone(pid_t pid) { return ::kill(pid, 0) != 0 && errno == ESRCH; }
-
-TEST(AppProcessLifetime, AProgramEndsWithTheTestProcessThatStartedIt) {
-    detached::test::XServer::shared(); // started here, not in the process that dies
-    ScratchFolder scratch("lifetime");
-    int report[2];
-    ASSERT_EQ(::pipe(report), 0);
-    const pid_t test = ::fork();
-    ASSERT_GE(test, 0);
-    if (test == 0) {
-        // A test process that dies without a word, as one that crashed.
-        ::close(report[0]);
-        AppProcess program(std::vector<std::string>{"sleep", "600"}, {}, scratch.path() + "/sleep.log");
-        const pid_t started = program.processId();
-        if (::write(report[1], &started, sizeof started) != ssize_t(sizeof started)) ::_exit(1);
-        ::_exit(0);
-    }
-    ::close(report[1]);
-    pid_t program = -1;
-    const bool told = ::read(report[0], &program, sizeof program) == ssize_t(sizeof program);
-    ::close(report[0]);
-    ::waitpid(test, nullptr, 0);
-    ASSERT_TRUE(told && program > 0);
-    bool gone = false;
-    for (int i = 0; i < 1000 && !gone; ++i) {
-        gone = processGone(program);
-        if (!gone) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    EXPECT_TRUE(gone) << "the program outlived the process that started it";
-    if (!gone) ::kill(program, SIGKILL);
-}
-
 // Waits (bounded) until the thread `tid` of this process is gone for good:
 // the kernel has done all it does at a thread's end by then.
 bool threadGone(pid_t tid) {
@@ -129,7 +97,59 @@ pid_t startJackd(const std::string&) {
     return server->start() ? server->processId() : -1;
 }
 
-TEST(AppProcessLifetime, EveryHelperEndsWithATestProcessThatIsKilled) {
+// Runs `start` in a test process of its own that then dies: at its own
+// hand, as one that crashed, or killed, as the runner kills one at its
+// time limit. True when the helper started, stayed up while that process
+// lived, and ended after it (bounded). This process takes in what that
+// one leaves, so a helper that ends is reaped here.
+bool endsWithItsTestProcess(StartHelper start, bool killed) {
+    ScratchFolder scratch("lifetime");
+    int report[2];
+    if (::pipe(report) != 0) return false;
+    const pid_t test = ::fork();
+    if (test < 0) return false;
+    if (test == 0) {
+        ::close(report[0]);
+        const pid_t started = start(scratch.path());
+        if (::write(report[1], &started, sizeof started) != ssize_t(sizeof started)) ::_exit(1);
+        if (!killed) ::_exit(0);
+        for (;;) ::pause();
+    }
+    ::close(report[1]);
+    pid_t helper = -1;
+    const bool told = ::read(report[0], &helper, sizeof helper) == ssize_t(sizeof helper);
+    ::close(report[0]);
+    if (killed) ::kill(test, SIGKILL);
+    ::waitpid(test, nullptr, 0);
+    if (!told || helper <= 0) {
+        ADD_FAILURE() << "the helper did not start, or did not stay up while its test process lived";
+        return false;
+    }
+    for (int i = 0; i < 1000; ++i) {
+        if (::waitpid(helper, nullptr, WNOHANG) == helper) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ::kill(helper, SIGKILL);
+    return false;
+}
+
+// The test support's own servers start in this process, not in the one
+// that dies.
+struct AppProcessLifetime : ::testing::Test {
+    void SetUp() override {
+        detached::test::XServer::shared();
+        zrtest::ownShm(); // jackd's files out of other tests' sight, where it can be
+        ASSERT_EQ(::prctl(PR_SET_CHILD_SUBREAPER, 1), 0);
+    }
+    void TearDown() override { ::prctl(PR_SET_CHILD_SUBREAPER, 0); }
+};
+
+TEST_F(AppProcessLifetime, AProgramEndsWithTheTestProcessThatStartedIt) {
+    // A test process that dies without a word, as one that crashed.
+    EXPECT_TRUE(endsWithItsTestProcess(&startProgram, false)) << "the program outlived the process that started it";
+}
+
+TEST_F(AppProcessLifetime, EveryHelperEndsWithATestProcessThatIsKilled) {
     struct Case {
         const char* what;
         StartHelper start;
@@ -141,39 +161,10 @@ TEST(AppProcessLifetime, EveryHelperEndsWithATestProcessThatIsKilled) {
         {"a program on the X server", &startPeerOnTheXServer},
         {"jackd", &startJackd},
     };
-    detached::test::XServer::shared(); // started here, not in the process that dies
-    zrtest::ownShm();                   // jackd's files out of other tests' sight, where it can be
-    ASSERT_EQ(::prctl(PR_SET_CHILD_SUBREAPER, 1), 0);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        ScratchFolder scratch("lifetime");
-        int report[2];
-        ASSERT_EQ(::pipe(report), 0);
-        const pid_t test = ::fork();
-        ASSERT_GE(test, 0);
-        if (test == 0) {
-            ::close(report[0]);
-            const pid_t started = c.start(scratch.path());
-            if (::write(report[1], &started, sizeof started) != ssize_t(sizeof started)) ::_exit(1);
-            for (;;) ::pause(); // until killed
-        }
-        ::close(report[1]);
-        pid_t helper = -1;
-        const bool told = ::read(report[0], &helper, sizeof helper) == ssize_t(sizeof helper);
-        ::close(report[0]);
-        ::kill(test, SIGKILL);
-        ::waitpid(test, nullptr, 0);
-        ASSERT_TRUE(told && helper > 0) << "the helper started and stayed up while the test process lived";
-        // Orphaned, the helper is this process's child now.
-        bool gone = false;
-        for (int i = 0; i < 1000 && !gone; ++i) {
-            gone = ::waitpid(helper, nullptr, WNOHANG) == helper;
-            if (!gone) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-        EXPECT_TRUE(gone) << "the helper outlived the process that started it";
-        if (!gone) ::kill(helper, SIGKILL);
+        EXPECT_TRUE(endsWithItsTestProcess(c.start, true)) << "the helper outlived the process that started it";
     }
-    ::prctl(PR_SET_CHILD_SUBREAPER, 0);
 }
 
 } // namespace

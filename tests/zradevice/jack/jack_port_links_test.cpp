@@ -100,27 +100,28 @@ protected:
 // of the source going came within half a second and the server said
 // anything for that long.
 TEST_F(JackPortLinksReadLate, AnUndoIsJudgedByWhenTheServersWordCameNotWhenItWasRead) {
-    enum class End { Read, Close, CloseSoon, ServerEndsSoon };
     struct Case {
         char const* what;
         bool usersLink;
         bool undoReadAtOnce;
-        bool sourceEnds;
-        End end;
+        bool sourceEnds;   // 100 ms after the undo
+        int64_t serverEnds; // after the undo (0: it stays)
+        bool closes;       // else the notices are read
+        int64_t endAfter;  // the undo
         bool counts;
     };
     Case const cases[] = {
-        {"the user's link, its source ends after the undo was read", true, true, true, End::Read, false},
-        {"the user's link, its source stays", true, true, false, End::Read, true},
-        {"the user's link, all read late, its source ends", true, false, true, End::Read, false},
-        {"the user's link, the client closes with the undo unread", true, false, false, End::Close, true},
-        {"the user's link, the client closes with the undo and the end unread", true, false, true, End::Close,
+        {"the user's link, its source ends after the undo was read", true, true, true, 0, false, 1000, false},
+        {"the user's link, its source stays", true, true, false, 0, false, 1000, true},
+        {"the user's link, all read late, its source ends", true, false, true, 0, false, 1000, false},
+        {"the user's link, the client closes with the undo unread", true, false, false, 0, true, 1000, true},
+        {"the user's link, the client closes with the undo and the end unread", true, false, true, 0, true, 1000,
          false},
-        {"the user's link, the client closes right after the undo", true, true, false, End::CloseSoon, false},
-        {"the user's link, the server goes right after the undo", true, true, false, End::ServerEndsSoon, false},
-        {"the program's link, its source ends after the undo was read", false, true, true, End::Read, false},
-        {"the program's link, its source stays", false, true, false, End::Read, true},
-        {"the program's link, the client closes with the undo unread", false, false, false, End::Close, true},
+        {"the user's link, the client closes right after the undo", true, true, false, 0, true, 100, false},
+        {"the user's link, the server goes right after the undo", true, true, false, 100, true, 1000, false},
+        {"the program's link, its source ends after the undo was read", false, true, true, 0, false, 1000, false},
+        {"the program's link, its source stays", false, true, false, 0, false, 1000, true},
+        {"the program's link, the client closes with the undo unread", false, false, false, 0, true, 1000, true},
     };
     int64_t start = 1000;
     for (Case const& c : cases) {
@@ -146,26 +147,13 @@ TEST_F(JackPortLinksReadLate, AnUndoIsJudgedByWhenTheServersWordCameNotWhenItWas
             gNowMs = start + 100;
             closeSource();
         }
-        switch (c.end) {
-        case End::Read:
-            gNowMs = start + 1000;
-            links.follow();
-            break;
-        case End::Close:
-            gNowMs = start + 1000;
-            links.detach();
-            break;
-        case End::CloseSoon:
-            gNowMs = start + 100;
-            links.detach();
-            break;
-        case End::ServerEndsSoon:
-            gNowMs = start + 100;
+        if (c.serverEnds > 0) {
+            gNowMs = start + c.serverEnds;
             links.serverEnded();
-            gNowMs = start + 1000;
-            links.detach();
-            break;
         }
+        gNowMs = start + c.endAfter;
+        if (c.closes) links.detach();
+        else links.follow();
         int64_t const judged = links.heardUntilMs();
         EXPECT_EQ(links.memory().declined("midi_in", judged), c.counts);
         EXPECT_EQ(links.memory().remembers("midi_in"), c.usersLink && !c.counts);
@@ -173,7 +161,7 @@ TEST_F(JackPortLinksReadLate, AnUndoIsJudgedByWhenTheServersWordCameNotWhenItWas
         bool const saved = !kept.empty() && !kept[0].leftEmpty();
         EXPECT_EQ(saved, c.usersLink && !c.counts) << "what is saved";
 
-        if (c.end != End::Read) links.attach(client);
+        if (c.closes) links.attach(client);
         closeSource();
         links.follow();
     }
