@@ -226,6 +226,11 @@ function(zr_bench name)
   endforeach()
   add_executable(${name} ${A_UNPARSED_ARGUMENTS})
   target_link_libraries(${name} PRIVATE zr_options ${A_LIBS})
+  # A bench that starts the tests' servers starts them as the tests do.
+  if(A_UNPARSED_ARGUMENTS MATCHES "/tests/")
+    target_sources(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests/support/tied_child.cpp)
+    target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
+  endif()
   set_property(GLOBAL APPEND PROPERTY ZR_BENCHES ${name})
 endfunction()
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "support/tied_child.h"
+
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -11,7 +13,6 @@
 #include <sched.h>
 #include <string>
 #include <sys/mount.h>
-#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/statfs.h>
 #include <sys/wait.h>
@@ -167,19 +168,18 @@ private:
         const std::string backing = scratch_ + "/backing";
         std::error_code ignored;
         std::filesystem::create_directories(backing, ignored);
-        fuse_ = ::fork();
-        if (fuse_ == 0) {
-            // Ends with the test, however it ends.
-            ::prctl(PR_SET_PDEATHSIG, SIGTERM);
-            // The mount point may hold what the test made before.
-            // Mounted by root, bindfs lets other users in unless told not to.
-            if (othersMayEnter_)
-                ::execlp("bindfs", "bindfs", "-f", "-o", "nonempty", backing.c_str(), at_.c_str(), (char*)nullptr);
-            else
-                ::execlp("bindfs", "bindfs", "-f", "-o", "nonempty", "--no-allow-other", backing.c_str(), at_.c_str(),
-                         (char*)nullptr);
-            ::_exit(127);
-        }
+        // Ends with the test, however it ends. The mount point may hold what
+        // the test made before. Mounted by root, bindfs lets other users in
+        // unless told not to.
+        ChildSpec bindfs;
+        bindfs.args = {"bindfs", "-f", "-o", "nonempty"};
+        if (!othersMayEnter_) bindfs.args.push_back("--no-allow-other");
+        bindfs.args.insert(bindfs.args.end(), {backing, at_});
+        bindfs.env = environmentWith({});
+        bindfs.out.fd = 1; // its word on a failed mount reaches the test's output
+        bindfs.err.fd = 2;
+        bindfs.deathSignal = SIGTERM;
+        fuse_ = spawnTiedChild(bindfs);
         if (fuse_ < 0) return fail("fork: " + std::string(std::strerror(errno)));
         const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
         while (std::chrono::steady_clock::now() < until) {

@@ -175,18 +175,24 @@ TEST(PortLinkMemory, AnUndoOfALinkTheUserNeverMadeCountsOnlyAsDeclined) {
 
 // What the server shows of an undo that still settles decides it at once:
 // the other program stopped its engine (kept, made again, never counted
-// as declined), or it runs on (counted now, saved as forgotten).
+// as declined), or it runs on (counted now, saved as forgotten). While its
+// answer is awaited, the undo waits for it, past the half second too.
 TEST(PortLinkMemory, AnUndoIsDecidedAtOnceByWhatTheServerShows) {
     struct Case {
         char const* what;
         bool userMade;
         bool stopped;
+        int64_t answerAfterMs;
     };
+    int64_t const slow = 3 * PortLinkMemory::kSettleMs;
     Case const cases[] = {
-        {"the user's link, its program stopped its engine", true, true},
-        {"the user's link, its program runs on", true, false},
-        {"the program's own link, its source stopped its engine", false, true},
-        {"the program's own link, its source runs on", false, false},
+        {"the user's link, its program stopped its engine", true, true, 1},
+        {"the user's link, its program runs on", true, false, 1},
+        {"the program's own link, its source stopped its engine", false, true, 1},
+        {"the program's own link, its source runs on", false, false, 1},
+        {"the user's link, a slow server says its program stopped", true, true, slow},
+        {"the user's link, a slow server says its program runs on", true, false, slow},
+        {"the program's own link, a slow server says its source stopped", false, true, slow},
     };
     for (Case const& c : cases) {
         SCOPED_TRACE(c.what);
@@ -195,11 +201,16 @@ TEST(PortLinkMemory, AnUndoIsDecidedAtOnceByWhatTheServerShows) {
         memory.undone("midi_in", {"kbd:out"}, 7, 1000, true);
         EXPECT_TRUE(memory.settlingFor("midi_in", 1000, {"kbd:out"}));
         EXPECT_FALSE(memory.settlingFor("midi_in", 1000, {"seq:out"})) << "another peer";
-        uint64_t const before = memory.changes(1001);
-        if (c.stopped) memory.peerStopped("midi_in", {"kbd:out", "alsa:Keys"}, 1001);
-        else memory.undoStands("midi_in", {"kbd:out"}, 1001);
-        EXPECT_FALSE(memory.settlingFor("midi_in", 1001));
-        int64_t const later = 1000 + 10 * PortLinkMemory::kSettleMs;
+        int64_t const answered = 1000 + c.answerAfterMs;
+        memory.awaitAnswer("midi_in", {"kbd:out"}, answered);
+        EXPECT_TRUE(memory.settlingFor("midi_in", answered - 1)) << "awaits the answer";
+        EXPECT_FALSE(memory.declined("midi_in", answered - 1));
+        EXPECT_EQ(memory.settling(answered - 1), c.userMade);
+        uint64_t const before = memory.changes(answered);
+        if (c.stopped) memory.peerStopped("midi_in", {"kbd:out", "alsa:Keys"}, answered);
+        else memory.undoStands("midi_in", {"kbd:out"}, answered);
+        EXPECT_FALSE(memory.settlingFor("midi_in", answered));
+        int64_t const later = answered + 10 * PortLinkMemory::kSettleMs;
         EXPECT_EQ(memory.remembers("midi_in"), c.userMade && c.stopped);
         EXPECT_EQ(memory.declined("midi_in", later), !c.stopped);
         std::vector<PortLink> const kept = memory.links(later);
@@ -208,7 +219,7 @@ TEST(PortLinkMemory, AnUndoIsDecidedAtOnceByWhatTheServerShows) {
             EXPECT_EQ(memory.changes(later), before) << "nothing new to save";
         } else {
             EXPECT_EQ(kept, (std::vector<PortLink>{{"midi_in", {}}})) << "the input left empty, at once";
-            EXPECT_NE(memory.changes(1001), before);
+            EXPECT_NE(memory.changes(answered), before);
         }
     }
 }

@@ -1,14 +1,15 @@
 #include "app_process.h"
 
+#include "support/tied_child.h"
 #include "x_server.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <signal.h>
-#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
@@ -20,7 +21,6 @@
 #include <thread>
 #include <vector>
 
-extern char** environ;
 
 namespace orvane::e2e {
 
@@ -120,42 +120,26 @@ AppProcess::AppProcess(std::vector<std::string> args, const std::vector<std::str
 
 void AppProcess::spawn(std::vector<std::string> args, const std::vector<std::string>& env) {
     if (displayName.empty()) displayName = detached::test::XServer::shared().display();
-    auto nameOf = [](std::string_view entry) { return entry.substr(0, entry.find('=')); };
-    auto given = [&](std::string_view entry) {
-        for (const std::string& e : env)
-            if (nameOf(e) == nameOf(entry)) return true;
-        return false;
+    auto given = [&](const std::string& name) {
+        return std::any_of(env.begin(), env.end(), [&](const std::string& e) { return e.substr(0, e.find('=')) == name; });
     };
-    std::vector<std::string> envText = env;
-    if (const std::string display = "DISPLAY=" + displayName; !given(display)) envText.push_back(display);
-    if (!given("XDG_RUNTIME_DIR="))
+    std::vector<std::string> extra = env;
+    if (!given("DISPLAY")) extra.push_back("DISPLAY=" + displayName);
+    if (!given("XDG_RUNTIME_DIR"))
         if (const std::string runtime = runtimeFolderBeside(logPath); !runtime.empty())
-            envText.push_back("XDG_RUNTIME_DIR=" + runtime);
-    for (char** e = environ; *e != nullptr; ++e)
-        if (!given(*e)) envText.emplace_back(*e);
-    std::vector<char*> envp;
-    // A name without a value leaves the variable out.
-    for (std::string& e : envText)
-        if (e.find('=') != std::string::npos) envp.push_back(e.data());
-    envp.push_back(nullptr);
-    std::vector<char*> argv;
-    for (std::string& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-
+            extra.push_back("XDG_RUNTIME_DIR=" + runtime);
     // The program ends with the test process. A test that crashed or was
     // ended at its time limit would otherwise leave it running, joining
     // every later test's server of the same name (a few fixed names serve
     // all tests) as a program nobody asked for.
-    const pid_t parent = getpid();
-    const char* const log = logPath.c_str();
-    pid = fork();
-    if (pid != 0) return;
-    if (prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || getppid() != parent) _exit(127);
-    const int in = open("/dev/null", O_RDONLY);
-    const int out = open(log, O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    if (in < 0 || out < 0 || dup2(in, 0) < 0 || dup2(out, 1) < 0 || dup2(out, 2) < 0) _exit(127);
-    execvpe(argv[0], argv.data(), envp.data());
-    _exit(127);
+    const int out = open(logPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (out < 0) return;
+    zr::test::ChildSpec spec;
+    spec.args = std::move(args);
+    spec.env = zr::test::environmentWith(extra);
+    spec.out.fd = spec.err.fd = out;
+    pid = zr::test::spawnTiedChild(spec);
+    close(out);
 }
 
 bool AppProcess::waitForOutput(const std::string& text, int seconds) {

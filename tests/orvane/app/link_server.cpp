@@ -18,9 +18,11 @@ public:
     explicit JackdLinkServer(const std::string& folder) : LinkServer(Kind::Jackd, folder) {}
     bool start() override { return server.start(256); }
     std::string log() const override { return "jackd " + server.name(); }
-    std::unique_ptr<AppProcess> program(const std::string& home) const override {
-        return std::make_unique<AppProcess>(home, nullptr, std::vector<std::string>{env()});
+    std::unique_ptr<AppProcess> program(const std::string& home, std::vector<std::string> more) const override {
+        more.push_back(env());
+        return std::make_unique<AppProcess>(home, nullptr, more);
     }
+    bool hold(bool) const override { return false; }
     std::unique_ptr<AppProcess> launch(std::vector<std::string> args, const std::string& tag) const override {
         return std::make_unique<AppProcess>(std::move(args), std::vector<std::string>{env()},
                                             folder + "/" + tag + ".log");
@@ -38,10 +40,15 @@ public:
     std::string log() const override { return session.log(); }
     // No jackd answers at the default server's socket path, whatever other
     // tests start.
-    std::unique_ptr<AppProcess> program(const std::string& home) const override {
+    std::unique_ptr<AppProcess> program(const std::string& home, std::vector<std::string> more) const override {
         std::vector<std::string> env = session.env();
         env.push_back("JACK_DEFAULT_SERVER=" + zrtest::uniqueName("no-jackd"));
+        env.insert(env.end(), more.begin(), more.end());
         return std::make_unique<AppProcess>(home, nullptr, env, std::vector<std::string>{"pw-jack"});
+    }
+    bool hold(bool held) const override {
+        session.hold(held);
+        return true;
     }
     std::unique_ptr<AppProcess> launch(std::vector<std::string> args, const std::string& tag) const override {
         return session.launch(std::move(args), tag);

@@ -23,11 +23,16 @@ public:
     virtual ~LinkServer() = default;
     virtual bool start() = 0;
     virtual std::string log() const = 0;
-    // orvane-app on this server with its folders in `home`.
-    virtual std::unique_ptr<AppProcess> program(const std::string& home) const = 0;
+    // orvane-app on this server with its folders in `home`, `env` added.
+    virtual std::unique_ptr<AppProcess> program(const std::string& home,
+                                                std::vector<std::string> env = {}) const = 0;
     // A JACK program of the test's until it is stopped; its output in the
     // folder's `tag`.log.
     virtual std::unique_ptr<AppProcess> launch(std::vector<std::string> args, const std::string& tag) const = 0;
+
+    // The server stops answering anyone, or goes on; false where the test
+    // cannot hold it.
+    virtual bool hold(bool held) const = 0;
 
     // A JACK program run to its end (bounded): its exit status, -1 when it
     // did not end in time.

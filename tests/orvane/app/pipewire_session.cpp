@@ -5,6 +5,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <csignal>
+
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -107,6 +109,10 @@ bool PipeWireSession::start() {
     return within(std::chrono::seconds(20), [&] {
         return !wireplumber->isRunning() || findPort(ports(), sinkPort) != nullptr;
     }) && wireplumber->isRunning();
+}
+
+void PipeWireSession::hold(bool held) const {
+    if (pipewire && pipewire->isRunning()) ::kill(pipewire->processId(), held ? SIGSTOP : SIGCONT);
 }
 
 void PipeWireSession::stop() {

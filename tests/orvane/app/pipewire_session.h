@@ -42,6 +42,9 @@ public:
     bool start();
     // SIGTERM to wireplumber and pipewire (SIGKILL after 10 s).
     void stop();
+    // pipewire stops answering anyone (SIGSTOP), or goes on (SIGCONT), as
+    // a server the machine keeps waiting does.
+    void hold(bool held) const;
     // What pipewire and wireplumber wrote, for a failure's message.
     std::string log() const;
 

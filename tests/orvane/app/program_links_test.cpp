@@ -104,7 +104,7 @@ protected:
     std::string startCopy(size_t copy) {
         if (copies.size() <= copy) copies.resize(copy + 1);
         std::vector<std::string> const before = copyClients();
-        copies[copy] = server->program(home.path());
+        copies[copy] = server->program(home.path(), programEnv);
         std::string name;
         EXPECT_TRUE(within(30, [&] {
             for (const std::string& c : copyClients())
@@ -184,6 +184,7 @@ protected:
     ScratchFolder home{"program-links"};
     std::unique_ptr<LinkServer> server;
     std::vector<std::unique_ptr<AppProcess>> copies;
+    std::vector<std::string> programEnv; // added to each copy's
 };
 
 // A DAW restarts its engine (jack_deactivate, then jack_activate), or stops
@@ -337,6 +338,49 @@ TEST_P(ProgramLinks, TwoCopiesKeepTheirOwnLinks) {
     EXPECT_TRUE(within(20, [&] { return linked(first + ":out_1", "rec:in_1") && linked(first + ":out_2", "rec:in_2"); }));
     EXPECT_FALSE(linked(first + ":out_1", card(2))) << "nor the second's";
 }
+
+// The same on a server that the test keeps waiting: the program's
+// libjack calls can be held (jack_call_hold.cpp, preloaded into it).
+class ProgramLinksSlowServer : public ProgramLinks {
+protected:
+    void SetUp() override {
+        programEnv = {"LD_PRELOAD=" ZRTEST_JACK_CLOSE_HOLD_LIB, hold.env()};
+        ProgramLinks::SetUp();
+    }
+    zrtest::CallHold hold{home.path()};
+};
+
+// On PipeWire the program asks for the link again to tell the user's undo
+// from a stopped engine. Here the server is slow to make it: the
+// program's request waits a moment, and meanwhile the server stops
+// answering anyone for 0.6 s. The other program runs: the user's undo
+// stays undone, in the file too, and the link is not made again when the
+// engine restarts later. (A stopped engine beside it: ProgramLinks above.)
+TEST_P(ProgramLinksSlowServer, AnUndoStaysUndoneWhenTheServerIsSlowToTellItFromAStoppedEngine) {
+    const std::string ours = startCopy(0) + ":out_1";
+    PeerProgram rec(*server, "rec", true);
+    ASSERT_TRUE(rec.ok()) << rec.log();
+    const std::string peer = rec.port("in_1");
+    ASSERT_EQ(server->run({"jack_connect", ours, peer}), 0);
+    ASSERT_TRUE(within(20, [&] { return fileHolds(ours, peer); })) << app(0).log();
+
+    hold.arm("jack_connect", 200);
+    ASSERT_EQ(server->undo(ours, peer), 0);
+    ASSERT_TRUE(hold.taken()) << "the program links again to tell\n" << app(0).log();
+    ASSERT_TRUE(server->hold(true));
+    std::this_thread::sleep_for(std::chrono::milliseconds(600)); // the server's stall itself
+    server->hold(false);
+
+    EXPECT_TRUE(within(20, [&] { return !fileHolds(ours, peer); })) << "the undo counts\n" << app(0).log();
+    EXPECT_TRUE(within(20, [&] { return !linked(ours, peer); })) << "and stays undone";
+    stopAndRun(rec, false);
+    pastTheProgramsWindows();
+    EXPECT_FALSE(linked(ours, peer)) << "not made again when its engine restarts";
+    EXPECT_FALSE(fileHolds(ours, peer));
+}
+
+INSTANTIATE_TEST_SUITE_P(Servers, ProgramLinksSlowServer, ::testing::Values(Kind::PipeWire),
+                         [](const ::testing::TestParamInfo<Kind>&) { return "PipeWire"; });
 
 INSTANTIATE_TEST_SUITE_P(Servers, ProgramLinks, ::testing::Values(Kind::Jackd, Kind::PipeWire),
                          [](const ::testing::TestParamInfo<Kind>& info) {

@@ -3,7 +3,6 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -15,9 +14,9 @@
 #include <chrono>
 #include <cstring>
 
+#include "support/tied_child.h"
 #include "x_server.h"
 
-extern char** environ;
 
 namespace detached::test {
 
@@ -30,34 +29,16 @@ struct Spawned {
 
 Spawned spawnWithDisplay(std::vector<std::string> args, const std::string& inputFile, bool captureOutput,
                          const char* display = nullptr) {
-    std::vector<char*> argv;
-    for (auto& a : args)
-        argv.push_back(a.data());
-    argv.push_back(nullptr);
-    std::vector<std::string> envText{std::string("DISPLAY=") + (display ? display : XServer::shared().display())};
-    for (char** e = environ; *e; ++e)
-        if (std::strncmp(*e, "DISPLAY=", 8) != 0)
-            envText.emplace_back(*e);
-    std::vector<char*> envp;
-    for (auto& e : envText)
-        envp.push_back(e.data());
-    envp.push_back(nullptr);
-
     int pipeFds[2] = {-1, -1};
     if (captureOutput && pipe2(pipeFds, O_CLOEXEC) != 0)
         return {};
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 0, inputFile.empty() ? "/dev/null" : inputFile.c_str(), O_RDONLY, 0);
-    if (captureOutput)
-        posix_spawn_file_actions_adddup2(&actions, pipeFds[1], 1);
-    else
-        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    zr::test::ChildSpec spec;
+    spec.args = std::move(args);
+    spec.env = zr::test::environmentWith({std::string("DISPLAY=") + (display ? display : XServer::shared().display())});
+    spec.in.path = inputFile;
+    spec.out.fd = pipeFds[1];
     Spawned spawned;
-    if (posix_spawnp(&spawned.pid, argv[0], &actions, nullptr, argv.data(), envp.data()) != 0)
-        spawned.pid = -1;
-    posix_spawn_file_actions_destroy(&actions);
+    spawned.pid = zr::test::spawnTiedChild(spec);
     if (captureOutput) {
         close(pipeFds[1]);
         spawned.output = pipeFds[0];

@@ -22,6 +22,7 @@ public:
     ChildProcess& operator=(const ChildProcess&) = delete;
 
     bool isRunning() const { return pid > 0; }
+    pid_t processId() const { return pid; }
     // SIGTERM, and SIGKILL when the program is still there 2 s later.
     void stop();
     // The next line of output without its newline; empty at the end or

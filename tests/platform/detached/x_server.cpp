@@ -1,11 +1,12 @@
 #include "x_server.h"
 
+#include "support/tied_child.h"
+
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -17,43 +18,22 @@
 #include <thread>
 #include <vector>
 
-extern char** environ;
 
 namespace detached::test {
 
 namespace {
 
-// `passFd`, when given, reaches the child as descriptor 3.
+// `passFd`, when given, reaches the child as descriptor 3. A server
+// orphaned by a crashed test would hold the runner's output pipe open, and
+// any other pipe of the test's, such as a death test's report: it ends
+// with the test process, and gets none of them.
 pid_t spawn(std::vector<std::string> args, const char* display, int passFd = -1) {
-    std::vector<char*> argv;
-    for (auto& a : args)
-        argv.push_back(a.data());
-    argv.push_back(nullptr);
-    std::vector<std::string> envText;
-    for (char** e = environ; *e; ++e)
-        if (std::strncmp(*e, "DISPLAY=", 8) != 0)
-            envText.emplace_back(*e);
-    if (display)
-        envText.push_back(std::string("DISPLAY=") + display);
-    std::vector<char*> envp;
-    for (auto& e : envText)
-        envp.push_back(e.data());
-    envp.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    // A server orphaned by a crashed test must not hold the runner's output
-    // pipe open.
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    // Nor any other pipe of the test's, such as a death test's report.
-    if (passFd >= 0)
-        posix_spawn_file_actions_adddup2(&actions, passFd, 3);
-    posix_spawn_file_actions_addclosefrom_np(&actions, passFd >= 0 ? 4 : 3);
-    pid_t pid = -1;
-    if (posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), envp.data()) != 0)
-        pid = -1;
-    posix_spawn_file_actions_destroy(&actions);
-    return pid;
+    zr::test::ChildSpec spec;
+    spec.args = std::move(args);
+    spec.env = zr::test::environmentWith({display ? std::string("DISPLAY=") + display : std::string("DISPLAY")});
+    spec.passFd = passFd;
+    spec.deathSignal = SIGTERM;
+    return zr::test::spawnTiedChild(spec);
 }
 
 // The servers and managers this process started and has not stopped. A

@@ -1,6 +1,7 @@
 #include "library_peer.h"
 
 #include "library_fixture.h"
+#include "support/tied_child.h"
 
 #include <gtest/gtest.h>
 
@@ -70,30 +71,20 @@ LibraryPeer::LibraryPeer(const std::vector<std::string>& script, const std::stri
     }
     std::ofstream(out_).close();
     if (user != nullptr && ::chown(out_.c_str(), user->uid, user->gid) != 0) std::abort();
-    // Everything the child needs is made before the fork.
     std::vector<std::string> env;
     for (char** e = environ; *e != nullptr; ++e)
         if (std::strncmp(*e, "GTEST_", 6) != 0 && std::strncmp(*e, "ZRA_PRESET_PEER", 15) != 0) env.emplace_back(*e);
     env.push_back(std::string(kScriptVar) + "=" + scriptFile_);
     env.push_back(std::string(kOutVar) + "=" + out_);
     env.push_back(std::string(kSyncVar) + "=" + sync);
-    std::vector<char*> envp;
-    for (std::string& e : env) envp.push_back(e.data());
-    envp.push_back(nullptr);
-    std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
-    std::string filter = "--gtest_filter=PresetLibraryPeer.*";
-    char* argv[] = {self.data(), filter.data(), nullptr};
-    pid_ = ::fork();
-    if (pid_ == 0) {
-        const int quiet = ::open("/dev/null", O_WRONLY);
-        ::dup2(quiet, 1);
-        ::dup2(quiet, 2);
-        if (user != nullptr && (::setgroups(0, nullptr) != 0 || ::setresgid(user->gid, user->gid, user->gid) != 0 ||
-                                ::setresuid(user->uid, user->uid, user->uid) != 0))
-            ::_exit(126);
-        ::execve(self.c_str(), argv, envp.data());
-        ::_exit(127);
+    zr::test::ChildSpec spec;
+    spec.args = {std::filesystem::read_symlink("/proc/self/exe").string(), "--gtest_filter=PresetLibraryPeer.*"};
+    spec.env = std::move(env);
+    if (user != nullptr) {
+        spec.uid = user->uid;
+        spec.gid = user->gid;
     }
+    pid_ = zr::test::spawnTiedChild(spec);
 }
 
 LibraryPeer::~LibraryPeer() {

@@ -1,5 +1,6 @@
 #include "jack_server.h"
 
+#include "support/tied_child.h"
 #include "zradevice/jack_clients.h"
 
 #include <jack/midiport.h>
@@ -19,7 +20,6 @@
 #include <sched.h>
 #include <sys/mount.h>
 #include <sys/file.h>
-#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
@@ -155,21 +155,18 @@ bool JackServer::launch(unsigned periodFrames, unsigned playbackPorts) {
     auto const since = std::chrono::steady_clock::now();
     int out[2];
     if (pipe2(out, O_CLOEXEC) != 0) return false;
-    pid = fork();
+    zr::test::ChildSpec spec;
+    spec.args = {"jackd", "--no-realtime", "-n", serverName, "-d", "dummy", "-r", "48000", "-p", period, "-P", playback,
+                 "-m"};
+    spec.env = zr::test::environmentWith({});
+    spec.out.fd = spec.err.fd = out[1];
+    spec.deathSignal = SIGTERM; // never outlive a crashed test
+    pid = zr::test::spawnTiedChild(spec);
+    close(out[1]);
     if (pid < 0) {
         close(out[0]);
-        close(out[1]);
         return false;
     }
-    if (pid == 0) {
-        prctl(PR_SET_PDEATHSIG, SIGTERM); // never outlive a crashed test
-        dup2(out[1], STDOUT_FILENO);
-        dup2(out[1], STDERR_FILENO);
-        execlp("jackd", "jackd", "--no-realtime", "-n", serverName.c_str(), "-d", "dummy", "-r", "48000", "-p",
-               period.c_str(), "-P", playback.c_str(), "-m", static_cast<char*>(nullptr));
-        _exit(127);
-    }
-    close(out[1]);
     // A server that failed to start has closed its end: that reader is done.
     if (output.joinable()) output.join();
     output = std::thread(forwardOutput, out[0], serverName);
@@ -323,10 +320,11 @@ CallHold::~CallHold() {
     std::filesystem::remove(path + ".held", ec);
 }
 
-void CallHold::arm(char const* function) {
+void CallHold::arm(char const* function, long ms) {
     {
         std::ofstream out(path + ".new");
         out << function;
+        if (ms >= 0) out << ' ' << ms;
     }
     std::rename((path + ".new").c_str(), path.c_str());
     ++armed;

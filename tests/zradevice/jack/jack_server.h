@@ -32,6 +32,7 @@ public:
     bool start(unsigned periodFrames = 256, unsigned playbackPorts = 2);
     void stop();
     bool running() const { return pid > 0; }
+    pid_t processId() const { return pid; }
     std::string const& name() const { return serverName; }
     // Servers this process has named so far.
     static int named();
@@ -202,8 +203,9 @@ public:
     ~CallHold();
     std::string env() const { return "ZRTEST_JACK_CALL_HOLD=" + path; }
     // The next call of `function` (jack_client_open, jack_activate,
-    // jack_get_ports, jack_connect or jack_client_close) never returns.
-    void arm(char const* function);
+    // jack_get_ports, jack_connect or jack_client_close) never returns, or
+    // goes on after `ms` where that is not negative.
+    void arm(char const* function, long ms = -1);
     // Waits (bounded) until the call armed has been taken.
     bool taken() const;
 

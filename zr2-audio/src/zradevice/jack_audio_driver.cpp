@@ -41,12 +41,6 @@ constexpr unsigned kMaxMidiPorts = 2;
 
 thread_local bool tInsideProcess = false;
 
-int64_t steadyMs() {
-    return std::chrono::duration_cast<std::chrono::milliseconds>(
-               std::chrono::steady_clock::now().time_since_epoch())
-        .count();
-}
-
 struct PortList {
     char const** names = nullptr;
     explicit PortList(jack_client_t* client, char const* type, unsigned long flags) {
@@ -153,14 +147,14 @@ public:
     uint32_t blockFrames() const override { return period.load(); }
     ClientLinks rememberedLinks() const override {
         std::lock_guard lock(linksOwnerMutex);
-        return {underOwnName ? linksOwner : std::string(), links.memory().links(steadyMs())};
+        return {underOwnName ? linksOwner : std::string(), links.memory().links(links.heardUntilMs())};
     }
     void rememberLinks(std::vector<ClientLinks> const& saved) override {
         std::lock_guard lock(linksOwnerMutex);
         savedLinks = saved;
     }
-    uint64_t rememberedLinksChanges() const override { return links.memory().changes(steadyMs()); }
-    bool rememberedLinksSettling() const override { return links.memory().settling(steadyMs()); }
+    uint64_t rememberedLinksChanges() const override { return links.memory().changes(links.heardUntilMs()); }
+    bool rememberedLinksSettling() const override { return links.memory().settling(links.heardUntilMs()); }
     JackPortLinks& portLinks() override { return links; }
 
     // A client of a server that went away is closed in a JACK call of its
@@ -480,6 +474,7 @@ private:
     }
 
     void serverWentAway() {
+        links.serverEnded();
         noteJackServerGone();
         serverGone.store(true);
         bool const wasFailed = failed.exchange(true);

@@ -28,6 +28,16 @@ std::string clientPart(std::string const& portName) { return portName.substr(0, 
 
 JackPortLinks::JackPortLinks() = default;
 
+int64_t JackPortLinks::nowMs() const {
+    int64_t (*now)() = clock.load();
+    return now ? now() : steadyMs();
+}
+
+void JackPortLinks::serverEnded() {
+    int64_t none = 0;
+    endedMs.compare_exchange_strong(none, nowMs());
+}
+
 std::vector<std::string> JackPortLinks::namesOf(jack_port_t* port) {
     std::vector<std::string> names{jack_port_name(port)};
     size_t const size = size_t(std::max(jack_port_name_size(), 1));
@@ -47,7 +57,10 @@ void JackPortLinks::attach(jack_client_t* c) {
     waitingToRun.clear();
     checksStoppedPeers = libjackKeepsStoppedPorts();
     sourcesToFollow = false;
+    listensOnly = false;
     lost.store(false);
+    endedMs.store(0);
+    heardMs.store(nowMs());
     firstSourceInput = nullptr;
     nameBytes = size_t(std::max(jack_port_name_size(), 1));
     names.assign(kSlots * kNamesInNotice * nameBytes, 0);
@@ -55,6 +68,14 @@ void JackPortLinks::attach(jack_client_t* c) {
 }
 
 void JackPortLinks::detach() {
+    if (client.load()) {
+        listensOnly = true;
+        int64_t const before = heardMs.load();
+        int64_t const now = nowMs();
+        takeHeard(now);
+        int64_t const ended = endedMs.load();
+        heardMs.store(ended > 0 ? std::max(before, std::min(ended, now)) : now);
+    }
     client.store(nullptr);
     expected.clear();
     checks.clear();
@@ -63,7 +84,7 @@ void JackPortLinks::detach() {
     firstSourceInput = nullptr;
     arriving.clear();
     tail.store(head.load());
-    kept.settle(steadyMs());
+    kept.settle(heardMs.load());
 }
 
 int JackPortLinks::connect(jack_port_t* ours, std::string const& peer) {
@@ -73,7 +94,7 @@ int JackPortLinks::connect(jack_port_t* ours, std::string const& peer) {
     bool const input = (jack_port_flags(ours) & JackPortIsInput) != 0;
     int const answer = input ? jack_connect(c, peer.c_str(), jack_port_name(ours))
                              : jack_connect(c, jack_port_name(ours), peer.c_str());
-    if (answer == 0) expected.push_back({jack_port_short_name(ours), peer, true, steadyMs()});
+    if (answer == 0) expected.push_back({jack_port_short_name(ours), peer, true, nowMs()});
     return answer;
 }
 
@@ -84,7 +105,7 @@ void JackPortLinks::disconnect(jack_port_t* ours, std::string const& peer) {
     bool const input = (jack_port_flags(ours) & JackPortIsInput) != 0;
     int const answer = input ? jack_disconnect(c, peer.c_str(), jack_port_name(ours))
                              : jack_disconnect(c, jack_port_name(ours), peer.c_str());
-    if (answer == 0) expected.push_back({jack_port_short_name(ours), peer, false, steadyMs()});
+    if (answer == 0) expected.push_back({jack_port_short_name(ours), peer, false, nowMs()});
 }
 
 void JackPortLinks::disconnectAll(jack_port_t* ours) {
@@ -192,27 +213,32 @@ bool JackPortLinks::clientHasLinks(std::string const& portName) const {
 
 // A program that stops its engine takes every link of its ports at once;
 // while one of them is left, it runs. Else the link is made again to tell.
-void JackPortLinks::check(Check const& undo, int64_t nowMs) {
+void JackPortLinks::check(Check const& undo, int64_t readMs) {
     jack_client_t* c = client.load();
-    if (!kept.settlingFor(undo.port, nowMs, undo.peer)) return;
+    if (!kept.settlingFor(undo.port, readMs, undo.peer)) return;
     jack_port_t* ours = ownPort(undo.port);
     std::string const& peer = undo.peer[0];
     if (!ours || !jack_port_by_name(c, peer.c_str()) || clientHasLinks(peer)) return;
+    int64_t const asked = nowMs();
     if (connect(ours, peer) != 0) return;
+    int64_t const answered = nowMs();
     if (jack_port_connected_to(ours, peer.c_str())) {
-        undoAgain(undo, nowMs);
+        undoAgain(undo, answered);
         return;
     }
     takeExpected(undo.port, peer, true); // its word tells
-    int64_t const decide = std::max(undo.heardMs + kProbeDecideMs, nowMs + kProbeDecideMs - kProbeDelayMs);
+    // A server slow to answer the request is as slow to make the link.
+    int64_t const wait = std::max(kProbeDecideMs - kProbeDelayMs, kProbeRoundTrips * (answered - asked));
+    int64_t const decide = std::max(undo.heardMs + kProbeDecideMs, answered + wait);
+    kept.awaitAnswer(undo.port, undo.peer, decide);
     probing.push_back({undo, decide});
 }
 
-// The other program runs: the link made to tell is undone, and the
-// user's undo counts.
-void JackPortLinks::undoAgain(Check const& undo, int64_t nowMs) {
-    if (jack_port_t* ours = ownPort(undo.port)) disconnect(ours, undo.peer[0]);
-    kept.undoStands(undo.port, undo.peer, nowMs);
+// The other program runs: the link made to tell is undone (a client that
+// closes takes it along), and the user's undo counts.
+void JackPortLinks::undoAgain(Check const& undo, int64_t atMs) {
+    if (jack_port_t* ours = listensOnly ? nullptr : ownPort(undo.port)) disconnect(ours, undo.peer[0]);
+    kept.undoStands(undo.port, undo.peer, atMs);
 }
 
 // A link made to tell that the server has not made in time waits for the
@@ -232,8 +258,11 @@ void JackPortLinks::settleProbes(int64_t nowMs) {
     std::erase_if(probing, [&](Probe const& p) { return nowMs >= p.decideMs; });
 }
 
-void JackPortLinks::take(uint64_t slot, int64_t nowMs) {
+// Each notice goes by the time it came: one read late still tells what
+// the server said then.
+void JackPortLinks::take(uint64_t slot) {
     Notice const& notice = ring[slot % kSlots];
+    int64_t const atMs = notice.atMs;
     std::string const ours = nameIn(slot, 0);
     std::vector<std::string> peer;
     for (size_t i = 1; i < kNamesInNotice; ++i)
@@ -248,22 +277,23 @@ void JackPortLinks::take(uint64_t slot, int64_t nowMs) {
             Check const undo = probe->undo;
             bool const inTime = notice.atMs < probe->decideMs;
             probing.erase(probe);
-            if (inTime) undoAgain(undo, nowMs); // else its engine runs again
+            if (inTime) undoAgain(undo, atMs); // else its engine runs again
         } else if (waiting != waitingToRun.end()) {
             waitingToRun.erase(waiting); // its engine runs again
         } else {
-            kept.made({ours, peer}, nowMs);
+            kept.made({ours, peer}, atMs);
         }
         break;
     }
     case Kind::Undone:
         if (peer.empty() || takeExpected(ours, peer[0], false)) break;
-        kept.undone(ours, peer, notice.peerId, nowMs, leftWithoutLinks(ours));
-        if (checksStoppedPeers) checks.push_back({ours, peer, notice.atMs});
+        kept.undone(ours, peer, notice.peerId, atMs, leftWithoutLinks(ours));
+        if (checksStoppedPeers) checks.push_back({ours, peer, atMs});
         break;
-    case Kind::Registered: arriving.emplace_back(notice.peerId, nowMs); break;
+    case Kind::Registered: arriving.emplace_back(notice.peerId, atMs); break;
     case Kind::Unregistered:
-        kept.peerGone(notice.peerId, nowMs);
+        kept.peerGone(notice.peerId, atMs);
+        std::erase_if(arriving, [&](auto const& came) { return came.first == notice.peerId; });
         if (!peer.empty()) forgetLinksTo(peer[0]);
         break;
     }
@@ -279,7 +309,7 @@ void JackPortLinks::joinFirstSourceIfFree() {
     jack_port_t* input = firstSourceInput;
     if (!c || !input || jack_port_connected(input) > 0) return;
     std::string const port = jack_port_short_name(input);
-    int64_t const now = steadyMs();
+    int64_t const now = heardMs.load();
     if (kept.remembers(port) || kept.declined(port, now) || kept.settlingFor(port, now) || waitsToRun(port)) return;
     std::string const source = firstForeignMidiSource(c);
     if (!source.empty()) connect(input, source);
@@ -289,20 +319,26 @@ bool JackPortLinks::takeHeard(int64_t nowMs) {
     uint64_t const end = head.load(std::memory_order_acquire);
     bool portsChanged = false;
     for (uint64_t at = tail.load(); at < end; ++at) {
-        Kind const kind = ring[at % kSlots].kind;
-        portsChanged = portsChanged || kind == Kind::Registered || kind == Kind::Unregistered;
-        take(at, nowMs);
+        Notice const& notice = ring[at % kSlots];
+        if (notice.kind == Kind::Registered || notice.kind == Kind::Unregistered) {
+            portsChanged = true;
+            portsChangedMs = notice.atMs;
+        }
+        take(at);
     }
     tail.store(end, std::memory_order_release);
+    heardMs.store(nowMs);
     return portsChanged;
 }
 
 void JackPortLinks::settleBeforeEnd() {
     if (!client.load()) return;
-    int64_t const until = steadyMs() + kEndWaitMs;
+    listensOnly = true;
+    int64_t const until = nowMs() + kEndWaitMs;
     for (;;) {
-        int64_t const now = steadyMs();
+        int64_t const now = nowMs();
         takeHeard(now);
+        settleProbes(now);
         if (!kept.settling(now) || now >= until) return;
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
@@ -310,10 +346,11 @@ void JackPortLinks::settleBeforeEnd() {
 
 bool JackPortLinks::follow() {
     if (!client.load()) return false;
-    int64_t const now = steadyMs();
+    int64_t const now = nowMs();
     // Notices lost to a full ring: the ports are gone through again.
     bool const missed = lost.exchange(false);
     bool const portsChanged = takeHeard(now) || missed;
+    if (missed) portsChangedMs = now;
     if (missed) restoreLinksOf({});
     std::vector<Check> undos, later;
     for (Check& undo : checks) (now - undo.heardMs >= kProbeDelayMs ? undos : later).push_back(std::move(undo));
@@ -337,13 +374,13 @@ bool JackPortLinks::follow() {
     // ports stayed as they are for kJoinDelayMs: a source that comes and
     // goes over and over is not joined as it goes (asking for a link to a
     // port that is going can cost PipeWire's libjack the client).
-    if (portsChanged) portsChangedMs = now;
     sourcesToFollow = sourcesToFollow || cameNow || portsChanged || !undos.empty();
     if (sourcesToFollow && now - portsChangedMs >= kJoinDelayMs) {
         sourcesToFollow = false;
         joinFirstSourceIfFree();
     }
-    return !arriving.empty() || !checks.empty() || !probing.empty() || sourcesToFollow ||
+    // An undo still settling is judged once more of the server's word is in.
+    return !arriving.empty() || !checks.empty() || !probing.empty() || sourcesToFollow || kept.settling(now) ||
            kept.settlingFor(firstSourceInput ? jack_port_short_name(firstSourceInput) : "", now);
 }
 
@@ -368,7 +405,7 @@ void JackPortLinks::heardLink(jack_port_id_t a, jack_port_id_t b, bool made) {
     jack_port_t* peer = firstMine ? second : first;
     uint64_t slot = 0;
     if (!slotToWrite(slot)) return;
-    ring[slot % kSlots] = {made ? Kind::Made : Kind::Undone, firstMine ? b : a, steadyMs()};
+    ring[slot % kSlots] = {made ? Kind::Made : Kind::Undone, firstMine ? b : a, nowMs()};
     copyName(nameIn(slot, 0), nameBytes, jack_port_short_name(ours));
     copyName(nameIn(slot, 1), nameBytes, jack_port_name(peer));
     nameIn(slot, 2)[0] = nameIn(slot, 3)[0] = 0;
@@ -382,7 +419,7 @@ void JackPortLinks::heardPort(jack_port_id_t id, bool registered) {
     if (!c) return;
     uint64_t slot = 0;
     if (!slotToWrite(slot)) return;
-    ring[slot % kSlots] = {registered ? Kind::Registered : Kind::Unregistered, id, steadyMs()};
+    ring[slot % kSlots] = {registered ? Kind::Registered : Kind::Unregistered, id, nowMs()};
     for (size_t i = 0; i < kNamesInNotice; ++i) nameIn(slot, i)[0] = 0;
     if (jack_port_t* port = registered ? nullptr : jack_port_by_id(c, id))
         copyName(nameIn(slot, 1), nameBytes, jack_port_name(port));

@@ -31,9 +31,11 @@ namespace zr {
 // holds no link at all is checked by linking again, kProbeDelayMs after
 // it (a program that quits stops its engine and closes at once, and a link
 // asked for as its port goes can cost PipeWire's libjack the client): a
-// link the server makes by kProbeDecideMs after the undo is undone again
-// (the user's undo stands); one it does not make waits for the other
-// program's engine, and the link is kept.
+// link the server makes in time is undone again (the user's undo stands);
+// one it does not make waits for the other program's engine, and the link
+// is kept. In time is by kProbeDecideMs after the undo, or later where the
+// server is slow to answer the request: a busy server is as slow to make
+// the link.
 class JackPortLinks {
 public:
     JackPortLinks();
@@ -47,8 +49,9 @@ public:
     // The client whose ports are kept, set before it is activated. The
     // notices are made room for at the size of names its server reports.
     void attach(jack_client_t* client);
-    // The client is closed: links undone with it and never settled are
-    // forgotten, the notices not read are dropped.
+    // The client is closed: the notices not read yet are taken as they
+    // came, then the undos that no word of their peer going followed are
+    // settled as of the last word heard (the server's end, where it went).
     void detach();
 
     // The program's own link, as jack_connect answers (EEXIST: there already).
@@ -70,9 +73,23 @@ public:
 
     // The program ends and follow() is called no more (any thread then):
     // reads the notices as they come until no undo of a remembered link is
-    // left to count, kEndWaitMs at most, without calling libjack.
+    // left to count, kEndWaitMs at most, asking the server for nothing.
     void settleBeforeEnd();
     static constexpr int64_t kEndWaitMs = 2 * PortLinkMemory::kSettleMs;
+
+    // Every decision goes by when the server's word came, not by when it
+    // was read: the memory is asked about the time up to which all that
+    // the server said has been read (any thread).
+    int64_t heardUntilMs() const { return heardMs.load(); }
+    // The server went away (any thread, its shutdown callback too): it
+    // says nothing after now.
+    void serverEnded();
+    // Milliseconds on a steady clock, for the notices' times and every
+    // wait here; tests replace it (null: the steady clock). Any thread.
+    void setClock(int64_t (*nowMs)()) { clock.store(nowMs); }
+    int64_t nowMs() const;
+    // The notices heard so far, read or not (any thread): tests wait on it.
+    uint64_t noticesHeard() const { return head.load(); }
 
     // A program that links its own ports as it starts (a recorder) is let
     // do so first: one that finds its link made already may give up.
@@ -82,10 +99,13 @@ public:
     static constexpr int64_t kExpectedWaitMs = 5000;
     // When an undo on PipeWire is checked, and by when the link made again
     // to tell must be made for the other program to be taken as running:
-    // one made later is its engine running again. An engine that stops and
-    // runs again within kProbeDecideMs is taken for the user's undo.
+    // kProbeDecideMs after the undo at least, and kProbeRoundTrips times as
+    // long as the server took to answer the request for it. One made later
+    // is its engine running again. An engine that stops and runs again
+    // within that time is taken for the user's undo.
     static constexpr int64_t kProbeDelayMs = 50;
     static constexpr int64_t kProbeDecideMs = 175;
+    static constexpr int64_t kProbeRoundTrips = 4;
 
     // The client's notification thread (its port connect and port
     // registration callbacks): copies only, no allocation and no lock. A
@@ -135,8 +155,8 @@ private:
     void check(Check const& undo, int64_t nowMs);
     void undoAgain(Check const& undo, int64_t nowMs);
     void settleProbes(int64_t nowMs);
-    void take(uint64_t slot, int64_t nowMs);
-    // True when ports came or went.
+    void take(uint64_t slot);
+    // Reads what was heard by `nowMs`; true when ports came or went.
     bool takeHeard(int64_t nowMs);
     void restoreTo(jack_port_id_t peerId);
     void restoreLinksOf(std::string const& port);
@@ -166,6 +186,10 @@ private:
     std::atomic<uint64_t> head{0}; // written by the notification thread
     std::atomic<uint64_t> tail{0}; // read by the JACK call thread
     std::atomic<bool> lost{false};  // a notice found the ring full
+    std::atomic<int64_t (*)()> clock{nullptr};
+    std::atomic<int64_t> heardMs{0};
+    std::atomic<int64_t> endedMs{0}; // when the server went away, 0 while it runs
+    bool listensOnly = false;        // the client closes or the program ends: nothing is asked of the server
 };
 
 } // namespace zr

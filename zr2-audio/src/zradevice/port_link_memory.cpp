@@ -132,6 +132,7 @@ void PortLinkMemory::undone(std::string const& port, std::vector<std::string> co
     it->lastLink = lastLink;
     it->peerId = peerId;
     it->undoneAtMs = nowMs;
+    it->answerByMs = 0;
     if (it->userMade) changeCount.fetch_add(1);
 }
 
@@ -141,6 +142,12 @@ void PortLinkMemory::peerGone(uint32_t peerId, int64_t nowMs) {
     std::erase_if(entries, [&](Entry const& e) { return e.undone && e.peerId == peerId && !e.userMade; });
     for (Entry& e : entries)
         if (e.undone && e.peerId == peerId) e.undone = false;
+}
+
+void PortLinkMemory::awaitAnswer(std::string const& port, std::vector<std::string> const& peer, int64_t decideMs) {
+    std::lock_guard lock(mutex);
+    auto it = find(port, peer);
+    if (it != entries.end() && it->undone) it->answerByMs = decideMs;
 }
 
 void PortLinkMemory::peerStopped(std::string const& port, std::vector<std::string> const& peer, int64_t nowMs) {
@@ -158,6 +165,7 @@ void PortLinkMemory::undoStands(std::string const& port, std::vector<std::string
     auto it = find(port, peer);
     if (it == entries.end() || !it->undone) return;
     it->undoneAtMs = nowMs - kSettleMs;
+    it->answerByMs = 0;
     dropForgotten(nowMs);
 }
 

@@ -67,6 +67,9 @@ public:
     // our port was left without any.
     void undone(std::string const& port, std::vector<std::string> const& peer, uint32_t peerId, int64_t nowMs,
                 bool lastLink = false);
+    // An undo still settling that the server is asked about: it waits for
+    // the answer due by `decideMs`, however late that is.
+    void awaitAnswer(std::string const& port, std::vector<std::string> const& peer, int64_t decideMs);
     // What the server showed of an undo still settling: the other program
     // stopped its engine (the link is kept, as for a peer gone), or it runs
     // on (the undo counts at once).
@@ -98,7 +101,12 @@ private:
         bool lastLink = false; // its undo left our port without links
         uint32_t peerId = 0;
         int64_t undoneAtMs = 0;
-        bool forgottenAt(int64_t nowMs) const { return undone && nowMs - undoneAtMs >= kSettleMs; }
+        // The server's answer on it is due by then (0: none asked for); an
+        // answer lost on the way lets it count half a second later.
+        int64_t answerByMs = 0;
+        bool forgottenAt(int64_t nowMs) const {
+            return undone && nowMs - undoneAtMs >= kSettleMs && (answerByMs == 0 || nowMs - answerByMs >= kSettleMs);
+        }
     };
     std::vector<Entry>::iterator find(std::string const& port, std::vector<std::string> const& peer);
     void dropForgotten(int64_t nowMs);

@@ -9,6 +9,8 @@
 #include "zra/formats/standalone/link_settings.h"
 #include "zra/formats/standalone/midi_device.h"
 #include "zra/formats/standalone/settings_files.h"
+#include "zradevice/jack_cycle_host.h"
+#include "zradevice/jack_port_links.h"
 
 #include <gtest/gtest.h>
 #include <jack/midiport.h>
@@ -31,6 +33,9 @@ namespace {
 
 std::atomic<int64_t> gLinksNow{0};
 int64_t linksClock() { return gLinksNow.load(); }
+// The port links' own clock, where a test holds it: 10 ms a frame.
+std::atomic<int64_t> gPortLinksMs{0};
+int64_t portLinksClock() { return gPortLinksMs.load(); }
 
 // A client of the test with ports of one type and direction, that plays or
 // records nothing.
@@ -123,6 +128,7 @@ protected:
     template <typename F> bool framesUntil(F&& done) {
         return zrtest::eventually([&] {
             gLinksNow += 2'100'000'000;
+            gPortLinksMs += 10;
             app->standaloneFrame();
             return done();
         });
@@ -227,6 +233,32 @@ protected:
             openMarker();
             ASSERT_TRUE(framesUntil([&] { return linked(our("out_2"), marker->name()); })) << "the marker comes back";
         }
+    }
+    zr::JackPortLinks& portLinks() const { return app->getAudioDevice().getCycleHost()->portLinks(); }
+    // The program's reading of the server's notices stops while no frame
+    // asks for a device round, and time stands still for it meanwhile.
+    void holdTheClockWithTheFrames() {
+        gPortLinksMs = portLinks().nowMs(); // on from the steady clock the program had
+        portLinks().setClock(&portLinksClock);
+    }
+    void stopReading() { ASSERT_TRUE(zrtest::eventually([&] { return app->devicesIdle(); })); }
+    // Reading on, until all that was heard before now is read.
+    void readOn() {
+        int64_t const now = gPortLinksMs.load();
+        ASSERT_TRUE(framesUntil([&] { return portLinks().heardUntilMs() > now; }));
+    }
+    // Waits until `count` more notices reached the program, read or not.
+    void heard(uint64_t before, uint64_t count) {
+        ASSERT_TRUE(zrtest::eventually([&] { return portLinks().noticesHeard() >= before + count; }));
+    }
+    void freshProgram() {
+        marker.reset();
+        recorder.reset();
+        sources.clear();
+        user.reset();
+        endProgram();
+        std::remove(linkSettingsPath(dataFolderName(zra::thisPlugin().descriptor())).toString().c_str());
+        makeProgram();
     }
     void userLinksTheMarker() {
         openMarker();
@@ -372,14 +404,7 @@ TEST_F(StandaloneLinks, AnAudioLinkTheUserUndidStaysUndoneWhateverEndsAfterwards
     bool first = true;
     for (Case const& c : cases) {
         SCOPED_TRACE(c.what);
-        if (!first) {
-            marker.reset();
-            recorder.reset();
-            user.reset();
-            endProgram();
-            std::remove(linkSettingsPath(dataFolderName(zra::thisPlugin().descriptor())).toString().c_str());
-            makeProgram();
-        }
+        if (!first) freshProgram();
         first = false;
         startProgram();
         openRecorder();
@@ -413,6 +438,69 @@ TEST_F(StandaloneLinks, AnAudioLinkTheUserUndidStaysUndoneWhateverEndsAfterwards
         EXPECT_FALSE(linked(our("out_1"), in1)) << "the link the user undid";
         EXPECT_FALSE(fileHolds("out_1", in1));
         EXPECT_TRUE(fileHolds("out_2", in2));
+    }
+}
+
+// The user undoes a link and the program reads that at once; the other
+// program ends 100 ms later, and the program reads that a second after.
+// Its end came within half a second of the undo: the link is kept and
+// made again when it comes back, whether the user made it (to a recorder)
+// or the program did (its first source, which it joins again).
+TEST_F(StandaloneLinks, AnUndoFollowedByThePeersEndIsKeptHoweverLateTheEndIsRead) {
+    struct Case {
+        char const* what;
+        bool usersLink;
+    };
+    Case const cases[] = {{"the user's link to a recorder", true}, {"the program's link to its first source", false}};
+    bool first = true;
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (!first) freshProgram();
+        first = false;
+        if (!c.usersLink) {
+            sources.push_back(midiSource("seq"));
+            ASSERT_TRUE(sources[0]->ok());
+        }
+        startProgram();
+        holdTheClockWithTheFrames();
+        std::string const ours = our(c.usersLink ? "out_1" : "midi_in");
+        std::string peer;
+        if (c.usersLink) {
+            openRecorder();
+            peer = recorder->name(0);
+            ASSERT_EQ(jack_connect(patchbay(), ours.c_str(), peer.c_str()), 0);
+            ASSERT_TRUE(framesUntil([&] { return fileHolds("out_1", peer); }));
+        } else {
+            peer = seq();
+            ASSERT_TRUE(inputLinkedTo({peer}));
+        }
+        ASSERT_EQ(c.usersLink ? jack_disconnect(patchbay(), ours.c_str(), peer.c_str())
+                              : jack_disconnect(patchbay(), peer.c_str(), ours.c_str()),
+                  0);
+        ASSERT_TRUE(framesUntil([&] {
+            return portLinks().memory().settlingFor(c.usersLink ? "out_1" : "midi_in", portLinks().heardUntilMs());
+        })) << "the undo is read";
+        stopReading();
+        gPortLinksMs += 100;
+        uint64_t const before = portLinks().noticesHeard();
+        if (c.usersLink) {
+            recorder->close();
+            heard(before, 2);
+        } else {
+            sources[0]->close();
+            heard(before, 1);
+        }
+        gPortLinksMs += 1000;
+        readOn();
+        if (c.usersLink) {
+            EXPECT_TRUE(remembers(peer));
+            EXPECT_TRUE(framesUntil([&] { return fileHolds("out_1", peer); }));
+            openRecorder();
+        } else {
+            sources[0] = midiSource("seq");
+            ASSERT_TRUE(sources[0]->ok());
+        }
+        EXPECT_TRUE(framesUntil([&] { return linked(ours, peer); })) << "joined again as it comes back";
     }
 }
 

@@ -1,0 +1,171 @@
+#include "jack_server.h"
+#include "zradevice/jack_port_links.h"
+
+#include <gtest/gtest.h>
+#include <jack/midiport.h>
+
+#include <atomic>
+#include <cstdint>
+#include <string>
+
+// The port links' decisions on a real jackd when the server's notices are
+// read late: the test holds its own clock and reads the notices when it
+// chooses, so an undo is judged by when the server's word came, whenever
+// the program got to it.
+
+namespace zr {
+namespace {
+
+std::atomic<int64_t> gNowMs{0};
+int64_t testNow() { return gNowMs.load(); }
+
+class JackPortLinksReadLate : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!server.start()) GTEST_SKIP() << "jackd could not be started";
+        gNowMs = 1000;
+        links.setClock(&testNow);
+        client = zrtest::openTestClient("prog");
+        ASSERT_NE(client, nullptr);
+        input = jack_port_register(client, "midi_in", JACK_DEFAULT_MIDI_TYPE, JackPortIsInput, 0);
+        ASSERT_NE(input, nullptr);
+        jack_set_port_connect_callback(
+            client, [](jack_port_id_t a, jack_port_id_t b, int made, void* self) {
+                static_cast<JackPortLinks*>(self)->heardLink(a, b, made != 0);
+            },
+            &links);
+        jack_set_port_registration_callback(
+            client, [](jack_port_id_t id, int registered, void* self) {
+                static_cast<JackPortLinks*>(self)->heardPort(id, registered != 0);
+            },
+            &links);
+        links.attach(client);
+        ASSERT_EQ(jack_activate(client), 0);
+        patchbay = zrtest::openTestClient("patchbay");
+        ASSERT_NE(patchbay, nullptr);
+        ASSERT_EQ(jack_activate(patchbay), 0);
+    }
+    void TearDown() override {
+        closeSource();
+        if (patchbay) zrtest::closeTestClient(patchbay);
+        links.detach();
+        if (client) zrtest::closeTestClient(client);
+        links.setClock(nullptr);
+        server.stop();
+    }
+
+    // The source's port comes, or goes, and the client heard it.
+    void openSource() {
+        markNow();
+        source = zrtest::openTestClient("seq");
+        ASSERT_NE(source, nullptr);
+        ASSERT_NE(jack_port_register(source, "out", JACK_DEFAULT_MIDI_TYPE, JackPortIsOutput, 0), nullptr);
+        ASSERT_EQ(jack_activate(source), 0);
+        sourcePort = std::string(jack_get_client_name(source)) + ":out";
+        heard(1);
+    }
+    void closeSource() {
+        if (!source) return;
+        markNow();
+        zrtest::closeTestClient(source);
+        source = nullptr;
+        heard(1);
+    }
+    std::string inputName() const { return jack_port_name(input); }
+    // Waits until the server's word of `count` more events reached the
+    // client, read or not.
+    void heard(uint64_t count) {
+        ASSERT_TRUE(zrtest::eventually([&] { return links.noticesHeard() >= mark + count; }))
+            << links.noticesHeard() - mark << " of " << count;
+        mark = links.noticesHeard();
+    }
+    void markNow() { mark = links.noticesHeard(); }
+
+    zrtest::JackServer server;
+    JackPortLinks links;
+    jack_client_t* client = nullptr;
+    jack_client_t* patchbay = nullptr;
+    jack_client_t* source = nullptr;
+    jack_port_t* input = nullptr;
+    std::string sourcePort;
+    uint64_t mark = 0;
+};
+
+// The input is linked to the source, by the user or by the program (its
+// first source), and the user undoes that link: read at once or not. The
+// source's program ends 100 ms after the undo, or stays. The notices are
+// read a second after the undo, or the client closes then with some of
+// them unread, or the server went away 100 ms after the undo and the
+// client closes later. The undo counts as the user's only where no word
+// of the source going came within half a second and the server said
+// anything for that long.
+TEST_F(JackPortLinksReadLate, AnUndoIsJudgedByWhenTheServersWordCameNotWhenItWasRead) {
+    struct Case {
+        char const* what;
+        bool usersLink;
+        bool undoReadAtOnce;
+        bool sourceEnds;   // 100 ms after the undo
+        int64_t serverEnds; // after the undo (0: it stays)
+        bool closes;       // else the notices are read
+        int64_t endAfter;  // the undo
+        bool counts;
+    };
+    Case const cases[] = {
+        {"the user's link, its source ends after the undo was read", true, true, true, 0, false, 1000, false},
+        {"the user's link, its source stays", true, true, false, 0, false, 1000, true},
+        {"the user's link, all read late, its source ends", true, false, true, 0, false, 1000, false},
+        {"the user's link, the client closes with the undo unread", true, false, false, 0, true, 1000, true},
+        {"the user's link, the client closes with the undo and the end unread", true, false, true, 0, true, 1000,
+         false},
+        {"the user's link, the client closes right after the undo", true, true, false, 0, true, 100, false},
+        {"the user's link, the server goes right after the undo", true, true, false, 100, true, 1000, false},
+        {"the program's link, its source ends after the undo was read", false, true, true, 0, false, 1000, false},
+        {"the program's link, its source stays", false, true, false, 0, false, 1000, true},
+        {"the program's link, the client closes with the undo unread", false, false, false, 0, true, 1000, true},
+    };
+    int64_t start = 1000;
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.what);
+        start += 100000;
+        gNowMs = start;
+        links.memory().setLinks({});
+        openSource();
+        links.follow();
+        if (c.usersLink) {
+            ASSERT_EQ(jack_connect(patchbay, sourcePort.c_str(), inputName().c_str()), 0);
+        } else {
+            ASSERT_EQ(links.connect(input, sourcePort), 0);
+        }
+        heard(1);
+        links.follow();
+        ASSERT_EQ(links.memory().remembers("midi_in"), c.usersLink);
+
+        ASSERT_EQ(jack_disconnect(patchbay, sourcePort.c_str(), inputName().c_str()), 0);
+        heard(1);
+        if (c.undoReadAtOnce) links.follow();
+        if (c.sourceEnds) {
+            gNowMs = start + 100;
+            closeSource();
+        }
+        if (c.serverEnds > 0) {
+            gNowMs = start + c.serverEnds;
+            links.serverEnded();
+        }
+        gNowMs = start + c.endAfter;
+        if (c.closes) links.detach();
+        else links.follow();
+        int64_t const judged = links.heardUntilMs();
+        EXPECT_EQ(links.memory().declined("midi_in", judged), c.counts);
+        EXPECT_EQ(links.memory().remembers("midi_in"), c.usersLink && !c.counts);
+        std::vector<PortLink> const kept = links.memory().links(judged);
+        bool const saved = !kept.empty() && !kept[0].leftEmpty();
+        EXPECT_EQ(saved, c.usersLink && !c.counts) << "what is saved";
+
+        if (c.closes) links.attach(client);
+        closeSource();
+        links.follow();
+    }
+}
+
+} // namespace
+} // namespace zr
