@@ -221,10 +221,17 @@ protected:
 
     // Steps frames until `done`, for work of many files on workers or the
     // answer of another program busy with a long list; false if it never
-    // comes (a bound only a fault reaches).
-    bool stepUntilDone(const std::function<bool()>& done) {
-        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(90);
+    // comes (a bound only a fault reaches). Where `progress` is given, the
+    // bound counts from the last time it changed: the browser starts two
+    // copies a frame at most, and a busy machine draws few frames.
+    bool stepUntilDone(const std::function<bool()>& done, const std::function<long()>& progress = {}) {
+        auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(90);
+        long seen = progress ? progress() : 0;
         while (!done()) {
+            if (progress && progress() != seen) {
+                seen = progress();
+                giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(90);
+            }
             if (std::chrono::steady_clock::now() > giveUp) return false;
             settle(1);
             ::poll(nullptr, 0, 2);
@@ -338,11 +345,11 @@ TEST_F(FileBrowserWindowConcurrent, FilesDraggedFromAGtkProgramAreCopiedIntoTheF
         settle(4);
         releaseButton();
         const fs::path into = dir / "shown" / "target";
-        EXPECT_TRUE(stepUntilDone([&] {
-            return fs::exists(into / ("take " + std::to_string(c.files - 1) + ".txt")) &&
-                   std::distance(fs::directory_iterator(into), fs::directory_iterator()) == c.files;
-        })) << std::distance(fs::directory_iterator(into), fs::directory_iterator()) << " files copied; "
-            << saveLastFrame("gtk-drop");
+        const auto copied = [&] { return long(std::distance(fs::directory_iterator(into), fs::directory_iterator())); };
+        EXPECT_TRUE(stepUntilDone(
+            [&] { return fs::exists(into / ("take " + std::to_string(c.files - 1) + ".txt")) && copied() == c.files; },
+            copied))
+            << copied() << " files copied; " << saveLastFrame("gtk-drop");
         settle(4);
         EXPECT_EQ(dropEnd(*gtk), "dropped 1") << "GTK hears the drop taken";
         EXPECT_TRUE(fs::exists(from / "take 0.txt")) << "files from elsewhere are copied, not moved";
