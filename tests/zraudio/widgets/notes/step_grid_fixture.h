@@ -1,34 +1,22 @@
 #pragma once
 
-#include "input_fixture.h"
+#include "gesture_fixture.h"
 #include "zraudio/widgets/notes/zr_step_grid.h"
 
 namespace zr::test {
 
 // A step grid of 16 steps of 24 pixels by 4 rows of 16 at the viewport's
 // origin over its own model; input goes through the platform entry points.
-class StepGridFixture : public InputFixture {
+class StepGridFixture : public GestureFixture {
 protected:
     void SetUp() override {
-        InputFixture::SetUp();
+        GestureFixture::SetUp();
         model.numSteps = 16;
         model.numRows = 4;
         grid = new ZRStepGrid();
         grid->model = &model;
         grid->setRect(0, 0, 384, 64);
         panel->addChildRelative(grid, WidgetZRel::Before, nullptr);
-    }
-    void press(qk::Vec2T<int> at, ModifierKeys mods = 0) {
-        io().invokeMouseButton(vp, at, MouseButton::Left, true, mods);
-        frame();
-    }
-    void moveTo(qk::Vec2T<int> at, ModifierKeys mods = 0) {
-        io().invokeMouseMove(vp, at, mods);
-        frame();
-    }
-    void release(qk::Vec2T<int> at, ModifierKeys mods = 0) {
-        io().invokeMouseButton(vp, at, MouseButton::Left, false, mods);
-        frame();
     }
     // A cell made outside any gesture, not counted as an edit.
     void put(int step, int row, int velocity = 50) {
