@@ -17,8 +17,6 @@
 namespace zr::test {
 namespace {
 
-using Cells = std::vector<std::pair<int, int>>;
-
 // Step cells as another grid copies them: one at (0, 0) and one a step on
 // and a row down, from the origin (3, 1).
 const std::string kTwoCells = "ZRSTEPCELLS 2 2 3 1 0 0 90 0 1 0 0 0 0 0 0 0 0 0 1 1 90 0 1 0 0 0 0 0 0 0 0 0";
@@ -33,14 +31,6 @@ protected:
     void TearDown() override {
         clipboard.reset();
         StepGridFixture::TearDown();
-    }
-    static qk::Vec2T<int> cell(int step, int row) { return {step * 24 + 12, row * 16 + 8}; }
-    Cells cells() const {
-        Cells out;
-        for (const seq::EditStep& c : model.cells)
-            out.emplace_back(c.step, c.row);
-        std::sort(out.begin(), out.end());
-        return out;
     }
     void shortcut(const char* id) {
         WidgetEvent e(EventType::Shortcut);
