@@ -12,9 +12,9 @@ namespace {
 
 // The longest text the model writes for kMaxCells cells: its tag, four
 // header numbers and fourteen numbers a cell, none over three characters
-// and a space. A read may take sixteen times that (1 MiB), room for any
-// other spacing of the same cells; more than that cannot be step cells
-// this grid takes, so nothing beyond it is kept.
+// and a space. A read takes up to sixteen times that (1 MiB), room for the
+// same cells spaced otherwise; a longer text is no copy of a grid's cells,
+// and no more of it is kept.
 constexpr size_t kLongestCellsText = 12 + 4 * 8 + size_t(seq::StepEditModel::kMaxCells) * 14 * 4;
 constexpr size_t kClipboardReadBytes = size_t(1) << 20;
 static_assert(kLongestCellsText * 16 <= kClipboardReadBytes);
