@@ -97,6 +97,9 @@ public:
                                 std::span<const qk::ImmutableString> paths) override {
         sink.fileDialogClosed(int(kind), int(status), paths);
     }
+    void invokeClipboardText(uint64_t id, const zr::ClipboardTextResult& result) override {
+        sink.clipboardText(id, result);
+    }
     void invokeMessageBoxClosed(zr::platform::MessageBoxButton) override {}
     void invokeMenuClosed(const zr::platform::NativeMenuSelection&) override {}
     void invokeMonitorsChanged() override {}

@@ -10,6 +10,7 @@
 #include "qk/string/immutable_string.h"
 
 namespace zr {
+struct ClipboardTextResult;
 struct PointerLockRequest;
 class BackendI;
 class BackendViewportI;
@@ -65,6 +66,8 @@ public:
     virtual void fileDialogClosed(int kind, int status, std::span<const qk::ImmutableString> paths) {
         (void)kind, (void)status, (void)paths;
     }
+    // The answer to a request for the clipboard's text.
+    virtual void clipboardText(uint64_t id, const zr::ClipboardTextResult& result) { (void)id, (void)result; }
 };
 
 // A window of the native layer on the tests' own Xvfb, with the layer's

@@ -127,6 +127,11 @@ void WindowApp::open(int width, int height, const char* resource, const char* sh
     services.monitors = [] { return zr::BackendDetached::platformMonitors(); };
     // The X clipboard of the native layer, as a program's glue hands it on.
     services.getClipboardText = [] { return detached::clipboardGetText(); };
+    services.requestClipboardText = [](uint64_t id, size_t maxBytes, std::string& known) {
+        if (detached::clipboardOwnText(known)) return zr::ClipboardTextAsk::KnownNow;
+        return detached::clipboardRequestText(id, maxBytes) ? zr::ClipboardTextAsk::Asked
+                                                            : zr::ClipboardTextAsk::Unavailable;
+    };
     services.setClipboardText = [](std::string_view text) { detached::clipboardSetText(std::string(text).c_str()); };
     services.setClipboardFiles = [](std::string_view text, std::string_view uriList) {
         detached::clipboardSetFiles(std::string(text), std::string(uriList));
@@ -311,6 +316,10 @@ void WindowApp::dropRefused(int x, int y, std::string_view why) {
 
 void WindowApp::fileDialogClosed(int kind, int status, std::span<const qk::ImmutableString> paths) {
     if (host) host->invokeFileDialogClosed(zr::platform::FileDialogKind(kind), zr::platform::DialogStatus(status), paths);
+}
+
+void WindowApp::clipboardText(uint64_t id, const zr::ClipboardTextResult& result) {
+    if (host) host->invokeClipboardText(id, result);
 }
 
 void WindowApp::allowFileDialogs() {

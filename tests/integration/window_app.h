@@ -142,6 +142,7 @@ protected:
     void dropRefused(int x, int y, std::string_view why) override;
     uint32_t dropEffect() const override;
     void fileDialogClosed(int kind, int status, std::span<const qk::ImmutableString> paths) override;
+    void clipboardText(uint64_t id, const zr::ClipboardTextResult& result) override;
     bool windowDestroyed() override;
     zr::Viewport* eventTarget() const { return eventViewport != nullptr ? eventViewport : viewport; }
     // Lets popups open X windows of their own through the native backend;

@@ -1,5 +1,6 @@
 #include "resource_editor/resource_editor_data.h"
 
+#include "support/late_clipboard.h"
 #include "support/runtime_fixture.h"
 #include "support/saved_file_checks.h"
 #include "zr/file/platform_file_system.h"
@@ -48,6 +49,14 @@ struct Notifications {
     std::string log;
 };
 
+// The warnings logged while it lives.
+struct Warnings : LogSink {
+    Warnings() : LogSink(LogLevel::Warning) { ZRSystem::getLogger().addSink(this, false); }
+    ~Warnings() override { ZRSystem::getLogger().removeSink(this); }
+    void log(const LogMsg& message) override { texts.push_back(message.text.toString()); }
+    std::vector<std::string> texts;
+};
+
 class ResourceEditorDocument : public test::RuntimeFixture {
 protected:
     void SetUp() override {
@@ -93,6 +102,11 @@ protected:
         return out;
     }
     ZRNode* node(std::string_view path) { return doc->getRoot().getNode(path); }
+    // Selects the child of the first node that has that id.
+    void selectChild(std::string_view id) {
+        for (ZRNode* n = node("ZRWidget")->getFirstChild(); n != nullptr; n = n->getNextSibling())
+            if (n->getValueStringRaw("id").view() == id) doc->setSelectedNode(n, nullptr, false);
+    }
     ZRWidget* widget(std::string_view path) { return doc->getWidgetFromNode(node(path)); }
     PropertyContext contextOf(ZRWidget* w, const char* keyword) {
         const InstanceProperties props = WidgetRegistry::instance().getInstanceProperties(w);
@@ -277,10 +291,7 @@ TEST_F(ResourceEditorDocument, StructuralCommandsAreOneUndoStepEach) {
         const char* written;
         const char* tree;
     };
-    const auto select = [this](std::string_view id) {
-        for (ZRNode* n = node("ZRWidget")->getFirstChild(); n != nullptr; n = n->getNextSibling())
-            if (n->getValueStringRaw("id").view() == id) doc->setSelectedNode(n, nullptr, false);
-    };
+    const auto select = [this](std::string_view id) { selectChild(id); };
     const Case cases[] = {
         {"copy and paste puts a sibling after the node",
          [&] {
@@ -362,6 +373,73 @@ TEST_F(ResourceEditorDocument, RefusedDropsAndEmptyPastesChangeNothing) {
     EXPECT_EQ(events->log, "");
     EXPECT_FALSE(doc->isModified());
     EXPECT_TRUE(doc->undoRedo.undos.empty());
+}
+
+// A paste whose text comes later, as from another program, lands at the
+// selection of its arrival after the edits made meanwhile, and undoes
+// alone; one for a document replaced meanwhile, or an editor gone, or
+// with nothing selected then, does nothing, and one that did not arrive
+// whole inserts nothing and says why.
+TEST_F(ResourceEditorDocument, ALatePasteLandsWhereItWasAskedOrNotAtAll) {
+    const std::string boxes = "ZRWidget\n\tid top\n\tZRWidget\n\t\tid a\n\tZRWidget\n\t\tid b\n";
+    const std::string pasted = "ZRWidget\n\tid late\n";
+    test::LateClipboard clipboard;
+    doc->loadFromString(boxes);
+    selectChild("a");
+    doc->cmdCopy();
+    doc->cmdPaste(nullptr);
+    EXPECT_EQ(text(), boxes) << "nothing before the answer";
+    selectChild("b");
+    doc->cmdDuplicate(nullptr);
+    const std::string edited = text();
+    ASSERT_NE(edited, boxes);
+    clipboard.answer(pasted);
+    EXPECT_EQ(text(), edited + "\tZRWidget\n\t\tid late\n") << "after the duplicate, selected by then";
+    ZRNode* placed = doc->getNodeFromWidget(doc->getPrimarySelectedWidget());
+    ASSERT_NE(placed, nullptr);
+    EXPECT_EQ(placed->getValueStringRaw("id").view(), "late") << "the pasted node is selected";
+    doc->cmdUndo(nullptr);
+    EXPECT_EQ(text(), edited) << "undo takes the paste alone";
+
+    Warnings warnings;
+    struct Case {
+        const char* name;
+        ClipboardTextStatus status;
+        const char* problem;
+        const char* told;
+    };
+    const Case failures[] = {
+        {"an empty clipboard", ClipboardTextStatus::Whole, "", nullptr},
+        {"a read that failed", ClipboardTextStatus::Failed, "Nothing was pasted: the other program went away.",
+         "Nothing was pasted: the other program went away."},
+        {"a read cut at the bound", ClipboardTextStatus::Cut, kClipboardTextCutProblem,
+         "The clipboard holds more than 4 MiB of resource text: nothing was pasted."},
+    };
+    for (const Case& c : failures) {
+        SCOPED_TRACE(c.name);
+        warnings.texts.clear();
+        selectChild("a");
+        doc->cmdPaste(nullptr);
+        clipboard.answer(c.status == ClipboardTextStatus::Whole ? "" : pasted, c.status, c.problem);
+        EXPECT_EQ(text(), edited);
+        EXPECT_EQ(warnings.texts, c.told == nullptr ? std::vector<std::string>{} : std::vector<std::string>{c.told});
+    }
+
+    selectChild("a");
+    doc->cmdPaste(nullptr);
+    doc->clearSelectedWidgets(nullptr, false);
+    clipboard.answer(pasted);
+    EXPECT_EQ(text(), edited) << "nothing selected on arrival";
+    selectChild("b");
+    doc->cmdPaste(nullptr);
+    doc->loadFromString(boxes);
+    clipboard.answer(pasted);
+    EXPECT_EQ(text(), boxes) << "another document was loaded";
+    selectChild("b");
+    doc->cmdPaste(nullptr);
+    events.reset();
+    doc.reset();
+    clipboard.answer(pasted);
 }
 
 TEST_F(ResourceEditorDocument, TypingRebuildsOnlyTheChangedWidgetAndKeepsTheSelection) {
@@ -487,12 +565,7 @@ TEST_F(ResourceEditorDocument, SavingKeepsTheUsersFileWhatItWas) {
 // A label's text written by the editor comes back from the saved file byte
 // for byte; one holding a NUL, which the text cannot keep, is refused.
 TEST_F(ResourceEditorDocument, TextValuesComeBackFromTheSavedFileExactlyOrAreRefused) {
-    struct Sink : LogSink {
-        Sink() : LogSink(LogLevel::Warning) {}
-        void log(const LogMsg& message) override { texts.push_back(message.text.toString()); }
-        std::vector<std::string> texts;
-    } sink;
-    ZRSystem::getLogger().addSink(&sink, false);
+    Warnings sink;
     const std::string path = test::tempPath("texts.zr2");
     struct Case {
         const char* name;
@@ -535,7 +608,6 @@ TEST_F(ResourceEditorDocument, TextValuesComeBackFromTheSavedFileExactlyOrAreRef
     EXPECT_EQ(events->log, "");
     ASSERT_EQ(sink.texts.size(), 1u);
     EXPECT_NE(sink.texts[0].find("\"text\" holds a NUL byte"), std::string::npos) << sink.texts[0];
-    ZRSystem::getLogger().removeSink(&sink);
     std::remove(path.c_str());
 }
 

@@ -2,40 +2,28 @@
 
 #include <gtest/gtest.h>
 
-#include "zr/runtime/process_env.h"
+#include "support/late_clipboard.h"
+
+#include <optional>
 
 namespace zr::test {
 namespace {
 
-// A platform that answers requests for the clipboard's text later, as
-// another program does: the test gives each answer when it likes.
+// The clipboard's text comes later, as from another program.
 class StyleEditLatePaste : public StyleEditFixture {
 protected:
     void SetUp() override {
         StyleEditFixture::SetUp();
-        PlatformIO& io = ProcessEnv::ms_processEnv.io;
-        io.requestClipboardTextFn = &ask;
-        io.clipboardUser = this;
+        clipboard.emplace();
     }
     void TearDown() override {
-        PlatformIO& io = ProcessEnv::ms_processEnv.io;
-        io.requestClipboardTextFn = nullptr;
-        io.clipboardUser = nullptr;
-        // Answers nobody gave: their askers hear nothing more.
-        for (uint64_t id : asked) io.clipboardReads.answer(id, ClipboardTextResult{ClipboardTextStatus::Failed, {}, {}});
+        clipboard.reset();
         StyleEditFixture::TearDown();
     }
-    static ClipboardTextAsk ask(void* user, uint64_t id, size_t, std::string&) {
-        static_cast<StyleEditLatePaste*>(user)->asked.push_back(id);
-        return ClipboardTextAsk::Asked;
-    }
     void answer(const char* text, ClipboardTextStatus status = ClipboardTextStatus::Whole, const char* problem = "") {
-        ASSERT_FALSE(asked.empty());
-        const uint64_t id = asked.front();
-        asked.erase(asked.begin());
-        ProcessEnv::ms_processEnv.io.invokeClipboardText(id, {status, qk::ImmutableString(text), problem});
+        clipboard->answer(text, status, problem);
     }
-    std::vector<uint64_t> asked;
+    std::optional<LateClipboard> clipboard;
 };
 
 // What is typed while the paste is on its way stays; the paste lands at the

@@ -1,6 +1,10 @@
 #include "child_process.h"
 #include "support/temp_path.h"
 #include "window_app.h"
+#include "x_server.h"
+#include "zr/controls/menu/zr_menu_window.h"
+#include "zr/list/zr_list_view_virtual.h"
+#include "zr/runtime/process_env.h"
 #include "zr/resource/property/widget_registry.h"
 #include "zraudio/widgets/notes/zr_note_grid.h"
 #include "zraudio/widgets/notes/zr_step_grid.h"
@@ -9,11 +13,13 @@
 
 #include <algorithm>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
 // Last: Xlib's macros would clash with the names above.
+#include "selection_source.h"
 #include <X11/keysym.h>
 
 // The step grid and the note grid played by the user's hand through XTest
@@ -78,6 +84,47 @@ protected:
         NoteViewsWindow::TearDown();
     }
     qk::Vec2T<int> cell(int step, int row) const { return {origin.x + step * 24 + 12, origin.y + row * 16 + 8}; }
+    void chord(unsigned long modifier, unsigned long key) {
+        holdKey(modifier, true);
+        tapKey(key);
+        holdKey(modifier, false);
+        settle(2);
+    }
+    // xclip owns the clipboard with `text`, once it has taken it.
+    std::unique_ptr<detached::test::ChildProcess> offer(const std::string& text) {
+        using detached::test::ChildProcess;
+        const std::string path = zr::test::tempPath("offered.txt");
+        std::ofstream(path) << text;
+        auto owner = std::make_unique<ChildProcess>(std::vector<std::string>{"xclip", "-quiet", "-selection",
+                                                                             "clipboard", "-i", path});
+        EXPECT_TRUE(owner->isRunning());
+        EXPECT_TRUE(stepUntil([&] { return ChildProcess::capture({"xclip", "-o", "-selection", "clipboard"}) == text; }));
+        return owner;
+    }
+    // The grid's edit menu, opened by a right click on a cell.
+    zr::ZRMenuWindow* openMenuAt(qk::Vec2T<int> at) {
+        pointerTo(at.x, at.y);
+        settle(1);
+        button(3, true);
+        settle(1);
+        button(3, false);
+        settle(2);
+        return openMenu();
+    }
+    zr::ZRMenuWindow* openMenu() {
+        for (zr::ZRWidget* w = viewport->root; w != nullptr; w = w->findNextDeep(nullptr, 0)) {
+            auto* menu = zr::typedCast<zr::ZRMenuWindow>(w);
+            if (menu != nullptr && menu->getTarget() == grid && !menu->isDying()) return menu;
+        }
+        return nullptr;
+    }
+    // A menu row in window pixels.
+    qk::Vec2T<int> centreOf(const zr::ZRWidget* row) const {
+        const qk::RectT<int> r = row->getRectInRoot();
+        const qk::RectT<int> content = viewport->root->getContentRoot()->getRectInRoot();
+        return {r.x - content.x + r.w / 2, r.y - content.y + r.h / 2};
+    }
+    static size_t readsWaiting() { return zr::ProcessEnv::ms_processEnv.io.clipboardReads.pending(); }
     Cells cells() const {
         Cells out;
         for (const zr::seq::EditStep& c : model.cells)
@@ -118,25 +165,59 @@ TEST_F(StepGridWindowConcurrent, CellsTravelThroughTheClipboard) {
     using detached::test::ChildProcess;
     drag(cell(2, 1), cell(4, 1));
     ASSERT_EQ(cells().size(), 3u);
-    holdKey(XK_Control_L, true);
-    tapKey(XK_c);
-    holdKey(XK_Control_L, false);
-    settle(2);
+    chord(XK_Control_L, XK_c);
     const std::string text = ChildProcess::capture({"xclip", "-o", "-selection", "clipboard"});
     EXPECT_EQ(text.rfind("ZRSTEPCELLS", 0), 0u) << text;
-    const std::string path = zr::test::tempPath("foreign.txt");
-    std::ofstream(path) << "not step cells";
-    ChildProcess owner({"xclip", "-quiet", "-selection", "clipboard", "-i", path});
-    ASSERT_TRUE(owner.isRunning());
-    ASSERT_TRUE(stepUntil([] { return ChildProcess::capture({"xclip", "-o", "-selection", "clipboard"}) ==
-                                      "not step cells"; }));
+    const std::unique_ptr<ChildProcess> owner = offer("not step cells");
+    ASSERT_FALSE(HasFailure());
     model.clearSelection();
-    holdKey(XK_Control_L, true);
-    tapKey(XK_v);
-    holdKey(XK_Control_L, false);
-    settle(2);
+    chord(XK_Control_L, XK_v);
+    EXPECT_TRUE(stepUntil([] { return readsWaiting() == 0; })) << "the paste was answered";
     EXPECT_EQ(cells().size(), 3u) << "foreign text pastes nothing";
-    owner.stop();
+    owner->stop();
+}
+
+// Another program owns the clipboard and never answers. The grid's menu
+// opens at once, Paste lit by the grid's own cells; its Paste holds neither
+// the drawing nor the keys: Delete takes the selection while the paste
+// still waits, on the screen too. Once that owner is gone the grid's own
+// cells land where the menu opened; a live owner's step cells paste with
+// Ctrl+V at the first step and row.
+TEST_F(StepGridWindowConcurrent, APasteFromAnOwnerThatNeverAnswersHoldsNeitherKeysNorDrawing) {
+    drag(cell(2, 1), cell(3, 1));
+    ASSERT_EQ(cells(), (Cells{{2, 1}, {3, 1}}));
+    chord(XK_Control_L, XK_c);
+    {
+        detached::test::SelectionSource silent(detached::test::XServer::shared().display(), "CLIPBOARD",
+                                               detached::test::Answer::Never, "never sent");
+        zr::ZRMenuWindow* menu = openMenuAt(cell(8, 2));
+        ASSERT_NE(menu, nullptr) << saveLastFrame("no-step-menu");
+        zr::ZRWidget* paste = menu->getList().getRowWidget(2);
+        ASSERT_NE(paste, nullptr);
+        EXPECT_FALSE(paste->hasState(zr::WidgetState::Disabled)) << "Paste from the grid's own cells";
+        ASSERT_TRUE(stepUntil([&] { return silent.requests() > 0; })) << "the menu asked the owner nothing";
+        const qk::Vec2T<int> row = centreOf(paste);
+        click(row.x, row.y);
+        settle(2);
+        ASSERT_EQ(openMenu(), nullptr) << "the pick closes the menu";
+        ASSERT_EQ(readsWaiting(), 2u) << "the menu's question and the paste wait";
+
+        const Screenshot before = capture();
+        tapKey(XK_Delete);
+        EXPECT_TRUE(stepUntil([&] { return cells().empty(); })) << "Delete is taken";
+        EXPECT_TRUE(stepUntil([&] { return capture().at(cell(2, 1).x, cell(2, 1).y) != before.at(cell(2, 1).x, cell(2, 1).y); }))
+            << saveLastFrame("stalled-step-paste");
+        EXPECT_EQ(readsWaiting(), 2u) << "while the paste still waits";
+    }
+    EXPECT_TRUE(stepUntil([&] { return cells() == Cells{{8, 2}, {9, 2}}; }))
+        << "once the owner is gone, the grid's own cells land at the menu's cell; " << saveLastFrame("own-cells");
+
+    const std::unique_ptr<detached::test::ChildProcess> owner =
+        offer("ZRSTEPCELLS 2 1 5 0 0 0 90 0 1 0 0 0 0 0 0 0 0 0");
+    ASSERT_FALSE(HasFailure());
+    chord(XK_Control_L, XK_v);
+    EXPECT_TRUE(stepUntil([&] { return cells() == Cells{{0, 0}, {8, 2}, {9, 2}}; })) << saveLastFrame("live-cells");
+    owner->stop();
 }
 
 constexpr long long k16th = 0x0C000000LL;

@@ -1,12 +1,32 @@
 #include "resource_editor/resource_editor_data.h"
 
+#include "resource_editor/res_edit_window_base.h"
+#include "zr/runtime/logger.h"
 #include "zr/runtime/zr_system.h"
 
 #include <algorithm>
+#include <memory>
+#include <string>
 
 namespace zr {
 
 namespace {
+
+// A resource text is written by hand and a copied node tree is a small part
+// of one: 4 MiB of it would build hundreds of thousands of widgets at once.
+constexpr size_t kPasteReadBytes = size_t(4) << 20;
+constexpr const char* kPasteTooLong = "The clipboard holds more than 4 MiB of resource text: nothing was pasted.";
+constexpr const char* kPasteUnread = "Nothing was pasted: the clipboard could not be read.";
+
+// A paste that did not arrive whole inserts nothing, as half a node tree is
+// not what was copied; the log says why.
+bool pasteFits(const ClipboardTextResult& result) {
+    if (result.status == ClipboardTextStatus::Whole) return !result.text.empty();
+    std::string why = result.status == ClipboardTextStatus::Cut ? kPasteTooLong : result.problem;
+    if (why.empty()) why = kPasteUnread;
+    ZRSystem::getLogger().log(LogLevel::Warning, qk::ImmutableString(why));
+    return false;
+}
 
 // The listed nodes that have no listed ancestor, in document order.
 void collectTopLevelInDocOrder(ZRNode* node, const std::vector<ZRNode*>& listed, std::vector<ZRNode*>& out) {
@@ -97,14 +117,24 @@ void ResourceEditorData::finishInsertion(ZRWidget* placed, Origin origin) {
 }
 
 void ResourceEditorData::cmdPaste(Origin origin) {
-    ZRNode* node = getNodeFromWidget(primary.get());
-    if (node == nullptr) return;
-    const qk::ImmutableString text = ZRSystem::getClipboardText();
-    if (text.empty()) return;
-    ZRWidget* placed = pasteAsSibling && node->getParent() != nullptr
-                           ? insertString(text.view(), node->getParent(), getNextWidgetNode(node))
-                           : insertString(text.view(), node, nullptr);
-    finishInsertion(placed, origin);
+    if (getNodeFromWidget(primary.get()) == nullptr) return;
+    // Edits rebuild nodes and widgets, so the paste lands at the selection
+    // of its arrival, as a text paste lands at the caret of its arrival;
+    // nowhere once the document was replaced.
+    const std::weak_ptr<int> alive = pasteAlive;
+    const uint32_t generation = documentGeneration;
+    const WidgetSafePtr from(origin);
+    ZRSystem::requestClipboardText(kPasteReadBytes, [=, this](const ClipboardTextResult& result) {
+        if (alive.expired() || generation != documentGeneration) return;
+        ZRNode* node = getNodeFromWidget(primary.get());
+        if (node == nullptr || !pasteFits(result)) return;
+        const std::string_view text = result.text.view();
+        ZRWidget* placed = pasteAsSibling && node->getParent() != nullptr
+                               ? insertString(text, node->getParent(), getNextWidgetNode(node))
+                               : insertString(text, node, nullptr);
+        // A pane closed meanwhile is no origin any more.
+        finishInsertion(placed, static_cast<Origin>(from.get()));
+    });
 }
 
 void ResourceEditorData::cmdDuplicate(Origin origin) {

@@ -14,26 +14,15 @@
 namespace zr::test {
 namespace {
 
-using Cells = std::vector<std::pair<int, int>>;
-
 class StepGridInput : public StepGridFixture {
 protected:
     void SetUp() override {
         StepGridFixture::SetUp();
         grid->onEdited = [this] { ++edits; };
     }
-    static qk::Vec2T<int> cell(int step, int row) { return {step * 24 + 12, row * 16 + 8}; }
     void key(Key k, bool down, ModifierKeys mods = 0) {
         io().invokeKey(vp, k, false, mods, down, 0, 0, k);
         frame();
-    }
-    // The occupied (step, row) pairs, in step order.
-    Cells cells() const {
-        Cells out;
-        for (const seq::EditStep& c : model.cells)
-            out.emplace_back(c.step, c.row);
-        std::sort(out.begin(), out.end());
-        return out;
     }
     int selected() const { return model.numSelected(); }
     bool send(EventType type, const char* id, ZRWidget* target = nullptr) {

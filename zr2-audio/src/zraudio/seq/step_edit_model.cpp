@@ -71,6 +71,7 @@ void StepEditModel::restore(const Snapshot& s) {
 }
 
 void StepEditModel::load(const StepNote* notes, int count) {
+    ++loads;
     cells.clear();
     undoStack.clear();
     redoStack.clear();
@@ -108,6 +109,7 @@ int StepEditModel::save(StepNote* out, int capacity) const {
 }
 
 void StepEditModel::beginLoad(bool keepUndo) {
+    ++loads;
     inGesture = false;
     dragMoved = false;
     gestureBase.clear();

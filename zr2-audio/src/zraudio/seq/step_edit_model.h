@@ -96,6 +96,9 @@ public:
     uint32_t nextId = 1;
     int32_t selectionVersion = 0;
     bool changed = false;
+    // Grows with each load: what was asked for the pattern before then no
+    // longer belongs to it.
+    uint32_t loads = 0;
 
     int indexAt(int step, int row) const;
     int findIndexById(uint32_t id) const;

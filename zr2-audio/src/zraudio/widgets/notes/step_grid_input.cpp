@@ -44,6 +44,11 @@ void ZRStepGrid::edited() {
 bool ZRStepGrid::onEvent(const WidgetEvent& e) {
     if (model == nullptr) return false;
     const bool handled = dispatch(e);
+    noticeModelChanges();
+    return handled;
+}
+
+void ZRStepGrid::noticeModelChanges() {
     if (model != nullptr && model->changed) {
         model->changed = false;
         edited();
@@ -53,7 +58,6 @@ bool ZRStepGrid::onEvent(const WidgetEvent& e) {
         invalidate();
         if (onSelectionChanged) onSelectionChanged();
     }
-    return handled;
 }
 
 bool ZRStepGrid::dispatch(const WidgetEvent& e) {
@@ -225,7 +229,8 @@ bool ZRStepGrid::handleKey(const WidgetEvent& e) {
         const ZRID id(uint32_t(e.value));
         if (id == makeZRID("selectall")) model->selectAll();
         else if (id == makeZRID("paste")) {
-            if (takeSystemClipboard()) model->pasteAt(0, 0);
+            pasteSystemClipboardAt(0, 0);
+            return true;
         } else if (id == makeZRID("copy")) {
             model->copy();
             publishClipboard();

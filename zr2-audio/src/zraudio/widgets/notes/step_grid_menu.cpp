@@ -3,12 +3,9 @@
 #include "zr/controls/menu/show_menu_params.h"
 #include "zr/controls/menu/zr_menu_window.h"
 #include "zr/model/menu_item.h"
-#include "zr/runtime/zr_system.h"
 #include "zraudio/widgets/widget_menu.h"
 
-#include <string>
-
-// The step grid's edit menu and its exchange with the system clipboard.
+// The step grid's edit menu.
 
 namespace zr {
 
@@ -46,32 +43,56 @@ constexpr EditRow kRows[] = {
 };
 constexpr int kRowCount = int(sizeof(kRows) / sizeof(kRows[0]));
 
+MenuItem* makeRow(const EditRow& r) {
+    if (r.text == nullptr) return MenuItem::createSeparator();
+    const qk::ImmutableString text(r.text);
+    if (r.shortcut == nullptr) return new MenuItem(text, makeZRID(r.id), 0);
+    return new MenuItem(text, makeZRID(r.id), qk::ImmutableString(r.shortcut), 0);
+}
+
+// The rows every grid's menu shows, built once and kept for the program's
+// life.
+struct EditMenu {
+    MenuItemSource source;
+    // Grows with each showing: a clipboard answer for an older one is stale.
+    uint64_t showings = 0;
+
+    EditMenu() {
+        for (const EditRow& r : kRows)
+            source.addMenuItem(makeRow(r));
+    }
+    // Through the source, so that a menu showing the rows redraws them.
+    void enable(int row, bool on) {
+        source.setItemFlag(source.getIndexChild(row, source.getRootIndex()), ItemFlagBits::Disabled, !on);
+    }
+};
+
+EditMenu& editMenu() {
+    static EditMenu* const menu = new EditMenu();
+    return *menu;
+}
+
 } // namespace
 
 MenuItemSource* ZRStepGrid::editMenuSource() {
-    // Built once and kept for the program's life; the items stay reachable.
-    static MenuItemSource* source = nullptr;
-    static MenuItem* items[kRowCount] = {};
-    if (source == nullptr) {
-        source = new MenuItemSource();
-        for (int i = 0; i < kRowCount; ++i) {
-            const EditRow& r = kRows[i];
-            if (r.text == nullptr) items[i] = MenuItem::createSeparator();
-            else if (r.shortcut != nullptr)
-                items[i] = new MenuItem(qk::ImmutableString(r.text), makeZRID(r.id), qk::ImmutableString(r.shortcut), 0);
-            else items[i] = new MenuItem(qk::ImmutableString(r.text), makeZRID(r.id), 0);
-            source->addMenuItem(items[i]);
-        }
-    }
-    if (model == nullptr) return source;
-    const bool clipboard = takeSystemClipboard() && !model->clipboard.empty();
+    EditMenu& menu = editMenu();
+    if (model == nullptr) return &menu.source;
     const bool selection = model->numSelected() > 0, cells = !model->cells.empty();
+    // Paste starts from the grid's own clipboard and follows the system's
+    // once that answers, as GTK's menus do.
+    const bool ownClipboard = !model->clipboard.empty();
+    int pasteRow = 0;
     for (int i = 0; i < kRowCount; ++i) {
         if (kRows[i].text == nullptr) continue;
         const Needs n = kRows[i].needs;
-        items[i]->setIsDisabled(n == Needs::Selection ? !selection : n == Needs::Cells ? !cells : !clipboard);
+        if (n == Needs::Clipboard) pasteRow = i;
+        menu.enable(i, n == Needs::Selection ? selection : n == Needs::Cells ? cells : ownClipboard);
     }
-    return source;
+    const uint64_t showing = ++menu.showings;
+    readSystemClipboard([&menu, showing, pasteRow](bool pasteable) {
+        if (showing == menu.showings) menu.enable(pasteRow, pasteable);
+    });
+    return &menu.source;
 }
 
 void ZRStepGrid::showEditMenu(qk::Vec2T<int> pos, int options) {
@@ -87,16 +108,6 @@ ZRMenuWindow* ZRStepGrid::showEditMenu(ZRWidget* anchor) {
     return menu;
 }
 
-void ZRStepGrid::publishClipboard() {
-    const std::string text = model->clipboardText();
-    if (!text.empty()) ZRSystem::setClipboardText(text);
-}
-
-bool ZRStepGrid::takeSystemClipboard() {
-    const qk::ImmutableString text = ZRSystem::getClipboardText();
-    return text.size() == 0 || model->clipboardFromText(text.data(), text.size());
-}
-
 bool ZRStepGrid::handleMenuClick(ZRID id) {
     auto is = [id](const char* name) { return id == makeZRID(name); };
     if (is("cut") || is("copy")) {
@@ -104,7 +115,9 @@ bool ZRStepGrid::handleMenuClick(ZRID id) {
         else model->copy();
         publishClipboard();
     } else if (is("paste")) {
-        if (takeSystemClipboard()) model->pasteAt(menuStep, menuRow);
+        // The edit is told of when the paste lands.
+        pasteSystemClipboardAt(menuStep, menuRow);
+        return true;
     } else if (is("delete")) model->deleteSelected();
     else if (is("selectall")) model->selectAll();
     else if (is("invertsel")) model->invertSelection();

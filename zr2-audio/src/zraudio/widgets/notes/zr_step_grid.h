@@ -6,6 +6,7 @@
 #include "zraudio/seq/step_edit_model.h"
 
 #include <cstdint>
+#include <memory>
 
 namespace zr {
 
@@ -81,14 +82,20 @@ public:
     void edited();
     void showEditMenu(qk::Vec2T<int> pos, int options);
     ZRMenuWindow* showEditMenu(ZRWidget* anchor);
-    // Shared by every grid; refreshed from the model and the system
-    // clipboard on every call.
+    // Shared by every grid; refreshed from the model on every call, and its
+    // Paste row again once the system clipboard answers.
     MenuItemSource* editMenuSource();
     void publishClipboard();
-    // Loads the system clipboard's step cells into the model; false when it
-    // holds other text, which leaves nothing to paste. An empty system
-    // clipboard keeps the model's own.
-    bool takeSystemClipboard();
+    // Asks for the system clipboard without waiting for it. Its answer, if
+    // this grid still shows the same pattern then, loads its step cells
+    // into the model and runs `then` with whether anything is left to
+    // paste: an empty or unreadable system clipboard keeps the model's own,
+    // other text or a read cut at the bound leaves nothing.
+    void readSystemClipboard(qk::Function<void(bool)> then);
+    // The system clipboard pasted at (step, row) when it answers, as one edit.
+    void pasteSystemClipboardAt(int step, int row);
+    // Tells the owner of edits and selection changes the model made.
+    void noticeModelChanges();
     bool selectionHidden() const;
     void applyDraw(int step, int row, bool additive);
 
@@ -176,6 +183,8 @@ private:
     bool copyStarted = false;
     uint32_t seenSelection = 0;
     int menuStep = 0, menuRow = 0;
+    // Lives as long as the grid: clipboard answers still on their way look at it.
+    std::shared_ptr<int> clipboardAlive = std::make_shared<int>(0);
     int16_t octaveRows = 0;
     bool wrapOctaves = false;
     bool ratchetDrawing = true;
