@@ -2,6 +2,7 @@
 #include "driver_session.h"
 #include "engine/param_table.h"
 #include "jack_server.h"
+#include "program_ports.h"
 #include "window_probe.h"
 #include "x_server.h"
 #include "zr/file/zr_id.h"
@@ -412,8 +413,9 @@ TEST_F(OrvaneAppGuiDriver, EndedPastAJackCloseThatDoesNotComeBackItLeavesNoFolde
     // reaching the held close in time.
     const std::string ownTurn = session.home.path() + "/own-turn";
     ASSERT_EQ(::mkdir(ownTurn.c_str(), 0700), 0);
-    ASSERT_TRUE(startWithDefaultFiles({"LD_PRELOAD=" ZRTEST_JACK_CLOSE_HOLD_LIB, hold.env(), "XDG_RUNTIME_DIR=" + ownTurn,
-                                       "ASAN_OPTIONS=detect_leaks=0:abort_on_error=1:verify_asan_link_order=0"}))
+    std::vector<std::string> env = orvane::e2e::jackHoldPreload();
+    env.insert(env.end(), {hold.env(), "XDG_RUNTIME_DIR=" + ownTurn});
+    ASSERT_TRUE(startWithDefaultFiles(env))
         << "Xvfb, the program, its window or its registry entry did not start";
     EXPECT_TRUE(zrtest::eventually([&] { return probe.titleStartingWith(name) == name; }))
         << "the stream runs: " << probe.titleStartingWith(name);

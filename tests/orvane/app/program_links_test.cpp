@@ -1,6 +1,7 @@
 #include "app_process.h"
 #include "jack_server.h"
 #include "link_server.h"
+#include "program_ports.h"
 #include "x_server.h"
 #include "zradevice/port_link_memory.h"
 
@@ -344,7 +345,8 @@ TEST_P(ProgramLinks, TwoCopiesKeepTheirOwnLinks) {
 class ProgramLinksSlowServer : public ProgramLinks {
 protected:
     void SetUp() override {
-        programEnv = {"LD_PRELOAD=" ZRTEST_JACK_CLOSE_HOLD_LIB, hold.env()};
+        programEnv = orvane::e2e::jackHoldPreload();
+        programEnv.push_back(hold.env());
         ProgramLinks::SetUp();
     }
     zrtest::CallHold hold{home.path()};

@@ -25,15 +25,16 @@ bool programPortsOn(const zrtest::JackServer& server, int seconds) {
     return false;
 }
 
+std::vector<std::string> jackHoldPreload() {
+    return {"LD_PRELOAD=" ZRTEST_JACK_CLOSE_HOLD_LIB, "ASAN_OPTIONS=detect_leaks=0:abort_on_error=1:verify_asan_link_order=0"};
+}
+
 std::vector<std::string> preloadedJackEnv(const DriverFiles& driver, const zrtest::JackServer& server,
                                           const std::vector<std::string>& holds) {
     std::vector<std::string> env = driver.env();
     env.push_back("JACK_DEFAULT_SERVER=" + server.name());
-    env.push_back("LD_PRELOAD=" ZRTEST_JACK_CLOSE_HOLD_LIB);
     env.insert(env.end(), holds.begin(), holds.end());
-    // A preloaded library comes before the sanitizer's runtime in a
-    // sanitized tree; every check stays on.
-    env.push_back("ASAN_OPTIONS=detect_leaks=0:abort_on_error=1:verify_asan_link_order=0");
+    for (std::string& variable : jackHoldPreload()) env.push_back(std::move(variable));
     return env;
 }
 

@@ -16,6 +16,11 @@ void clientsTo(const zrtest::JackServer& server);
 // the test outlives its server.
 bool programPortsOn(const zrtest::JackServer& server, int seconds);
 
+// The variables that preload the test library holding libjack's calls. In
+// a sanitized tree it comes before the sanitizer's runtime, which is told
+// so; every check stays on.
+std::vector<std::string> jackHoldPreload();
+
 // The environment of a program on `server` with the test library that holds
 // libjack's calls preloaded: the automation driver's files, then `holds`
 // (the variables that point the library at the test's hold files).

@@ -2,6 +2,7 @@
 #include "driver_session.h"
 #include "editor_window.h"
 #include "jack_server.h"
+#include "program_ports.h"
 #include "strip_geometry.h"
 #include "support/silent_socket_server.h"
 #include "window_probe.h"
@@ -92,12 +93,9 @@ TEST(OrvaneAppSlowJack, ADevicePickedInTheAudioSettingsWhileACloseIsSlowedLetsTh
     zrtest::CloseHold hold(window.session.home.path());
     std::vector<std::string> env = driver.env();
     env.push_back("JACK_DEFAULT_SERVER=" + window.session.server.name());
-    env.push_back("LD_PRELOAD=" ZRTEST_JACK_CLOSE_HOLD_LIB);
     env.push_back(hold.env());
     env.push_back(hold.slowEnv());
-    // A preloaded library comes before the sanitizer's runtime in a
-    // sanitized tree; every check stays on.
-    env.push_back("ASAN_OPTIONS=detect_leaks=0:abort_on_error=1:verify_asan_link_order=0");
+    for (std::string& variable : jackHoldPreload()) env.push_back(std::move(variable));
     ASSERT_TRUE(window.start(96, env));
     const AppProcess& app = *window.session.app;
     ASSERT_TRUE(zrtest::eventually([&] { return window.probe.titleStartingWith(window.name) == window.name; }))
