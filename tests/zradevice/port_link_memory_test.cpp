@@ -224,6 +224,37 @@ TEST(PortLinkMemory, AnUndoIsDecidedAtOnceByWhatTheServerShows) {
     }
 }
 
+// On a busy machine the question to the server may come long after the
+// undo: until it is asked, the undo counts neither way, the program's own
+// link included (its first-source rule stays on); where no question is
+// asked after all, it settles by its own time.
+TEST(PortLinkMemory, AnUndoToBeCheckedWaitsForTheCheckHoweverLateItComes) {
+    int64_t const late = 1000 + 4 * PortLinkMemory::kSettleMs;
+    for (bool userMade : {true, false}) {
+        SCOPED_TRACE(userMade ? "the user's link" : "the program's own link");
+        PortLinkMemory memory;
+        if (userMade) memory.made(keys(), 0);
+        memory.undone("midi_in", {"kbd:out"}, 7, 1000, true);
+        memory.awaitCheck("midi_in", {"kbd:out"});
+        uint64_t const before = memory.changes(late);
+        EXPECT_TRUE(memory.settlingFor("midi_in", late, {"kbd:out"}));
+        EXPECT_FALSE(memory.declined("midi_in", late));
+        EXPECT_EQ(memory.links(late), userMade ? std::vector<PortLink>{keys()} : std::vector<PortLink>{});
+        EXPECT_EQ(memory.changes(late), before);
+        memory.peerStopped("midi_in", {"kbd:out"}, late);
+        EXPECT_FALSE(memory.declined("midi_in", late + 10 * PortLinkMemory::kSettleMs)) << "its engine stopped";
+        EXPECT_EQ(memory.remembers("midi_in"), userMade);
+    }
+    PortLinkMemory memory;
+    memory.made(keys(), 0);
+    memory.undone("midi_in", {"kbd:out"}, 7, 1000, true);
+    memory.awaitCheck("midi_in", {"kbd:out"});
+    memory.checked("midi_in", {"kbd:out"});
+    EXPECT_FALSE(memory.settlingFor("midi_in", late));
+    EXPECT_TRUE(memory.declined("midi_in", late)) << "never asked: the undo is the user's";
+    EXPECT_EQ(memory.links(late), (std::vector<PortLink>{{"midi_in", {}}}));
+}
+
 // An undo that left our port without links is kept as the user's choice,
 // across a new start, until the user links that port again; one that left
 // another link in place, or whose peer went, is not.

@@ -52,7 +52,7 @@ std::vector<std::string> JackPortLinks::namesOf(jack_port_t* port) {
 void JackPortLinks::attach(jack_client_t* c) {
     tail.store(head.load());
     expected.clear();
-    checks.clear();
+    dropChecks();
     probing.clear();
     waitingToRun.clear();
     checksStoppedPeers = libjackKeepsStoppedPorts();
@@ -78,7 +78,7 @@ void JackPortLinks::detach() {
     }
     client.store(nullptr);
     expected.clear();
-    checks.clear();
+    dropChecks();
     probing.clear();
     waitingToRun.clear();
     firstSourceInput = nullptr;
@@ -218,9 +218,12 @@ void JackPortLinks::check(Check const& undo, int64_t readMs) {
     if (!kept.settlingFor(undo.port, readMs, undo.peer)) return;
     jack_port_t* ours = ownPort(undo.port);
     std::string const& peer = undo.peer[0];
-    if (!ours || !jack_port_by_name(c, peer.c_str()) || clientHasLinks(peer)) return;
+    bool const asks = ours && jack_port_by_name(c, peer.c_str()) && !clientHasLinks(peer);
     int64_t const asked = nowMs();
-    if (connect(ours, peer) != 0) return;
+    if (!asks || connect(ours, peer) != 0) {
+        kept.checked(undo.port, undo.peer); // no answer to wait for
+        return;
+    }
     int64_t const answered = nowMs();
     if (jack_port_connected_to(ours, peer.c_str())) {
         undoAgain(undo, answered);
@@ -288,7 +291,10 @@ void JackPortLinks::take(uint64_t slot) {
     case Kind::Undone:
         if (peer.empty() || takeExpected(ours, peer[0], false)) break;
         kept.undone(ours, peer, notice.peerId, atMs, leftWithoutLinks(ours));
-        if (checksStoppedPeers) checks.push_back({ours, peer, atMs});
+        if (checksStoppedPeers && !listensOnly) {
+            checks.push_back({ours, peer, atMs});
+            kept.awaitCheck(ours, peer);
+        }
         break;
     case Kind::Registered: arriving.emplace_back(notice.peerId, atMs); break;
     case Kind::Unregistered:
@@ -331,9 +337,16 @@ bool JackPortLinks::takeHeard(int64_t nowMs) {
     return portsChanged;
 }
 
+// Checks that will not be made: their undos settle by their own time.
+void JackPortLinks::dropChecks() {
+    for (Check const& undo : checks) kept.checked(undo.port, undo.peer);
+    checks.clear();
+}
+
 void JackPortLinks::settleBeforeEnd() {
     if (!client.load()) return;
     listensOnly = true;
+    dropChecks();
     int64_t const until = nowMs() + kEndWaitMs;
     for (;;) {
         int64_t const now = nowMs();

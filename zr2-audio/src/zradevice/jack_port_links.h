@@ -155,6 +155,7 @@ private:
     void check(Check const& undo, int64_t nowMs);
     void undoAgain(Check const& undo, int64_t nowMs);
     void settleProbes(int64_t nowMs);
+    void dropChecks();
     void take(uint64_t slot);
     // Reads what was heard by `nowMs`; true when ports came or went.
     bool takeHeard(int64_t nowMs);

@@ -150,6 +150,16 @@ void PortLinkMemory::awaitAnswer(std::string const& port, std::vector<std::strin
     if (it != entries.end() && it->undone) it->answerByMs = decideMs;
 }
 
+void PortLinkMemory::awaitCheck(std::string const& port, std::vector<std::string> const& peer) {
+    awaitAnswer(port, peer, Entry::kCheckPending);
+}
+
+void PortLinkMemory::checked(std::string const& port, std::vector<std::string> const& peer) {
+    std::lock_guard lock(mutex);
+    auto it = find(port, peer);
+    if (it != entries.end() && it->answerByMs == Entry::kCheckPending) it->answerByMs = 0;
+}
+
 void PortLinkMemory::peerStopped(std::string const& port, std::vector<std::string> const& peer, int64_t nowMs) {
     std::lock_guard lock(mutex);
     dropForgotten(nowMs);

@@ -70,6 +70,11 @@ public:
     // An undo still settling that the server is asked about: it waits for
     // the answer due by `decideMs`, however late that is.
     void awaitAnswer(std::string const& port, std::vector<std::string> const& peer, int64_t decideMs);
+    // An undo the program is still to ask the server about stays open until
+    // it asks, however late that is (a busy machine); checked() lets it
+    // settle by its own time again, where no question is asked after all.
+    void awaitCheck(std::string const& port, std::vector<std::string> const& peer);
+    void checked(std::string const& port, std::vector<std::string> const& peer);
     // What the server showed of an undo still settling: the other program
     // stopped its engine (the link is kept, as for a peer gone), or it runs
     // on (the undo counts at once).
@@ -104,6 +109,7 @@ private:
         // The server's answer on it is due by then (0: none asked for); an
         // answer lost on the way lets it count half a second later.
         int64_t answerByMs = 0;
+        static constexpr int64_t kCheckPending = INT64_MAX / 4;
         bool forgottenAt(int64_t nowMs) const {
             return undone && nowMs - undoneAtMs >= kSettleMs && (answerByMs == 0 || nowMs - answerByMs >= kSettleMs);
         }
