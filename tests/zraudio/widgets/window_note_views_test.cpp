@@ -190,6 +190,7 @@ TEST_F(StepGridWindowConcurrent, APasteFromAnOwnerThatNeverAnswersHoldsNeitherKe
     {
         detached::test::SelectionSource silent(detached::test::XServer::shared().display(), "CLIPBOARD",
                                                detached::test::Answer::Never, "never sent");
+        const Screenshot beforeMenu = capture();
         zr::ZRMenuWindow* menu = openMenuAt(cell(8, 2));
         ASSERT_NE(menu, nullptr) << saveLastFrame("no-step-menu");
         zr::ZRWidget* paste = menu->getList().getRowWidget(2);
@@ -201,6 +202,13 @@ TEST_F(StepGridWindowConcurrent, APasteFromAnOwnerThatNeverAnswersHoldsNeitherKe
         settle(2);
         ASSERT_EQ(openMenu(), nullptr) << "the pick closes the menu";
         ASSERT_EQ(readsWaiting(), 2u) << "the menu's question and the paste wait";
+        // Where the menu was, the grid shows as before it opened.
+        const qk::Vec2T<int> under[] = {cell(8, 2), cell(9, 3), cell(11, 2), cell(12, 3), cell(2, 1)};
+        EXPECT_TRUE(stepUntil([&] {
+            const Screenshot now = capture();
+            return std::all_of(std::begin(under), std::end(under),
+                               [&](qk::Vec2T<int> at) { return now.at(at.x, at.y) == beforeMenu.at(at.x, at.y); });
+        })) << saveLastFrame("after-step-menu");
 
         const Screenshot before = capture();
         tapKey(XK_Delete);
