@@ -30,7 +30,7 @@ bool OutgoingTransfers::start(Window requestor, Atom property, Atom type, std::s
     XChangeProperty(display, requestor, property, incrAtom, 32, PropModeReplace,
                     reinterpret_cast<const unsigned char*>(&size), 1);
     transfers.push_back(
-        {requestor, property, type, std::move(data), 0, std::chrono::steady_clock::now() + stallTimeout});
+        {requestor, property, type, std::move(data), 0, std::chrono::steady_clock::now()});
     return true;
 }
 
@@ -77,7 +77,7 @@ void OutgoingTransfers::sendChunk(Transfer& transfer) {
     XChangeProperty(display, transfer.requestor, transfer.property, transfer.type, 8, PropModeReplace,
                     reinterpret_cast<const unsigned char*>(transfer.data->data() + transfer.offset), int(size));
     transfer.offset += size;
-    transfer.stallsAt = std::chrono::steady_clock::now() + stallTimeout;
+    transfer.heard = std::chrono::steady_clock::now();
     // The empty chunk that ends the transfer has been written.
     if (size == 0)
         erase(size_t(&transfer - transfers.data()));
@@ -87,14 +87,14 @@ void OutgoingTransfers::sendChunk(Transfer& transfer) {
 std::chrono::steady_clock::time_point OutgoingTransfers::deadline() const {
     auto earliest = std::chrono::steady_clock::time_point::max();
     for (const Transfer& transfer : transfers)
-        earliest = std::min(earliest, transfer.stallsAt);
+        earliest = std::min(earliest, transfer.heard + stallTimeout);
     return earliest;
 }
 
 void OutgoingTransfers::expire(std::chrono::steady_clock::time_point now) {
     bool ended = false;
     for (size_t i = transfers.size(); i-- > 0;)
-        if (transfers[i].stallsAt <= now) {
+        if (transfers[i].heard + stallTimeout <= now) {
             erase(i);
             ended = true;
         }

@@ -30,7 +30,8 @@ public:
     void init(_XDisplay* display);
     void setChunkBytes(size_t bytes) { chunkBytes = bytes; }
     size_t chunk() const { return chunkBytes; }
-    // How long a reader may leave a chunk in place (tests shorten it).
+    // How long a reader may leave a chunk in place, also for the transfers
+    // under way (tests shorten it).
     void setStallTimeout(std::chrono::milliseconds timeout) { stallTimeout = timeout; }
 
     // Announces the data's size on the requestor's property and sends the
@@ -59,7 +60,8 @@ private:
         unsigned long type;
         std::shared_ptr<const std::string> data;
         size_t offset;
-        std::chrono::steady_clock::time_point stallsAt;
+        // When the reader last asked for more (or for the transfer).
+        std::chrono::steady_clock::time_point heard;
     };
     // The events selected on a requestor window for its transfers.
     struct Watch {
