@@ -6,6 +6,7 @@
 #include <clocale>
 
 #include <algorithm>
+#include <chrono>
 #include <fstream>
 #include <map>
 #include <memory>
@@ -264,6 +265,52 @@ TEST_F(ClipboardTargetsConcurrent, EachTextTargetIsAnsweredAsAGtkEntryAnswersIt)
         std::vector<std::string> expected = theirTargets;
         expected.erase(std::remove(expected.begin(), expected.end(), "SAVE_TARGETS"), expected.end());
         EXPECT_EQ(ourTargets, expected);
+    }
+}
+
+// What a GTK 3 program pastes, `times` reads in a row in one program;
+// nothing for a read that got no text.
+std::vector<std::optional<std::string>> gtkPastes(int times) {
+    int status = -1;
+    const std::string output = test::ChildProcess::capture({GTK_CLIPBOARD_PASTE, std::to_string(times)}, &status,
+                                                           std::chrono::seconds(120));
+    std::vector<std::optional<std::string>> texts;
+    size_t at = 0;
+    while (status == 0 && at < output.size()) {
+        const size_t end = output.find('\n', at);
+        if (end == std::string::npos) break;
+        const long length = std::stol(output.substr(at, end - at));
+        at = end + 1;
+        texts.push_back(length < 0 ? std::nullopt : std::optional<std::string>(output.substr(at, size_t(length))));
+        at += size_t(std::max(length, 0L));
+    }
+    return texts;
+}
+
+// Copy and paste both ways between us and GTK 3 programs, with xclip
+// reading between them: small and large texts (the largest in many INCR
+// chunks), each read several times in a row.
+TEST_F(ClipboardTargetsConcurrent, TextTravelsBetweenGtkAndUsEitherWay) {
+    std::string large;
+    for (int i = 0; large.size() < (3u << 20); ++i)
+        large += "line " + std::to_string(i) + " caf\xC3\xA9 \xE2\x98\x83\n";
+    const std::string texts[] = {"small", "Gr\xC3\xBC\xC3\x9F" "e \xF0\x9F\x8E\xB9", std::string(300000, 'm'), large};
+    for (const std::string& text : texts) {
+        SCOPED_TRACE(text.size());
+        ourText(text);
+        const std::vector<std::optional<std::string>> pasted = gtkPastes(3);
+        ASSERT_EQ(pasted.size(), 3u);
+        for (const std::optional<std::string>& paste : pasted) EXPECT_TRUE(paste == text) << "GTK pastes ours";
+        EXPECT_TRUE(readTargets().at("UTF8_STRING") == text) << "xclip between";
+        EXPECT_TRUE(gtkPastes(1).front() == text) << "GTK again";
+    }
+    // A GTK entry holds at most 65,535 characters.
+    for (const std::string& text : {std::string("from gtk \xE2\x98\x83"), std::string(65000, 'g')}) {
+        SCOPED_TRACE(text.size());
+        gtkText(text);
+        EXPECT_EQ(clipboardGetText(), text) << "we paste GTK's";
+        EXPECT_EQ(clipboardGetText(), text) << "and again";
+        gtk.reset();
     }
 }
 

@@ -171,7 +171,7 @@ bool Clipboard::handleEvent(const XEvent& event) {
         }
         return true;
     case PropertyNotify:
-        return reader.handleEvent(event) || event.xproperty.window == window || outgoing.handleEvent(event);
+        return reader.handleEvent(event) || outgoing.handleEvent(event) || event.xproperty.window == window;
     case DestroyNotify:
         // Also the window's own code's to hear.
         outgoing.handleEvent(event);
