@@ -61,8 +61,8 @@ std::string IncrReader::take(bool keep) {
     int format = 0;
     unsigned long count = 0, after = 0;
     unsigned char* value = nullptr;
-    XGetWindowProperty(display, requestor, property, 0, 1 << 24, keep ? False : True, AnyPropertyType, &type, &format, &count, &after,
-                       &value);
+    XGetWindowProperty(display, requestor, property, 0, 1 << 24, keep ? False : True, AnyPropertyType, &type,
+                       &format, &count, &after, &value);
     std::string bytes;
     if (value != nullptr && type == XInternAtom(display, "INCR", False) && format == 32 && count == 1) {
         announced = size_t(*reinterpret_cast<unsigned long*>(value));

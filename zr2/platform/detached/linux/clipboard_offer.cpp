@@ -14,6 +14,14 @@ bool isAscii(std::string_view text) {
     return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
 }
 
+// Control characters in ASCII text but tab and LF.
+bool hasAsciiControls(std::string_view text) {
+    return std::any_of(text.begin(), text.end(), [](char c) {
+        const auto byte = static_cast<unsigned char>(c);
+        return (byte < 0x20 && c != '\t' && c != '\n') || byte == 0x7F;
+    });
+}
+
 // Decodes one character, stepping over a byte that starts none.
 unsigned nextCodePoint(const char*& p, const char* end) {
     const unsigned codePoint = qk::utf8::decode(p, end);
@@ -119,16 +127,19 @@ std::string withoutControls(std::string_view utf8) {
     return out;
 }
 
-std::vector<ClipboardOffer> textOffers(std::string_view text, std::string_view uriList, const CompoundTextOf& compound) {
+std::vector<ClipboardOffer> textOffers(std::string_view text, std::string_view uriList,
+                                       const CompoundTextOf& compound) {
     auto utf8 = std::make_shared<const std::string>(validUtf8Of(text));
     const bool oneLine = utf8->find_first_of("\r\n") == std::string::npos;
     const bool ascii = isAscii(*utf8);
     // STRING and compound text allow no CR nor other control characters.
     auto plain = [utf8] { return withoutControls(withLineEnds(*utf8, "\n")); };
-    // Without line breaks, and for text/plain in ASCII, these are the same
-    // bytes as UTF8_STRING's.
-    const bool plainIsUtf8 = oneLine && ascii && withoutControls(*utf8).size() == utf8->size();
-    ClipboardOffer string{"STRING", "STRING", plainIsUtf8 ? utf8 : nullptr, [plain] { return latin1WithEscapes(plain()); }};
+    // Without line breaks, and for text/plain and STRING in ASCII (STRING
+    // also without control characters), these are the same bytes as
+    // UTF8_STRING's.
+    const bool plainAscii = oneLine && ascii && !hasAsciiControls(*utf8);
+    ClipboardOffer string{"STRING", "STRING", plainAscii ? utf8 : nullptr,
+                          [plain] { return latin1WithEscapes(plain()); }};
     std::vector<ClipboardOffer> offers{{"UTF8_STRING", "UTF8_STRING", utf8}};
     if (compound) {
         ClipboardOffer compoundText{"COMPOUND_TEXT", "COMPOUND_TEXT", nullptr,
