@@ -27,24 +27,23 @@
 namespace detached {
 namespace {
 
-constexpr int kWidth = 200, kHeight = 150;
-// Without a window manager the window stays where it was put: centred.
-constexpr int kLeft = (1280 - kWidth) / 2, kTop = (1024 - kHeight) / 2;
-
 class ClipboardRequestorWindow : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(test::XServer::shared().isRunning());
-        context = std::make_unique<Context>(test::XServer::shared().display(), nullptr);
-        ASSERT_TRUE(context->isValid());
         user = XOpenDisplay(test::XServer::shared().display());
-        ASSERT_NE(user, nullptr);
+        context = std::make_unique<Context>(test::XServer::shared().display(), nullptr);
+        ASSERT_TRUE(user != nullptr && context->isValid());
         inputInit();
-        handle = context->openWindow(kWidth, kHeight, nullptr);
-        ASSERT_EQ(handle, 0);
+        handle = context->openWindow(200, 150, nullptr);
+        ASSERT_NE(handle, kNoWindow);
         context->syncAndPumpXEvents();
         topLevel = context->getWindow(handle);
-        XTestFakeMotionEvent(user, 0, kLeft + 10, kTop + 20, CurrentTime);
+        // The pointer rests inside, where the clicks go and keys follow it.
+        int x = 0, y = 0;
+        Window child = 0;
+        XTranslateCoordinates(user, topLevel, DefaultRootWindow(user), 10, 20, &x, &y, &child);
+        XTestFakeMotionEvent(user, 0, x, y, CurrentTime);
         drain();
         ownMask = yourEventMask();
         everyonesMask = allEventMasks();
@@ -70,17 +69,19 @@ protected:
         return attributes.all_event_masks;
     }
 
-    // The records the app thread receives for what happened so far.
+    // The records the app thread receives for what happened so far: batch
+    // after batch, until one brings nothing (or the exit record comes).
     std::vector<std::string> drain() {
         XSync(user, False);
         context->syncAndPumpXEvents();
         app.lines.clear();
         WindowState state;
-        for (int batch = 0; batch < 100; ++batch) {
-            const size_t before = app.heard();
-            if (processWindowEvents(&app, state, 0) || app.heard() == before)
-                break;
-        }
+        size_t heard = 0;
+        bool exit = false;
+        do {
+            heard = app.heard();
+            exit = processWindowEvents(&app, state, 0);
+        } while (!exit && app.heard() != heard);
         return app.lines;
     }
     // A click and a key as the user gives them; whether the app heard both
