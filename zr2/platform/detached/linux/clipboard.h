@@ -83,8 +83,6 @@ public:
     // to be ended; expireTransfers ends those whose time passed.
     std::chrono::steady_clock::time_point transferDeadline() const { return outgoing.deadline(); }
     void expireTransfers(std::chrono::steady_clock::time_point now) { outgoing.expire(now); }
-    // Our INCR transfers in progress.
-    size_t transfersInProgress() const { return outgoing.count(); }
 
     // Selection requests, ownership loss and the steps of our INCR transfers;
     // false for every other event.

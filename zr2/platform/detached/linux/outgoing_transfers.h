@@ -42,7 +42,6 @@ public:
     // request names them.
     void end(unsigned long requestor, unsigned long property);
     void endAll();
-    size_t count() const { return transfers.size(); }
 
     // The reader's deletions move its transfer on (true: the event was the
     // transfer's). A destroyed window ends its transfers; the event is left
