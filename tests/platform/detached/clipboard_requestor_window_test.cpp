@@ -171,5 +171,50 @@ TEST_F(ClipboardRequestorWindow, ATransferOnOurTopLevelLeavesItHearingTheUser) {
     EXPECT_TRUE(hearsTheUser()) << "after a new copy";
 }
 
+// A window of ours that selects little (as a plug-in's may): the transfer
+// adds what it needs while it runs and takes back only that, however it ends.
+TEST_F(ClipboardRequestorWindow, ATransferTakesBackOnlyTheEventsItAdded) {
+    Display* ours = context->getDisplay();
+    const long selected = KeyPressMask | ExposureMask;
+    const Window window = XCreateSimpleWindow(ours, DefaultRootWindow(ours), 0, 0, 10, 10, 0, 0, 0);
+    XSelectInput(ours, window, selected);
+    auto mask = [&] {
+        XWindowAttributes attributes{};
+        XGetWindowAttributes(ours, window, &attributes);
+        return attributes.your_event_mask;
+    };
+    const std::string text = largeText();
+    context->getClipboard().setText(text);
+    auto ask = [&] {
+        auto reader = std::make_unique<test::IncrReader>([this] { context->syncAndPumpXEvents(); });
+        reader->ask("UTF8_STRING", window, "ZR_TEST_ON_OUR_WINDOW");
+        return reader;
+    };
+
+    std::unique_ptr<test::IncrReader> reader = ask();
+    ASSERT_FALSE(reader->answer().has_value());
+    EXPECT_EQ(mask(), selected | PropertyChangeMask | StructureNotifyMask) << "during the transfer";
+    EXPECT_TRUE(reader->readRest() == text);
+    EXPECT_EQ(mask(), selected) << "after the last chunk";
+
+    reader = ask();
+    ASSERT_FALSE(reader->answer().has_value());
+    EXPECT_FALSE(reader->chunk(true).empty());
+    context->getClipboard().expireTransfers(std::chrono::steady_clock::now() + OutgoingTransfers::kStallTimeout);
+    EXPECT_EQ(mask(), selected) << "after the stall time";
+
+    // Two transfers on the window: the first to end leaves the second its events.
+    reader = ask();
+    ASSERT_FALSE(reader->answer().has_value());
+    auto second = std::make_unique<test::IncrReader>([this] { context->syncAndPumpXEvents(); });
+    second->ask("UTF8_STRING", window, "ZR_TEST_SECOND_ON_OUR_WINDOW");
+    ASSERT_FALSE(second->answer().has_value());
+    EXPECT_TRUE(reader->readRest() == text);
+    EXPECT_EQ(mask(), selected | PropertyChangeMask | StructureNotifyMask) << "while the second runs";
+    EXPECT_TRUE(second->readRest() == text);
+    EXPECT_EQ(mask(), selected) << "after both";
+    XDestroyWindow(ours, window);
+}
+
 } // namespace
 } // namespace detached
