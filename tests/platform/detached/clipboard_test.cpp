@@ -88,6 +88,22 @@ protected:
         return test::ChildProcess::capture({"xclip", "-o", "-selection", "clipboard", "-t", type});
     }
 
+    // Whether every INCR transfer of ours ends within a bound only a broken
+    // loop reaches.
+    bool transfersEnd() {
+        Context* context = Context::current();
+        for (int i = 0; i < 2000; ++i) {
+            bool none = false;
+            context->mainQueue.sync([&] {
+                none = context->getClipboard().transferDeadline() == std::chrono::steady_clock::time_point::max();
+            });
+            if (none)
+                return true;
+            ::poll(nullptr, 0, 10);
+        }
+        return false;
+    }
+
     void setTextAndSettle(const std::string& text) {
         ASSERT_TRUE(clipboardSetText(text.c_str()));
         mainLoop->settle();
@@ -184,6 +200,7 @@ TEST_F(ClipboardConcurrent, EveryReaderGetsTheWholeTextWhateverReadersBeforeItDi
         EXPECT_EQ(quitter.incrSize(), text.size());
         EXPECT_FALSE(quitter.chunk(true).empty());
     }
+    EXPECT_TRUE(transfersEnd()) << "the reader's window went, and its transfer with it";
     EXPECT_TRUE(readWithXclip("UTF8_STRING") == text) << "xclip after a reader that went away";
     {
         test::IncrReader reader;
