@@ -674,7 +674,9 @@ void checkCutRename(const CutRename& c) {
     ASSERT_NE(outcome, zr::test::StopOutcome::Failed);
     struct stat half;
     if (c.folder && ::lstat((shared + "/" + to).c_str(), &half) == 0) {
-        EXPECT_EQ(half.st_mode & 07777, bankMode) << "the new folder, before anyone looked";
+        // A stand-in of no permissions until its identity is recorded.
+        if (c.at.step == MoveStep::Made) EXPECT_EQ(half.st_mode & 0777, 0u) << "the stand-in folder";
+        else EXPECT_EQ(half.st_mode & 07777, bankMode) << "the new folder, before anyone looked";
     }
 
     if (c.otherUser && outcome == zr::test::StopOutcome::Killed) {
@@ -712,21 +714,28 @@ TEST(RenameWithoutReplacingCut, AKillAtAnyStepLeavesEveryEntryUnderOneNameOnceTh
     const bool standIns = protectedHardLinks();
     const CutRename cases[] = {
         {"a file, by a hard link", FileSystemKind::Fuse, false, false, {MoveStep::Noted, 1}, false},
+        // Made: the new name is there, its identity not yet in the record.
+        {"a file, by a hard link", FileSystemKind::Fuse, false, false, {MoveStep::Made, 1}, true},
         {"a file, by a hard link", FileSystemKind::Fuse, false, false, {MoveStep::Claimed, 1}, true},
         {"a file, by a hard link", FileSystemKind::Fuse, false, false, {MoveStep::Moved, 1}, true},
+        {"a file into another folder, by a hard link", FileSystemKind::Fuse, false, false, {MoveStep::Made, 1}, false, true},
         {"a file into another folder, by a hard link", FileSystemKind::Fuse, false, false, {MoveStep::Claimed, 1}, false, true},
         {"a file into another folder, by a hard link", FileSystemKind::Fuse, false, false, {MoveStep::Moved, 1}, true, true},
+        {"a file into another folder, by a stand-in", FileSystemKind::Fuse, false, true, {MoveStep::Made, 1}, false, true},
         {"a file into another folder, by a stand-in", FileSystemKind::Fuse, false, true, {MoveStep::Claimed, 1}, false, true},
         {"a file, by a stand-in", FileSystemKind::Fuse, false, true, {MoveStep::Noted, 1}, false},
         {"a file, by a stand-in", FileSystemKind::Fuse, false, true, {MoveStep::Noted, 2}, false},
+        {"a file, by a stand-in", FileSystemKind::Fuse, false, true, {MoveStep::Made, 1}, false},
         {"a file, by a stand-in", FileSystemKind::Fuse, false, true, {MoveStep::Claimed, 1}, false},
         {"a file, by a stand-in", FileSystemKind::Fuse, false, true, {MoveStep::Moved, 1}, true},
         {"a file, by a stand-in, not killed", FileSystemKind::Fuse, false, true, {MoveStep::Moved, 2}, true},
         {"a folder, onto a claim", FileSystemKind::Fuse, true, false, {MoveStep::Noted, 1}, false},
+        {"a folder, onto a claim", FileSystemKind::Fuse, true, false, {MoveStep::Made, 1}, false},
         {"a folder, onto a claim", FileSystemKind::Fuse, true, false, {MoveStep::Claimed, 1}, false},
         {"a folder, onto a claim", FileSystemKind::Fuse, true, false, {MoveStep::Moved, 1}, true},
         {"a folder, onto a claim, not killed", FileSystemKind::Fuse, true, false, {MoveStep::Moved, 2}, true},
         {"a folder, entry by entry", FileSystemKind::Overlay, true, false, {MoveStep::Noted, 1}, false},
+        {"a folder, entry by entry", FileSystemKind::Overlay, true, false, {MoveStep::Made, 1}, false},
         {"a folder, entry by entry", FileSystemKind::Overlay, true, false, {MoveStep::Claimed, 1}, false},
         {"a folder, entry by entry", FileSystemKind::Overlay, true, false, {MoveStep::EntryMoved, 1}, false},
         {"a folder, entry by entry", FileSystemKind::Overlay, true, false, {MoveStep::EntryMoved, 3}, false},

@@ -18,11 +18,17 @@ namespace zr {
 //
 // Such a rename keeps a record of itself in this user's own records folder
 // (rename_records.h), where no one else can write or lock: which folder,
-// by its identity, which plain names in it, which entry moves and, synced
-// before anything moves onto it, which entry the rename made under the new
-// name. The record is locked while the rename runs; the next look at the
-// folder by a program of this user puts a rename cut short right from its
-// record alone, touching only entries of the identities it gives. A note
+// by its identity, which plain names in it, which entry moves, that the
+// rename is about to make an entry under the new name (synced before it is
+// made) and, synced before anything moves onto it, which entry that was.
+// The record is locked while the rename runs; the next look at the folder
+// by a program of this user puts a rename cut short right from its record
+// alone, touching only entries of the identities it gives, or, killed
+// between the making and its record, only an entry that cannot be anyone
+// else's: a second link of the very file that moves, or an empty stand-in
+// of no permissions, this user's own, made after the record said it would
+// be. A record acts only where its note still is, by name and identity: a
+// folder made after the noted one went may have its numbers. A note
 // beside the new name, locked as long, shows other programs that a rename
 // runs there, and another user's program what was cut short; nothing is
 // ever moved or removed on a note's word, for anyone who may write the
@@ -34,9 +40,10 @@ enum class MoveKind : uint8_t {
     Entries,     // a folder under the new name that takes the entries one by one
 };
 
-// The steps after which a test may stop the process; Failed comes after a
-// rename that did not happen, just before its note goes.
-enum class MoveStep : uint8_t { Noted, Claimed, EntryMoved, Moved, Failed };
+// The steps after which a test may stop the process: Made comes once the
+// entry under the new name is made and before the record has its identity;
+// Failed after a rename that did not happen, just before its note goes.
+enum class MoveStep : uint8_t { Noted, Made, Claimed, EntryMoved, Moved, Failed };
 using MoveStepHook = void (*)(MoveStep step);
 // For tests: called at each step of every checked rename of this process.
 void setMoveStepHook(MoveStepHook hook);
@@ -52,6 +59,13 @@ public:
     // `to`; false with errno set where they cannot be made (the rename
     // should not start then).
     bool open(MoveKind kind, const char* from, const char* to);
+    // The rename is about to make its entry under the new name: recorded,
+    // synced, before the call that makes it. False with errno set where it
+    // cannot be (nothing should be made then).
+    bool making();
+    // The call did not make it (the name was taken): what is there is not
+    // the rename's.
+    void refused();
     // The rename made the entry at `path` under the new name: the record
     // takes its identity, synced, before anything moves onto it, and only
     // an entry of that identity is ever put right. False with errno set
@@ -69,6 +83,12 @@ private:
     EntryIdentity noteIdentity_;
     int note_ = -1, record_ = -1;
 };
+
+// Why the last MoveNote::open of this thread found no records folder to
+// take its record: each folder tried and what stopped it, in words
+// ("/home/ann/.local/state/zr/renames: No space left on device; ..."),
+// empty where the record was kept or the failure was elsewhere.
+const std::string& recordRefusal();
 
 // A stand-in's own mode: no file that is meant to be kept has it, and no
 // umask can change it.
@@ -94,7 +114,9 @@ struct CutMove {
 // stand-in, an empty claimed folder or a second link goes, a folder split
 // in two gets its moved entries back. Renames still running are left
 // alone, and reported nowhere; another user's rename is only reported, by
-// its note.
+// its note. This user's own notes that no record backs and no running
+// rename holds (a kill before the record was made) go, as do records of a
+// folder that went, whose numbers this one has now.
 std::vector<CutMove> settleCutMoves(const std::string& folder);
 
 // Moves every entry of `from` into the folder `to`, a folder that is in

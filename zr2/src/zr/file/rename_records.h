@@ -27,6 +27,17 @@ namespace zr {
 // The folder a new record goes to, made where missing; not open (errno
 // set) where none can be had.
 FolderHandle recordFolderForWriting();
+
+// A folder a new record may go to, in the order a rename tries them: the
+// state folder's, then the runtime folder's, each made where missing. One
+// that cannot be had is not open and says why; a rename whose record the
+// first cannot take (a full disk) tries the next.
+struct RecordFolderChoice {
+    std::string path;
+    FolderHandle folder;
+    std::string why; // "another user's folder", "No space left on device"
+};
+std::vector<RecordFolderChoice> recordFoldersForWriting();
 // Every records folder there is, in the order a rename picks them.
 std::vector<FolderHandle> recordFolders();
 
