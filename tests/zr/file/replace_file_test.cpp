@@ -5,6 +5,7 @@
 #include "support/file_size_limit.h"
 #include "support/scratch_file_system.h"
 #include "support/forged_notes.h"
+#include "support/scoped_tmpfs.h"
 #include "support/scoped_variable.h"
 #include "support/shared_folders.h"
 #include "support/stopped_rename.h"
@@ -12,6 +13,7 @@
 #include "temp_dir.h"
 #include "zr/file/entry_identity.h"
 #include "zr/file/move_note.h"
+#include "zr/file/rename_records.h"
 #include "zr/file/replace_file.h"
 
 #include <gtest/gtest.h>
@@ -27,6 +29,8 @@
 #include <csignal>
 #include <fcntl.h>
 #include <grp.h>
+#include <sched.h>
+#include <sys/mount.h>
 #include <set>
 #include <string>
 #include <sys/file.h>
@@ -1031,6 +1035,199 @@ TEST(RenameWithoutReplacingCut, ALockAnotherUserHoldsOnTheNoteHoldsNothingOff) {
         EXPECT_EQ(entriesUnder(shared), (std::set<std::string>{"Keys", kept}));
         EXPECT_EQ(bank.heldBy(kept), "warm");
     }
+}
+
+// This user's records folder, as the program finds it now.
+std::string recordsFolder() {
+    return std::string(std::getenv("XDG_STATE_HOME")) + "/zr/renames";
+}
+
+std::vector<std::string> namesIn(const std::string& folder) {
+    std::vector<std::string> out;
+    std::error_code ignored;
+    for (const fs::directory_entry& entry : fs::directory_iterator(folder, ignored))
+        out.push_back(entry.path().filename().string());
+    return out;
+}
+
+std::string identityOfPath(const std::string& path) {
+    zr::EntryIdentity identity;
+    return zr::identityAt(AT_FDCWD, path.c_str(), identity) ? zr::identityText(identity) : "";
+}
+
+// A record acts only on the folder it was written for. On FUSE no birth
+// time tells a folder made anew from one that was removed, so a new folder
+// may come with the numbers of a removed one whose rename was cut short,
+// and entries of the numbers the record gives: here a preset under its
+// name and under a second link, as the cut rename had left its own. The
+// look at the new folder touches nothing in it, and the record goes.
+TEST(RenameWithoutReplacingCut, ARecordOfARemovedFolderLeavesAFolderWithItsNumbersAlone) {
+    std::string why;
+    if (!zr::test::enterPrivateMountNamespace(why)) GTEST_SKIP() << why;
+    CutBank bank(zr::test::FileSystemKind::Fuse, false, false);
+    if (!bank.mounted()) GTEST_SKIP() << bank.why();
+    ASSERT_TRUE(bank.fill()) << bank.why();
+    const std::string& shared = bank.shared();
+    const zr::test::StopOutcome outcome = zr::test::runUntilStopped(
+        [&] {
+            zr::renameWithoutReplacing((shared + "/Warm.preset").c_str(), (shared + "/Warm 2.preset").c_str());
+        },
+        {zr::MoveStep::Claimed, 1});
+    ASSERT_EQ(outcome, zr::test::StopOutcome::Killed);
+    const std::vector<std::string> records = namesIn(recordsFolder());
+    ASSERT_EQ(records.size(), 1u);
+    const std::string oldFolder = identityOfPath(shared), oldFile = identityOfPath(shared + "/Warm.preset");
+    std::ifstream in(recordsFolder() + "/" + records[0]);
+    std::string text(std::istreambuf_iterator<char>(in), {});
+    in.close();
+
+    // The folder goes, with the note and the links in it; the new one is
+    // given its numbers, and its preset the preset's, as reuse would.
+    fs::remove_all(shared);
+    const std::string fresh = fs::path(shared).parent_path() / "Fresh";
+    ASSERT_EQ(::mkdir(fresh.c_str(), 0755), 0);
+    std::ofstream(fresh + "/Warm.preset") << "theirs";
+    ASSERT_EQ(::link((fresh + "/Warm.preset").c_str(), (fresh + "/Warm 2.preset").c_str()), 0);
+    const auto swap = [&](const std::string& from, const std::string& to) {
+        for (size_t at = 0; (at = text.find(from, at)) != std::string::npos; at += to.size()) text.replace(at, from.size(), to);
+    };
+    swap(oldFolder, identityOfPath(fresh));
+    swap(oldFile, identityOfPath(fresh + "/Warm.preset"));
+    zr::EntryIdentity numbers;
+    ASSERT_TRUE(zr::identityAt(AT_FDCWD, fresh.c_str(), numbers));
+    ASSERT_EQ(::unlink((recordsFolder() + "/" + records[0]).c_str()), 0);
+    const std::string renamed = zr::recordNamePrefix(numbers.device, numbers.inode) + "1-0-0-0.rename";
+    std::ofstream(recordsFolder() + "/" + renamed) << text;
+    ::chmod((recordsFolder() + "/" + renamed).c_str(), 0600);
+
+    const std::map<std::string, std::string> before = contentsUnder(fresh);
+    EXPECT_TRUE(zr::settleCutMoves(fresh).empty());
+    EXPECT_EQ(contentsUnder(fresh), before);
+    EXPECT_TRUE(namesIn(recordsFolder()).empty()) << "the record of the removed folder is kept";
+}
+
+// A rename killed before it made its record leaves its note under the
+// pending name, and no record backs it: the next look removes it, and
+// nothing that is more than such a note: not another user's, not one a
+// running rename holds or whose record it holds, not a file of the user's
+// own given such a name, not a second link.
+TEST(RenameWithoutReplacingCut, ALeftoverNoteOfTheUsersOwnGoesAndNothingElse) {
+    TempDir dir;
+    const zr::test::ScopedVariable state("XDG_STATE_HOME", dir / "state"), runtime("XDG_RUNTIME_DIR", dir / "none");
+    const std::string bank = dir / "bank";
+    dir.write("bank/Warm.preset", "warm");
+    const std::string noteText = "zr move 3\nlink\nWarm 2.preset\nWarm.preset\n1 2\n";
+    struct Note {
+        const char* name;
+        std::string text;
+        bool goes;
+    };
+    const Note notes[] = {
+        {".Warm 2.preset.1f-0-abc-0.noting", "", true},
+        {".Warm 3.preset.1f-1-abc-0.noting", noteText, true},
+        {".Soft.1f-2-abc-0.noting", "", false},          // held by a running rename
+        {".Keys.1f-3-abc-0.noting", "", false},          // another user's
+        {".Pads.1f-4-abc-0.noting", "preset bytes", false}, // the user's own file
+        {".Lead.1f-5-abc-0.noting", "", false},          // its record is held
+        {".Bass.1f-6-abc-0.noting", "", false},          // a second link
+        {".Warm 4.preset.1f-7-abc-0.moving", noteText, false}, // under its own name
+    };
+    for (const Note& note : notes) dir.write("bank/" + std::string(note.name), note.text);
+    const int held = ::open((bank + "/" + notes[2].name).c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_EQ(::flock(held, LOCK_EX), 0);
+    const bool twoUsers = zr::test::canBecomeOtherUsers();
+    if (twoUsers) {
+        ASSERT_EQ(::chown((bank + "/" + notes[3].name).c_str(), zr::test::kOtherUser, zr::test::kSharedGroup), 0);
+    }
+    ASSERT_EQ(::link((bank + "/" + notes[6].name).c_str(), (bank + "/bass").c_str()), 0);
+    const zr::FolderHandle records = zr::recordFolderForWriting();
+    ASSERT_TRUE(records.isOpen());
+    zr::EntryIdentity folder;
+    ASSERT_TRUE(zr::identityAt(AT_FDCWD, bank.c_str(), folder));
+    const std::string record = recordsFolder() + "/" + zr::recordNamePrefix(folder.device, folder.inode) + "1f-5-abc-0.rename";
+    std::ofstream(record) << "zr rename 2\n";
+    const int recordHeld = ::open(record.c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_EQ(::flock(recordHeld, LOCK_EX), 0);
+
+    EXPECT_TRUE(zr::settleCutMoves(bank).empty());
+    std::set<std::string> expected{"Warm.preset", "bass"};
+    for (const Note& note : notes)
+        if (!note.goes) expected.insert(note.name);
+    EXPECT_EQ(entriesUnder(bank), expected);
+    EXPECT_EQ(dir.read("bank/Warm.preset"), "warm");
+    EXPECT_TRUE(fs::exists(record));
+    ::close(held);
+    ::close(recordHeld);
+    if (!twoUsers) GTEST_SKIP() << "not root: another user's note was not tried";
+}
+
+// The state folder's disk is full: the rename keeps its record in the
+// runtime folder, and one cut short there is put right by the next look.
+// Where the runtime folder is another user's too, the rename is refused,
+// nothing moves, and the words name each folder and why.
+TEST(RenameWithoutReplacingCut, ARecordTheStateFolderCannotTakeGoesToTheRuntimeFolder) {
+    std::string why;
+    if (!zr::test::enterPrivateMountNamespace(why)) GTEST_SKIP() << why;
+    CutBank bank(zr::test::FileSystemKind::Fuse, false, false);
+    if (!bank.mounted()) GTEST_SKIP() << bank.why();
+    ASSERT_TRUE(bank.fill()) << bank.why();
+    const std::string& shared = bank.shared();
+    TempDir dir;
+    zr::test::ScopedTmpfs full(dir / "full", "64k");
+    if (!full.mounted()) GTEST_SKIP() << "no tmpfs of the test's own";
+    fs::create_directories(full / "zr/renames");
+    ::chmod((full / "zr").c_str(), 0700);
+    ::chmod((full / "zr/renames").c_str(), 0700);
+    {
+        std::ofstream fill(full / "fill", std::ios::binary);
+        const std::string block(4096, 'x');
+        while (fill.write(block.data(), std::streamsize(block.size())) && fill.flush()) {
+        }
+    }
+    fs::create_directories(dir / "runtime");
+    ::chmod((dir / "runtime").c_str(), 0700);
+    const zr::test::ScopedVariable state("XDG_STATE_HOME", full.path()), runtime("XDG_RUNTIME_DIR", dir / "runtime");
+    const std::string from = shared + "/Warm.preset", to = shared + "/Warm 2.preset";
+
+    const zr::test::StopOutcome outcome = zr::test::runUntilStopped(
+        [&] { zr::renameWithoutReplacing(from.c_str(), to.c_str()); }, {zr::MoveStep::Claimed, 1});
+    ASSERT_EQ(outcome, zr::test::StopOutcome::Killed) << "the rename never reached its claim";
+    EXPECT_TRUE(namesIn(full / "zr/renames").empty());
+    EXPECT_EQ(namesIn(dir / "runtime/zr-renames").size(), 1u);
+    const std::vector<zr::CutMove> cut = zr::settleCutMoves(shared);
+    ASSERT_EQ(cut.size(), 1u);
+    EXPECT_EQ(cut[0].end, zr::CutMove::End::Whole);
+    EXPECT_EQ(entriesUnder(shared), (std::set<std::string>{"Keys", "Warm 2.preset"}));
+    EXPECT_TRUE(namesIn(dir / "runtime/zr-renames").empty());
+
+    // Without a runtime folder, its stand-in under /tmp held by another
+    // user (in a /tmp of the child's own, the test's folders bound back).
+    if (!zr::test::canBecomeOtherUsers()) GTEST_SKIP() << "needs root, for another user's folder";
+    ::unsetenv("XDG_RUNTIME_DIR");
+    const std::string said = zr::test::runAsUser(0, 0, [&] {
+        // Through a folder of the child's own outside /tmp: a bind takes
+        // only mounts of the child's namespace.
+        const std::string keep[] = {dir.path(), fs::path(shared).parent_path().parent_path()};
+        const std::string runtimeStandIn = "/tmp/zr-runtime-" + std::to_string(::geteuid());
+        const auto bind = [](const std::string& from, const std::string& to) {
+            std::error_code ignored;
+            fs::create_directories(to, ignored);
+            return ::mount(from.c_str(), to.c_str(), nullptr, MS_BIND | MS_REC, nullptr) == 0;
+        };
+        if (::unshare(CLONE_NEWNS) != 0 || ::mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+            ::mount("tmpfs", "/mnt", "tmpfs", 0, "mode=0700") != 0 || !bind(keep[0], "/mnt/0") || !bind(keep[1], "/mnt/1") ||
+            ::mount("tmpfs", "/tmp", "tmpfs", 0, "mode=1777") != 0 || !bind("/mnt/0", keep[0]) || !bind("/mnt/1", keep[1]))
+            return std::string("no /tmp of its own");
+        if (::mkdir(runtimeStandIn.c_str(), 0700) != 0 ||
+            ::chown(runtimeStandIn.c_str(), zr::test::kOtherUser, zr::test::kSharedGroup) != 0)
+            return std::string("no folders bound back");
+        errno = 0;
+        const bool moved = zr::renameWithoutReplacing((shared + "/Warm 2.preset").c_str(), from.c_str());
+        return std::string(moved ? "moved" : std::strerror(errno)) + "\n" + zr::recordRefusal();
+    });
+    EXPECT_EQ(said, std::string(std::strerror(ENOSPC)) + "\nno folder could keep the rename's record: " + full.path() +
+                        "/zr/renames: " + std::strerror(ENOSPC) + "; /tmp/zr-runtime-0: another user's folder");
+    EXPECT_EQ(entriesUnder(shared), (std::set<std::string>{"Keys", "Warm 2.preset"}));
 }
 
 INSTANTIATE_TEST_SUITE_P(, RenameWithoutReplacingOn,

@@ -651,7 +651,12 @@ bool MoveNote::open(MoveKind kind, const char* from, const char* to) {
     return false;
 }
 
-bool MoveNote::making() {
+bool MoveNote::making(const char* path) {
+    // A name already taken fails here: what stands under it was never the
+    // rename's, and the record says nothing of it.
+    struct stat there;
+    if (::lstat(path, &there) == 0) errno = EEXIST;
+    if (errno != ENOENT) return false;
     struct timespec now {};
     // The clock the file system stamps new entries with.
     ::clock_gettime(CLOCK_REALTIME_COARSE, &now);

@@ -59,10 +59,11 @@ public:
     // `to`; false with errno set where they cannot be made (the rename
     // should not start then).
     bool open(MoveKind kind, const char* from, const char* to);
-    // The rename is about to make its entry under the new name: recorded,
-    // synced, before the call that makes it. False with errno set where it
-    // cannot be (nothing should be made then).
-    bool making();
+    // The rename is about to make its entry at `path`, the new name, which
+    // is free now: recorded, synced, before the call that makes it. False
+    // with errno set (EEXIST for a taken name) where it cannot be; nothing
+    // should be made then.
+    bool making(const char* path);
     // The call did not make it (the name was taken): what is there is not
     // the rename's.
     void refused();

@@ -362,7 +362,7 @@ namespace {
 // name taken meanwhile fails with EEXIST, and the record says that what
 // stands there is not ours.
 bool makeStandIn(const char* to, bool folder, MoveNote& note) {
-    if (!note.making()) return false;
+    if (!note.making(to)) return false;
     bool made = false;
     if (folder) {
         made = makeFolderWithMode(to, kStandInMode);
@@ -437,7 +437,7 @@ bool onOneFileSystem(const struct stat& from, const char* to) {
 }
 
 bool linkThenUnlink(const char* from, const char* to, MoveNote& note) {
-    if (!note.making()) return false;
+    if (!note.making(to)) return false;
     if (::link(from, to) != 0) {
         note.refused();
         return false;
