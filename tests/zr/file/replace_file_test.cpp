@@ -1106,6 +1106,40 @@ TEST(RenameWithoutReplacingCut, ARecordOfARemovedFolderLeavesAFolderWithItsNumbe
     EXPECT_TRUE(namesIn(recordsFolder()).empty()) << "the record of the removed folder is kept";
 }
 
+// A record stays while its folder does, for that folder's next look, and
+// goes at the next look at the records once the folder was removed (the
+// records of the other cut rename, whose folder is there, stay).
+TEST(RenameWithoutReplacingCut, RecordsOfFoldersThatWentGoAtTheNextLook) {
+    std::string why;
+    if (!zr::test::enterPrivateMountNamespace(why)) GTEST_SKIP() << why;
+    CutBank bank(zr::test::FileSystemKind::Fuse, false, false);
+    if (!bank.mounted()) GTEST_SKIP() << bank.why();
+    ASSERT_TRUE(bank.fill()) << bank.why();
+    const std::string& shared = bank.shared();
+    const std::string kept = shared + "/Keys", gone = shared + "/Gone";
+    ASSERT_EQ(::mkdir(gone.c_str(), 0755), 0);
+    for (const std::string& folder : {kept, gone}) {
+        std::ofstream(folder + "/Lead.preset") << "lead";
+        const zr::test::StopOutcome outcome = zr::test::runUntilStopped(
+            [&] {
+                zr::renameWithoutReplacing((folder + "/Lead.preset").c_str(), (folder + "/Lead 2.preset").c_str());
+            },
+            {zr::MoveStep::Claimed, 1});
+        ASSERT_EQ(outcome, zr::test::StopOutcome::Killed);
+    }
+    zr::EntryIdentity keys;
+    ASSERT_TRUE(zr::identityAt(AT_FDCWD, kept.c_str(), keys));
+    EXPECT_EQ(zr::recordedFolders().size(), 2u);
+    fs::remove_all(gone);
+    EXPECT_EQ(zr::recordedFolders(), (std::vector<zr::FolderNumbers>{{keys.device, keys.inode}}));
+    ASSERT_EQ(namesIn(recordsFolder()).size(), 1u);
+    EXPECT_TRUE(namesIn(recordsFolder())[0].starts_with(zr::recordNamePrefix(keys.device, keys.inode)));
+    const std::vector<zr::CutMove> cut = zr::settleCutMoves(kept);
+    ASSERT_EQ(cut.size(), 1u);
+    EXPECT_EQ(cut[0].end, zr::CutMove::End::Whole);
+    EXPECT_EQ(entriesUnder(kept), (std::set<std::string>{"Lead 2.preset"}));
+}
+
 // A rename killed before it made its record leaves its note under the
 // pending name, and no record backs it: the next look removes it, and
 // nothing that is more than such a note: not another user's, not one a

@@ -258,6 +258,12 @@ bool holds(int folder, const std::string& name, const EntryIdentity& identity) {
     return identityAt(folder, name.c_str(), now) && now == identity;
 }
 
+// Where the note the rename made is still in the folder, under its name or
+// its pending one.
+bool holdsNote(int folder, const Record& r) {
+    return holds(folder, r.note, r.noteIdentity) || holds(folder, pendingNoteName(r.note), r.noteIdentity);
+}
+
 // The same folder by device and inode: an overlay gives a folder a new
 // birth time when it copies it up to take a change.
 bool holdsFolder(int folder, const std::string& name, const EntryIdentity& identity) {
@@ -456,7 +462,7 @@ void settleRecord(int folder, const EntryIdentity& here, int records, const std:
         // Of a folder that went, whose numbers another one has now: without
         // birth times only the note the rename made there tells. (A rename
         // that removed its note had done or undone all.)
-        if (!(r.folder == here) || !(holds(folder, r.note, r.noteIdentity) || holds(folder, pendingNote, r.noteIdentity))) {
+        if (!(r.folder == here) || !holdsNote(folder, r)) {
             ::unlinkat(records, name.c_str(), 0);
         } else {
             const CutMove::End end = settle(folder, r);
@@ -724,6 +730,38 @@ std::vector<CutMove> settleCutMoves(const std::string& folderPath) {
             clearOwnLeftover(folder.fd(), name, records, prefix);
         }
     return out;
+}
+
+namespace {
+
+bool folderWent(const Record& r) {
+    struct stat holder;
+    if (r.path.empty() || ::stat(folderOf(r.path).c_str(), &holder) != 0 || holder.st_dev != r.folder.device)
+        return false;
+    const FolderHandle folder = FolderHandle::open(r.path);
+    EntryIdentity now;
+    if (!folder.isOpen()) return errno == ENOENT || errno == ENOTDIR;
+    return identityOf(folder.fd(), now) && !(now == r.folder && holdsNote(folder.fd(), r));
+}
+
+} // namespace
+
+bool forgetRecordOfGoneFolder(int records, const std::string& name) {
+    if (!name.ends_with(kRecordEnd)) return false;
+    const int fd = ::openat(records, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return false;
+    struct stat info;
+    char text[kMaxRecordBytes];
+    Record r;
+    bool went = false;
+    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_uid == ::geteuid() &&
+        ::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+        const ssize_t read = ::read(fd, text, sizeof text);
+        went = read > 0 && parseRecord(std::string_view(text, size_t(read)), r) && folderWent(r) &&
+               ::unlinkat(records, name.c_str(), 0) == 0;
+    }
+    ::close(fd);
+    return went;
 }
 
 bool makeFolderWithMode(const std::string& path, unsigned mode) {

@@ -120,6 +120,15 @@ struct CutMove {
 // folder that went, whose numbers this one has now.
 std::vector<CutMove> settleCutMoves(const std::string& folder);
 
+// Removes the record `name` of the open records folder where its folder
+// went: the folder's path leads to no folder of its identity that still
+// holds the rename's note, while the folder that held it is there, on the
+// same disk (a folder out of reach keeps its records). True where it went.
+// A record of a running rename, or one that cannot be read, is kept. A
+// folder renamed after its rename was cut short loses its record too: that
+// rename is not put right then.
+bool forgetRecordOfGoneFolder(int records, const std::string& name);
+
 // Moves every entry of `from` into the folder `to`, a folder that is in
 // both merged the same way, one taken by something else failing the move
 // with EEXIST; a folder that cannot move whole is made anew in `to` with

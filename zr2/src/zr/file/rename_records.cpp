@@ -1,5 +1,6 @@
 #include "zr/file/rename_records.h"
 
+#include "zr/file/move_note.h"
 #include "zr/file/xdg_directories.h"
 
 #include <algorithm>
@@ -157,7 +158,9 @@ std::vector<FolderNumbers> recordedFolders() {
         for (const std::string& name : names) {
             std::string_view rest = name;
             FolderNumbers numbers;
-            if (parseHex(rest, numbers.first) && parseHex(rest, numbers.second)) out.push_back(numbers);
+            if (parseHex(rest, numbers.first) && parseHex(rest, numbers.second) &&
+                !forgetRecordOfGoneFolder(folder.fd(), name))
+                out.push_back(numbers);
         }
     }
     std::sort(out.begin(), out.end());

@@ -46,7 +46,8 @@ std::string recordNamePrefix(uint64_t device, uint64_t inode);
 
 using FolderNumbers = std::pair<uint64_t, uint64_t>; // device, inode
 // The folders this user's records name, sorted, each once: a scan looks
-// for records only in those.
+// for records only in those. Records of folders that went are removed on
+// the way (forgetRecordOfGoneFolder).
 std::vector<FolderNumbers> recordedFolders();
 
 } // namespace zr
