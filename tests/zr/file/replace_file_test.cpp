@@ -9,6 +9,7 @@
 #include "support/scoped_variable.h"
 #include "support/shared_folders.h"
 #include "support/stopped_rename.h"
+#include "support/syscall_kill.h"
 #include "support/user_process.h"
 #include "temp_dir.h"
 #include "zr/file/entry_identity.h"
@@ -21,6 +22,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -753,6 +755,108 @@ TEST(RenameWithoutReplacingCut, AKillAtAnyStepLeavesEveryEntryUnderOneNameOnceTh
     if (!standIns) GTEST_SKIP() << "fs.protected_hardlinks is off: the stand-in cases were left out";
 }
 
+// This user's records folder, as the program finds it now.
+std::string recordsFolder() {
+    return std::string(std::getenv("XDG_STATE_HOME")) + "/zr/renames";
+}
+
+std::vector<std::string> namesIn(const std::string& folder) {
+    std::vector<std::string> out;
+    std::error_code ignored;
+    for (const fs::directory_entry& entry : fs::directory_iterator(folder, ignored))
+        out.push_back(entry.path().filename().string());
+    return out;
+}
+
+// The same renames killed as they enter any call that changes something
+// (strace's fault injection, each call of each kind in turn, up to the run
+// that ends without a kill): after the next look the bank is exactly as
+// before the rename or exactly as after it, no note, stand-in, second link
+// or record left, and a second look finds nothing.
+struct EveryCallCase {
+    const char* what;
+    zr::test::FileSystemKind disk;
+    bool folder;
+    bool otherUser;
+    // A file that moves into the folder "Keys" beside it.
+    bool intoAnother = false;
+};
+
+constexpr const char* kChangingCalls[] = {"openat", "open",  "mkdir", "mkdirat",   "link",   "linkat",
+                                          "unlink", "unlinkat", "rename", "renameat", "renameat2", "write",
+                                          "fsync",  "chmod", "fchmodat", "rmdir"};
+
+// Killed at the nth call `call`: false once the rename ended first.
+bool checkKilledAtCall(const EveryCallCase& c, const char* call, int nth) {
+    SCOPED_TRACE(std::string(c.what) + ", killed entering " + call + " #" + std::to_string(nth));
+    CutBank bank(c.disk, c.folder, c.otherUser);
+    if (!bank.mounted() || !bank.fill()) {
+        ADD_FAILURE() << bank.why();
+        return false;
+    }
+    const std::string& shared = bank.shared();
+    const std::string from = bank.from();
+    const std::string to = c.folder ? "Soft Pads" : c.intoAnother ? "Keys/Warm.preset" : "Warm 2.preset";
+    const std::string noted = c.intoAnother ? shared + "/Keys" : shared;
+    const std::set<std::string> before = entriesUnder(shared);
+    std::set<std::string> after;
+    for (const std::string& name : before) after.insert(name.starts_with(from) ? to + name.substr(from.size()) : name);
+    const uid_t uid = c.otherUser ? zr::test::kOtherUser : 0;
+    const zr::test::StopOutcome outcome = zr::test::runKilledAtSystemCall(
+        [&] { zr::renameWithoutReplacing((shared + "/" + from).c_str(), (shared + "/" + to).c_str()); }, call, nth,
+        uid, zr::test::kSharedGroup);
+    EXPECT_NE(outcome, zr::test::StopOutcome::Failed) << "strace could not kill the rename";
+    if (outcome != zr::test::StopOutcome::Killed) {
+        EXPECT_EQ(entriesUnder(shared), after);
+        return false;
+    }
+    const std::vector<zr::CutMove> cut = settledAs(uid, noted);
+    const std::set<std::string> settled = entriesUnder(shared);
+    EXPECT_TRUE(settled == before || settled == after) << "a stand-in, a note or a second link is left";
+    EXPECT_EQ(bank.heldBy(settled == after ? to : from), bank.heldBefore());
+    for (const zr::CutMove& told : cut)
+        EXPECT_EQ(told.end, settled == after ? zr::CutMove::End::Whole : zr::CutMove::End::Undone);
+    if (!c.otherUser) {
+        EXPECT_TRUE(namesIn(recordsFolder()).empty()) << "a record is left";
+    }
+    EXPECT_TRUE(settledAs(uid, noted).empty()) << "put right twice";
+    return true;
+}
+
+TEST(RenameWithoutReplacingCut, AKillAtEveryCallLeavesTheStateBeforeOrAfterOnceTheFolderIsLookedAt) {
+    using zr::test::FileSystemKind;
+    std::string why;
+    if (!zr::test::enterPrivateMountNamespace(why)) GTEST_SKIP() << why;
+    const bool standIns = protectedHardLinks();
+    const EveryCallCase cases[] = {
+        {"a file, by a hard link", FileSystemKind::Fuse, false, false},
+        {"a file, by a stand-in", FileSystemKind::Fuse, false, true},
+        {"a file into another folder, by a hard link", FileSystemKind::Fuse, false, false, true},
+        {"a file into another folder, by a stand-in", FileSystemKind::Fuse, false, true, true},
+        {"a folder, onto a claim", FileSystemKind::Fuse, true, false},
+        {"a folder, entry by entry", FileSystemKind::Overlay, true, false},
+    };
+    {
+        CutBank probe(FileSystemKind::Fuse, false, false);
+        if (!probe.mounted()) GTEST_SKIP() << probe.why();
+    }
+    for (const EveryCallCase& c : cases) {
+        if (c.otherUser && !standIns) continue;
+        int kills = 0;
+        for (const char* call : kChangingCalls) {
+            // Bounded: a rename makes far fewer calls of one kind.
+            int nth = 1;
+            while (nth < 400 && checkKilledAtCall(c, call, nth) && !HasFailure()) ++nth;
+            if (HasFailure()) return;
+            kills += nth - 1;
+        }
+        // Each note, record, making and claim is written and synced.
+        EXPECT_GT(kills, 12) << c.what;
+        std::printf("%s: killed at %d calls\n", c.what, kills);
+    }
+    if (!standIns) GTEST_SKIP() << "fs.protected_hardlinks is off: the stand-in case was left out";
+}
+
 // Another program takes the new name after the rename found it free and
 // before its claim, which then fails with EEXIST; the rename is killed
 // just after that, before its note goes (or is not killed at all). The
@@ -1035,19 +1139,6 @@ TEST(RenameWithoutReplacingCut, ALockAnotherUserHoldsOnTheNoteHoldsNothingOff) {
         EXPECT_EQ(entriesUnder(shared), (std::set<std::string>{"Keys", kept}));
         EXPECT_EQ(bank.heldBy(kept), "warm");
     }
-}
-
-// This user's records folder, as the program finds it now.
-std::string recordsFolder() {
-    return std::string(std::getenv("XDG_STATE_HOME")) + "/zr/renames";
-}
-
-std::vector<std::string> namesIn(const std::string& folder) {
-    std::vector<std::string> out;
-    std::error_code ignored;
-    for (const fs::directory_entry& entry : fs::directory_iterator(folder, ignored))
-        out.push_back(entry.path().filename().string());
-    return out;
 }
 
 std::string identityOfPath(const std::string& path) {
