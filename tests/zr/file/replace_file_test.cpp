@@ -28,6 +28,7 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <optional>
 #include <csignal>
 #include <fcntl.h>
 #include <grp.h>
@@ -1146,25 +1147,37 @@ std::string identityOfPath(const std::string& path) {
     return zr::identityAt(AT_FDCWD, path.c_str(), identity) ? zr::identityText(identity) : "";
 }
 
+// A filled bank on FUSE (no birth times, no rename that promises not to
+// replace), and a preset rename in it killed once its claim is recorded:
+// the file under both names.
+class FuseBankCut : public testing::Test {
+protected:
+    void SetUp() override {
+        std::string why;
+        if (!zr::test::enterPrivateMountNamespace(why)) GTEST_SKIP() << why;
+        bank_.emplace(zr::test::FileSystemKind::Fuse, false, false);
+        if (!bank_->mounted()) GTEST_SKIP() << bank_->why();
+        ASSERT_TRUE(bank_->fill()) << bank_->why();
+    }
+    const std::string& shared() const { return bank_->shared(); }
+    static void killRenameAtClaim(const std::string& from, const std::string& to) {
+        const zr::test::StopOutcome outcome = zr::test::runUntilStopped(
+            [&] { zr::renameWithoutReplacing(from.c_str(), to.c_str()); }, {zr::MoveStep::Claimed, 1});
+        ASSERT_EQ(outcome, zr::test::StopOutcome::Killed);
+    }
+
+    std::optional<CutBank> bank_;
+};
+
 // A record acts only on the folder it was written for. On FUSE no birth
 // time tells a folder made anew from one that was removed, so a new folder
 // may come with the numbers of a removed one whose rename was cut short,
 // and entries of the numbers the record gives: here a preset under its
 // name and under a second link, as the cut rename had left its own. The
 // look at the new folder touches nothing in it, and the record goes.
-TEST(RenameWithoutReplacingCut, ARecordOfARemovedFolderLeavesAFolderWithItsNumbersAlone) {
-    std::string why;
-    if (!zr::test::enterPrivateMountNamespace(why)) GTEST_SKIP() << why;
-    CutBank bank(zr::test::FileSystemKind::Fuse, false, false);
-    if (!bank.mounted()) GTEST_SKIP() << bank.why();
-    ASSERT_TRUE(bank.fill()) << bank.why();
-    const std::string& shared = bank.shared();
-    const zr::test::StopOutcome outcome = zr::test::runUntilStopped(
-        [&] {
-            zr::renameWithoutReplacing((shared + "/Warm.preset").c_str(), (shared + "/Warm 2.preset").c_str());
-        },
-        {zr::MoveStep::Claimed, 1});
-    ASSERT_EQ(outcome, zr::test::StopOutcome::Killed);
+TEST_F(FuseBankCut, ARecordOfARemovedFolderLeavesAFolderWithItsNumbersAlone) {
+    const std::string& shared = this->shared();
+    killRenameAtClaim(shared + "/Warm.preset", shared + "/Warm 2.preset");
     const std::vector<std::string> records = namesIn(recordsFolder());
     ASSERT_EQ(records.size(), 1u);
     const std::string oldFolder = identityOfPath(shared), oldFile = identityOfPath(shared + "/Warm.preset");
@@ -1200,23 +1213,13 @@ TEST(RenameWithoutReplacingCut, ARecordOfARemovedFolderLeavesAFolderWithItsNumbe
 // A record stays while its folder does, for that folder's next look, and
 // goes at the next look at the records once the folder was removed (the
 // records of the other cut rename, whose folder is there, stay).
-TEST(RenameWithoutReplacingCut, RecordsOfFoldersThatWentGoAtTheNextLook) {
-    std::string why;
-    if (!zr::test::enterPrivateMountNamespace(why)) GTEST_SKIP() << why;
-    CutBank bank(zr::test::FileSystemKind::Fuse, false, false);
-    if (!bank.mounted()) GTEST_SKIP() << bank.why();
-    ASSERT_TRUE(bank.fill()) << bank.why();
-    const std::string& shared = bank.shared();
+TEST_F(FuseBankCut, RecordsOfFoldersThatWentGoAtTheNextLook) {
+    const std::string& shared = this->shared();
     const std::string kept = shared + "/Keys", gone = shared + "/Gone";
     ASSERT_EQ(::mkdir(gone.c_str(), 0755), 0);
     for (const std::string& folder : {kept, gone}) {
         std::ofstream(folder + "/Lead.preset") << "lead";
-        const zr::test::StopOutcome outcome = zr::test::runUntilStopped(
-            [&] {
-                zr::renameWithoutReplacing((folder + "/Lead.preset").c_str(), (folder + "/Lead 2.preset").c_str());
-            },
-            {zr::MoveStep::Claimed, 1});
-        ASSERT_EQ(outcome, zr::test::StopOutcome::Killed);
+        killRenameAtClaim(folder + "/Lead.preset", folder + "/Lead 2.preset");
     }
     zr::EntryIdentity keys;
     ASSERT_TRUE(zr::identityAt(AT_FDCWD, kept.c_str(), keys));
@@ -1290,13 +1293,8 @@ TEST(RenameWithoutReplacingCut, ALeftoverNoteOfTheUsersOwnGoesAndNothingElse) {
 // runtime folder, and one cut short there is put right by the next look.
 // Where the runtime folder is another user's too, the rename is refused,
 // nothing moves, and the words name each folder and why.
-TEST(RenameWithoutReplacingCut, ARecordTheStateFolderCannotTakeGoesToTheRuntimeFolder) {
-    std::string why;
-    if (!zr::test::enterPrivateMountNamespace(why)) GTEST_SKIP() << why;
-    CutBank bank(zr::test::FileSystemKind::Fuse, false, false);
-    if (!bank.mounted()) GTEST_SKIP() << bank.why();
-    ASSERT_TRUE(bank.fill()) << bank.why();
-    const std::string& shared = bank.shared();
+TEST_F(FuseBankCut, ARecordTheStateFolderCannotTakeGoesToTheRuntimeFolder) {
+    const std::string& shared = this->shared();
     TempDir dir;
     zr::test::ScopedTmpfs full(dir / "full", "64k");
     if (!full.mounted()) GTEST_SKIP() << "no tmpfs of the test's own";
@@ -1314,9 +1312,7 @@ TEST(RenameWithoutReplacingCut, ARecordTheStateFolderCannotTakeGoesToTheRuntimeF
     const zr::test::ScopedVariable state("XDG_STATE_HOME", full.path()), runtime("XDG_RUNTIME_DIR", dir / "runtime");
     const std::string from = shared + "/Warm.preset", to = shared + "/Warm 2.preset";
 
-    const zr::test::StopOutcome outcome = zr::test::runUntilStopped(
-        [&] { zr::renameWithoutReplacing(from.c_str(), to.c_str()); }, {zr::MoveStep::Claimed, 1});
-    ASSERT_EQ(outcome, zr::test::StopOutcome::Killed) << "the rename never reached its claim";
+    killRenameAtClaim(from, to);
     EXPECT_TRUE(namesIn(full / "zr/renames").empty());
     EXPECT_EQ(namesIn(dir / "runtime/zr-renames").size(), 1u);
     const std::vector<zr::CutMove> cut = zr::settleCutMoves(shared);

@@ -15,8 +15,9 @@ namespace zr {
 // one else can write, replace or lock a record. It is
 // $XDG_STATE_HOME/zr/renames (~/.local/state/zr/renames), and where that
 // cannot be had as this user's own (a state folder of someone else's, as
-// after a change of user that kept the environment), zr-renames in the
-// runtime folder ($XDG_RUNTIME_DIR, else /tmp/zr-runtime-<uid>). Each
+// after a change of user that kept the environment) or cannot take a
+// record (a full disk), zr-renames in the runtime folder ($XDG_RUNTIME_DIR,
+// else /tmp/zr-runtime-<uid>). Each
 // folder on the way that is missing is made 0700; the records folder
 // itself is reached without following a link and must be this user's own
 // and closed to everyone else.
