@@ -1173,8 +1173,9 @@ protected:
 // time tells a folder made anew from one that was removed, so a new folder
 // may come with the numbers of a removed one whose rename was cut short,
 // and entries of the numbers the record gives: here a preset under its
-// name and under a second link, as the cut rename had left its own. The
-// look at the new folder touches nothing in it, and the record goes.
+// name and under a second link, as the cut rename had left its own. Only
+// the rename's note would show the folder is the one: without it the look
+// at the new folder touches nothing in it, says so, and the record goes.
 TEST_F(FuseBankCut, ARecordOfARemovedFolderLeavesAFolderWithItsNumbersAlone) {
     const std::string& shared = this->shared();
     killRenameAtClaim(shared + "/Warm.preset", shared + "/Warm 2.preset");
@@ -1205,7 +1206,9 @@ TEST_F(FuseBankCut, ARecordOfARemovedFolderLeavesAFolderWithItsNumbersAlone) {
     ::chmod((recordsFolder() + "/" + renamed).c_str(), 0600);
 
     const std::map<std::string, std::string> before = contentsUnder(fresh);
-    EXPECT_TRUE(zr::settleCutMoves(fresh).empty());
+    const std::vector<zr::CutMove> cut = zr::settleCutMoves(fresh);
+    ASSERT_EQ(cut.size(), 1u);
+    EXPECT_EQ(cut[0].end, zr::CutMove::End::Left);
     EXPECT_EQ(contentsUnder(fresh), before);
     EXPECT_TRUE(namesIn(recordsFolder()).empty()) << "the record of the removed folder is kept";
 }

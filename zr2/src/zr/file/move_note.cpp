@@ -383,19 +383,22 @@ bool mergeBack(int folder, const Record& r) {
     return merged && ::unlinkat(folder, r.to.c_str(), AT_REMOVEDIR) == 0;
 }
 
-CutMove::End settleLink(int folder, const Record& r, bool claimHeld) {
+// `sure`: the folder is the one the record was written for; where it may
+// be another of its numbers, no name of a file goes.
+CutMove::End settleLink(int folder, const Record& r, bool claimHeld, bool sure) {
     // Not the link the rename made: the name is someone else's.
     if (!claimHeld) return CutMove::End::Undone;
     if (r.from.empty()) {
         // Its old name is in another folder: the second link goes from here.
         const unsigned links = linkCountNow(folder, r.to);
         if (links == 1) return CutMove::End::Whole;
-        return links > 1 && ::unlinkat(folder, r.to.c_str(), 0) == 0 ? CutMove::End::Undone : CutMove::End::Left;
+        return sure && links > 1 && ::unlinkat(folder, r.to.c_str(), 0) == 0 ? CutMove::End::Undone
+                                                                              : CutMove::End::Left;
     }
     if (!holds(folder, r.from, r.source)) return CutMove::End::Whole;
     // Both names hold the file: the rename is whole once the old one goes,
     // as where it had come in one step.
-    return ::unlinkat(folder, r.from.c_str(), 0) == 0 ? CutMove::End::Whole : CutMove::End::Left;
+    return sure && ::unlinkat(folder, r.from.c_str(), 0) == 0 ? CutMove::End::Whole : CutMove::End::Left;
 }
 
 // Puts one rename right from where it stopped: what it made under the new
@@ -408,25 +411,25 @@ CutMove::End settleLink(int folder, const Record& r, bool claimHeld) {
 // it made: nothing moved yet. A second link of the file that moves is the
 // rename's, or one that makes the new name hold the file all the same; a
 // stand-in goes only where it can be no one else's.
-CutMove::End settleMade(int folder, const Record& r) {
-    if (r.kind == MoveKind::Link) return settleLink(folder, r, holds(folder, r.to, r.source));
+CutMove::End settleMade(int folder, const Record& r, bool sure) {
+    if (r.kind == MoveKind::Link) return settleLink(folder, r, holds(folder, r.to, r.source), sure);
     if (!madeByRename(folder, r)) return CutMove::End::Undone;
     const int flags = r.kind == MoveKind::Claim ? 0 : AT_REMOVEDIR;
     return ::unlinkat(folder, r.to.c_str(), flags) == 0 ? CutMove::End::Undone : CutMove::End::Left;
 }
 
-CutMove::End settle(int folder, const Record& r) {
+CutMove::End settle(int folder, const Record& r, bool sure) {
     struct stat target;
     if (::fstatat(folder, r.to.c_str(), &target, AT_SYMLINK_NOFOLLOW) != 0) return CutMove::End::Undone;
     // Stopped before its making, or the making failed on a name already
     // taken: nothing moved, and what is there is not the rename's.
-    if (!r.claimed) return r.making && !r.refused ? settleMade(folder, r) : CutMove::End::Undone;
+    if (!r.claimed) return r.making && !r.refused ? settleMade(folder, r, sure) : CutMove::End::Undone;
     const bool claimHeld = holds(folder, r.to, r.claim);
     if (r.kind == MoveKind::Claim) {
         if (!claimHeld || !isStandIn(target)) return CutMove::End::Whole;
         return ::unlinkat(folder, r.to.c_str(), 0) == 0 ? CutMove::End::Undone : CutMove::End::Left;
     }
-    if (r.kind == MoveKind::Link) return settleLink(folder, r, claimHeld);
+    if (r.kind == MoveKind::Link) return settleLink(folder, r, claimHeld, sure);
     // Without the old name nothing tells a claimed folder from the one it became.
     if (r.from.empty()) return CutMove::End::Left;
     struct stat source;
@@ -435,7 +438,7 @@ CutMove::End settle(int folder, const Record& r) {
         return CutMove::End::Left;
     if (r.kind == MoveKind::FolderClaim)
         return ::unlinkat(folder, r.to.c_str(), AT_REMOVEDIR) == 0 ? CutMove::End::Undone : CutMove::End::Left;
-    return mergeBack(folder, r) ? CutMove::End::Undone : CutMove::End::Left;
+    return sure && mergeBack(folder, r) ? CutMove::End::Undone : CutMove::End::Left;
 }
 
 // One record of a rename whose folder is the open `folder` (identity
@@ -459,14 +462,17 @@ void settleRecord(int folder, const EntryIdentity& here, int records, const std:
     Record r;
     if (read > 0 && parseRecord(std::string_view(text, size_t(read)), r)) {
         const std::string pendingNote = pendingNoteName(r.note);
-        // Of a folder that went, whose numbers another one has now: without
-        // birth times only the note the rename made there tells. (A rename
-        // that removed its note had done or undone all.)
-        if (!(r.folder == here) || !holdsNote(folder, r)) {
+        // Of a folder that went, whose numbers another one has now.
+        if (!(r.folder == here)) {
             ::unlinkat(records, name.c_str(), 0);
         } else {
-            const CutMove::End end = settle(folder, r);
-            if (end == CutMove::End::Undone || end == CutMove::End::Whole) {
+            // Without birth times only the note the rename made there tells
+            // this folder from a later one of its numbers, and another
+            // member may have taken it: unsure, only a stand-in goes, which
+            // no one else can have made, and the record goes whatever came.
+            const bool sure = r.folder.born || holdsNote(folder, r);
+            const CutMove::End end = settle(folder, r, sure);
+            if (end == CutMove::End::Undone || end == CutMove::End::Whole || !sure) {
                 removeNote(folder, r.note, r.noteIdentity);
                 removeNote(folder, pendingNote, r.noteIdentity);
                 ::unlinkat(records, name.c_str(), 0);
@@ -741,7 +747,7 @@ bool folderWent(const Record& r) {
     const FolderHandle folder = FolderHandle::open(r.path);
     EntryIdentity now;
     if (!folder.isOpen()) return errno == ENOENT || errno == ENOTDIR;
-    return identityOf(folder.fd(), now) && !(now == r.folder && holdsNote(folder.fd(), r));
+    return identityOf(folder.fd(), now) && !(now == r.folder);
 }
 
 } // namespace

@@ -27,8 +27,10 @@ namespace zr {
 // between the making and its record, only an entry that cannot be anyone
 // else's: a second link of the very file that moves, or an empty stand-in
 // of no permissions, this user's own, made after the record said it would
-// be. A record acts only where its note still is, by name and identity: a
-// folder made after the noted one went may have its numbers. A note
+// be. Where no birth time tells a folder made after the noted one went
+// from it (FUSE), only the note still there, by name and identity, shows
+// the folder is the one: without it only a stand-in goes, and no name of a
+// file, and the record goes too. A note
 // beside the new name, locked as long, shows other programs that a rename
 // runs there, and another user's program what was cut short; nothing is
 // ever moved or removed on a note's word, for anyone who may write the
@@ -121,9 +123,9 @@ struct CutMove {
 std::vector<CutMove> settleCutMoves(const std::string& folder);
 
 // Removes the record `name` of the open records folder where its folder
-// went: the folder's path leads to no folder of its identity that still
-// holds the rename's note, while the folder that held it is there, on the
-// same disk (a folder out of reach keeps its records). True where it went.
+// went: the folder's path leads to no folder of its identity, while the
+// folder that held it is there, on the same disk (a folder out of reach
+// keeps its records). True where it went.
 // A record of a running rename, or one that cannot be read, is kept. A
 // folder renamed after its rename was cut short loses its record too: that
 // rename is not put right then.
