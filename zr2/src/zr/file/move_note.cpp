@@ -638,6 +638,9 @@ bool MoveNote::open(MoveKind kind, const char* from, const char* to) {
                 why += (why.empty() ? "" : "; ") + choice.path + ": " + std::strerror(error);
             }
             refusalWords = "no folder could keep the rename's record: " + why;
+            // Where the program's own message gives only errno, this says
+            // which folders were tried and why.
+            std::fprintf(stderr, "a rename to %s was refused: %s\n", to, refusalWords.c_str());
             recordRefused = true;
             errno = error;
             return false;

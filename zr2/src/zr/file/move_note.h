@@ -90,7 +90,8 @@ private:
 // Why the last MoveNote::open of this thread found no records folder to
 // take its record: each folder tried and what stopped it, in words
 // ("/home/ann/.local/state/zr/renames: No space left on device; ..."),
-// empty where the record was kept or the failure was elsewhere.
+// empty where the record was kept or the failure was elsewhere. The same
+// words go to stderr when it happens.
 const std::string& recordRefusal();
 
 // A stand-in's own mode: no file that is meant to be kept has it, and no
