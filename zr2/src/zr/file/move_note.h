@@ -89,7 +89,7 @@ private:
 
 // Why the last MoveNote::open of this thread found no records folder to
 // take its record: each folder tried and what stopped it, in words
-// ("/home/ann/.local/state/zr/renames: No space left on device; ..."),
+// ("~/.local/state/zr/renames: No space left on device; ..."),
 // empty where the record was kept or the failure was elsewhere. The same
 // words go to stderr when it happens.
 const std::string& recordRefusal();
@@ -118,9 +118,10 @@ struct CutMove {
 // stand-in, an empty claimed folder or a second link goes, a folder split
 // in two gets its moved entries back. Renames still running are left
 // alone, and reported nowhere; another user's rename is only reported, by
-// its note. This user's own notes that no record backs and no running
-// rename holds (a kill before the record was made) go, as do records of a
-// folder that went, whose numbers this one has now.
+// its note. This user's own notes still under their pending name that no
+// record backs and no running rename holds (a kill before the record was
+// made) go, as do records of a folder that went, whose numbers this one
+// has now.
 std::vector<CutMove> settleCutMoves(const std::string& folder);
 
 // Removes the record `name` of the open records folder where its folder
