@@ -37,7 +37,7 @@ constexpr std::string_view kOlderNoteFormats[] = {"zr move 1", "zr move 2"};
 constexpr std::string_view kRecordFormat = "zr rename 2";
 // Records of the first form name no path, and tell nothing before the claim.
 constexpr std::string_view kFirstRecordFormat = "zr rename 1";
-constexpr std::string_view kMakingWord = "making ";
+constexpr std::string_view kMakingLine = "making";
 constexpr std::string_view kClaimWord = "claimed ";
 constexpr std::string_view kRefusedLine = "refused";
 // Room left in a file name for the unique part.
@@ -146,10 +146,8 @@ struct Record {
     std::string note;     // the note's name beside the new one
     EntryIdentity noteIdentity;
     std::string path;     // the folder's path when the rename began
-    // The rename was about to make its entry under the new name, at this
-    // time of the file system's clock.
+    // The rename was about to make its entry under the new name, free then.
     bool making = false;
-    struct timespec makingAt {};
     // The call that makes it failed: nothing under the new name is ours.
     bool refused = false;
     // What the rename made under the new name, once it had made it.
@@ -163,26 +161,14 @@ std::string recordText(const Record& r) {
            escapedName(r.note) + "\n" + identityText(r.noteIdentity) + "\n" + escapedName(r.path) + "\n";
 }
 
-std::string makingLine(const struct timespec& at) {
-    return std::string(kMakingWord) + std::to_string(at.tv_sec) + " " + std::to_string(at.tv_nsec) + "\n";
-}
-
-bool parseTime(std::string_view text, struct timespec& out) {
-    EntryIdentity pair; // two numbers, as an identity's are written
-    if (!parseIdentity(text, pair) || pair.born || pair.inode >= 1000000000ull) return false;
-    out.tv_sec = static_cast<time_t>(pair.device);
-    out.tv_nsec = static_cast<long>(pair.inode);
-    return true;
-}
-
 // The lines after the first ones, each as the rename came to it: the
 // making, then the claim or the refusal. A line that the kill cut off is
 // one never written.
 bool parseSteps(std::string_view text, bool first, Record& out) {
     for (size_t end; (end = text.find('\n')) != std::string_view::npos; text.remove_prefix(end + 1)) {
         const std::string_view line = text.substr(0, end);
-        if (!first && !out.making && line.starts_with(kMakingWord))
-            out.making = parseTime(line.substr(kMakingWord.size()), out.makingAt);
+        if (!first && !out.making && line == kMakingLine)
+            out.making = true;
         else if ((first || out.making) && !out.claimed && !out.refused && line.starts_with(kClaimWord))
             out.claimed = parseIdentity(line.substr(kClaimWord.size()), out.claim);
         else if (out.making && !out.claimed && line == kRefusedLine)
@@ -280,29 +266,17 @@ bool isStandIn(const struct stat& info) {
     return S_ISREG(info.st_mode) && info.st_size == 0 && (info.st_mode & 07777) == kStandInMode;
 }
 
-bool notBefore(const struct statx_timestamp& t, const struct timespec& at) {
-    return t.tv_sec > at.tv_sec || (t.tv_sec == at.tv_sec && long(t.tv_nsec) >= at.tv_nsec);
-}
-
 // Whether the entry under the new name is the one the rename made where
-// the kill came before its identity was recorded: a stand-in of no
-// permissions (a folder's may have the set-group bit its parent gave it),
-// empty, this user's own (no one else can make one so), and made after
-// the record said it would be. No one keeps such an entry; one of this
-// user's own made before the rename began is told by its time.
+// the kill came before its identity was recorded: the name was free when
+// the record said it would be made, and what has it is a stand-in of no
+// permissions (a folder's may have the set-group bit its parent gave it;
+// one with entries fails its removal), empty, this user's own: no one else
+// can make one so, and no one keeps such an entry.
 bool madeByRename(int folder, const Record& r) {
-    struct statx info {};
-    if (::statx(folder, r.to.c_str(), AT_SYMLINK_NOFOLLOW | AT_STATX_FORCE_SYNC,
-                STATX_TYPE | STATX_MODE | STATX_UID | STATX_NLINK | STATX_SIZE | STATX_CTIME | STATX_BTIME,
-                &info) != 0 ||
-        info.stx_uid != ::geteuid())
-        return false;
-    const bool folderKind = r.kind != MoveKind::Claim;
-    const bool standIn = folderKind ? S_ISDIR(info.stx_mode) && (info.stx_mode & 05777) == kStandInMode
-                                    : S_ISREG(info.stx_mode) && info.stx_size == 0 && info.stx_nlink == 1 &&
-                                          (info.stx_mode & 07777) == kStandInMode;
-    const struct statx_timestamp made = (info.stx_mask & STATX_BTIME) != 0 ? info.stx_btime : info.stx_ctime;
-    return standIn && notBefore(made, r.makingAt);
+    struct stat info;
+    if (::fstatat(folder, r.to.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0 || info.st_uid != ::geteuid()) return false;
+    if (r.kind != MoveKind::Claim) return S_ISDIR(info.st_mode) && (info.st_mode & 05777) == kStandInMode;
+    return isStandIn(info) && info.st_nlink == 1;
 }
 
 // The links of the file as the file system has them now: FUSE keeps each
@@ -672,10 +646,7 @@ bool MoveNote::making(const char* path) {
     struct stat there;
     if (::lstat(path, &there) == 0) errno = EEXIST;
     if (errno != ENOENT) return false;
-    struct timespec now {};
-    // The clock the file system stamps new entries with.
-    ::clock_gettime(CLOCK_REALTIME_COARSE, &now);
-    return writeAll(record_, makingLine(now)) && ::fsync(record_) == 0;
+    return writeAll(record_, std::string(kMakingLine) + "\n") && ::fsync(record_) == 0;
 }
 
 void MoveNote::refused() {

@@ -26,8 +26,8 @@ namespace zr {
 // alone, touching only entries of the identities it gives, or, killed
 // between the making and its record, only an entry that cannot be anyone
 // else's: a second link of the very file that moves, or an empty stand-in
-// of no permissions, this user's own, made after the record said it would
-// be. Where no birth time tells a folder made after the noted one went
+// of no permissions, this user's own, under a name that was free when the
+// record said it would be made. Where no birth time tells a folder made after the noted one went
 // from it (FUSE), only the note still there, by name and identity, shows
 // the folder is the one: without it only a stand-in goes, and no name of a
 // file, and the record goes too. A note
