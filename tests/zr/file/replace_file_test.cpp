@@ -1354,6 +1354,35 @@ TEST_F(FuseBankCut, ARecordTheStateFolderCannotTakeGoesToTheRuntimeFolder) {
     EXPECT_EQ(entriesUnder(shared), (std::set<std::string>{"Keys", "Warm 2.preset"}));
 }
 
+// Where neither the state nor the runtime folder can take a record, the
+// words a caller shows name both and why; the next failure for another
+// reason gives the system's words again.
+TEST_F(FuseBankCut, ARefusedRecordIsWhatTheFailureSays) {
+    const std::string& shared = this->shared();
+    TempDir dir;
+    zr::test::ScopedTmpfs full(dir / "full", "64k");
+    if (!full.mounted()) GTEST_SKIP() << "no tmpfs of the test's own";
+    {
+        std::ofstream fill(full / "fill", std::ios::binary);
+        const std::string block(4096, 'x');
+        while (fill.write(block.data(), std::streamsize(block.size())) && fill.flush()) {
+        }
+    }
+    const zr::test::ScopedVariable state("XDG_STATE_HOME", full.path()), runtime("XDG_RUNTIME_DIR", full.path());
+    const std::string from = shared + "/Warm.preset";
+
+    errno = 0;
+    ASSERT_FALSE(zr::renameWithoutReplacing(from.c_str(), (shared + "/Warm 2.preset").c_str()));
+    const std::string said = zr::renameFailureText(errno);
+    EXPECT_NE(said.find(full.path() + "/zr/renames: "), std::string::npos) << said;
+    EXPECT_NE(said.find(full.path() + "/zr-renames: "), std::string::npos) << said;
+    EXPECT_EQ(entriesUnder(shared), (std::set<std::string>{"Keys", "Warm.preset"}));
+
+    errno = 0;
+    ASSERT_FALSE(zr::renameWithoutReplacing(from.c_str(), (shared + "/Keys").c_str()));
+    EXPECT_EQ(zr::renameFailureText(errno), std::strerror(EEXIST));
+}
+
 INSTANTIATE_TEST_SUITE_P(, RenameWithoutReplacingOn,
                          testing::Values(zr::test::FileSystemKind::Tmpfs, zr::test::FileSystemKind::Overlay,
                                          zr::test::FileSystemKind::Fuse),

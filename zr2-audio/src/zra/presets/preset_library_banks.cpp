@@ -4,6 +4,7 @@
 #include "zr/file/directory_iterator.h" // makeDirTree
 #include "zr/file/file_path.h"
 #include "zr/file/file_tree_walk.h"
+#include "zr/file/replace_file.h"
 #include "zr/file/virtual_file_system.h"
 #include "zra/core/patch_file.h"
 #include "zra/presets/same_name.h"
@@ -145,7 +146,7 @@ bool PresetLibrary::renameBank(int bank, const std::string& name, std::string& e
         dropCarried();
         if (!carried.empty()) writeMeta();
         err = error == EEXIST ? "a bank of that name is there already"
-              : error != 0    ? "could not rename the folder: " + std::string(std::strerror(error))
+              : error != 0    ? "could not rename the folder: " + zr::renameFailureText(error)
                               : "could not rename the folder";
         return false;
     }

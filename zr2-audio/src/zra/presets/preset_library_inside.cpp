@@ -3,6 +3,7 @@
 #include "zr/file/desktop_integration.h"
 #include "zr/file/file_path.h"
 #include "zr/file/file_tree_walk.h"
+#include "zr/file/move_note.h"
 #include "zr/file/virtual_file_system.h"
 #include "zra/core/patch_file.h"
 
@@ -52,7 +53,12 @@ bool PresetLibrary::moveFile(const std::string& from, const std::string& to, std
     if (!source) return refused(source, why);
     const zr::FolderInside target = wayTo(folderOf(to), true);
     if (!target) return refused(target, why);
-    return zr::VirtualFileSystem::instance().rename(source.pathOf(leafOf(from)), target.pathOf(leafOf(to)), false);
+    if (zr::VirtualFileSystem::instance().rename(source.pathOf(leafOf(from)), target.pathOf(leafOf(to)), false))
+        return true;
+    // A move that no records folder could keep a record of says which were
+    // tried and why; other failures keep the callers' own words.
+    if (why != nullptr && !zr::recordRefusal().empty()) *why = zr::recordRefusal();
+    return false;
 }
 
 bool PresetLibrary::deleteInside(const std::string& path, std::string* why) const {

@@ -2,6 +2,7 @@
 
 #include "zr/file/desktop_integration.h"
 #include "zr/file/entry_name.h"
+#include "zr/file/replace_file.h"
 #include "zr/file/virtual_file_system.h"
 #include "zra/presets/library_key.h"
 
@@ -159,7 +160,7 @@ std::string PresetLibrary::putBack(const TrashedPreset& entry, std::string& path
     if (!way) return unless(": " + way.why());
     errno = 0;
     if (!trash.restore(name, zr::FilePath(way.pathOf(leafOf(path))))) {
-        const std::string reason = errno != 0 ? std::string(": ") + std::strerror(errno) : std::string();
+        const std::string reason = errno != 0 ? ": " + zr::renameFailureText(errno) : std::string();
         return unless(" could not be put back" + reason);
     }
     return {};

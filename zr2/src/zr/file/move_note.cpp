@@ -561,6 +561,10 @@ const std::string& recordRefusal() {
     return refusalWords;
 }
 
+void forgetRecordRefusal() {
+    refusalWords.clear();
+}
+
 bool MoveNote::open(MoveKind kind, const char* from, const char* to) {
     close();
     refusalWords.clear();

@@ -93,6 +93,7 @@ private:
 // empty where the record was kept or the failure was elsewhere. The same
 // words go to stderr when it happens.
 const std::string& recordRefusal();
+void forgetRecordRefusal();
 
 // A stand-in's own mode: no file that is meant to be kept has it, and no
 // umask can change it.

@@ -470,6 +470,7 @@ bool renameInSteps(MoveKind kind, const char* from, const char* to, const Steps&
 } // namespace
 
 bool renameWithoutReplacing(const char* from, const char* to) {
+    forgetRecordRefusal();
     if (::renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE) == 0) return true;
     struct stat st;
     if (errno == EXDEV) {
@@ -491,6 +492,10 @@ bool renameWithoutReplacing(const char* from, const char* to) {
         return true;
     if (errno != EPERM && errno != EOPNOTSUPP && errno != ENOSYS && errno != EMLINK) return false;
     return renameInSteps(MoveKind::Claim, from, to, ontoClaim);
+}
+
+std::string renameFailureText(int error) {
+    return recordRefusal().empty() ? std::string(std::strerror(error)) : recordRefusal();
 }
 
 ScratchUse scratchFileUse(const char* path) {

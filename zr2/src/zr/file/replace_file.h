@@ -71,6 +71,11 @@ ReplaceFileResult saveFile(std::string_view path, std::string_view bytes, SaveMo
 // cut short.
 bool renameWithoutReplacing(const char* from, const char* to);
 
+// Words for the user on a renameWithoutReplacing of this thread that just
+// failed with `error`: where no records folder could keep the rename's
+// record, each folder tried and why; else the system's text for `error`.
+std::string renameFailureText(int error);
+
 // Whether a file name is one that replaceFile and createFile give their own
 // file while they write it; `pid` receives the process that made it.
 bool isScratchFileName(std::string_view fileName, long& pid);
