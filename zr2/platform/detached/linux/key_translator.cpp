@@ -234,11 +234,16 @@ TranslatedKey KeyTranslator::translate(uint32_t keycode, uint32_t coreState) con
     if (xkb_state* state = xkb_state_new(current)) {
         xkb_state_update_mask(state, coreState & 0xFF, 0, 0, 0, 0, group);
         out.character = textCharacter(xkb_state_key_get_utf32(state, keycode));
-        // Under Num Lock the keypad's Delete and Insert type digits.
+        // Under Num Lock the keypad's Delete and Insert type digits. With
+        // Shift they stay the keys, as GTK reads Shift+KP_Delete (a cut)
+        // where the keymap gives the digit's level, and type nothing.
         const xkb_keysym_t plain = plainSymOf(current, keycode, group);
-        if ((plain == XKB_KEY_KP_Delete || plain == XKB_KEY_KP_Insert) &&
-            xkb_state_key_get_one_sym(state, keycode) != plain)
-            out.key = Key::None;
+        if (plain == XKB_KEY_KP_Delete || plain == XKB_KEY_KP_Insert) {
+            if (coreState & kShiftBit)
+                out.character = 0;
+            else if (xkb_state_key_get_one_sym(state, keycode) != plain)
+                out.key = Key::None;
+        }
         xkb_state_unref(state);
     }
     xkb_keymap_unref(current);
