@@ -254,7 +254,14 @@ TEST_F(OrvaneAppLayoutShortcuts, ShortcutsOfKeymapsTheRuleNamesDoNotTell) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.layout << " loaded by " << kLoaderNames[int(c.loader)]);
-        runCase(c, editingSteps(c));
+        std::vector<Step> steps = editingSteps(c);
+        if (c.letters.z == KEY_Y) {
+            // The German Y, where the US Z is, redoes.
+            const std::string rest = withoutFirstCharacter(c.typed + c.typed);
+            steps.push_back({"Ctrl+Z", {{KEY_LEFTCTRL, KEY_Y}}, rest, true});
+            steps.push_back({"Ctrl+Y", {{KEY_LEFTCTRL, KEY_Z}}, rest + rest, true});
+        }
+        runCase(c, steps);
     }
 }
 
