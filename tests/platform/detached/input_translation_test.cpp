@@ -275,21 +275,23 @@ std::string namedLayout(Display* display) {
 // as they were ("us" here), and xmodmap changes single keys: keys are named
 // from the keymap the server holds, whatever the names say. On AZERTY the
 // key printed A (where the US Q is) is Ctrl+A with Ctrl, and ends nothing.
+// The note keys show that keymap's characters too.
 TEST_F(InputTranslation, KeysAreNamedFromTheKeymapTheServerHolds) {
     struct Step {
         const char* what;
         bool (*load)(test::KeyboardLayout&);
+        uint32_t atA;  // what the key where the US A is types
         int evdevCode;
         Lines lines;
     };
     const Step steps[] = {
-        {"French by xkbcomp", [](test::KeyboardLayout& l) { return l.load("fr"); }, KEY_Q,
+        {"French by xkbcomp", [](test::KeyboardLayout& l) { return l.load("fr"); }, 'q', KEY_Q,
          {"key 0 LeftSuper m=0 down ch=0 un=0 phys=None", "key 0 KeyA m=c0 down ch=1 un=97 phys=KeyQ",
           "key 0 KeyA m=c0 up ch=1 un=97 phys=KeyQ", "key 0 LeftSuper m=c0 up ch=0 un=0 phys=None"}},
-        {"German by xkbcomp", [](test::KeyboardLayout& l) { return l.load("de"); }, KEY_Y,
+        {"German by xkbcomp", [](test::KeyboardLayout& l) { return l.load("de"); }, 'a', KEY_Y,
          {"key 0 LeftSuper m=0 down ch=0 un=0 phys=None", "key 0 KeyZ m=c0 down ch=26 un=122 phys=KeyY",
           "key 0 KeyZ m=c0 up ch=26 un=122 phys=KeyY", "key 0 LeftSuper m=c0 up ch=0 un=0 phys=None"}},
-        {"Russian by xkbcomp", [](test::KeyboardLayout& l) { return l.load("ru"); }, KEY_A,
+        {"Russian by xkbcomp", [](test::KeyboardLayout& l) { return l.load("ru"); }, 0x444, KEY_A,
          {"key 0 LeftSuper m=0 down ch=0 un=0 phys=None", "key 0 None m=c0 down ch=1092 un=1092 phys=KeyA",
           "text 0 \xD1\x84", "key 0 None m=c0 up ch=1092 un=1092 phys=KeyA",
           "key 0 LeftSuper m=c0 up ch=0 un=0 phys=None"}},
@@ -297,7 +299,7 @@ TEST_F(InputTranslation, KeysAreNamedFromTheKeymapTheServerHolds) {
          [](test::KeyboardLayout& l) {
              return l.set("us") && l.remap({"keycode 24 = a A", "keycode 38 = q Q"});
          },
-         KEY_Q,
+         'q', KEY_Q,
          {"key 0 LeftSuper m=0 down ch=0 un=0 phys=None", "key 0 KeyA m=c0 down ch=1 un=97 phys=KeyQ",
           "key 0 KeyA m=c0 up ch=1 un=97 phys=KeyQ", "key 0 LeftSuper m=c0 up ch=0 un=0 phys=None"}},
     };
@@ -306,6 +308,7 @@ TEST_F(InputTranslation, KeysAreNamedFromTheKeymapTheServerHolds) {
         ASSERT_TRUE(step.load(layout)) << step.what;
         ASSERT_EQ(namedLayout(user), "us") << step.what;
         drain();
+        EXPECT_EQ(keyLayoutChar(Key::KeyA), step.atA) << step.what;
         key(KEY_LEFTCTRL, true);
         key(step.evdevCode, true);
         key(step.evdevCode, false);
