@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 #include <linux/input-event-codes.h>
 
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -20,7 +21,9 @@
 // types), the desktop's reference. Where another layout group has Latin
 // letters (us,ru in its Russian group) Ctrl+A/C/V/X/Z are the shortcuts of
 // those letters; on a layout with no Latin letters at all (ru alone) the
-// letter is typed, as in GTK.
+// letter is typed, as in GTK. Keymaps the rule names on the root window do
+// not tell (loaded whole by xkbcomp, single keys changed by xmodmap) give
+// the shortcuts of the keys they hold.
 
 namespace orvane::e2e {
 namespace {
@@ -32,9 +35,16 @@ using Chord = std::vector<unsigned>;
 struct Letters {
     unsigned a, c, v, x, z;
 };
-constexpr Letters kUsLetters{KEY_A, KEY_C, KEY_V, KEY_X, KEY_Z};
+constexpr Letters kUsLetters{KEY_A, KEY_C, KEY_V, KEY_X, KEY_Z}, kGermanLetters{KEY_A, KEY_C, KEY_V, KEY_X, KEY_Y},
+                  kFrenchLetters{KEY_Q, KEY_C, KEY_V, KEY_X, KEY_W};
 
 enum class Lock { None, Caps, Num };
+
+// How the layout reaches the server: setxkbmap names it on the root window;
+// xkbcomp loads its keymap and leaves the names ("us"); xmodmap swaps A and
+// Q of the US layout.
+enum class Loader { Setxkbmap, Xkbcomp, XmodmapSwap };
+constexpr const char* kLoaderNames[] = {"setxkbmap", "xkbcomp", "xmodmap"};
 
 struct Case {
     const char* layout;
@@ -42,6 +52,7 @@ struct Case {
     Lock lock;
     Letters letters;
     std::string typed; // what A, S and D type
+    Loader loader = Loader::Setxkbmap;
 };
 
 // A step: its keys, and what the field holds after them.
@@ -49,7 +60,10 @@ struct Step {
     std::string what;
     std::vector<Chord> keys;
     std::string after;
-    bool undo = false; // GTK 3's entry has no undo: the program's field only
+    // What GTK 3's entry does otherwise: it has no undo, and Shift+Delete
+    // without a selection leaves its text. The program's field only.
+    bool fieldOnly = false;
+    std::string clipboard = {}; // when not empty, what the clipboard then holds
 };
 
 std::string withoutFirstCharacter(const std::string& text) {
@@ -111,9 +125,18 @@ protected:
     std::string focused() { return driver.send("QUERY_FOCUSED"); }
     std::string fieldText() { return focusedTextOf(focused()); }
     // Waits (bounded) until the program's field holds `want`.
+    // The program ended (a key read as Ctrl+Q, say), reaped or not.
+    bool programEnded() const {
+        std::ifstream stat("/proc/" + std::to_string(session.app->processId()) + "/stat");
+        std::string pid, name, state;
+        stat >> pid >> name >> state;
+        return state.empty() || state == "Z";
+    }
     testing::AssertionResult fieldHolds(const std::string& want) {
         std::string now;
-        if (zrtest::eventually([&] { return (now = fieldText()) == want; })) return testing::AssertionSuccess();
+        const auto settled = [&] { return programEnded() || (now = fieldText()) == want; };
+        if (zrtest::eventually(settled) && now == want) return testing::AssertionSuccess();
+        if (programEnded()) return testing::AssertionFailure() << "the program ended";
         return testing::AssertionFailure() << "the field holds " << testing::PrintToString(now) << ", not "
                                            << testing::PrintToString(want);
     }
@@ -128,10 +151,42 @@ protected:
                                            << testing::PrintToString(want);
     }
 
+    bool loadLayout(const Case& c) {
+        switch (c.loader) {
+        case Loader::Setxkbmap: return layout.set(c.layout);
+        case Loader::Xkbcomp: return layout.load(c.layout);
+        case Loader::XmodmapSwap: return layout.set(c.layout) && layout.remap({"keycode 24 = a A", "keycode 38 = q Q"});
+        }
+        return false;
+    }
+    static std::string clipboardText() {
+        return detached::test::ChildProcess::capture({"xclip", "-o", "-selection", "clipboard", "-t", "UTF8_STRING"});
+    }
+    // xclip owns the clipboard with nothing, so that what a step puts
+    // there shows; it ends when a cut takes the clipboard from it.
+    testing::AssertionResult emptyClipboard() {
+        clipboardOwner = std::make_unique<detached::test::ChildProcess>(
+            std::vector<std::string>{"xclip", "-quiet", "-selection", "clipboard", "-i", "/dev/null"});
+        const auto owned = [] {
+            return !detached::test::ChildProcess::capture({"xclip", "-o", "-selection", "clipboard", "-t", "TARGETS"})
+                        .empty() &&
+                   clipboardText().empty();
+        };
+        if (!clipboardOwner->isRunning() || !zrtest::eventually(owned))
+            return testing::AssertionFailure() << "xclip did not take the clipboard";
+        return testing::AssertionSuccess();
+    }
+    static testing::AssertionResult clipboardHolds(const std::string& want) {
+        std::string now;
+        if (zrtest::eventually([&] { return (now = clipboardText()) == want; })) return testing::AssertionSuccess();
+        return testing::AssertionFailure() << "the clipboard holds " << testing::PrintToString(now) << ", not "
+                                           << testing::PrintToString(want);
+    }
+
     // The case's layout and lock, its text typed into an emptied field, then
     // each step, first in the GTK entry, then in the program's field.
     void runCase(const Case& c, const std::vector<Step>& steps) {
-        ASSERT_TRUE(layout.set(c.layout));
+        ASSERT_TRUE(loadLayout(c));
         probe.lockGroup(c.group);
         const unsigned lockKey = c.lock == Lock::Caps ? KEY_CAPSLOCK : c.lock == Lock::Num ? KEY_NUMLOCK : 0;
         if (lockKey != 0) press({lockKey});
@@ -146,9 +201,16 @@ protected:
             for (unsigned key : {KEY_A, KEY_S, KEY_D}) press({key});
             ASSERT_TRUE(holds(c.typed)) << "typed";
             for (const Step& step : steps) {
-                if (inGtk && step.undo) continue;
+                if (inGtk && step.fieldOnly) continue;
+                if (!step.clipboard.empty()) {
+                    ASSERT_TRUE(emptyClipboard()) << step.what;
+                }
                 for (const Chord& chord : step.keys) press(chord);
                 EXPECT_TRUE(holds(step.after)) << step.what;
+                ASSERT_TRUE(inGtk || !programEnded()) << step.what;
+                if (!step.clipboard.empty()) {
+                    EXPECT_TRUE(clipboardHolds(step.clipboard)) << step.what;
+                }
             }
         }
         if (lockKey != 0) press({lockKey});
@@ -162,11 +224,12 @@ protected:
     detached::test::KeyboardLayout layout;
     std::string name;
     std::unique_ptr<detached::test::ChildProcess> gtk;
+    std::unique_ptr<detached::test::ChildProcess> clipboardOwner;
     std::string gtkText;
 };
 
 TEST_F(OrvaneAppLayoutShortcuts, ShortcutsOfLatinLayoutsWithTheLocks) {
-    constexpr Letters german{KEY_A, KEY_C, KEY_V, KEY_X, KEY_Y}, french{KEY_Q, KEY_C, KEY_V, KEY_X, KEY_W};
+    constexpr Letters german = kGermanLetters, french = kFrenchLetters;
     const Case cases[] = {
         {"us", 0, Lock::None, kUsLetters, "asd"},   {"us", 0, Lock::Caps, kUsLetters, "ASD"},
         {"us", 0, Lock::Num, kUsLetters, "asd"},    {"de", 0, Lock::None, german, "asd"},
@@ -177,6 +240,50 @@ TEST_F(OrvaneAppLayoutShortcuts, ShortcutsOfLatinLayoutsWithTheLocks) {
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.layout << " lock " << int(c.lock));
         runCase(c, editingSteps(c));
+    }
+}
+
+// Ctrl with the key printed A on AZERTY (where the US Q is) selects all and
+// ends nothing; on the German keymap Ctrl+Z (where the US Y is) undoes.
+TEST_F(OrvaneAppLayoutShortcuts, ShortcutsOfKeymapsTheRuleNamesDoNotTell) {
+    constexpr Letters swapped{KEY_Q, KEY_C, KEY_V, KEY_X, KEY_Z};
+    const Case cases[] = {
+        {"fr", 0, Lock::None, kFrenchLetters, "qsd", Loader::Xkbcomp},
+        {"de", 0, Lock::None, kGermanLetters, "asd", Loader::Xkbcomp},
+        {"us", 0, Lock::None, swapped, "qsd", Loader::XmodmapSwap},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.layout << " loaded by " << kLoaderNames[int(c.loader)]);
+        std::vector<Step> steps = editingSteps(c);
+        if (c.letters.z == KEY_Y) {
+            // The German Y, where the US Z is, redoes.
+            const std::string rest = withoutFirstCharacter(c.typed + c.typed);
+            steps.push_back({"Ctrl+Z", {{KEY_LEFTCTRL, KEY_Y}}, rest, true});
+            steps.push_back({"Ctrl+Y", {{KEY_LEFTCTRL, KEY_Z}}, rest + rest, true});
+        }
+        runCase(c, steps);
+    }
+}
+
+// Shift+Delete, and the keypad's with Num Lock off, cut the selection;
+// without one Shift+Delete deletes as Delete does (GTK 3's entry leaves
+// its text then). Also in the Russian group of us,ru.
+TEST_F(OrvaneAppLayoutShortcuts, ShiftDeleteCutsTheSelection) {
+    const Case cases[] = {
+        {"us", 0, Lock::None, kUsLetters, "asd"},
+        {"us,ru", 1, Lock::None, kUsLetters, "\xD1\x84\xD1\x8B\xD0\xB2"},
+    };
+    const unsigned ctrl = KEY_LEFTCTRL, shift = KEY_LEFTSHIFT;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.layout << " group " << c.group);
+        const std::vector<Step> steps = {
+            {"Ctrl+A, Shift+Delete", {{ctrl, KEY_A}, {shift, KEY_DELETE}}, "", false, c.typed},
+            {"Ctrl+V", {{ctrl, KEY_V}}, c.typed},
+            {"Ctrl+A, Shift+KP_Delete", {{ctrl, KEY_A}, {shift, KEY_KPDOT}}, "", false, c.typed},
+            {"Ctrl+V", {{ctrl, KEY_V}}, c.typed},
+            {"Home, Shift+Delete", {{KEY_HOME}, {shift, KEY_DELETE}}, withoutFirstCharacter(c.typed), true},
+        };
+        runCase(c, steps);
     }
 }
 

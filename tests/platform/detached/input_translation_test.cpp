@@ -1,14 +1,12 @@
 #include <gtest/gtest.h>
 #include <linux/input-event-codes.h>
 
-#include <fstream>
 #include <string>
 
 #include "detached/linux/app_loop.h"
 #include "detached/linux/context.h"
 #include "detached/linux/input.h"
 #include "detached/linux/xi_pointer.h"
-#include "child_process.h"
 #include "recording_app.h"
 #include "x_server.h"
 
@@ -252,34 +250,86 @@ TEST_F(InputTranslation, KeyboardLayoutChangeOnTheServerIsFollowed) {
     EXPECT_EQ(keyLayoutChar(Key::KeyA), uint32_t('q'));
 }
 
-// setxkbmap loads the keyboard first and names its layout on the root
-// window after. Done here in two steps, each taken in by the program
-// before the next: the layout named last is the one keys are read in.
-TEST_F(InputTranslation, ALayoutNamedAfterItWasLoadedIsFollowed) {
+// The layout named third in the rule names on the root window.
+std::string namedLayout(Display* display) {
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    XGetWindowProperty(display, DefaultRootWindow(display), XInternAtom(display, "_XKB_RULES_NAMES", False), 0, 1024,
+                       False, XA_STRING, &type, &format, &count, &after, &data);
+    std::string layout;
+    const char* text = reinterpret_cast<const char*>(data);
+    for (unsigned long i = 0, field = 0; data && i < count; ++i, ++field) {
+        const std::string name(text + i);
+        if (field == 2)
+            layout = name;
+        i += name.size();
+    }
+    if (data)
+        XFree(data);
+    return layout;
+}
+
+// A keymap loaded whole by xkbcomp leaves the rule names on the root window
+// as they were ("us" here), and xmodmap changes single keys: keys are named
+// from the keymap the server holds, whatever the names say. On AZERTY the
+// key printed A (where the US Q is) is Ctrl+A with Ctrl, and ends nothing.
+// The note keys show that keymap's characters too.
+TEST_F(InputTranslation, KeysAreNamedFromTheKeymapTheServerHolds) {
+    struct Step {
+        const char* what;
+        bool (*load)(test::KeyboardLayout&);
+        uint32_t atA;  // what the key where the US A is types
+        int evdevCode;
+        Lines lines;
+    };
+    const Step steps[] = {
+        {"French by xkbcomp", [](test::KeyboardLayout& l) { return l.load("fr"); }, 'q', KEY_Q,
+         {"key 0 LeftSuper m=0 down ch=0 un=0 phys=None", "key 0 KeyA m=c0 down ch=1 un=97 phys=KeyQ",
+          "key 0 KeyA m=c0 up ch=1 un=97 phys=KeyQ", "key 0 LeftSuper m=c0 up ch=0 un=0 phys=None"}},
+        {"German by xkbcomp", [](test::KeyboardLayout& l) { return l.load("de"); }, 'a', KEY_Y,
+         {"key 0 LeftSuper m=0 down ch=0 un=0 phys=None", "key 0 KeyZ m=c0 down ch=26 un=122 phys=KeyY",
+          "key 0 KeyZ m=c0 up ch=26 un=122 phys=KeyY", "key 0 LeftSuper m=c0 up ch=0 un=0 phys=None"}},
+        {"Russian by xkbcomp", [](test::KeyboardLayout& l) { return l.load("ru"); }, 0x444, KEY_A,
+         {"key 0 LeftSuper m=0 down ch=0 un=0 phys=None", "key 0 None m=c0 down ch=1092 un=1092 phys=KeyA",
+          "text 0 \xD1\x84", "key 0 None m=c0 up ch=1092 un=1092 phys=KeyA",
+          "key 0 LeftSuper m=c0 up ch=0 un=0 phys=None"}},
+        {"US with A and Q swapped by xmodmap",
+         [](test::KeyboardLayout& l) {
+             return l.set("us") && l.remap({"keycode 24 = a A", "keycode 38 = q Q"});
+         },
+         'q', KEY_Q,
+         {"key 0 LeftSuper m=0 down ch=0 un=0 phys=None", "key 0 KeyA m=c0 down ch=1 un=97 phys=KeyQ",
+          "key 0 KeyA m=c0 up ch=1 un=97 phys=KeyQ", "key 0 LeftSuper m=c0 up ch=0 un=0 phys=None"}},
+    };
     test::KeyboardLayout layout(test::XServer::shared());
-    const std::string display = test::XServer::shared().display();
-    int status = -1;
-    const std::string keymap =
-        test::ChildProcess::capture({"setxkbmap", "-display", display, "-layout", "ru", "-print"}, &status);
-    ASSERT_EQ(status, 0);
-    const std::string file = testing::TempDir() + "/russian.xkb";
-    std::ofstream(file) << keymap;
-    test::ChildProcess::capture({"xkbcomp", "-w", "0", file, display}, &status);
-    ASSERT_EQ(status, 0);
-    // A key from the fake device first, whose change of device the server
-    // reports as a new keyboard.
-    key(KEY_A, true);
-    key(KEY_A, false);
+    for (const Step& step : steps) {
+        ASSERT_TRUE(step.load(layout)) << step.what;
+        ASSERT_EQ(namedLayout(user), "us") << step.what;
+        drain();
+        EXPECT_EQ(keyLayoutChar(Key::KeyA), step.atA) << step.what;
+        key(KEY_LEFTCTRL, true);
+        key(step.evdevCode, true);
+        key(step.evdevCode, false);
+        key(KEY_LEFTCTRL, false);
+        EXPECT_EQ(drain(), step.lines) << step.what;
+        EXPECT_FALSE(exitTaken) << step.what;
+    }
+}
+
+// The note keys show what the layout group types at each place: a group
+// switched between keys is the one they show, before any key is pressed.
+TEST_F(InputTranslation, TheLayoutGroupIsFollowedBetweenKeys) {
+    test::KeyboardLayout layout(test::XServer::shared());
+    ASSERT_TRUE(layout.set("us,ru"));
     drain();
-    const char names[] = "evdev\0pc105\0ru\0\0";
-    XChangeProperty(user, DefaultRootWindow(user), XInternAtom(user, "_XKB_RULES_NAMES", False), XA_STRING, 8,
-                    PropModeReplace, reinterpret_cast<const unsigned char*>(names), int(sizeof(names) - 1));
-    XSync(user, False);
-    EXPECT_EQ(drain(), Lines{});
-    key(KEY_A, true);
-    key(KEY_A, false);
-    EXPECT_EQ(drain(), (Lines{"key 0 None m=0 down ch=1092 un=1092 phys=KeyA", "text 0 \xD1\x84",
-                              "key 0 None m=0 up ch=1092 un=1092 phys=KeyA"}));
+    lockGroup(1);
+    drain();
+    EXPECT_EQ(keyLayoutChar(Key::KeyA), 0x444u);
+    lockGroup(0);
+    drain();
+    EXPECT_EQ(keyLayoutChar(Key::KeyA), uint32_t('a'));
 }
 
 // Keys of a layout group without Latin letters reach the app thread with

@@ -54,6 +54,10 @@ TEST(KeyTranslator, KeysUnderTwoLayouts) {
         {"us", x(KEY_DELETE), kControl, Key::Delete, Key::None, 0xC0, 127, 127},
         {"us", x(KEY_KPDOT), 0, Key::Delete, Key::None, 0, 0, 0},
         {"us", x(KEY_KPDOT), kNumLock, Key::None, Key::None, 0, '.', 0},
+        // With Shift, Num Lock on or off, they are Shift+Delete and Shift+Insert.
+        {"us", x(KEY_KPDOT), kShift, Key::Delete, Key::None, 0x30, 0, 0},
+        {"us", x(KEY_KPDOT), kShift | kNumLock, Key::Delete, Key::None, 0x30, 0, 0},
+        {"us", x(KEY_KP0), kShift, Key::Insert, Key::None, 0x30, 0, 0},
         // The same places on a French keyboard.
         {"fr", x(KEY_A), 0, Key::KeyQ, Key::KeyA, 0, 'q', 'q'},
         {"fr", x(KEY_Q), kShift, Key::KeyA, Key::KeyQ, 0x30, 'A', 'a'},

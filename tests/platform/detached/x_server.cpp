@@ -236,10 +236,34 @@ void XServer::stopWindowManager() {
         XSync(probeConnection, False);
 }
 
-bool KeyboardLayout::set(const char* layout, const char* variant) {
-    const pid_t pid = spawn({"setxkbmap", "-display", display, "-layout", layout, "-variant", variant}, nullptr);
+namespace {
+
+bool succeeds(std::vector<std::string> args) {
+    const pid_t pid = spawn(std::move(args), nullptr);
     int status = 0;
     return pid > 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+} // namespace
+
+bool KeyboardLayout::set(const char* layout, const char* variant) {
+    return succeeds({"setxkbmap", "-display", display, "-layout", layout, "-variant", variant});
+}
+
+bool KeyboardLayout::load(const char* layout, const char* variant) {
+    return succeeds({"bash", "-c",
+                     "set -o pipefail; setxkbmap -display \"$1\" -layout \"$2\" -variant \"$3\" -print | "
+                     "xkbcomp -w 0 - \"$1\"",
+                     "bash", display, layout, variant});
+}
+
+bool KeyboardLayout::remap(const std::vector<std::string>& expressions) {
+    std::vector<std::string> args{"xmodmap", "-display", display};
+    for (const std::string& expression : expressions) {
+        args.push_back("-e");
+        args.push_back(expression);
+    }
+    return succeeds(std::move(args));
 }
 
 WindowHolding windowHolding(Display* display, unsigned long window) {

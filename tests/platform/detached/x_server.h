@@ -53,6 +53,11 @@ public:
     KeyboardLayout& operator=(const KeyboardLayout&) = delete;
     // False when setxkbmap did not take it.
     bool set(const char* layout, const char* variant = "");
+    // The layout's keymap loaded whole with xkbcomp, as a keymap of one's
+    // own is loaded: the rule names on the root window stay the old ones.
+    bool load(const char* layout, const char* variant = "");
+    // Single keys changed with xmodmap ("keycode 24 = a A").
+    bool remap(const std::vector<std::string>& expressions);
 
 private:
     std::string display;

@@ -46,13 +46,6 @@ int ignoreXError(Display*, XErrorEvent*) {
     return 0;
 }
 
-// setxkbmap loads a layout first and names it on the root window after, so
-// the keyboard's change can come while the names are still the old ones.
-bool layoutNamesChanged(Display* display, const XEvent& event) {
-    return event.type == PropertyNotify && event.xproperty.window == DefaultRootWindow(display) &&
-           event.xproperty.atom == XInternAtom(display, "_XKB_RULES_NAMES", False);
-}
-
 } // namespace
 
 Context::Context(const char* displayName, AppMain appMain)
@@ -70,12 +63,7 @@ Context::Context(const char* displayName, AppMain appMain)
         wmDeleteWindow = XInternAtom(display, "WM_DELETE_WINDOW", False);
         // Held keys then repeat as presses alone, without releases in between.
         XkbSetDetectableAutoRepeat(display, True, nullptr);
-        // A new layout arrives as a keyboard description change.
-        int opcode = 0, errorBase = 0, major = XkbMajorVersion, minor = XkbMinorVersion;
-        if (XkbQueryExtension(display, &opcode, &xkbEventBase, &errorBase, &major, &minor)) {
-            const unsigned mask = XkbNewKeyboardNotifyMask | XkbMapNotifyMask;
-            XkbSelectEvents(display, XkbUseCoreKbd, mask, mask);
-        }
+        keyboard.init(display);
         reloadKeymap();
         xiPointer.init(display);
         watchMonitors();
@@ -460,26 +448,11 @@ void Context::drainWakeFd() {
 }
 
 void Context::reloadKeymap() {
-    // The server publishes its rule names as five texts separated by zero bytes.
-    const char* names[5] = {};
-    Atom type = 0;
-    int format = 0;
-    unsigned long count = 0, after = 0;
-    unsigned char* data = nullptr;
-    Atom rulesNames = XInternAtom(display, "_XKB_RULES_NAMES", False);
-    XGetWindowProperty(display, DefaultRootWindow(display), rulesNames, 0, 1024, False, XA_STRING, &type, &format,
-                       &count, &after, &data);
-    const char* text = reinterpret_cast<const char*>(data);
-    for (unsigned long i = 0, field = 0; data && i < count && field < 5; ++field) {
-        names[field] = text + i;
-        while (i < count && text[i])
-            ++i;
-        ++i;
-    }
-    if (!translator.keys().compile(names[0], names[1], names[2], names[3], names[4]))
+    uint32_t group = 0;
+    if (keyboard.load(translator.keys(), group))
+        translator.setLayoutGroup(group);
+    else if (!translator.keys().isValid())
         translator.keys().compile(nullptr, nullptr, nullptr, nullptr, nullptr);
-    if (data)
-        XFree(data);
 }
 
 void Context::pumpXEvents() {
@@ -577,9 +550,11 @@ void Context::dispatchXEvent(XEvent& event, MotionReport report) {
         dispatchXiEvent(event);
         return;
     }
-    if ((xkbEventBase >= 0 && event.type == xkbEventBase) || layoutNamesChanged(display, event)) {
-        reloadKeymap();
-        return;
+    uint32_t group = 0;
+    switch (keyboard.changeOf(event, group)) {
+    case KeyboardWatch::Change::Keymap: reloadKeymap(); return;
+    case KeyboardWatch::Change::Group: translator.setLayoutGroup(group); return;
+    case KeyboardWatch::Change::None: break;
     }
     if (monitorsChanged(event)) {
         {
@@ -591,9 +566,9 @@ void Context::dispatchXEvent(XEvent& event, MotionReport report) {
         return;
     }
     if (event.type == MappingNotify) {
+        // Xlib's own table, which the text lookup reads; the keymap of the
+        // key names follows the XKB notification of the same change.
         XRefreshKeyboardMapping(&event.xmapping);
-        if (event.xmapping.request == MappingKeyboard)
-            reloadKeymap();
         return;
     }
     if (textInput.filter(event))

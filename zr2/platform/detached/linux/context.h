@@ -15,6 +15,7 @@
 #include "detached/linux/cursors.h"
 #include "detached/linux/event_queue.h"
 #include "detached/linux/event_translator.h"
+#include "detached/linux/keyboard_watch.h"
 #include "detached/linux/main_queue.h"
 #include "detached/linux/mouse_lock.h"
 #include "detached/linux/text_input.h"
@@ -199,7 +200,7 @@ public:
     // The mouse lock of the window, on and off (see MouseLock). Main thread.
     void lockMouse(WindowHandle handle, XWindowId window);
     void unlockMouse(WindowHandle handle);
-    // Compiles the key translation from the server's keyboard rules.
+    // Takes the server's keymap for the key translation again.
     void reloadKeymap();
 
     // Clears a slot's user pointer when it still holds the given one; the
@@ -297,7 +298,7 @@ private:
     std::vector<std::pair<WindowHandle, void*>> confirmed;
     WindowHandle mainWindow = kNoWindow;
     std::vector<Monitor> monitors;  // main thread only
-    int xkbEventBase = -1;
+    KeyboardWatch keyboard;
     int randrEventBase = -1;
     std::atomic<bool> terminated{false};
     std::atomic<bool> displayLost{false};

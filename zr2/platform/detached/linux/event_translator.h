@@ -23,6 +23,8 @@ public:
     KeyTranslator& keys() { return keyTranslator; }
     // The character of a key at its US position on the layout in use; any thread.
     uint32_t keyLayoutChar(Key physicalKey) const;
+    // The server's layout group, as its keyboard reports it between keys.
+    void setLayoutGroup(uint32_t group) { layoutGroup.store(group, std::memory_order_relaxed); }
     // Forgets held keys and buttons, for a window that lost the keyboard.
     void releaseAll();
     bool anyButtonHeld() const { return buttonsHeld != 0; }

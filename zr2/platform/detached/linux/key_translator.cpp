@@ -2,6 +2,7 @@
 
 #include <linux/input-event-codes.h>
 #include <xkbcommon/xkbcommon-keysyms.h>
+#include <xkbcommon/xkbcommon-x11.h>
 #include <xkbcommon/xkbcommon.h>
 
 #include <array>
@@ -118,12 +119,37 @@ const char* orNull(const char* text) {
     return text && *text ? text : nullptr;
 }
 
+// The key's one symbol without modifiers in a group, NoSymbol for none.
+xkb_keysym_t plainSymOf(xkb_keymap* keymap, uint32_t keycode, uint32_t group) {
+    const xkb_keysym_t* syms = nullptr;
+    int count = xkb_keymap_key_get_syms_by_level(keymap, keycode, group, 0, &syms);
+    return count == 1 ? syms[0] : xkb_keysym_t(XKB_KEY_NoSymbol);
+}
+
+uint32_t unshiftedOf(xkb_keymap* keymap, uint32_t keycode, uint32_t group) {
+    const xkb_keysym_t plain = plainSymOf(keymap, keycode, group);
+    return plain != XKB_KEY_NoSymbol ? textCharacter(xkb_keysym_to_utf32(plain)) : 0;
+}
+
+Key keyOf(xkb_keymap* keymap, uint32_t keycode, uint32_t group) {
+    if (Key key = keyOfSym(plainSymOf(keymap, keycode, group)); key != Key::None)
+        return key;
+    // A group without a Latin character there (Cyrillic, say) takes the
+    // first group's that has one, as GTK matches its shortcuts: Ctrl+C
+    // copies in the Russian group of "us,ru".
+    const xkb_layout_index_t groups = xkb_keymap_num_layouts_for_key(keymap, keycode);
+    for (xkb_layout_index_t g = 0; g < groups; ++g)
+        if (const xkb_keysym_t sym = plainSymOf(keymap, keycode, g); sym < 128 && keyOfSym(sym) != Key::None)
+            return keyOfSym(sym);
+    return Key::None;
+}
+
 } // namespace
 
 KeyTranslator::KeyTranslator() : context(xkb_context_new(XKB_CONTEXT_NO_FLAGS)) {}
 
 KeyTranslator::~KeyTranslator() {
-    xkb_keymap_unref(keymap);
+    replaceKeymap(nullptr);
     xkb_context_unref(context);
 }
 
@@ -135,9 +161,42 @@ bool KeyTranslator::compile(const char* rules, const char* model, const char* la
     xkb_keymap* compiled = xkb_keymap_new_from_names(context, &names, XKB_KEYMAP_COMPILE_NO_FLAGS);
     if (!compiled)
         return false;
-    xkb_keymap_unref(keymap);
-    keymap = compiled;
+    replaceKeymap(compiled);
     return true;
+}
+
+bool KeyTranslator::loadFromServer(xcb_connection_t* connection, int32_t deviceId, uint32_t& group) {
+    if (!context)
+        return false;
+    xkb_keymap* loaded = xkb_x11_keymap_new_from_device(context, connection, deviceId, XKB_KEYMAP_COMPILE_NO_FLAGS);
+    if (!loaded)
+        return false;
+    if (xkb_state* state = xkb_x11_state_new_from_device(loaded, connection, deviceId)) {
+        group = xkb_state_serialize_layout(state, XKB_STATE_LAYOUT_EFFECTIVE);
+        xkb_state_unref(state);
+    }
+    replaceKeymap(loaded);
+    return true;
+}
+
+void KeyTranslator::replaceKeymap(xkb_keymap* replacement) {
+    xkb_keymap* old = nullptr;
+    {
+        std::lock_guard lock(keymapMutex);
+        old = keymap;
+        keymap = replacement;
+    }
+    xkb_keymap_unref(old);
+}
+
+xkb_keymap* KeyTranslator::takeKeymap() const {
+    std::lock_guard lock(keymapMutex);
+    return keymap ? xkb_keymap_ref(keymap) : nullptr;
+}
+
+bool KeyTranslator::isValid() const {
+    std::lock_guard lock(keymapMutex);
+    return keymap != nullptr;
 }
 
 Modifier KeyTranslator::translateModifiers(uint32_t coreState) {
@@ -162,55 +221,43 @@ uint32_t KeyTranslator::keycodeOf(Key physicalKey) {
     return 0;
 }
 
-xkb_keysym_t KeyTranslator::plainSymOf(uint32_t keycode, uint32_t group) const {
-    const xkb_keysym_t* syms = nullptr;
-    int count = xkb_keymap_key_get_syms_by_level(keymap, keycode, group, 0, &syms);
-    return count == 1 ? syms[0] : xkb_keysym_t(XKB_KEY_NoSymbol);
-}
-
-uint32_t KeyTranslator::unshiftedOf(uint32_t keycode, uint32_t group) const {
-    const xkb_keysym_t plain = plainSymOf(keycode, group);
-    return plain != XKB_KEY_NoSymbol ? textCharacter(xkb_keysym_to_utf32(plain)) : 0;
-}
-
-Key KeyTranslator::keyOf(uint32_t keycode, uint32_t group) const {
-    if (Key key = keyOfSym(plainSymOf(keycode, group)); key != Key::None)
-        return key;
-    // A group without a Latin character there (Cyrillic, say) takes the
-    // first group's that has one, as GTK matches its shortcuts: Ctrl+C
-    // copies in the Russian group of "us,ru".
-    const xkb_layout_index_t groups = xkb_keymap_num_layouts_for_key(keymap, keycode);
-    for (xkb_layout_index_t g = 0; g < groups; ++g)
-        if (const xkb_keysym_t sym = plainSymOf(keycode, g); sym < 128 && keyOfSym(sym) != Key::None)
-            return keyOfSym(sym);
-    return Key::None;
-}
-
 TranslatedKey KeyTranslator::translate(uint32_t keycode, uint32_t coreState) const {
     TranslatedKey out;
     out.modifiers = translateModifiers(coreState);
     out.physicalKey = physicalOf(keycode);
-    if (!keymap)
+    xkb_keymap* current = takeKeymap();
+    if (!current)
         return out;
     const uint32_t group = (coreState >> 13) & 3;
-    out.key = keyOf(keycode, group);
-    out.unshiftedCharacter = unshiftedOf(keycode, group);
-    if (xkb_state* state = xkb_state_new(keymap)) {
+    out.key = keyOf(current, keycode, group);
+    out.unshiftedCharacter = unshiftedOf(current, keycode, group);
+    if (xkb_state* state = xkb_state_new(current)) {
         xkb_state_update_mask(state, coreState & 0xFF, 0, 0, 0, 0, group);
         out.character = textCharacter(xkb_state_key_get_utf32(state, keycode));
-        // Under Num Lock the keypad's Delete and Insert type digits.
-        const xkb_keysym_t plain = plainSymOf(keycode, group);
-        if ((plain == XKB_KEY_KP_Delete || plain == XKB_KEY_KP_Insert) &&
-            xkb_state_key_get_one_sym(state, keycode) != plain)
-            out.key = Key::None;
+        // Under Num Lock the keypad's Delete and Insert type digits. With
+        // Shift they stay the keys, as GTK reads Shift+KP_Delete (a cut)
+        // where the keymap gives the digit's level, and type nothing.
+        const xkb_keysym_t plain = plainSymOf(current, keycode, group);
+        if (plain == XKB_KEY_KP_Delete || plain == XKB_KEY_KP_Insert) {
+            if (coreState & kShiftBit)
+                out.character = 0;
+            else if (xkb_state_key_get_one_sym(state, keycode) != plain)
+                out.key = Key::None;
+        }
         xkb_state_unref(state);
     }
+    xkb_keymap_unref(current);
     return out;
 }
 
 uint32_t KeyTranslator::keyLayoutChar(Key physicalKey, uint32_t group) const {
-    uint32_t keycode = keycodeOf(physicalKey);
-    return keycode && keymap ? unshiftedOf(keycode, group) : 0;
+    const uint32_t keycode = keycodeOf(physicalKey);
+    xkb_keymap* current = keycode ? takeKeymap() : nullptr;
+    if (!current)
+        return 0;
+    const uint32_t character = unshiftedOf(current, keycode, group);
+    xkb_keymap_unref(current);
+    return character;
 }
 
 } // namespace detached

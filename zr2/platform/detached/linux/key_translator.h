@@ -1,11 +1,13 @@
 #pragma once
 
 #include <cstdint>
+#include <mutex>
 
 #include "detached/linux/keys.h"
 
 struct xkb_context;
 struct xkb_keymap;
+struct xcb_connection_t;
 
 namespace detached {
 
@@ -22,9 +24,9 @@ struct TranslatedKey {
 };
 
 // Turns X key codes into the native key vocabulary through an xkbcommon
-// keymap. The keymap is compiled from rule names: the X server's own
-// (_XKB_RULES_NAMES on the root window) or, in tests, any given ones.
-// Translation reads no mutable state, so any thread may call it once built.
+// keymap: the X server's own, read from it, or in tests one compiled from
+// rule names. The main thread replaces the keymap; translate() and
+// keyLayoutChar() may run on any thread meanwhile.
 class KeyTranslator {
 public:
     KeyTranslator();
@@ -36,7 +38,11 @@ public:
     // does not compile; the previous keymap then stays.
     bool compile(const char* rules, const char* model, const char* layout, const char* variant,
                  const char* options);
-    bool isValid() const { return keymap != nullptr; }
+    // The keymap the server holds for the XKB keyboard device, and the
+    // layout group it is in. False when it cannot be read; the previous
+    // keymap then stays and group is left alone.
+    bool loadFromServer(xcb_connection_t* connection, int32_t deviceId, uint32_t& group);
+    bool isValid() const;
 
     // keycode is the X key code (evdev code + 8); coreState the state field of
     // the X key event (modifier bits and the layout group in bits 13-14).
@@ -54,12 +60,12 @@ public:
     static uint32_t keycodeOf(Key physicalKey);
 
 private:
-    // The key's one symbol without modifiers in a group, NoSymbol for none.
-    uint32_t plainSymOf(uint32_t keycode, uint32_t group) const;
-    uint32_t unshiftedOf(uint32_t keycode, uint32_t group) const;
-    Key keyOf(uint32_t keycode, uint32_t group) const;
+    void replaceKeymap(xkb_keymap* replacement);
+    // A reference of the keymap in use, or null; the caller unrefs it.
+    xkb_keymap* takeKeymap() const;
 
     xkb_context* context = nullptr;
+    mutable std::mutex keymapMutex;  // guards keymap
     xkb_keymap* keymap = nullptr;
 };
 

@@ -2,8 +2,10 @@
 
 #include "qk/string/utf8.h"
 
+#include <X11/XKBlib.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/keysym.h>
 #include <algorithm>
 #include <clocale>
 #include <cstring>
@@ -14,6 +16,16 @@
 namespace detached {
 
 namespace {
+
+// The keypad's Delete and Insert with Shift are Shift+Delete and
+// Shift+Insert (a cut, a paste), as GTK has them, not the digits of the
+// level Shift reaches.
+bool isShiftedKeypadEditingKey(const XKeyEvent& key) {
+    if (!(key.state & ShiftMask))
+        return false;
+    const KeySym plain = XkbKeycodeToKeysym(key.display, KeyCode(key.keycode), int((key.state >> 13) & 3), 0);
+    return plain == XK_KP_Delete || plain == XK_KP_Insert;
+}
 
 // Control characters and the private use area are keys, not text.
 bool isTypedText(const char* text, int length) {
@@ -391,7 +403,7 @@ void TextInput::keyPressed(XEvent& event, WindowHandle handle, EventQueue& queue
             if (static_cast<unsigned char>(buffer[i]) >= 0x80)
                 length = 0;
     }
-    if (!isTypedText(buffer, length))
+    if (!isTypedText(buffer, length) || isShiftedKeypadEditingKey(event.xkey))
         return;
     // A commit replaces the composition.
     if (handle < kMaxWindows && !marked[handle].empty()) {

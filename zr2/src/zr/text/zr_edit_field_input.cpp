@@ -180,6 +180,12 @@ bool ZREditFieldCustom::handleKey(const WidgetEvent& event, bool& handled) {
         // Enter also reaches the owner, which may accept a dialog with it.
         return true;
     }
+    // Shift+Delete cuts a selection, as the Linux toolkits have it; without
+    // one it is the Delete key.
+    if (event.key == Key::Delete && event.modifierKeys == modifier::kShift && edit->selectionIsSelected()) {
+        handled = runCommand(kCut);
+        return true;
+    }
     handled = onKeyPressed(event.key, event.modifierKeys, event.value);
     checkCaretChange(true);
     return handled;
