@@ -11,6 +11,7 @@ namespace zra {
 namespace {
 constexpr float kAreaShare = 0.9f;
 constexpr int kTitleRoom = 32;
+constexpr int kFrameRoom = 8;
 // The editor's scales below the monitor's are tried in quarters: fine
 // enough to use most of a small screen, coarse enough to keep its pixels
 // in whole steps.
@@ -73,9 +74,13 @@ float fittingEditorScale(const PluginInstance& instance, const qk::RectT<int>& a
 }
 
 qk::Vec2T<int> keepInArea(qk::Vec2T<int> position, qk::Vec2T<int> size, const qk::RectT<int>& area) {
-    const int top = area.y + std::min(kTitleRoom, std::max(0, area.h - size.y));
-    return {std::max(area.x, std::min(position.x, area.x + area.w - size.x)),
-            std::max(top, std::min(position.y, area.y + area.h - size.y))};
+    // The window manager's frame lies around the window: room for its
+    // borders on each side, and for the title bar above, where there is any.
+    const int slackX = std::max(0, area.w - size.x), slackY = std::max(0, area.h - size.y);
+    const int side = std::min(kFrameRoom, slackX / 2);
+    const int top = std::min(kTitleRoom, slackY), bottom = std::min(kFrameRoom, slackY - top);
+    return {std::max(area.x + side, std::min(position.x, area.x + area.w - size.x - side)),
+            std::max(area.y + top, std::min(position.y, area.y + area.h - size.y - bottom))};
 }
 
 } // namespace zra

@@ -37,8 +37,9 @@ void fitToArea(const PluginInstance& instance, int& width, int& height, const qk
 float fittingEditorScale(const PluginInstance& instance, const qk::RectT<int>& areaPixels, float monitorScale);
 
 // Where a window of `size` at `position` goes to lie inside `area` (all in
-// one unit), its title bar's room above it kept inside too; the left and top
-// edges win where it is larger than the area.
+// one unit, pixels), the room of a window manager's frame around it kept
+// inside too where there is room; the left and top edges win where it is
+// larger than the area.
 qk::Vec2T<int> keepInArea(qk::Vec2T<int> position, qk::Vec2T<int> size, const qk::RectT<int>& area);
 
 } // namespace zra
