@@ -343,12 +343,6 @@ TEST(OrvaneAppTooltip, UnderAWindowManagerTheTooltipIsUnframedTypedAndTheFocusSt
 namespace orvane::e2e {
 namespace {
 
-// xrandr run on the test's server as a user runs it; false when it failed.
-bool xrandrOn(const EditorWindow& editor, const std::string& arguments) {
-    const std::string command = "DISPLAY=" + std::string(editor.server.display()) + " xrandr " + arguments + " 2>/dev/null";
-    return std::system(command.c_str()) == 0;
-}
-
 // Two monitors side by side on one 3840 x 1080 screen: with the range cap
 // just left of the left monitor's right edge, and then just left of the
 // screen's, its tooltip lies inside the monitor under the pointer, flipped
@@ -364,8 +358,8 @@ TEST(OrvaneAppTooltip, NearAMonitorsEdgeTheTooltipFlipsToStayInsideTheMonitorUnd
         SCOPED_TRACE(edge.what);
         EditorWindow editor("tooltip-monitors", "3840x1080x24");
         if (!editor.server.startWindowManager()) GTEST_SKIP() << "no openbox";
-        ASSERT_TRUE(xrandrOn(editor, "--setmonitor LEFT 1920/508x1080/286+0+0 none"));
-        ASSERT_TRUE(xrandrOn(editor, "--setmonitor RIGHT 1920/508x1080/286+1920+0 none"));
+        ASSERT_TRUE(editor.xrandr("--setmonitor LEFT 1920/508x1080/286+0+0 none"));
+        ASSERT_TRUE(editor.xrandr("--setmonitor RIGHT 1920/508x1080/286+1920+0 none"));
         ASSERT_TRUE(editor.start(96));
         WindowProbe& probe = editor.probe;
         const std::string& name = editor.name;

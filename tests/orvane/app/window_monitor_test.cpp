@@ -27,18 +27,22 @@ const zra::PluginDescriptor& descriptor() { return zra::thisPlugin().descriptor(
 
 int pixels(int points, double scale) { return int(std::lround(points * scale)); }
 
-// xrandr run on the test's server as a user runs it; false when it failed.
-bool xrandr(const EditorWindow& editor, const std::string& arguments) {
-    const std::string command = "DISPLAY=" + std::string(editor.server.display()) + " xrandr " + arguments + " 2>/dev/null";
-    return std::system(command.c_str()) == 0;
+// xrandr's arguments for a 1920 x 1080 monitor named `name` at `dpi` (its
+// physical size made to match), its left edge at `x`.
+std::string monitorAt(const char* name, int dpi, int x) {
+    const int mmWide = int(std::lround(1920 * 25.4 / dpi)), mmHigh = int(std::lround(1080 * 25.4 / dpi));
+    return std::string("--setmonitor ") + name + " 1920/" + std::to_string(mmWide) + "x1080/" +
+           std::to_string(mmHigh) + "+" + std::to_string(x) + "+0 none";
 }
 
-// A monitor of `widthPixels` at `dpi` (its physical width made to match).
-std::string monitorGeometry(int widthPixels, int heightPixels, int dpi, int x) {
-    const int mmWide = int(std::lround(widthPixels * 25.4 / dpi));
-    const int mmHigh = int(std::lround(heightPixels * 25.4 / dpi));
-    return std::to_string(widthPixels) + "/" + std::to_string(mmWide) + "x" + std::to_string(heightPixels) + "/" +
-           std::to_string(mmHigh) + "+" + std::to_string(x) + "+0";
+// The width in pixels of a first window at `scale` on a screen of that size.
+int firstWidth(int screenWidth, int screenHeight, double scale) {
+    zra::PluginInstance program;
+    if (!program.init(zra::thisPlugin())) return 0;
+    const qk::RectT<int> area{0, 0, int(screenWidth / scale), int(screenHeight / scale)};
+    const int width = pixels(zra::placeMainWindow(program, &area).width, scale);
+    program.shutdown();
+    return width;
 }
 
 struct Area {
@@ -97,11 +101,25 @@ protected:
     bool open(const char* tag, const char* screen, int dpi, const std::vector<std::string>& monitors = {}) {
         editor = std::make_unique<EditorWindow>(tag, screen);
         if (!editor->server.startWindowManager()) return false;
-        for (const std::string& monitor : monitors) EXPECT_TRUE(xrandr(*editor, monitor)) << monitor;
+        for (const std::string& monitor : monitors) EXPECT_TRUE(editor->xrandr(monitor)) << monitor;
         const testing::AssertionResult started = editor->start(dpi);
         EXPECT_TRUE(started);
         return started;
     }
+    // A 3840 x 1080 screen split by `monitors`, the program started at the
+    // monitors' own densities and its window moved to (x, y) inside `area`,
+    // where it is the editor's own size; false when that did not come about.
+    bool openSplit(const char* tag, const std::vector<std::string>& monitors, int x, int y, const Area& area) {
+        if (!open(tag, "3840x1080x24", 0, monitors)) {
+            if (!HasFailure()) skipWithoutWindowManager();
+            return false;
+        }
+        editor->probe.move(editor->name, x, y);
+        const testing::AssertionResult settled = settlesAt(editor->probe, editor->name, descriptor().editorWidth, area);
+        EXPECT_TRUE(settled);
+        return settled;
+    }
+    static void skipWithoutWindowManager() { GTEST_SKIP() << "no openbox"; }
     void TearDown() override {
         if (editor && editor->session.app) {
             EXPECT_EQ(editor->session.app->stop(), 0) << editor->session.app->log();
@@ -130,21 +148,16 @@ TEST_F(OrvaneAppWindowMonitor, ALiveScaleChangeFitsTheScreenWithLimitsOfThatScal
     double capX = 0, capY = 0;
     ASSERT_TRUE(rangeCapInUnits(*editor, capX, capY));
 
-    zra::PluginInstance program;
-    ASSERT_TRUE(program.init(zra::thisPlugin()));
     for (int dpi : {192, 144}) {
         SCOPED_TRACE(dpi);
         const double scale = dpi / 96.0;
         probe.setXftDpi(dpi);
         // What a first window at this scale on this screen would be.
-        const qk::RectT<int> area{0, 0, int(1920 / scale), int(1080 / scale)};
-        const zra::MainWindowPlacement first = zra::placeMainWindow(program, &area);
-        const int expected = pixels(first.width, scale);
+        const int expected = firstWidth(1920, 1080, scale);
         EXPECT_LE(expected, 1920);
         EXPECT_TRUE(settlesAt(probe, name, expected, screen));
         EXPECT_TRUE(limitsAtScale(probe, name, scale, &limits)) << "min " << limits.minWidth << " max " << limits.maxWidth;
     }
-    program.shutdown();
 
     probe.setXftDpi(96);
     EXPECT_TRUE(settlesAt(probe, name, d.editorWidth, screen)) << "the size in points from before the changes";
@@ -170,22 +183,13 @@ TEST_F(OrvaneAppWindowMonitor, ALiveScaleChangeFitsTheScreenWithLimitsOfThatScal
 // moved to the right one's far edge it stays on it whole, and moved back it
 // is its old size again.
 TEST_F(OrvaneAppWindowMonitor, MovedBetweenMonitorsOfTwoDensitiesTheWindowFitsTheOneItIsOnAndStaysOnIt) {
-    if (!open("monitor-move", "3840x1080x24", 0,
-              {"--setmonitor LEFT " + monitorGeometry(1920, 1080, 96, 0) + " none",
-               "--setmonitor RIGHT " + monitorGeometry(1920, 1080, 192, 1920) + " none"}))
-        GTEST_SKIP() << "no openbox";
+    const Area left{0, 0, 1920, 1080}, right{1920, 0, 1920, 1080};
+    if (!openSplit("monitor-move", {monitorAt("LEFT", 96, 0), monitorAt("RIGHT", 192, 1920)}, 200, 200, left)) return;
     WindowProbe& probe = editor->probe;
     const std::string& name = editor->name;
     const zra::PluginDescriptor& d = descriptor();
-    const Area left{0, 0, 1920, 1080}, right{1920, 0, 1920, 1080};
-    probe.move(name, 200, 200);
-    ASSERT_TRUE(settlesAt(probe, name, d.editorWidth, left));
 
-    zra::PluginInstance program;
-    ASSERT_TRUE(program.init(zra::thisPlugin()));
-    const qk::RectT<int> halfArea{0, 0, 960, 540};
-    const int onRight = pixels(zra::placeMainWindow(program, &halfArea).width, 2.0);
-    program.shutdown();
+    const int onRight = firstWidth(1920, 1080, 2.0);
     struct Move {
         const char* what;
         int x;
@@ -214,23 +218,15 @@ TEST_F(OrvaneAppWindowMonitor, MovedBetweenMonitorsOfTwoDensitiesTheWindowFitsTh
 // panel; undocked, the outer monitor and its part of the screen go, and the
 // window is on the panel, fitted to it at its scale.
 TEST_F(OrvaneAppWindowMonitor, UndockedTheWindowLandsOnThePanelFittedToItAtItsScale) {
-    if (!open("monitor-undock", "3840x1080x24", 0,
-              {"--setmonitor PANEL " + monitorGeometry(1920, 1080, 192, 0) + " none",
-               "--setmonitor OUTER " + monitorGeometry(1920, 1080, 96, 1920) + " none"}))
-        GTEST_SKIP() << "no openbox";
+    if (!openSplit("monitor-undock", {monitorAt("PANEL", 192, 0), monitorAt("OUTER", 96, 1920)}, 2200, 300,
+                   Area{1920, 0, 1920, 1080}))
+        return;
     WindowProbe& probe = editor->probe;
     const std::string& name = editor->name;
-    const zra::PluginDescriptor& d = descriptor();
-    probe.move(name, 2200, 300);
-    ASSERT_TRUE(settlesAt(probe, name, d.editorWidth, Area{1920, 0, 1920, 1080}));
 
-    ASSERT_TRUE(xrandr(*editor, "--delmonitor OUTER"));
-    xrandr(*editor, "--fb 1920x1080"); // says it failed though the screen shrinks
-    zra::PluginInstance program;
-    ASSERT_TRUE(program.init(zra::thisPlugin()));
-    const qk::RectT<int> halfArea{0, 0, 960, 540};
-    const int onPanel = pixels(zra::placeMainWindow(program, &halfArea).width, 2.0);
-    program.shutdown();
+    ASSERT_TRUE(editor->xrandr("--delmonitor OUTER"));
+    editor->xrandr("--fb 1920x1080"); // says it failed though the screen shrinks
+    const int onPanel = firstWidth(1920, 1080, 2.0);
     EXPECT_TRUE(settlesAt(probe, name, onPanel, Area{0, 0, 1920, 1080}));
     WindowProbe::SizeLimits limits;
     EXPECT_TRUE(limitsAtScale(probe, name, 2.0, &limits)) << "min " << limits.minWidth;
@@ -253,20 +249,16 @@ TEST_F(OrvaneAppWindowMonitor, AFirstWindowLiesOnTheScreenAtTheLargestScaleItsMi
         {"1366x768x24", 1366, 768, 192, 1.5}, {"2560x1440x24", 2560, 1440, 96, 1.0},
         {"2560x1440x24", 2560, 1440, 144, 1.5}, {"2560x1440x24", 2560, 1440, 192, 2.0},
     };
-    zra::PluginInstance program;
-    ASSERT_TRUE(program.init(zra::thisPlugin()));
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.screen) + " at " + std::to_string(c.dpi));
         if (!open("monitor-first", c.screen, c.dpi)) GTEST_SKIP() << "no openbox";
-        const qk::RectT<int> area{0, 0, int(c.width / c.scale), int(c.height / c.scale)};
-        const int expected = pixels(zra::placeMainWindow(program, &area).width, c.scale);
+        const int expected = firstWidth(c.width, c.height, c.scale);
         EXPECT_TRUE(settlesAt(editor->probe, editor->name, expected, Area{0, 0, c.width, c.height}));
         WindowProbe::SizeLimits limits;
         EXPECT_TRUE(limitsAtScale(editor->probe, editor->name, c.scale, &limits)) << "min " << limits.minWidth;
         EXPECT_EQ(editor->session.app->stop(), 0) << editor->session.app->log();
         editor.reset();
     }
-    program.shutdown();
 }
 
 } // namespace
