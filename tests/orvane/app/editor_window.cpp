@@ -2,6 +2,8 @@
 
 #include "zra/core/plugin_entry.h"
 
+#include <cstdlib>
+
 namespace orvane::e2e {
 
 EditorWindow::EditorWindow(const char* tag, const char* screen)
@@ -16,6 +18,11 @@ testing::AssertionResult EditorWindow::start(int dpi, const std::vector<std::str
     if (!probe.waitForTitle(name, name)) return testing::AssertionFailure() << session.app->log();
     if (!waitForEditor(probe, name, shot, capX, capY)) return testing::AssertionFailure() << "no editor drawn";
     return testing::AssertionSuccess();
+}
+
+bool EditorWindow::xrandr(const std::string& arguments) const {
+    const std::string command = "DISPLAY=" + std::string(server.display()) + " xrandr " + arguments + " 2>/dev/null";
+    return std::system(command.c_str()) == 0;
 }
 
 } // namespace orvane::e2e

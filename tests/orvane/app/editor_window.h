@@ -18,6 +18,9 @@ struct EditorWindow {
     // and waits until its editor is drawn; the last capture in `shot`, the
     // range cap's centre in capX, capY.
     testing::AssertionResult start(int dpi, const std::vector<std::string>& env = {});
+    // xrandr run on the server with `arguments`, as a user runs it ("--setmonitor
+    // LEFT 1920/508x1080/286+0+0 none"); false when it failed.
+    bool xrandr(const std::string& arguments) const;
 
     detached::test::XServer server;
     AppSession session;

@@ -339,3 +339,59 @@ TEST(OrvaneAppTooltip, UnderAWindowManagerTheTooltipIsUnframedTypedAndTheFocusSt
 
 } // namespace
 } // namespace orvane::e2e
+
+namespace orvane::e2e {
+namespace {
+
+// Two monitors side by side on one 3840 x 1080 screen: with the range cap
+// just left of the left monitor's right edge, and then just left of the
+// screen's, its tooltip lies inside the monitor under the pointer, flipped
+// to the pointer's left where it does not fit on its right, as GTK's menus
+// flip.
+TEST(OrvaneAppTooltip, NearAMonitorsEdgeTheTooltipFlipsToStayInsideTheMonitorUnderThePointer) {
+    struct Edge {
+        const char* what;
+        int right; // the monitor's right edge
+        int left;
+    };
+    for (const Edge& edge : {Edge{"left monitor", 1920, 0}, Edge{"right monitor", 3840, 1920}}) {
+        SCOPED_TRACE(edge.what);
+        EditorWindow editor("tooltip-monitors", "3840x1080x24");
+        if (!editor.server.startWindowManager()) GTEST_SKIP() << "no openbox";
+        ASSERT_TRUE(editor.xrandr("--setmonitor LEFT 1920/508x1080/286+0+0 none"));
+        ASSERT_TRUE(editor.xrandr("--setmonitor RIGHT 1920/508x1080/286+1920+0 none"));
+        ASSERT_TRUE(editor.start(96));
+        WindowProbe& probe = editor.probe;
+        const std::string& name = editor.name;
+        WindowProbe::Shot shot;
+        int capX = 0, capY = 0;
+        ASSERT_TRUE(waitForEditor(probe, name, shot, capX, capY));
+        probe.move(name, edge.right - 12 - capX, 300);
+        // Where the manager let the window go; the cap within the tooltip's
+        // width of the monitor's edge, or the test shows nothing.
+        int pointerX = 0, pointerY = 0;
+        ASSERT_TRUE(zrtest::eventually([&] {
+            const WindowProbe::Geometry g = probe.geometry(name);
+            pointerX = g.x + capX;
+            pointerY = g.y + capY;
+            return pointerX > edge.right - 60 && pointerX < edge.right;
+        })) << "the window is not where it was moved: " << probe.describeWindows();
+        probe.movePointer(pointerX - 20, pointerY);
+        probe.movePointer(pointerX, pointerY);
+        WindowProbe::Geometry tip;
+        const bool shown = zrtest::eventually([&] {
+            tip = probe.geometry(name, true);
+            return tip.width > 0;
+        });
+        ASSERT_TRUE(shown) << "no tooltip; windows: " << probe.describeWindows();
+        EXPECT_GE(tip.x, edge.left);
+        EXPECT_LE(tip.x + tip.width, edge.right) << "tooltip at " << tip.x << ", " << tip.width << " wide";
+        EXPECT_LE(tip.x + tip.width, pointerX) << "flipped to the pointer's left";
+        EXPECT_GE(tip.y, 0);
+        EXPECT_LE(tip.y + tip.height, 1080);
+        EXPECT_EQ(editor.session.app->stop(), 0) << editor.session.app->log();
+    }
+}
+
+} // namespace
+} // namespace orvane::e2e

@@ -226,6 +226,37 @@ void WindowProbe::windowSize(const std::string& prefix, int& width, int& height)
     height = a.height;
 }
 
+WindowProbe::Geometry WindowProbe::geometry(const std::string& prefix, bool popup) {
+    Geometry g;
+    if (display == nullptr) return g;
+    const IgnoredXErrors ignored(display);
+    const Window window = findWindow(prefix, nullptr, !popup);
+    XWindowAttributes a;
+    if (window == 0 || XGetWindowAttributes(display, window, &a) == 0) return g;
+    Window child = 0;
+    XTranslateCoordinates(display, window, DefaultRootWindow(display), 0, 0, &g.x, &g.y, &child);
+    g.width = a.width;
+    g.height = a.height;
+    return g;
+}
+
+WindowProbe::SizeLimits WindowProbe::sizeLimits(const std::string& prefix) {
+    SizeLimits limits;
+    const Window window = findWindow(prefix, nullptr);
+    XSizeHints hints{};
+    long supplied = 0;
+    if (window == 0 || XGetWMNormalHints(display, window, &hints, &supplied) == 0) return limits;
+    if (hints.flags & PMinSize) {
+        limits.minWidth = hints.min_width;
+        limits.minHeight = hints.min_height;
+    }
+    if (hints.flags & PMaxSize) {
+        limits.maxWidth = hints.max_width;
+        limits.maxHeight = hints.max_height;
+    }
+    return limits;
+}
+
 void WindowProbe::requestClose(const std::string& prefix) {
     const Window window = findWindow(prefix, nullptr);
     if (window != 0) detached::test::requestWindowClose(display, window);

@@ -62,6 +62,18 @@ public:
     // width and height now, 0 when there is none.
     void resize(const std::string& prefix, int width, int height);
     void windowSize(const std::string& prefix, int& width, int& height);
+    // Where the server has that window (or, with `popup`, the first popup
+    // beside it, as capturePopup finds it) on the screen, whole, however
+    // much of it lies off the screen; all 0 when there is none.
+    struct Geometry {
+        int x = 0, y = 0, width = 0, height = 0;
+    };
+    Geometry geometry(const std::string& prefix, bool popup = false);
+    // The window's WM_NORMAL_HINTS limits, all 0 when it sets none.
+    struct SizeLimits {
+        int minWidth = 0, minHeight = 0, maxWidth = 0, maxHeight = 0;
+    };
+    SizeLimits sizeLimits(const std::string& prefix);
     // Asks for that window to be moved to (x, y) on the screen, as another
     // client may.
     void move(const std::string& prefix, int x, int y);

@@ -354,4 +354,33 @@ TEST(FonsAtlas, RetryModesDecideBetweenFailingRepackingAndGrowing) {
     EXPECT_FALSE(atlas->canRepackOrExpand(FonsAtlas::None));
 }
 
+// The pictures of one scale, placed, then freed when the other scale's take
+// their place, over and over as a desktop's scale flips: the atlas takes
+// the freed room back and stays the size the first two sets made it.
+TEST(FonsAtlas, PicturesOfAScaleLeftBehindAreTakenBackBeforeTheAtlasGrows) {
+    auto atlas = makeAtlas(256, FonsAtlas::RGBA8);
+    atlas->maxSize = 4096;
+    int x = 0;
+    int y = 0;
+    auto place = [&](int side, std::vector<FONSatlasRectHandle>& set) {
+        for (int i = 0; i < 12; ++i) {
+            const auto handle = atlas->allocRect(side, side, 1, FONS_RECT_PERSISTENT, &x, &y, FonsAtlas::RepackExpand);
+            ASSERT_NE(handle, kInvalidAtlasRect);
+            set.push_back(handle);
+        }
+    };
+    std::vector<FONSatlasRectHandle> shown;
+    int sizeAfterWarmUp = 0;
+    for (int flip = 0; flip < 200; ++flip) {
+        std::vector<FONSatlasRectHandle> next;
+        ASSERT_NO_FATAL_FAILURE(place(flip % 2 == 0 ? 40 : 80, next));
+        for (FONSatlasRectHandle handle : shown) atlas->freeRect(handle);
+        shown = next;
+        if (flip == 3) sizeAfterWarmUp = atlas->width() * atlas->height();
+        for (FONSatlasRectHandle handle : shown) ASSERT_TRUE(atlas->isValid(handle)) << "a picture in use went";
+    }
+    EXPECT_EQ(atlas->width() * atlas->height(), sizeAfterWarmUp)
+        << "grew to " << atlas->width() << " x " << atlas->height();
+}
+
 } // namespace

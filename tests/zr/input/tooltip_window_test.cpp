@@ -167,3 +167,46 @@ TEST_F(TooltipWindowTest, TheWindowIsSentAPlaceOnlyWhenItsPlaceChanges) {
     EXPECT_EQ(sent("rect"), 2);
     EXPECT_GT(windows.lastSize.x, size.x);
 }
+
+// Two monitors meet at screen x 1060, left of the window's A: a tooltip
+// whose place right of the pointer would cross into the right monitor
+// flips to the pointer's left, inside the monitor under the pointer; one
+// with room on its monitor stays right of the pointer.
+TEST_F(TooltipWindowTest, ATooltipFlipsToStayInsideTheMonitorUnderThePointer) {
+    io().monitors = {PlatformMonitor{{0, 0, 1060, 1000}, {0, 0, 1060, 1000}, 2.0f, 1},
+                     PlatformMonitor{{1060, 0, 1000, 1000}, {1060, 0, 1000, 1000}, 2.0f, 2}};
+    struct Case {
+        const char* what;
+        V2 pointer; // root pixels
+        int monitorLeft, monitorRight;
+        bool flipped;
+    };
+    const Case cases[] = {
+        {"at the left monitor's edge", {60, 30}, 0, 1060, true},
+        {"on the right monitor", {290, 40}, 1060, 2060, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        tips->killTooltips();
+        for (int i = 0; i < 4; ++i) {
+            advance(0.05);
+            frame();
+        }
+        backend.time += 10.0;
+        move(c.pointer);
+        advance(1.01);
+        ZRTooltip* tip = tips->getTooltip();
+        ASSERT_NE(tip, nullptr);
+        Viewport* own = windowOf(tip);
+        ASSERT_NE(own, vp);
+        // The pointer and the offset (20, 25 points) on the screen.
+        const int pointerX = 1000 + c.pointer.x / 2;
+        EXPECT_GE(own->pos.x, c.monitorLeft);
+        EXPECT_LE(own->pos.x + own->size.x, c.monitorRight) << "at " << own->pos.x << ", " << own->size.x << " wide";
+        if (c.flipped)
+            EXPECT_EQ(own->pos.x + own->size.x, pointerX - 20);
+        else
+            EXPECT_EQ(own->pos.x, pointerX + 20);
+    }
+    io().monitors.clear();
+}

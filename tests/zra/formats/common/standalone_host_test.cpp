@@ -368,6 +368,60 @@ TEST(MainWindowPlacement, TheDefaultSizeShrinksToNinetyPercentOfTheAreaAndIsCent
     instance.shutdown();
 }
 
+// The editor's scale on a monitor: the monitor's own where the editor's
+// 900 x 289 minimum fits its area with a title bar's 32 pixels, else the
+// largest quarter step below it that fits, never below 1.
+TEST(MainWindowPlacement, TheEditorsScaleIsTheLargestAtWhichItsMinimumFitsTheMonitor) {
+    struct Case {
+        qk::RectT<int> area;
+        float monitorScale, expected;
+    };
+    const Case cases[] = {
+        {{0, 0, 1920, 1080}, 2.0f, 2.0f},   // 1800 x 578 fits
+        {{0, 0, 1366, 768}, 2.0f, 1.5f},    // 1800 does not, 1575 neither, 1350 does
+        {{0, 0, 1366, 768}, 1.5f, 1.5f},
+        {{0, 0, 1280, 720}, 2.0f, 1.25f},   // 1125 x 361
+        {{0, 0, 1024, 600}, 3.0f, 1.0f},    // nothing above 1 fits
+        {{0, 0, 800, 480}, 2.0f, 1.0f},     // not even 1: the floor
+        {{0, 0, 1366, 768}, 1.75f, 1.5f},
+        {{0, 0, 1800, 610}, 2.0f, 2.0f},    // exactly: 578 + 32 = 610
+        {{0, 0, 1799, 610}, 2.0f, 1.75f},
+        {{0, 0, 0, 0}, 2.0f, 2.0f},         // no area: the monitor's
+        {{0, 0, 640, 400}, 0.75f, 0.75f},   // below 1 stays as it is
+    };
+    PluginInstance instance;
+    ASSERT_TRUE(instance.init(thisPlugin()));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.area.w) + "x" + std::to_string(c.area.h) + " at " + std::to_string(c.monitorScale));
+        EXPECT_FLOAT_EQ(fittingEditorScale(instance, c.area, c.monitorScale), c.expected);
+    }
+    instance.shutdown();
+}
+
+// A window kept on its monitor: moved in by the least, with 8 pixels for a
+// frame's borders at the sides and below and 32 for a title bar above where
+// the monitor has that room; the left and top edges win for a larger window.
+TEST(MainWindowPlacement, AWindowIsKeptOnTheAreaWithRoomForItsFrame) {
+    struct Case {
+        const char* what;
+        qk::Vec2T<int> position, size, expected;
+    };
+    const qk::RectT<int> area{1920, 0, 1920, 1080};
+    const Case cases[] = {
+        {"inside stays", {2000, 200}, {1400, 449}, {2000, 200}},
+        {"past the right edge", {3000, 200}, {1800, 578}, {3840 - 1800 - 8, 200}},
+        {"left of the area", {100, 200}, {1400, 449}, {1928, 200}},
+        {"above the top", {2000, 0}, {1400, 449}, {2000, 32}},
+        {"below the bottom", {2000, 900}, {1400, 449}, {2000, 1080 - 449 - 8}},
+        {"wider than the area", {2500, 200}, {2000, 642}, {1920, 200}},
+        {"just fits: no room for borders", {2500, 200}, {1920, 616}, {1920, 200}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(keepInArea(c.position, c.size, area), c.expected);
+    }
+}
+
 // The main window as the native layer shows it to the app thread: the size
 // it last reported, and whether the last size asked for is still on its way.
 struct LaggingWindow : zr::BackendViewportI {

@@ -152,6 +152,8 @@ void FonsAtlas::freeRect(FONSatlasRectHandle handle) {
     if (kind == FONS_RECT_NONE) return;
     if (kind == FONS_RECT_PERSISTENT) --persistentCount;
     if (kind == FONS_RECT_TRANSIENT) --transientCount;
+    const int side = 2 * rect.padding() + rectGap();
+    freedArea += int64_t(rect.w + side) * int64_t(rect.h + side);
     rect.padKind &= 0x3FFF;
     ++freedCount;
 }
@@ -468,7 +470,10 @@ bool FonsAtlas::handleFailedAlloc(AllocRetry& retry) {
             retry = None;
             return false;
         }
-        const bool repacked = repack(nextW, nextH);
+        // Much of the atlas freed (the pictures of a scale no longer in use)
+        // is taken back before it grows; a repack that leaves too little
+        // room is followed by the growth on the next failure.
+        const bool repacked = muchFreed() ? repack() : repack(nextW, nextH);
         retry = canExpand() ? Expand : None;
         return repacked;
     }
@@ -653,7 +658,8 @@ bool FonsAtlas::repack(int newWidth, int newHeight) {
     const bool widthGrows = w > oldWidth;
     const bool heightGrows = h > oldHeight;
     const uint16_t kept = persistentCount;
-    const bool compact = kept == 0 || !persistentFirst || widthGrows;
+    // In place, the freed rects' room between the kept ones stays lost.
+    const bool compact = kept == 0 || !persistentFirst || widthGrows || muchFreed();
     const bool newBuffer = compact || heightGrows || (!inPlaceRepack && keepInactive);
 
     unsigned char* const old = data;
@@ -667,6 +673,7 @@ bool FonsAtlas::repack(int newWidth, int newHeight) {
     bumpResetId();
     resetDirtyRect();
     freedCount = untrackedCount = transientCount = persistentCount = 0;
+    freedArea = 0;
     persistentFirst = true;
     lastKind = FONS_RECT_PERSISTENT;
 
@@ -678,6 +685,7 @@ bool FonsAtlas::repack(int newWidth, int newHeight) {
             packer.reset(oldWidth, oldHeight);
             resetHandles();
             freedCount = untrackedCount = transientCount = persistentCount = 0;
+            freedArea = 0;
             bumpResetId();
             renewInverseSize();
             resetDirtyRect();
@@ -756,6 +764,7 @@ bool FonsAtlas::reset(int newWidth, int newHeight) {
     addWhiteRect();
     resetHandles();
     freedCount = untrackedCount = transientCount = persistentCount = 0;
+    freedArea = 0;
     persistentFirst = true;
     lastKind = FONS_RECT_PERSISTENT;
     return true;

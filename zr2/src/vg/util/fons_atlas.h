@@ -38,6 +38,9 @@ struct FonsAtlas {
     enum AllocRetry : uint32_t { None = 0, Repack = 1, Expand = 2, RepackExpand = 3 };
 
     static constexpr uint16_t kHandleCapacity = 32768;
+    // A failed allocation repacks at the same size, instead of growing,
+    // once the freed rects cover a quarter of the atlas (one in this many).
+    static constexpr int64_t kReclaimShare = 4;
 
     unsigned char* data = nullptr;
     unsigned char* inactiveData = nullptr; // the buffer before the last repack
@@ -50,6 +53,8 @@ struct FonsAtlas {
     int maxSize = 4096;
     int dirtyMinX = 0, dirtyMinY = 0, dirtyMaxX = 0, dirtyMaxY = 0; // max exclusive
     uint16_t freedCount = 0;
+    // The footprint of the rects freed since the last repack, in pixels.
+    int64_t freedArea = 0;
     uint16_t untrackedCount = 0;
     uint16_t transientCount = 0;
     uint16_t persistentCount = 0;
@@ -117,6 +122,7 @@ struct FonsAtlas {
     void nextAtlasSize(int w, int h, int padding, int* outWidth, int* outHeight) const;
     bool canRepack() const { return freedCount != 0 || untrackedCount != 0 || transientCount != 0; }
     bool canExpand() const { return width() < maxSize || height() < maxSize; }
+    bool muchFreed() const { return freedArea * kReclaimShare >= int64_t(width()) * height(); }
     bool canRepackOrExpand(AllocRetry retry) const;
     bool repack(int newWidth, int newHeight);
     bool repack() { return repack(width(), height()); }

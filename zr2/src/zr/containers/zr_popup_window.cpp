@@ -8,6 +8,8 @@
 #include "zr/runtime/context.h"
 #include "zr/runtime/context_options.h"
 #include "zr/runtime/menu_trace.h"
+#include "zr/runtime/monitor_lookup.h"
+#include "zr/runtime/platform_io.h"
 #include "zr/runtime/viewport.h"
 #include "zr/runtime/viewport_mgr.h"
 #include "zr/runtime/zr_system.h"
@@ -174,7 +176,15 @@ ZRPopupWindow::PlacementArea ZRPopupWindow::placementArea(ZRWidget* anchorWidget
     ViewportMgr* mgr = ViewportMgr::current();
     if (mgr == nullptr || !mgr->hasPlatformWindows()) return rootArea;
     Viewport* vp = mgr->getContainingViewport(anchorWidget);
-    const PlatformMonitor* monitor = vp != nullptr ? mgr->platformGetMonitor(vp) : nullptr;
+    if (vp == nullptr) return rootArea;
+    // The monitor under the anchor, where the user looks, which need not
+    // be the one holding most of the window; else the window's own.
+    const qk::RectT<int> anchorBox = anchorWidget->getRectInRoot();
+    qk::RectT<int> area;
+    if (monitorAreaInRoot(*vp, ZRSystem::getIO().monitors, {anchorBox.x + anchorBox.w / 2, anchorBox.y + anchorBox.h / 2},
+                          area))
+        return {{area.w, area.h}, {-area.x, -area.y}};
+    const PlatformMonitor* monitor = mgr->platformGetMonitor(vp);
     if (monitor == nullptr) return rootArea;
     // The monitor is in screen points, the root in framebuffer pixels.
     const double ratio = vp->pixelRatio();

@@ -105,9 +105,9 @@ private:
     void movePlatformWindow(const qk::RectT<int>& rect);
     void placeInViewport(const qk::RectT<int>& old, const qk::RectT<int>& rect, bool animate);
     qk::Vec2T<int> rootSizeOf(const ZRWidget* w) const;
-    // Where the popup may go, in pixels of the target's root: the monitor
-    // the target's window is on (offset is the root's place on it), else the
-    // root itself.
+    // Where the popup may go, in pixels of the target's root: the usable
+    // part of the monitor under the anchor, else of the one the target's
+    // window is on (offset is the root's place on it), else the root itself.
     struct PlacementArea {
         qk::Vec2T<int> size, offset;
     };

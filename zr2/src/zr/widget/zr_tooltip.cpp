@@ -1,6 +1,8 @@
 #include "zr/widget/zr_tooltip.h"
 
 #include "zr/input/input_state.h"
+#include "zr/runtime/monitor_lookup.h"
+#include "zr/runtime/platform_io.h"
 #include "zr/runtime/viewport_mgr.h"
 #include "zr/runtime/viewport_root.h"
 #include "zr/runtime/zr_system.h"
@@ -314,40 +316,65 @@ qk::Vec2T<int> ZRTooltip::sizeWithin(int maxWidth, int maxHeight) {
     return {std::min(pref.prefWidth, maxWidth), std::min(pref.prefHeight, maxHeight)};
 }
 
-qk::RectT<int> ZRTooltip::getAlignedRect(qk::Vec2T<int> point) {
+namespace {
+
+// Where a box of `length` goes along one axis from its place after the
+// anchor (`after`) or before it (its far edge at `before`): after unless it
+// does not fit there and the other side has more room, as GTK flips its
+// menus; then kept inside [low, high).
+int flipAndSlide(int after, int before, int length, int low, int high) {
+    const int roomAfter = high - after, roomBefore = before - low;
+    const int at = roomAfter < length && roomBefore > roomAfter ? before - length : after;
+    return std::clamp(at, low, std::max(high - length, low));
+}
+
+} // namespace
+
+qk::RectT<int> ZRTooltip::boundsAt(qk::Vec2T<int> point) const {
     const ZRWidget* root = placementRoot();
-    const qk::Vec2T<int> rootSize = root ? root->getRect().getSize() : qk::Vec2T<int>{};
+    const qk::RectT<int> rootBox{0, 0, root ? root->getRect().w : 0, root ? root->getRect().h : 0};
+    ViewportMgr* mgr = ViewportMgr::current();
+    if (root == nullptr || mgr == nullptr || !mgr->hasPlatformWindows() || !ZRSystem::getOptions().popupsUsePlatformWindows)
+        return rootBox;
+    // A tooltip of its own window may leave the window it tells of, but not
+    // the monitor the user looks at.
+    const Viewport* vp = mgr->getContainingViewport(root);
+    qk::RectT<int> area;
+    if (vp == nullptr || !monitorAreaInRoot(*vp, ZRSystem::getIO().monitors, point, area)) return rootBox;
+    return area;
+}
+
+qk::RectT<int> ZRTooltip::getAlignedRect(qk::Vec2T<int> point) {
+    const qk::RectT<int> b = boundsAt(point);
     const qk::Vec2T<int> off = offsetPx();
     const ContextOptions& o = ZRSystem::getOptions();
     const int e = charWidthPx();
-    const int widthLimit = std::min({e * o.tooltipWrapChars, std::max(8 * e, rootSize.x - 2 * off.x), kSizeCap});
-    const qk::Vec2T<int> pref = sizeWithin(widthLimit, rootSize.y);
-    const int w = std::min(pref.x, rootSize.x), h = std::min(pref.y, rootSize.y);
-    const int x = std::clamp(point.x + off.x, 0, std::max(rootSize.x - w, 0));
-    int y = point.y + off.y;
-    const int roomBelow = rootSize.y - y, roomAbove = point.y - off.y;
-    if (roomBelow < h && roomBelow < roomAbove) y = point.y - off.y - h;
-    y = std::clamp(y, 0, std::max(rootSize.y - h, 0));
+    const int widthLimit = std::min({e * o.tooltipWrapChars, std::max(8 * e, b.w - 2 * off.x), kSizeCap});
+    const qk::Vec2T<int> pref = sizeWithin(widthLimit, b.h);
+    const int w = std::min(pref.x, b.w), h = std::min(pref.y, b.h);
+    const int x = flipAndSlide(point.x + off.x, point.x - off.x, w, b.x, b.x + b.w);
+    const int y = flipAndSlide(point.y + off.y, point.y - off.y, h, b.y, b.y + b.h);
     return {x, y, w, h};
 }
 
 qk::RectT<int> ZRTooltip::getAlignedRect(const qk::RectT<int>& r, TooltipPlacement where, int gapUnits) {
     const ZRWidget* root = placementRoot();
-    const qk::Vec2T<int> rootSize = root ? root->getRect().getSize() : qk::Vec2T<int>{};
+    const qk::RectT<int> b = boundsAt({r.x + r.w / 2, r.y + r.h / 2});
     const ContextOptions& o = ZRSystem::getOptions();
     const qk::DimensionConverter conv = root ? root->dimConv() : dimConv();
     if (gapUnits < 0) gapUnits = o.tooltipGap;
     const int g = gapUnits < -5554 ? gapUnits : conv.scaleInt(gapUnits);
     const int e = charWidthPx();
-    const int widthLimit = std::min(e * o.tooltipWrapChars, std::max(8 * e, rootSize.x));
-    const qk::Vec2T<int> pref = sizeWithin(widthLimit, rootSize.y);
-    const int w = std::min(pref.x, rootSize.x), h = std::min(pref.y, rootSize.y);
+    const int widthLimit = std::min(e * o.tooltipWrapChars, std::max(8 * e, b.w));
+    const qk::Vec2T<int> pref = sizeWithin(widthLimit, b.h);
+    const int w = std::min(pref.x, b.w), h = std::min(pref.y, b.h);
     const int below = r.y + r.h + g, aboveTop = r.y - g - h;
-    const int roomBelow = rootSize.y - below, roomAbove = r.y - g;
+    const int roomBelow = b.y + b.h - below, roomAbove = r.y - g - b.y;
     const bool above = where == TooltipPlacement::Above ? (roomAbove >= h || roomAbove >= roomBelow)
                                                         : (roomBelow < h && roomBelow < roomAbove);
-    const int y = std::clamp(above ? aboveTop : below, 0, std::max(rootSize.y - h, 0));
-    const int x = std::clamp(r.x, 0, std::max(rootSize.x - w, 0));
+    const int y = std::clamp(above ? aboveTop : below, b.y, std::max(b.y + b.h - h, b.y));
+    // Left-aligned with the anchor, or right-aligned where that does not fit.
+    const int x = flipAndSlide(r.x, r.x + r.w, w, b.x, b.x + b.w);
     return {x, y, w, h};
 }
 

@@ -82,6 +82,9 @@ private:
     bool enterTargetRoot();
     // The root the tooltip is placed in: its target's.
     const ZRWidget* placementRoot() const;
+    // The box of the placement root's pixels the tooltip is kept inside
+    // when placed at `point`.
+    qk::RectT<int> boundsAt(qk::Vec2T<int> point) const;
     // Its own platform window, null when it has none.
     Viewport* ownViewport() const;
     // Gives the tooltip its own platform window at rect (pixels of the

@@ -109,7 +109,8 @@ public:
     // No device round asked for and none under way (tests wait for it).
     bool devicesIdle() { return deviceThread.idle(); }
     void applyStandaloneSizeConstraints();
-    bool rescaleToViewport(zr::ViewportMgr* viewports, zr::Viewport* viewport, qk::Vec2T<int> size);
+    bool rescaleToViewport(zr::ViewportMgr* viewports, zr::Viewport* viewport);
+    void limitMainWindow(zr::ViewportMgr* viewports, zr::Viewport* viewport, float scale);
     void standaloneStatusTick();
     void standaloneAudioSettingsTick();
     void standaloneWindowSettingsTick();
@@ -184,11 +185,17 @@ private:
     std::atomic<bool> midiRetrying{false};
     uint8_t lastTopMost = 0;
     int32_t lastForcedSize[2] = {0, 0};
-    // The scale the window's size was last chosen at: a window that learns
-    // another scale keeps its size in points.
+    // The monitor's scale the window's size was last chosen at: a window
+    // that learns another scale keeps its size in points.
     float sizedScale = 0.0f;
-    // The main window's pixels per point, for its size constraint, which
-    // runs on the platform's thread.
+    // The size in points the window keeps through scale changes (the
+    // editor's default, or what the user last made it), and the size in
+    // pixels it was last given to fit its monitor.
+    qk::Vec2T<int> chosenSize{0, 0};
+    qk::Vec2T<int> fittedSize{0, 0};
+    // The main window's pixels per point (the editor's scale, below the
+    // monitor's where the editor would not fit it at that), for its size
+    // constraint, which runs on the platform's thread.
     std::atomic<float> windowScale{1.0f};
     friend void standaloneSizeConstraint(void* context, int* width, int* height);
     std::string shownTitle;

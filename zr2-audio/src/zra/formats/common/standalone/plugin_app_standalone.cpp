@@ -232,6 +232,38 @@ void PluginApp::noteSettingsProblem(const std::string& problem) {
         settingsProblems.push_back(problem);
 }
 
+namespace {
+
+// The part of a monitor windows may use, in its pixels.
+qk::RectT<int> usableArea(const zr::PlatformMonitor& monitor) {
+    return monitor.workRect.w >= 1 && monitor.workRect.h >= 1 ? monitor.workRect : monitor.rect;
+}
+
+qk::RectT<int> inPoints(const qk::RectT<int>& pixels, float scale) {
+    return {int(pixels.x / scale), int(pixels.y / scale), int(pixels.w / scale), int(pixels.h / scale)};
+}
+
+int toPixels(int points, float scale) {
+    return int(std::lround(double(points) * double(scale)));
+}
+
+} // namespace
+
+// The window manager's limits and the program's own snapping of sizes
+// asked from outside are both the editor's limits at `scale`.
+void PluginApp::limitMainWindow(zr::ViewportMgr* viewports, zr::Viewport* viewport, float scale) {
+    const PluginDescriptor& d = *instance->descriptor;
+    windowScale.store(scale, std::memory_order_relaxed);
+    if (!d.editorResizable) return;
+    zr::PlatformWindowProps props;
+    props.minSize = {toPixels(d.editorMinWidth, scale), toPixels(d.editorMinHeight, scale)};
+    props.maxSize = {toPixels(d.editorMaxWidth, scale), toPixels(d.editorMaxHeight, scale)};
+    props.focusable = true;
+    props.ignoreMouse = false;
+    props.owner = nullptr;
+    viewports->platformSetWindowProps(viewport, props);
+}
+
 void PluginApp::placeMainWindow() {
     const PluginDescriptor& d = *instance->descriptor;
     zr::ViewportMgr* viewports = viewportsOf(context);
@@ -239,30 +271,22 @@ void PluginApp::placeMainWindow() {
     const zr::PlatformMonitor* monitor = viewports->platformGetMonitor(viewport);
     // The editor's sizes are points; the window's and the monitor's are
     // pixels, so the editor is placed in the monitor's points and scaled.
-    const double scale = monitor != nullptr && monitor->dpiScale > 0 ? double(monitor->dpiScale) : 1.0;
-    auto pixels = [scale](double points) { return int(std::lround(points * scale)); };
-    if (d.editorResizable) {
-        zr::PlatformWindowProps props;
-        props.minSize = {pixels(d.editorMinWidth), pixels(d.editorMinHeight)};
-        props.maxSize = {pixels(d.editorMaxWidth), pixels(d.editorMaxHeight)};
-        props.focusable = true;
-        props.ignoreMouse = false;
-        props.owner = nullptr;
-        viewports->platformSetWindowProps(viewport, props);
-        windowScale.store(float(scale), std::memory_order_relaxed);
-        viewports->platformSetWindowSizeConstraint(viewport, this, &standaloneSizeConstraint);
-    }
+    const float monitorScale = monitor != nullptr && monitor->dpiScale > 0 ? monitor->dpiScale : 1.0f;
+    const float scale =
+        monitor != nullptr ? fittingEditorScale(*instance, usableArea(*monitor), monitorScale) : monitorScale;
+    limitMainWindow(viewports, viewport, scale);
+    if (d.editorResizable) viewports->platformSetWindowSizeConstraint(viewport, this, &standaloneSizeConstraint);
     qk::RectT<int> area;
-    if (monitor != nullptr) {
-        const qk::RectT<int>& r = monitor->workRect.w >= 1 && monitor->workRect.h >= 1 ? monitor->workRect : monitor->rect;
-        area = {int(r.x / scale), int(r.y / scale), int(r.w / scale), int(r.h / scale)};
-    }
+    if (monitor != nullptr) area = inPoints(usableArea(*monitor), scale);
     const MainWindowPlacement placement = zra::placeMainWindow(*instance, monitor != nullptr ? &area : nullptr);
     if (placement.hasSize) {
-        sizedScale = float(scale);
-        viewports->platformSetWindowSize(viewport, {pixels(placement.width), pixels(placement.height)});
+        sizedScale = monitorScale;
+        chosenSize = {d.editorWidth, d.editorHeight};
+        fittedSize = {toPixels(placement.width, scale), toPixels(placement.height, scale)};
+        viewports->platformSetWindowSize(viewport, fittedSize);
     }
-    if (placement.hasPosition) viewports->platformSetWindowPos(viewport, {pixels(placement.x), pixels(placement.y)});
+    if (placement.hasPosition)
+        viewports->platformSetWindowPos(viewport, {toPixels(placement.x, scale), toPixels(placement.y, scale)});
 }
 
 void PluginApp::makeMidiDevice() {
@@ -468,19 +492,33 @@ void PluginApp::standaloneDeviceRound() {
 
 // The scale a window reports comes with its first size; until then it is
 // the default. Once known and different from the scale the window's size was
-// chosen at (the monitor was not known yet, or the window moved), the window
-// is resized to keep its size in points. Called only once the window has
-// answered the last size asked for, so its size is the current one.
-bool PluginApp::rescaleToViewport(zr::ViewportMgr* viewports, zr::Viewport* viewport, qk::Vec2T<int> size) {
-    const float scale = viewport->dpiScale;
-    if (viewport->framebufferSize.x <= 0 || scale <= 0 || sizedScale <= 0) return false;
-    if (std::fabs(scale - sizedScale) < 1e-3f) return false;
-    int w = int(std::lround(size.x * scale / sizedScale));
-    int h = int(std::lround(size.y * scale / sizedScale));
-    sizedScale = scale;
-    windowScale.store(scale, std::memory_order_relaxed);
-    instance->applyEditorSizeConstraints(w, h, scale);
-    viewports->platformSetWindowSize(viewport, {w, h});
+// chosen at (the monitor was not known yet, the window moved, the desktop's
+// scale changed), the window takes the size in points it had, fitted to the
+// monitor it is now on as a first window is, and moves to keep its title bar
+// on that monitor. Called only once the window has answered the last size
+// asked for, so its size is the current one.
+bool PluginApp::rescaleToViewport(zr::ViewportMgr* viewports, zr::Viewport* viewport) {
+    const float monitorScale = viewport->dpiScale;
+    if (viewport->framebufferSize.x <= 0 || monitorScale <= 0 || sizedScale <= 0) return false;
+    if (std::fabs(monitorScale - sizedScale) < 1e-3f) return false;
+    sizedScale = monitorScale;
+    const zr::PlatformMonitor* monitor = viewports->platformGetMonitor(viewport);
+    const float scale =
+        monitor != nullptr ? fittingEditorScale(*instance, usableArea(*monitor), monitorScale) : monitorScale;
+    limitMainWindow(viewports, viewport, scale);
+    int w = chosenSize.x, h = chosenSize.y;
+    qk::RectT<int> area;
+    if (monitor != nullptr) area = inPoints(usableArea(*monitor), scale);
+    fitToArea(*instance, w, h, monitor != nullptr ? &area : nullptr);
+    fittedSize = {toPixels(w, scale), toPixels(h, scale)};
+    // Moved before the resize, whose answer then comes last: a size at
+    // the old place could lie on another monitor for a moment.
+    if (monitor != nullptr) {
+        const qk::Vec2T<int> at = viewports->platformGetWindowPos(viewport);
+        const qk::Vec2T<int> kept = keepInArea(at, fittedSize, usableArea(*monitor));
+        if (kept != at) viewports->platformSetWindowPos(viewport, kept);
+    }
+    viewports->platformSetWindowSize(viewport, fittedSize);
     return true;
 }
 
@@ -494,15 +532,20 @@ void PluginApp::applyStandaloneSizeConstraints() {
     if (canResize && viewport != nullptr && viewports->platformIsWindowSizePending(viewport)) return;
     const bool changed = instance->sizeConstraintsChanged.exchange(0, std::memory_order_acq_rel) != 0;
     if (!canResize || viewport == nullptr) return;
+    if (rescaleToViewport(viewports, viewport)) return;
     const qk::Vec2T<int> size = viewports->platformGetWindowSize(viewport);
-    if (rescaleToViewport(viewports, viewport, size)) return;
     int w = size.x;
     int h = size.y;
     // The window's size is in pixels, the editor's limits in points.
-    windowScale.store(viewport->dpiScale, std::memory_order_relaxed);
-    instance->applyEditorSizeConstraints(w, h, viewport->dpiScale);
+    const float scale = windowScale.load(std::memory_order_relaxed);
+    instance->applyEditorSizeConstraints(w, h, scale);
     if (w == size.x && h == size.y) {
         lastForcedSize[0] = lastForcedSize[1] = 0;
+        // A size the user chose is the one kept through scale changes.
+        if (size != fittedSize && size.x > 0 && scale > 0) {
+            fittedSize = size;
+            chosenSize = {int(std::lround(size.x / scale)), int(std::lround(size.y / scale))};
+        }
         return;
     }
     if (!changed && w == lastForcedSize[0] && h == lastForcedSize[1]) return;
