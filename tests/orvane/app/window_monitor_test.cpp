@@ -234,6 +234,25 @@ TEST_F(OrvaneAppWindowMonitor, UndockedTheWindowLandsOnThePanelFittedToItAtItsSc
     EXPECT_TRUE(rangeCapInUnits(*editor, x, y)) << "the editor is drawn";
 }
 
+// The monitor the window is on is set anew at another density while the
+// program runs, the screen's size unchanged (as a desktop does when its
+// scale for that monitor changes): the window takes that monitor's scale.
+TEST_F(OrvaneAppWindowMonitor, AMonitorSetAnewAtAnotherDensityGivesTheWindowItsScale) {
+    const Area right{1920, 0, 1920, 1080};
+    if (!openSplit("monitor-reset", {monitorAt("LEFT", 96, 0), monitorAt("RIGHT", 96, 1920)}, 2200, 300, right))
+        return;
+    WindowProbe& probe = editor->probe;
+    const std::string& name = editor->name;
+
+    ASSERT_TRUE(editor->xrandr("--delmonitor RIGHT"));
+    ASSERT_TRUE(editor->xrandr(monitorAt("RIGHT", 192, 1920)));
+    EXPECT_TRUE(settlesAt(probe, name, firstWidth(1920, 1080, 2.0), right));
+    WindowProbe::SizeLimits limits;
+    EXPECT_TRUE(limitsAtScale(probe, name, 2.0, &limits)) << "min " << limits.minWidth;
+    double x = 0, y = 0;
+    EXPECT_TRUE(rangeCapInUnits(*editor, x, y)) << "the editor is drawn";
+}
+
 // A first start on a small and a large screen at 96, 144 and 192 dpi: the
 // window lies on the screen whole, at the desktop's scale where the
 // editor's minimum fits there, else at the largest quarter step that fits

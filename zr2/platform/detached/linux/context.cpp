@@ -481,8 +481,10 @@ void Context::watchMonitors() {
         XRRSelectInput(display, DefaultRootWindow(display), RRScreenChangeNotifyMask);
     else
         randrEventBase = -1;
-    // The resources hold the user's Xft.dpi.
-    XSelectInput(display, DefaultRootWindow(display), PropertyChangeMask);
+    // The resources hold the user's Xft.dpi; a monitor set or removed
+    // without a change of the screen's size comes only as the root's
+    // ConfigureNotify.
+    XSelectInput(display, DefaultRootWindow(display), PropertyChangeMask | StructureNotifyMask);
     monitors = readMonitors(display);
 }
 
@@ -491,8 +493,9 @@ bool Context::monitorsChanged(const XEvent& event) {
         XRRUpdateConfiguration(const_cast<XEvent*>(&event));
         return true;
     }
-    return event.type == PropertyNotify && event.xproperty.window == DefaultRootWindow(display) &&
-           event.xproperty.atom == XA_RESOURCE_MANAGER;
+    const Window root = DefaultRootWindow(display);
+    if (event.type == ConfigureNotify) return event.xconfigure.window == root;
+    return event.type == PropertyNotify && event.xproperty.window == root && event.xproperty.atom == XA_RESOURCE_MANAGER;
 }
 
 void Context::dispatchXiEvent(XEvent& event) {
