@@ -73,6 +73,7 @@ void SelectionReader::start(unsigned long selectionAtom, unsigned long targetAto
     // A value left from an earlier read must not be taken for the answer.
     XDeleteProperty(display, requestor, current);
     watchOwner(true);
+    askedSerial = NextRequest(display);
     XConvertSelection(display, selection, target, current, requestor, time);
     XFlush(display);
     stage = Stage::Asked;
@@ -165,7 +166,9 @@ bool SelectionReader::ownerNotice(const XEvent& event) {
     const auto& notice = reinterpret_cast<const XFixesSelectionNotifyEvent&>(event);
     if (notice.window != requestor)
         return false;
-    if (stage == Stage::Idle || notice.selection != selection)
+    // A notice of a change the server made before it took the request
+    // speaks of the owner that was asked, or of none yet.
+    if (stage == Stage::Idle || notice.selection != selection || long(notice.serial - askedSerial) < 0)
         return true;
     if (notice.subtype != XFixesSetSelectionOwnerNotify) {
         end(SelectionReadStatus::OwnerGone);

@@ -127,6 +127,7 @@ private:
     unsigned long selection = 0;
     unsigned long target = 0;
     unsigned long askedAt = 0;
+    unsigned long askedSerial = 0;  // of the request, to place the notices after it
     bool heard = false;  // the owner answered the request
     size_t maxBytes = 0;
     Clock::time_point idleUntil;
