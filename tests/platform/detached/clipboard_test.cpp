@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "child_process.h"
 #include "detached/linux/backend_detached.h"
@@ -277,13 +278,127 @@ TEST(ClipboardReadConcurrent, AReadEndsByItsIdleTimeAndSizeLimitWhateverTheOwner
         test::SelectionSource owner(test::XServer::shared().display(), "CLIPBOARD", c.pace, c.offered);
         Clipboard clipboard;
         clipboard.init(display);
-        clipboard.setReadLimits(c.idle, Clipboard::kReadLimitBytes);
+        // The bound on the whole read is another test's.
+        clipboard.setReadLimits(c.idle, Clipboard::kReadLimitBytes, std::chrono::minutes(10));
         const ClipboardText text = readText(display, clipboard, 1001);
         EXPECT_EQ(text.status, c.status) << c.name;
         EXPECT_EQ(text.text, c.read) << c.name;
         clipboard.release();
     }
     XCloseDisplay(display);
+}
+
+// Pastes asked of a clipboard on this thread's own connection, answered as
+// the main loop answers them.
+class ClipboardPastes : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(test::XServer::shared().isRunning());
+        display = XOpenDisplay(test::XServer::shared().display());
+        ASSERT_NE(display, nullptr);
+        clipboard.init(display);
+        // Only the owners end these reads.
+        clipboard.setReadLimits(std::chrono::minutes(10), Clipboard::kReadLimitBytes, std::chrono::minutes(10));
+    }
+    void TearDown() override {
+        clipboard.release();
+        if (display)
+            XCloseDisplay(display);
+    }
+    // The server's time now, as a key pressed now would carry it.
+    Time serverNow() {
+        const Window window = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 1, 1, 0, 0, 0);
+        XSelectInput(display, window, PropertyChangeMask);
+        const Atom clock = XInternAtom(display, "ZR_TEST_CLOCK", False);
+        XChangeProperty(display, window, clock, XA_INTEGER, 32, PropModeAppend, nullptr, 0);
+        XEvent event;
+        XWindowEvent(display, window, PropertyChangeMask, &event);
+        XDestroyWindow(display, window);
+        return event.xproperty.time;
+    }
+    // A key press of now, once the server's clock has moved past the last.
+    void pressKey() {
+        const Time last = serverNow();
+        Time now = last;
+        while (now == last) {
+            ::poll(nullptr, 0, 1);
+            now = serverNow();
+        }
+        clipboard.noteUserTime(now);
+    }
+    // Asks for the text; its answer goes to `pasted` in the order answered.
+    void paste() {
+        const size_t index = asked++;
+        clipboard.requestText(1 << 20, [this, index](ClipboardText& text) {
+            pasted.push_back(std::to_string(index) + " " + describe(text.status) + " " + text.text);
+        });
+    }
+    template <typename Condition> bool pumpUntil(Condition done) {
+        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        pollfd connection{ConnectionNumber(display), POLLIN, 0};
+        for (;;) {
+            XSync(display, False);
+            while (XPending(display) > 0) {
+                XEvent event;
+                XNextEvent(display, &event);
+                clipboard.handleEvent(event);
+            }
+            clipboard.expireReads(std::chrono::steady_clock::now());
+            if (done())
+                return true;
+            if (std::chrono::steady_clock::now() > giveUp)
+                return false;
+            ::poll(&connection, 1, 10);
+        }
+    }
+
+    Display* display = nullptr;
+    Clipboard clipboard;
+    size_t asked = 0;
+    std::vector<std::string> pasted;
+};
+
+// Two pastes wait at an owner that never answers; another program takes
+// the clipboard and a third paste follows. The two end as the owner loses
+// the clipboard, not after the idle time, and the third gets the new
+// owner's text at once, not behind them.
+TEST_F(ClipboardPastes, APasteAsksTheOwnerOfItsMoment) {
+    auto silent = std::make_unique<test::SelectionSource>(test::XServer::shared().display(), "CLIPBOARD",
+                                                          test::Answer::Never, "never sent");
+    pressKey();
+    paste();
+    pressKey();
+    paste();
+    ASSERT_TRUE(pumpUntil([&] { return silent->requests() == 1; }));
+    pressKey();  // the clock moves on: the clipboard changes after both keys
+    test::SelectionSource fresh(test::XServer::shared().display(), "CLIPBOARD", test::Answer::AtOnce, "fresh");
+    pressKey();
+    paste();
+    ASSERT_TRUE(pumpUntil([&] { return pasted.size() == 3; })) << testing::PrintToString(pasted);
+    const std::string changed = describe(SelectionReadStatus::OwnerChanged);
+    EXPECT_EQ(pasted, (std::vector<std::string>{"0 " + changed + " ", "1 " + changed + " ", "2 whole fresh"}));
+    EXPECT_EQ(silent->requests(), 1) << "the second paste was not asked of the owner that lost the clipboard";
+}
+
+// The first owner answers only after its paste was given up by its idle
+// time and the next paste waits on the owner that took the clipboard
+// since: its late text does not land in that paste, the new owner's does.
+TEST_F(ClipboardPastes, ALateAnswerDoesNotLandInTheNextPaste) {
+    test::SelectionSource slow(test::XServer::shared().display(), "CLIPBOARD", test::Answer::WhenReleased,
+                               "LATE-OLD");
+    clipboard.setReadLimits(std::chrono::milliseconds(200), Clipboard::kReadLimitBytes);
+    paste();
+    ASSERT_TRUE(pumpUntil([&] { return pasted.size() == 1; }));
+    EXPECT_EQ(pasted[0], std::string("0 ") + describe(SelectionReadStatus::TimedOut) + " ");
+    clipboard.setReadLimits(std::chrono::minutes(10), Clipboard::kReadLimitBytes, std::chrono::minutes(10));
+    test::SelectionSource next(test::XServer::shared().display(), "CLIPBOARD", test::Answer::WhenReleased, "NEW");
+    paste();
+    ASSERT_TRUE(pumpUntil([&] { return next.requests() == 1; }));
+    slow.release();
+    ASSERT_TRUE(pumpUntil([&] { return slow.releasedAnswers() == 1; }));
+    next.release();
+    ASSERT_TRUE(pumpUntil([&] { return pasted.size() == 2; }));
+    EXPECT_EQ(pasted[1], "1 whole NEW");
 }
 
 TEST(ClipboardData, TextDecoding) {

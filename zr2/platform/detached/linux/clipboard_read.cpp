@@ -144,7 +144,7 @@ void Clipboard::targetRead(SelectionData& data) {
 // What the clipboard held when they were asked is gone with its owner; the
 // reads asked since ask the new one.
 void Clipboard::endReadsAskedBefore(unsigned long changedAt) {
-    while (!reads.empty() && !serverTimeLater(reads.front().time, changedAt)) {
+    while (!reads.empty() && serverTimeLater(changedAt, reads.front().time)) {
         SelectionData none;
         none.status = SelectionReadStatus::OwnerChanged;
         finishFront(none);
