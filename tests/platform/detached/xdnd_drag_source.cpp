@@ -35,9 +35,16 @@ void DragSource::serve() {
     while (XPending(display) > 0) {
         XEvent event;
         XNextEvent(display, &event);
-        if (event.type == SelectionRequest) answer(event.xselectionrequest);
+        if (event.type == SelectionRequest && holdRequests) held.push_back(event.xselectionrequest);
+        else if (event.type == SelectionRequest) answer(event.xselectionrequest);
         if (event.type == ClientMessage) replies.push_back(reply(event.xclient));
     }
+    XSync(display, False);
+}
+
+void DragSource::answerHeld() {
+    for (const XSelectionRequestEvent& request : held) answer(request);
+    held.clear();
     XSync(display, False);
 }
 

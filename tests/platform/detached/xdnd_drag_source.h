@@ -25,6 +25,10 @@ public:
     void position(Window target, int rootX, int rootY);
     // Answers requests for the file list and collects the target's replies.
     void serve();
+    // A slow source: requests taken while set wait for answerHeld().
+    bool holdRequests = false;
+    size_t heldRequests() const { return held.size(); }
+    void answerHeld();
 
     std::string uriList;
     // "XdndStatus 1 XdndActionCopy": the message, its accepted bit and the
@@ -38,6 +42,7 @@ private:
 
     Display* display;
     Window window;
+    std::vector<XSelectionRequestEvent> held;
 };
 
 } // namespace detached::test
