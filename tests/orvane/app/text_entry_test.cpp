@@ -296,6 +296,75 @@ TEST_F(OrvaneAppTextEntry, APasteFromAnOwnerThatNeverAnswersHoldsNeitherKeysNorD
     ASSERT_TRUE(pasteIntoField("live owner"));
 }
 
+// Ctrl+V at a slow owner, which answers only after another program took
+// the clipboard and a second Ctrl+V waits on that one: the slow owner's
+// late text lands in neither paste, the new owner's lands once. The first
+// paste ends either by its idle time or, still waiting as the clipboard
+// changes hands, at that change, and the field says which.
+TEST_F(OrvaneAppTextEntry, ALateAnswerOfAnEarlierOwnerLandsInNoPaste) {
+    struct Case {
+        const char* name;
+        bool givenUpFirst;  // the first paste's idle time runs out before the change
+        const char* note;
+    };
+    const Case cases[] = {
+        {"given up before", true, "Nothing was pasted: the program holding the clipboard stopped answering."},
+        {"waiting at the change", false, "Nothing was pasted: another copy took the clipboard first."},
+    };
+    ASSERT_TRUE(openSaveDialog());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        press({"Control_L", "a"});
+        type("ab");
+        ASSERT_EQ(waitForText("ab"), "ab");
+        detached::test::SelectionSource slow(detached::test::XServer::shared().display(), "CLIPBOARD",
+                                             detached::test::Answer::WhenReleased, "LATE-OLD");
+        press({"Control_L", "v"});
+        ASSERT_TRUE(zrtest::eventually([&] { return slow.requests() > 0; })) << "the program asked nothing";
+        if (c.givenUpFirst) {
+            EXPECT_EQ(tooltipOverField(), c.note) << shoot("late-paste-given-up");
+        }
+        detached::test::SelectionSource next(detached::test::XServer::shared().display(), "CLIPBOARD",
+                                             detached::test::Answer::WhenReleased, "NEW");
+        if (!c.givenUpFirst) {
+            EXPECT_EQ(tooltipOverField(), c.note) << shoot("late-paste-changed");
+        }
+        press({"Control_L", "v"});
+        ASSERT_TRUE(zrtest::eventually([&] { return next.requests() > 0; })) << "the second paste asked nothing";
+        slow.release();
+        ASSERT_TRUE(zrtest::eventually([&] { return slow.releasedAnswers() > 0; }));
+        next.release();
+        EXPECT_EQ(waitForText("abNEW"), "abNEW") << shoot("late-paste");
+        // Nothing more lands after it.
+        type("x");
+        EXPECT_EQ(waitForText("abNEWx"), "abNEWx") << shoot("late-paste-after");
+    }
+}
+
+// Two pastes wait at an owner that never answers; another program takes
+// the clipboard; the third paste brings its text at once, and only once:
+// the two end as the clipboard changes hands instead of asking the new
+// owner in their turn.
+TEST_F(OrvaneAppTextEntry, APasteAsksTheOwnerOfItsMomentNotBehindASilentOne) {
+    ASSERT_TRUE(openSaveDialog());
+    press({"Control_L", "a"});
+    type("ab");
+    ASSERT_EQ(waitForText("ab"), "ab");
+    detached::test::SelectionSource silent(detached::test::XServer::shared().display(), "CLIPBOARD",
+                                           detached::test::Answer::Never, "never sent");
+    press({"Control_L", "v"});
+    press({"Control_L", "v"});
+    ASSERT_TRUE(zrtest::eventually([&] { return silent.requests() > 0; })) << "the program asked nothing";
+    ASSERT_TRUE(offerOnClipboard("fresh"));
+    EXPECT_EQ(tooltipOverField(), "Nothing was pasted: another copy took the clipboard first.")
+        << shoot("silent-paste-changed");
+    press({"Control_L", "v"});
+    EXPECT_EQ(waitForText("abfresh"), "abfresh") << shoot("paste-of-its-moment");
+    type("x");
+    EXPECT_EQ(waitForText("abfreshx"), "abfreshx") << shoot("paste-of-its-moment-after");
+    EXPECT_EQ(silent.requests(), 1) << "the second paste was asked of the owner that lost the clipboard";
+}
+
 // 70,000 characters offered by xclip: the field keeps the first 65,535, as
 // GTK's entry does, and its tooltip says the paste was cut; a paste that
 // fits clears the note.
