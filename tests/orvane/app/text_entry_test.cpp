@@ -355,7 +355,9 @@ TEST_F(OrvaneAppTextEntry, APasteAsksTheOwnerOfItsMomentNotBehindASilentOne) {
     press({"Control_L", "v"});
     press({"Control_L", "v"});
     ASSERT_TRUE(zrtest::eventually([&] { return silent.requests() > 0; })) << "the program asked nothing";
-    ASSERT_TRUE(offerOnClipboard("fresh"));
+    // Not xclip: asking who holds the clipboard would ask the silent owner.
+    detached::test::SelectionSource fresh(detached::test::XServer::shared().display(), "CLIPBOARD",
+                                          detached::test::Answer::AtOnce, "fresh");
     EXPECT_EQ(tooltipOverField(), "Nothing was pasted: another copy took the clipboard first.")
         << shoot("silent-paste-changed");
     press({"Control_L", "v"});
