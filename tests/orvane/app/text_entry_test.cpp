@@ -365,6 +365,10 @@ TEST_F(OrvaneAppTextEntry, APasteAsksTheOwnerOfItsMomentNotBehindASilentOne) {
     type("x");
     EXPECT_EQ(waitForText("abfreshx"), "abfreshx") << shoot("paste-of-its-moment-after");
     EXPECT_EQ(silent.requests(), 1) << "the second paste was asked of the owner that lost the clipboard";
+    // Each asked as of its own key press, never as of whatever time the
+    // request reaches the server.
+    EXPECT_NE(silent.lastRequestTime(), 0u);
+    EXPECT_GT(fresh.lastRequestTime(), silent.lastRequestTime());
 }
 
 // 70,000 characters offered by xclip: the field keeps the first 65,535, as

@@ -325,6 +325,7 @@ protected:
             now = serverNow();
         }
         clipboard.noteUserTime(now);
+        keyTime = now;
     }
     // Asks for the text; its answer goes to `pasted` in the order answered.
     void paste() {
@@ -355,6 +356,7 @@ protected:
     Display* display = nullptr;
     Clipboard clipboard;
     size_t asked = 0;
+    Time keyTime = 0;
     std::vector<std::string> pasted;
 };
 
@@ -375,6 +377,7 @@ TEST_F(ClipboardPastes, APasteAsksTheOwnerOfItsMoment) {
     pressKey();
     paste();
     ASSERT_TRUE(pumpUntil([&] { return pasted.size() == 3; })) << testing::PrintToString(pasted);
+    EXPECT_EQ(fresh.lastRequestTime(), keyTime) << "the paste asks as of its key press";
     const std::string changed = describe(SelectionReadStatus::OwnerChanged);
     EXPECT_EQ(pasted, (std::vector<std::string>{"0 " + changed + " ", "1 " + changed + " ", "2 whole fresh"}));
     EXPECT_EQ(silent->requests(), 1) << "the second paste was not asked of the owner that lost the clipboard";

@@ -82,6 +82,7 @@ void SelectionSource::answerReleased() {
 }
 
 void SelectionSource::answer(const XSelectionRequestEvent& request) {
+    lastTime = request.time;
     ++requestCount;
     const auto* bytes = reinterpret_cast<const unsigned char*>(data.data());
     if (request.target == XInternAtom(display, "TARGETS", False)) {

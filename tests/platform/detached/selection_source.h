@@ -41,8 +41,9 @@ public:
     SelectionSource(const SelectionSource&) = delete;
     SelectionSource& operator=(const SelectionSource&) = delete;
 
-    // Requests taken so far.
+    // Requests taken so far, and the time the last one asked as of.
     int requests() const { return requestCount.load(); }
+    unsigned long lastRequestTime() const { return lastTime.load(); }
     // WhenReleased: answers the requests held and any later one at once.
     void release() { released = true; }
     // Requests answered after their release; the server has each answer.
@@ -67,6 +68,7 @@ private:
     bool sending = false;
     std::vector<XSelectionRequestEvent> held;
     std::atomic<int> requestCount{0};
+    std::atomic<unsigned long> lastTime{0};
     std::atomic<int> releasedCount{0};
     std::atomic<bool> released{false};
     std::atomic<bool> stop{false};
