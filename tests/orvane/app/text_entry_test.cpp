@@ -3,6 +3,7 @@
 #include "driver_session.h"
 #include "selection_source.h"
 #include "window_probe.h"
+#include "x_property.h"
 #include "x_server.h"
 #include "zra/core/plugin_descriptor.h"
 #include "zra/core/plugin_entry.h"
@@ -134,6 +135,22 @@ protected:
         std::string now;
         zrtest::eventually([&] { return (now = focusedText()) == want; });
         return now;
+    }
+    // The focused field holds `text` alone, typed, the caret at its end.
+    testing::AssertionResult fieldHolding(const std::string& text) {
+        press({"Control_L", "a"});
+        type(text);
+        if (const std::string now = waitForText(text); now != text)
+            return testing::AssertionFailure() << "the field holds " << testing::PrintToString(now);
+        return testing::AssertionSuccess();
+    }
+    // Ctrl+V, and the wait until `owner` was asked for the text.
+    testing::AssertionResult pasteAskedOf(const detached::test::SelectionSource& owner) {
+        const int before = owner.requests();
+        press({"Control_L", "v"});
+        if (!zrtest::eventually([&] { return owner.requests() > before; }))
+            return testing::AssertionFailure() << "the program asked nothing";
+        return testing::AssertionSuccess();
     }
     testing::AssertionResult clickOn(const std::string& picked) { return clickOnPicked(probe, name, picked); }
     // The strip's SAVE; the dialog's name field takes the keys.
@@ -273,14 +290,11 @@ int changedColumns(const WindowProbe::Shot& before, const WindowProbe::Shot& aft
 // one lands as ever.
 TEST_F(OrvaneAppTextEntry, APasteFromAnOwnerThatNeverAnswersHoldsNeitherKeysNorDrawing) {
     ASSERT_TRUE(openSaveDialog());
-    press({"Control_L", "a"});
-    type("ab");
-    ASSERT_EQ(waitForText("ab"), "ab");
+    ASSERT_TRUE(fieldHolding("ab"));
     {
         detached::test::SelectionSource silent(detached::test::XServer::shared().display(), "CLIPBOARD",
                                                detached::test::Answer::Never, "never sent");
-        press({"Control_L", "v"});
-        ASSERT_TRUE(zrtest::eventually([&] { return silent.requests() > 0; })) << "the program asked nothing";
+        ASSERT_TRUE(pasteAskedOf(silent));
         const Box field = focusedBox();
         const WindowProbe::Shot before = probe.capture(name);
         type("xxxxxxxx");
@@ -314,13 +328,10 @@ TEST_F(OrvaneAppTextEntry, ALateAnswerOfAnEarlierOwnerLandsInNoPaste) {
     ASSERT_TRUE(openSaveDialog());
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        press({"Control_L", "a"});
-        type("ab");
-        ASSERT_EQ(waitForText("ab"), "ab");
+        ASSERT_TRUE(fieldHolding("ab"));
         detached::test::SelectionSource slow(detached::test::XServer::shared().display(), "CLIPBOARD",
                                              detached::test::Answer::WhenReleased, "LATE-OLD");
-        press({"Control_L", "v"});
-        ASSERT_TRUE(zrtest::eventually([&] { return slow.requests() > 0; })) << "the program asked nothing";
+        ASSERT_TRUE(pasteAskedOf(slow));
         if (c.givenUpFirst) {
             EXPECT_EQ(tooltipOverField(), c.note) << shoot("late-paste-given-up");
         }
@@ -329,8 +340,7 @@ TEST_F(OrvaneAppTextEntry, ALateAnswerOfAnEarlierOwnerLandsInNoPaste) {
         if (!c.givenUpFirst) {
             EXPECT_EQ(tooltipOverField(), c.note) << shoot("late-paste-changed");
         }
-        press({"Control_L", "v"});
-        ASSERT_TRUE(zrtest::eventually([&] { return next.requests() > 0; })) << "the second paste asked nothing";
+        ASSERT_TRUE(pasteAskedOf(next));
         slow.release();
         ASSERT_TRUE(zrtest::eventually([&] { return slow.releasedAnswers() > 0; }));
         next.release();
@@ -347,14 +357,17 @@ TEST_F(OrvaneAppTextEntry, ALateAnswerOfAnEarlierOwnerLandsInNoPaste) {
 // owner in their turn.
 TEST_F(OrvaneAppTextEntry, APasteAsksTheOwnerOfItsMomentNotBehindASilentOne) {
     ASSERT_TRUE(openSaveDialog());
-    press({"Control_L", "a"});
-    type("ab");
-    ASSERT_EQ(waitForText("ab"), "ab");
+    ASSERT_TRUE(fieldHolding("ab"));
     detached::test::SelectionSource silent(detached::test::XServer::shared().display(), "CLIPBOARD",
                                            detached::test::Answer::Never, "never sent");
-    press({"Control_L", "v"});
-    press({"Control_L", "v"});
-    ASSERT_TRUE(zrtest::eventually([&] { return silent.requests() > 0; })) << "the program asked nothing";
+    ASSERT_TRUE(pasteAskedOf(silent));
+    press({"Control_L", "v"});  // waits behind the first
+    // The clipboard changes hands after both keys by the server's clock,
+    // which counts milliseconds.
+    Display* clock = XOpenDisplay(detached::test::XServer::shared().display());
+    ASSERT_NE(clock, nullptr);
+    detached::test::serverTimeAfter(clock, detached::test::serverTime(clock));
+    XCloseDisplay(clock);
     // Not xclip: asking who holds the clipboard would ask the silent owner.
     detached::test::SelectionSource fresh(detached::test::XServer::shared().display(), "CLIPBOARD",
                                           detached::test::Answer::AtOnce, "fresh");

@@ -16,8 +16,10 @@
 #include "detached/linux/clipboard.h"
 #include "detached/linux/clipboard_data.h"
 #include "detached/linux/context.h"
+#include "event_pump.h"
 #include "main_loop_thread.h"
 #include "selection_source.h"
+#include "x_property.h"
 #include "x_server.h"
 
 #include <X11/Xatom.h>
@@ -305,27 +307,10 @@ protected:
         if (display)
             XCloseDisplay(display);
     }
-    // The server's time now, as a key pressed now would carry it.
-    Time serverNow() {
-        const Window window = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 1, 1, 0, 0, 0);
-        XSelectInput(display, window, PropertyChangeMask);
-        const Atom clock = XInternAtom(display, "ZR_TEST_CLOCK", False);
-        XChangeProperty(display, window, clock, XA_INTEGER, 32, PropModeAppend, nullptr, 0);
-        XEvent event;
-        XWindowEvent(display, window, PropertyChangeMask, &event);
-        XDestroyWindow(display, window);
-        return event.xproperty.time;
-    }
     // A key press of now, once the server's clock has moved past the last.
     void pressKey() {
-        const Time last = serverNow();
-        Time now = last;
-        while (now == last) {
-            ::poll(nullptr, 0, 1);
-            now = serverNow();
-        }
-        clipboard.noteUserTime(now);
-        keyTime = now;
+        keyTime = test::serverTimeAfter(display, test::serverTime(display));
+        clipboard.noteUserTime(keyTime);
     }
     // Asks for the text; its answer goes to `pasted` in the order answered.
     void paste() {
@@ -335,22 +320,10 @@ protected:
         });
     }
     template <typename Condition> bool pumpUntil(Condition done) {
-        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-        pollfd connection{ConnectionNumber(display), POLLIN, 0};
-        for (;;) {
-            XSync(display, False);
-            while (XPending(display) > 0) {
-                XEvent event;
-                XNextEvent(display, &event);
-                clipboard.handleEvent(event);
-            }
+        return test::pumpEventsUntil(display, [&](XEvent& event) { clipboard.handleEvent(event); }, [&] {
             clipboard.expireReads(std::chrono::steady_clock::now());
-            if (done())
-                return true;
-            if (std::chrono::steady_clock::now() > giveUp)
-                return false;
-            ::poll(&connection, 1, 10);
-        }
+            return done();
+        });
     }
 
     Display* display = nullptr;
@@ -381,6 +354,40 @@ TEST_F(ClipboardPastes, APasteAsksTheOwnerOfItsMoment) {
     const std::string changed = describe(SelectionReadStatus::OwnerChanged);
     EXPECT_EQ(pasted, (std::vector<std::string>{"0 " + changed + " ", "1 " + changed + " ", "2 whole fresh"}));
     EXPECT_EQ(silent->requests(), 1) << "the second paste was not asked of the owner that lost the clipboard";
+}
+
+// A paste of a key pressed before the clipboard changed hands whose read
+// comes only after the change (the program was busy) ends with the change
+// too, instead of bringing the new owner's text.
+TEST_F(ClipboardPastes, APasteOfAKeyBeforeTheChangeEndsWithItHoweverLateItIsMade) {
+    test::SelectionSource silent(test::XServer::shared().display(), "CLIPBOARD", test::Answer::Never, "never sent");
+    pressKey();
+    paste();
+    ASSERT_TRUE(pumpUntil([&] { return silent.requests() == 1; }));
+    const Time before = keyTime;
+    pressKey();  // the clock moves on past the key
+    test::SelectionSource fresh(test::XServer::shared().display(), "CLIPBOARD", test::Answer::AtOnce, "fresh");
+    ASSERT_TRUE(pumpUntil([&] { return pasted.size() == 1; }));
+    clipboard.noteUserTime(before);
+    paste();
+    pressKey();
+    paste();
+    ASSERT_TRUE(pumpUntil([&] { return pasted.size() == 3; })) << testing::PrintToString(pasted);
+    const std::string changed = describe(SelectionReadStatus::OwnerChanged);
+    EXPECT_EQ(pasted, (std::vector<std::string>{"0 " + changed + " ", "1 " + changed + " ", "2 whole fresh"}));
+    EXPECT_EQ(fresh.requests(), 1);
+
+    // The same with no read under way as the clipboard changes hands.
+    pressKey();
+    const Time beforeThird = keyTime;
+    pressKey();
+    test::SelectionSource third(test::XServer::shared().display(), "CLIPBOARD", test::Answer::AtOnce, "third");
+    ASSERT_TRUE(pumpUntil([] { return true; }));
+    clipboard.noteUserTime(beforeThird);
+    paste();
+    ASSERT_TRUE(pumpUntil([&] { return pasted.size() == 4; }));
+    EXPECT_EQ(pasted.back(), "3 " + changed + " ");
+    EXPECT_EQ(third.requests(), 0);
 }
 
 // The first owner answers only after its paste was given up by its idle

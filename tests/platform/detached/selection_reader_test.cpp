@@ -8,7 +8,9 @@
 #include <string>
 
 #include "detached/linux/selection_reader.h"
+#include "event_pump.h"
 #include "selection_source.h"
+#include "x_property.h"
 #include "x_server.h"
 
 // After the test framework and the key names, which X.h's None would clash with.
@@ -197,24 +199,8 @@ protected:
                      [&](SelectionData& data) { result = std::move(data); });
     }
     Atom atom(const char* name) { return XInternAtom(display, name, False); }
-    // Handles what the server has for us, until `done` (false if it never
-    // comes: a bound only a fault reaches).
     template <typename Condition> bool pumpUntil(Condition done) {
-        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-        pollfd connection{ConnectionNumber(display), POLLIN, 0};
-        for (;;) {
-            XSync(display, False);
-            while (XPending(display) > 0) {
-                XEvent event;
-                XNextEvent(display, &event);
-                reader.handleEvent(event);
-            }
-            if (done())
-                return true;
-            if (std::chrono::steady_clock::now() > giveUp)
-                return false;
-            ::poll(&connection, 1, 10);
-        }
+        return test::pumpEventsUntil(display, [&](XEvent& event) { reader.handleEvent(event); }, done);
     }
 
     Window window = 0;
@@ -251,15 +237,9 @@ TEST_F(SelectionReads, ALateAnswerIsNotTakenForTheNextRead) {
     const Atom third = reader.property();
     EXPECT_TRUE(third == firstProperty || third == secondProperty) << "a third property was made";
     reader.cancel();
-    Atom type = 0;
-    int format = 0;
-    unsigned long count = 0, after = 0;
-    unsigned char* value = nullptr;
-    XGetWindowProperty(display, window, firstProperty, 0, 16, False, AnyPropertyType, &type, &format, &count,
-                       &after, &value);
-    if (value)
-        XFree(value);
-    EXPECT_EQ(type, Atom(0)) << "the late answer is left on the window";
+    char* name = XGetAtomName(display, firstProperty);
+    EXPECT_EQ(test::readProperty(display, window, name), "") << "the late answer is left on the window";
+    XFree(name);
 }
 
 // An owner that lost the selection gives nothing more to a read asked of

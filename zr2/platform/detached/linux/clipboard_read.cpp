@@ -37,6 +37,7 @@ bool Clipboard::prepareReads() {
     if (reader.window() != window) {
         XInternAtoms(display, const_cast<char**>(kReadAtomNames), kReadAtomCount, False, readAtoms);
         reader.init(display, window, "ZR_CLIPBOARD_DATA");
+        reader.watch(readAtoms[kClipboard]);
     }
     return true;
 }

@@ -25,10 +25,12 @@ constexpr unsigned long kOwnerMask =
 } // namespace
 
 void SelectionReader::init(Display* openDisplay, unsigned long window, const char* propertyPrefix) {
-    if (display != openDisplay || prefix != propertyPrefix) {
+    if (display != openDisplay || prefix != propertyPrefix || requestor != window) {
         made.clear();
         spare.clear();
         unanswered.clear();
+        watched.clear();
+        changes.clear();
     }
     display = openDisplay;
     requestor = window;
@@ -37,6 +39,34 @@ void SelectionReader::init(Display* openDisplay, unsigned long window, const cha
     int errorBase = 0;
     if (!XFixesQueryExtension(display, &fixesEventBase, &errorBase))
         fixesEventBase = -1;
+}
+
+void SelectionReader::watch(unsigned long selectionAtom) {
+    if (isWatched(selectionAtom) || fixesEventBase < 0 || !requestor)
+        return;
+    watched.push_back(selectionAtom);
+    XFixesSelectSelectionInput(display, requestor, selectionAtom, XFixesSetSelectionOwnerNotifyMask);
+}
+
+bool SelectionReader::isWatched(unsigned long selectionAtom) const {
+    return std::find(watched.begin(), watched.end(), selectionAtom) != watched.end();
+}
+
+const SelectionReader::Change* SelectionReader::lastChange(unsigned long selectionAtom) const {
+    for (const Change& change : changes)
+        if (change.selection == selectionAtom)
+            return &change;
+    return nullptr;
+}
+
+void SelectionReader::noteChange(unsigned long selectionAtom, unsigned long time) {
+    for (Change& change : changes)
+        if (change.selection == selectionAtom) {
+            if (serverTimeLater(time, change.time))
+                change.time = time;
+            return;
+        }
+    changes.push_back({selectionAtom, time});
 }
 
 bool SelectionReader::isOurs(unsigned long atom) const {
@@ -67,6 +97,13 @@ void SelectionReader::start(unsigned long selectionAtom, unsigned long targetAto
     maxBytes = byteBound;
     if (!display || !requestor || XGetSelectionOwner(display, selection) == 0) {
         end(SelectionReadStatus::Refused);
+        return;
+    }
+    // The owner of the asking time is gone already.
+    const Change* change = lastChange(selection);
+    if (time != 0 && change && serverTimeLater(change->time, time)) {
+        changedAt = change->time;
+        end(SelectionReadStatus::OwnerChanged);
         return;
     }
     current = takeProperty();
@@ -166,13 +203,18 @@ bool SelectionReader::ownerNotice(const XEvent& event) {
     const auto& notice = reinterpret_cast<const XFixesSelectionNotifyEvent&>(event);
     if (notice.window != requestor)
         return false;
-    // A notice of a change the server made before it took the request
-    // speaks of the owner that was asked, or of none yet.
-    if (stage == Stage::Idle || notice.selection != selection || long(notice.serial - askedSerial) < 0)
+    if (notice.subtype == XFixesSetSelectionOwnerNotify)
+        noteChange(notice.selection, notice.selection_timestamp);
+    if (stage == Stage::Idle || notice.selection != selection)
         return true;
+    // A read asked as of no time in particular hears only of changes made
+    // after the server took its request; one asked as of a time, of every
+    // change after that time.
+    const bool afterRequest = long(notice.serial - askedSerial) >= 0;
     if (notice.subtype != XFixesSetSelectionOwnerNotify) {
-        end(SelectionReadStatus::OwnerGone);
-    } else if (askedAt == 0 || serverTimeLater(notice.selection_timestamp, askedAt)) {
+        if (afterRequest)
+            end(SelectionReadStatus::OwnerGone);
+    } else if (askedAt == 0 ? afterRequest : serverTimeLater(notice.selection_timestamp, askedAt)) {
         // What the selection held at the asking time is no longer to be had.
         changedAt = notice.selection_timestamp;
         end(SelectionReadStatus::OwnerChanged);
@@ -271,8 +313,10 @@ bool SelectionReader::readProperty(IncrReceiver& into, unsigned long& type, int&
 }
 
 void SelectionReader::watchOwner(bool on) {
-    if (fixesEventBase >= 0)
-        XFixesSelectSelectionInput(display, requestor, selection, on ? kOwnerMask : 0);
+    if (fixesEventBase < 0)
+        return;
+    const unsigned long between = isWatched(selection) ? XFixesSetSelectionOwnerNotifyMask : 0;
+    XFixesSelectSelectionInput(display, requestor, selection, on ? kOwnerMask : between);
 }
 
 void SelectionReader::end(SelectionReadStatus status) {

@@ -61,6 +61,9 @@ public:
     void init(_XDisplay* display, unsigned long window, const char* prefix);
     void setIdleTimeout(std::chrono::milliseconds timeout) { idleTimeout = timeout; }
     void setWholeTimeout(std::chrono::milliseconds timeout) { wholeTimeout = timeout; }
+    // Follows the changes of owner of `selection` between reads too, so
+    // that a read asked as of a time before the last change ends at once.
+    void watch(unsigned long selection);
 
     // Asks the owner of `selection` for `target` as of the server time
     // `time`, that of the event the read is for; a read in progress ends
@@ -95,7 +98,16 @@ private:
         unsigned long property;
     };
 
+    // The last change of owner of a selection heard of.
+    struct Change {
+        unsigned long selection;
+        unsigned long time;
+    };
+
     bool isOurs(unsigned long atom) const;
+    bool isWatched(unsigned long selection) const;
+    const Change* lastChange(unsigned long selection) const;
+    void noteChange(unsigned long selection, unsigned long time);
     unsigned long takeProperty();
     void lateAnswer(const _XEvent& event);
     bool isAnswer(const _XEvent& event) const;
@@ -115,6 +127,8 @@ private:
     std::vector<unsigned long> made;   // every property of ours, in the order made
     std::vector<unsigned long> spare;  // those free for the next read
     std::vector<Unanswered> unanswered;
+    std::vector<unsigned long> watched;
+    std::vector<Change> changes;
     unsigned long incr = 0;
     int fixesEventBase = -1;
     std::chrono::milliseconds idleTimeout = kIdleTimeout;
