@@ -23,6 +23,7 @@ struct StopPoint {
 inline const char* nameOf(MoveStep step) {
     switch (step) {
     case MoveStep::Noted: return "noted";
+    case MoveStep::Made: return "made";
     case MoveStep::Claimed: return "claimed";
     case MoveStep::EntryMoved: return "entry moved";
     case MoveStep::Moved: return "moved";

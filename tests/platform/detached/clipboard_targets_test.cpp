@@ -3,7 +3,10 @@
 #include <poll.h>
 #include <stdlib.h>
 
+#include <clocale>
+
 #include <algorithm>
+#include <chrono>
 #include <fstream>
 #include <map>
 #include <memory>
@@ -30,7 +33,8 @@ namespace {
 
 using Answers = std::map<std::string, std::optional<std::string>>;
 
-const char* const kTextTargets[] = {"UTF8_STRING", "text/plain;charset=utf-8", "STRING", "TEXT", "text/plain"};
+const char* const kTextTargets[] = {"UTF8_STRING", "text/plain;charset=utf-8", "STRING", "TEXT", "COMPOUND_TEXT",
+                                    "text/plain"};
 
 // A requester of its own on the test's server.
 class Requester {
@@ -71,6 +75,24 @@ public:
             result.push_back(answered[i + 1] == 0 ? name(answered[i]) + " refused"
                                                   : name(answered[i]) + "=" + readBytes(answered[i + 1]));
         return result;
+    }
+
+    // The type the clipboard's answer for the target is written with,
+    // "refused" when none comes.
+    std::string typeOf(const char* target) {
+        const Atom property = atom("ZR_TEST_TYPED");
+        XConvertSelection(display, atom("CLIPBOARD"), atom(target), property, window, CurrentTime);
+        XEvent event;
+        if (!waitFor(SelectionNotify, event) || event.xselection.property != property) return "refused";
+        Atom type = 0;
+        int format = 0;
+        unsigned long count = 0, after = 0;
+        unsigned char* value = nullptr;
+        XGetWindowProperty(display, window, property, 0, 0, True, AnyPropertyType, &type, &format, &count, &after,
+                           &value);
+        if (value != nullptr) XFree(value);
+        XDeleteProperty(display, window, property);
+        return name(type);
     }
 
     // The clipboard's TIMESTAMP: the INTEGER it names, nothing when refused.
@@ -128,11 +150,15 @@ protected:
         char folderTemplate[] = "/tmp/zr-clipboard-targets-XXXXXX";
         ASSERT_NE(mkdtemp(folderTemplate), nullptr);
         folder = folderTemplate;
+        // The program's characters are UTF-8, as they are in GTK's entry
+        // (compound text is written in the locale's terms).
+        std::setlocale(LC_CTYPE, "C.UTF-8");
         mainLoop = std::make_unique<test::MainLoopThread>();
     }
     void TearDown() override {
         gtk.reset();
         mainLoop.reset();
+        std::setlocale(LC_CTYPE, "C");
         std::system(("rm -rf " + folder).c_str());
     }
 
@@ -147,7 +173,8 @@ protected:
         const std::string path = folder + "/entry";
         std::ofstream(path, std::ios::binary) << text;
         const Window before = requester.owner();
-        gtk = std::make_unique<test::ChildProcess>(std::vector<std::string>{GTK_ENTRY_COPY, path});
+        gtk = std::make_unique<test::ChildProcess>(
+            std::vector<std::string>{"env", "LC_ALL=C.UTF-8", GTK_ENTRY_COPY, path});
         ASSERT_TRUE(gtk->isRunning());
         // GTK takes the clipboard once it has started; a failed start alone
         // makes this wait long.
@@ -183,41 +210,43 @@ std::string latin1(std::initializer_list<unsigned char> bytes) {
     return std::string(bytes.begin(), bytes.end());
 }
 
-// Each text target as a GTK 3 entry answers it: text/plain in ASCII with
-// escapes for the rest and both text/plain targets with CR LF line breaks,
-// as GTK writes them; STRING and TEXT in Latin-1 where the text fits.
-// Beyond Latin-1 ours refuses STRING and TEXT, where GTK writes escapes in
-// their place.
+// Each text target as a GTK 3 entry answers it, with the same type: text/
+// plain in ASCII with escapes for the rest and both text/plain targets with
+// CR LF line breaks; STRING in Latin-1 with escapes for the rest, and
+// COMPOUND_TEXT and TEXT in compound text, these three with LF line breaks
+// and no other control characters than tab. We name the targets GTK names.
 TEST_F(ClipboardTargetsConcurrent, EachTextTargetIsAnsweredAsAGtkEntryAnswersIt) {
     struct Case {
         const char* name;
         std::string text;
-        bool latin1Fits;
-        bool ascii;
     };
     const Case cases[] = {
-        {"ASCII", "plain words, 42", true, true},
-        {"Latin-1", "Gr\xC3\xBC\xC3\x9F" "e, caf\xC3\xA9", true, false},
-        {"beyond Latin-1", "snow \xE2\x98\x83 and keys \xF0\x9F\x8E\xB9", false, false},
-        {"line breaks of each kind", "one\ntwo\r\nthree\rfour\n", true, true},
-        {"line breaks beside Latin-1", "caf\xC3\xA9\nna\xC3\xAFve\r", true, false},
-        {"line breaks beyond Latin-1", "\xE2\x98\x83\r\n\xE2\x98\x83", false, false},
+        {"ASCII", "plain words, 42"},
+        {"Latin-1", "Gr\xC3\xBC\xC3\x9F" "e, caf\xC3\xA9"},
+        {"beyond Latin-1", "snow \xE2\x98\x83 and keys \xF0\x9F\x8E\xB9"},
+        {"Japanese", "\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E and \xE2\x82\xAC"},
+        {"line breaks of each kind", "one\ntwo\r\nthree\rfour\n"},
+        {"line breaks beside Latin-1", "caf\xC3\xA9\nna\xC3\xAFve\r"},
+        {"line breaks beyond Latin-1", "\xE2\x98\x83\r\n\xE2\x98\x83"},
+        {"control characters", "tab\tbell\x07 del\x7F and \xC2\x85 end"},
     };
+    const char* const typedTargets[] = {"STRING", "TEXT", "COMPOUND_TEXT"};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         gtkText(c.text);
         const Answers theirs = readTargets();
         const std::vector<std::string> theirTargets = targetList();
+        std::map<std::string, std::string> theirTypes;
+        for (const char* target : typedTargets) theirTypes[target] = requester.typeOf(target);
         gtk.reset();
         ourText(c.text);
         const Answers ours = readTargets();
         EXPECT_EQ(ours.at("UTF8_STRING"), std::optional<std::string>(c.text));
-        for (const char* target : {"UTF8_STRING", "text/plain;charset=utf-8", "text/plain"})
+        for (const char* target : kTextTargets) {
+            EXPECT_TRUE(ours.at(target).has_value()) << target << " is answered";
             EXPECT_EQ(ours.at(target), theirs.at(target)) << target;
-        for (const char* target : {"STRING", "TEXT"}) {
-            const std::optional<std::string> expected = c.latin1Fits ? theirs.at(target) : std::nullopt;
-            EXPECT_EQ(ours.at(target), expected) << target << (c.latin1Fits ? "" : " is refused");
         }
+        for (const char* target : typedTargets) EXPECT_EQ(requester.typeOf(target), theirTypes[target]) << target;
         ASSERT_TRUE(ours.at("text/plain").has_value());
         EXPECT_TRUE(std::all_of(ours.at("text/plain")->begin(), ours.at("text/plain")->end(),
                                 [](char ch) { return static_cast<unsigned char>(ch) < 0x80; }))
@@ -225,12 +254,63 @@ TEST_F(ClipboardTargetsConcurrent, EachTextTargetIsAnsweredAsAGtkEntryAnswersIt)
         if (std::string(c.name) == "Latin-1") {
             EXPECT_EQ(ours.at("STRING"), latin1({'G', 'r', 0xFC, 0xDF, 'e', ',', ' ', 'c', 'a', 'f', 0xE9}));
         }
-        // Every target we name is one GTK names too, ICCCM's among them.
-        const std::vector<std::string> ourTargets = targetList();
+        if (std::string(c.name) == "beyond Latin-1") {
+            EXPECT_EQ(ours.at("STRING"), "snow \\u2603 and keys \\U0001f3b9");
+        }
+        // We name the targets GTK names, ICCCM's among them, but for the
+        // clipboard manager's, which we do not serve.
+        std::vector<std::string> ourTargets = targetList();
         for (const char* required : {"TARGETS", "TIMESTAMP", "MULTIPLE"})
             EXPECT_TRUE(std::binary_search(ourTargets.begin(), ourTargets.end(), required)) << required;
-        for (const std::string& target : ourTargets)
-            EXPECT_TRUE(std::binary_search(theirTargets.begin(), theirTargets.end(), target)) << target;
+        std::vector<std::string> expected = theirTargets;
+        expected.erase(std::remove(expected.begin(), expected.end(), "SAVE_TARGETS"), expected.end());
+        EXPECT_EQ(ourTargets, expected);
+    }
+}
+
+// What a GTK 3 program pastes, `times` reads in a row in one program;
+// nothing for a read that got no text.
+std::vector<std::optional<std::string>> gtkPastes(int times) {
+    int status = -1;
+    const std::string output = test::ChildProcess::capture({GTK_CLIPBOARD_PASTE, std::to_string(times)}, &status,
+                                                           std::chrono::seconds(120));
+    std::vector<std::optional<std::string>> texts;
+    size_t at = 0;
+    while (status == 0 && at < output.size()) {
+        const size_t end = output.find('\n', at);
+        if (end == std::string::npos) break;
+        const long length = std::stol(output.substr(at, end - at));
+        at = end + 1;
+        texts.push_back(length < 0 ? std::nullopt : std::optional<std::string>(output.substr(at, size_t(length))));
+        at += size_t(std::max(length, 0L));
+    }
+    return texts;
+}
+
+// Copy and paste both ways between us and GTK 3 programs, with xclip
+// reading between them: small and large texts (the largest in many INCR
+// chunks), each read several times in a row.
+TEST_F(ClipboardTargetsConcurrent, TextTravelsBetweenGtkAndUsEitherWay) {
+    std::string large;
+    for (int i = 0; large.size() < (3u << 20); ++i)
+        large += "line " + std::to_string(i) + " caf\xC3\xA9 \xE2\x98\x83\n";
+    const std::string texts[] = {"small", "Gr\xC3\xBC\xC3\x9F" "e \xF0\x9F\x8E\xB9", std::string(300000, 'm'), large};
+    for (const std::string& text : texts) {
+        SCOPED_TRACE(text.size());
+        ourText(text);
+        const std::vector<std::optional<std::string>> pasted = gtkPastes(3);
+        ASSERT_EQ(pasted.size(), 3u);
+        for (const std::optional<std::string>& paste : pasted) EXPECT_TRUE(paste == text) << "GTK pastes ours";
+        EXPECT_TRUE(readTargets().at("UTF8_STRING") == text) << "xclip between";
+        EXPECT_TRUE(gtkPastes(1).front() == text) << "GTK again";
+    }
+    // A GTK entry holds at most 65,535 characters.
+    for (const std::string& text : {std::string("from gtk \xE2\x98\x83"), std::string(65000, 'g')}) {
+        SCOPED_TRACE(text.size());
+        gtkText(text);
+        EXPECT_EQ(clipboardGetText(), text) << "we paste GTK's";
+        EXPECT_EQ(clipboardGetText(), text) << "and again";
+        gtk.reset();
     }
 }
 

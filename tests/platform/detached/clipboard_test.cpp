@@ -17,6 +17,7 @@
 #include "detached/linux/clipboard_data.h"
 #include "detached/linux/context.h"
 #include "event_pump.h"
+#include "incr_reader.h"
 #include "main_loop_thread.h"
 #include "selection_source.h"
 #include "x_property.h"
@@ -90,6 +91,22 @@ protected:
         return test::ChildProcess::capture({"xclip", "-o", "-selection", "clipboard", "-t", type});
     }
 
+    // Whether every INCR transfer of ours ends within a bound only a broken
+    // loop reaches.
+    bool transfersEnd() {
+        Context* context = Context::current();
+        for (int i = 0; i < 2000; ++i) {
+            bool none = false;
+            context->mainQueue.sync([&] {
+                none = context->getClipboard().transferDeadline() == std::chrono::steady_clock::time_point::max();
+            });
+            if (none)
+                return true;
+            ::poll(nullptr, 0, 10);
+        }
+        return false;
+    }
+
     void setTextAndSettle(const std::string& text) {
         ASSERT_TRUE(clipboardSetText(text.c_str()));
         mainLoop->settle();
@@ -161,6 +178,86 @@ TEST_F(ClipboardConcurrent, TransferOfThousandsOfSmallChunksNeverStalls) {
         EXPECT_EQ(read.size(), text.size());
         EXPECT_TRUE(read == text);
     }
+}
+
+// Numbered lines, so that a piece read in the wrong place shows.
+std::string numberedText(size_t bytes, const char* word) {
+    std::string text;
+    for (int i = 0; text.size() < bytes; ++i)
+        text += std::string(word) + " " + std::to_string(i) + " \xE2\x98\x83\n";
+    text.resize(bytes);
+    return text;
+}
+
+// Each reader gets the whole text of its moment, whatever the readers
+// before it did: one took the first chunk and went away (a later reader's
+// window may have its id), one asked again on the same property halfway,
+// one stopped reading while the user copied something else.
+TEST_F(ClipboardConcurrent, EveryReaderGetsTheWholeTextWhateverReadersBeforeItDid) {
+    const std::string text = numberedText(400000, "first");
+    setTextAndSettle(text);
+    {
+        test::IncrReader quitter;
+        quitter.ask("UTF8_STRING");
+        ASSERT_FALSE(quitter.answer().has_value()) << "400,000 bytes go in chunks";
+        EXPECT_EQ(quitter.incrSize(), text.size());
+        EXPECT_FALSE(quitter.chunk(true).empty());
+    }
+    EXPECT_TRUE(transfersEnd()) << "the reader's window went, and its transfer with it";
+    EXPECT_TRUE(readWithXclip("UTF8_STRING") == text) << "xclip after a reader that went away";
+    {
+        test::IncrReader reader;
+        EXPECT_TRUE(reader.read() == text) << "the next reader";
+    }
+    EXPECT_TRUE(readWithXclip("UTF8_STRING") == text) << "xclip again";
+
+    test::IncrReader again;
+    again.ask("UTF8_STRING");
+    ASSERT_FALSE(again.answer().has_value());
+    EXPECT_FALSE(again.chunk(true).empty());
+    // The same window and property: the new answer starts over.
+    EXPECT_TRUE(again.read() == text) << "asked again halfway";
+
+    test::IncrReader stopped;
+    stopped.ask("UTF8_STRING");
+    ASSERT_FALSE(stopped.answer().has_value());
+    EXPECT_FALSE(stopped.chunk(true).empty());
+    const std::string next = numberedText(300000, "second");
+    setTextAndSettle(next);
+    // The reader selects property changes alone; the rest was ours.
+    EXPECT_EQ(again.allEventMasks(stopped.window()) & StructureNotifyMask, 0) << "the new copy ended the old transfer";
+    const std::string read = readWithXclip("UTF8_STRING");
+    EXPECT_EQ(read.size(), next.size());
+    EXPECT_TRUE(read == next) << "xclip after a new copy";
+    EXPECT_TRUE(stopped.read() == next) << "the reader that stopped, asking anew";
+}
+
+// A reader that stops asking for chunks is given up after the stall time;
+// what was selected on its window for the transfer is taken back.
+TEST_F(ClipboardConcurrent, AReaderThatStopsAskingIsGivenUp) {
+    const std::string text = numberedText(400000, "stall");
+    setTextAndSettle(text);
+    test::IncrReader stalled;
+    stalled.ask("UTF8_STRING");
+    ASSERT_FALSE(stalled.answer().has_value());
+    EXPECT_FALSE(stalled.chunk(true).empty());
+    test::IncrReader observer;
+    // The reader selects property changes alone; the rest is ours.
+    EXPECT_NE(observer.allEventMasks(stalled.window()) & StructureNotifyMask, 0) << "the transfer watches its reader";
+    Context* context = Context::current();
+    context->mainQueue.sync([context] { context->getClipboard().setTransferStallTimeout(1ms); });
+    bool givenUp = false;
+    // Bounded for a broken loop alone: the stall time is far shorter.
+    for (int i = 0; i < 2000 && !givenUp; ++i) {
+        givenUp = (observer.allEventMasks(stalled.window()) & StructureNotifyMask) == 0;
+        if (!givenUp)
+            ::poll(nullptr, 0, 10);
+    }
+    EXPECT_TRUE(givenUp) << "the stalled transfer ended";
+    context->mainQueue.sync([context] {
+        context->getClipboard().setTransferStallTimeout(OutgoingTransfers::kStallTimeout);
+    });
+    EXPECT_TRUE(stalled.read() == text) << "asking anew";
 }
 
 TEST_F(ClipboardConcurrent, PngImageGoesBothWays) {

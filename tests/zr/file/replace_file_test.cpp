@@ -5,13 +5,16 @@
 #include "support/file_size_limit.h"
 #include "support/scratch_file_system.h"
 #include "support/forged_notes.h"
+#include "support/scoped_tmpfs.h"
 #include "support/scoped_variable.h"
 #include "support/shared_folders.h"
 #include "support/stopped_rename.h"
+#include "support/syscall_kill.h"
 #include "support/user_process.h"
 #include "temp_dir.h"
 #include "zr/file/entry_identity.h"
 #include "zr/file/move_note.h"
+#include "zr/file/rename_records.h"
 #include "zr/file/replace_file.h"
 
 #include <gtest/gtest.h>
@@ -19,14 +22,18 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <map>
+#include <optional>
 #include <csignal>
 #include <fcntl.h>
 #include <grp.h>
+#include <sched.h>
+#include <sys/mount.h>
 #include <set>
 #include <string>
 #include <sys/file.h>
@@ -674,7 +681,9 @@ void checkCutRename(const CutRename& c) {
     ASSERT_NE(outcome, zr::test::StopOutcome::Failed);
     struct stat half;
     if (c.folder && ::lstat((shared + "/" + to).c_str(), &half) == 0) {
-        EXPECT_EQ(half.st_mode & 07777, bankMode) << "the new folder, before anyone looked";
+        // A stand-in of no permissions until its identity is recorded.
+        if (c.at.step == MoveStep::Made) EXPECT_EQ(half.st_mode & 0777, 0u) << "the stand-in folder";
+        else EXPECT_EQ(half.st_mode & 07777, bankMode) << "the new folder, before anyone looked";
     }
 
     if (c.otherUser && outcome == zr::test::StopOutcome::Killed) {
@@ -712,21 +721,28 @@ TEST(RenameWithoutReplacingCut, AKillAtAnyStepLeavesEveryEntryUnderOneNameOnceTh
     const bool standIns = protectedHardLinks();
     const CutRename cases[] = {
         {"a file, by a hard link", FileSystemKind::Fuse, false, false, {MoveStep::Noted, 1}, false},
+        // Made: the new name is there, its identity not yet in the record.
+        {"a file, by a hard link", FileSystemKind::Fuse, false, false, {MoveStep::Made, 1}, true},
         {"a file, by a hard link", FileSystemKind::Fuse, false, false, {MoveStep::Claimed, 1}, true},
         {"a file, by a hard link", FileSystemKind::Fuse, false, false, {MoveStep::Moved, 1}, true},
+        {"a file into another folder, by a hard link", FileSystemKind::Fuse, false, false, {MoveStep::Made, 1}, false, true},
         {"a file into another folder, by a hard link", FileSystemKind::Fuse, false, false, {MoveStep::Claimed, 1}, false, true},
         {"a file into another folder, by a hard link", FileSystemKind::Fuse, false, false, {MoveStep::Moved, 1}, true, true},
+        {"a file into another folder, by a stand-in", FileSystemKind::Fuse, false, true, {MoveStep::Made, 1}, false, true},
         {"a file into another folder, by a stand-in", FileSystemKind::Fuse, false, true, {MoveStep::Claimed, 1}, false, true},
         {"a file, by a stand-in", FileSystemKind::Fuse, false, true, {MoveStep::Noted, 1}, false},
         {"a file, by a stand-in", FileSystemKind::Fuse, false, true, {MoveStep::Noted, 2}, false},
+        {"a file, by a stand-in", FileSystemKind::Fuse, false, true, {MoveStep::Made, 1}, false},
         {"a file, by a stand-in", FileSystemKind::Fuse, false, true, {MoveStep::Claimed, 1}, false},
         {"a file, by a stand-in", FileSystemKind::Fuse, false, true, {MoveStep::Moved, 1}, true},
         {"a file, by a stand-in, not killed", FileSystemKind::Fuse, false, true, {MoveStep::Moved, 2}, true},
         {"a folder, onto a claim", FileSystemKind::Fuse, true, false, {MoveStep::Noted, 1}, false},
+        {"a folder, onto a claim", FileSystemKind::Fuse, true, false, {MoveStep::Made, 1}, false},
         {"a folder, onto a claim", FileSystemKind::Fuse, true, false, {MoveStep::Claimed, 1}, false},
         {"a folder, onto a claim", FileSystemKind::Fuse, true, false, {MoveStep::Moved, 1}, true},
         {"a folder, onto a claim, not killed", FileSystemKind::Fuse, true, false, {MoveStep::Moved, 2}, true},
         {"a folder, entry by entry", FileSystemKind::Overlay, true, false, {MoveStep::Noted, 1}, false},
+        {"a folder, entry by entry", FileSystemKind::Overlay, true, false, {MoveStep::Made, 1}, false},
         {"a folder, entry by entry", FileSystemKind::Overlay, true, false, {MoveStep::Claimed, 1}, false},
         {"a folder, entry by entry", FileSystemKind::Overlay, true, false, {MoveStep::EntryMoved, 1}, false},
         {"a folder, entry by entry", FileSystemKind::Overlay, true, false, {MoveStep::EntryMoved, 3}, false},
@@ -738,6 +754,108 @@ TEST(RenameWithoutReplacingCut, AKillAtAnyStepLeavesEveryEntryUnderOneNameOnceTh
     for (const CutRename& c : cases)
         if (standIns || !c.otherUser) checkCutRename(c);
     if (!standIns) GTEST_SKIP() << "fs.protected_hardlinks is off: the stand-in cases were left out";
+}
+
+// This user's records folder, as the program finds it now.
+std::string recordsFolder() {
+    return std::string(std::getenv("XDG_STATE_HOME")) + "/zr/renames";
+}
+
+std::vector<std::string> namesIn(const std::string& folder) {
+    std::vector<std::string> out;
+    std::error_code ignored;
+    for (const fs::directory_entry& entry : fs::directory_iterator(folder, ignored))
+        out.push_back(entry.path().filename().string());
+    return out;
+}
+
+// The same renames killed as they enter any call that changes something
+// (strace's fault injection, each call of each kind in turn, up to the run
+// that ends without a kill): after the next look the bank is exactly as
+// before the rename or exactly as after it, no note, stand-in, second link
+// or record left, and a second look finds nothing.
+struct EveryCallCase {
+    const char* what;
+    zr::test::FileSystemKind disk;
+    bool folder;
+    bool otherUser;
+    // A file that moves into the folder "Keys" beside it.
+    bool intoAnother = false;
+};
+
+constexpr const char* kChangingCalls[] = {"openat", "open",  "mkdir", "mkdirat",   "link",   "linkat",
+                                          "unlink", "unlinkat", "rename", "renameat", "renameat2", "write",
+                                          "fsync",  "chmod", "fchmodat", "rmdir"};
+
+// Killed at the nth call `call`: false once the rename ended first.
+bool checkKilledAtCall(const EveryCallCase& c, const char* call, int nth) {
+    SCOPED_TRACE(std::string(c.what) + ", killed entering " + call + " #" + std::to_string(nth));
+    CutBank bank(c.disk, c.folder, c.otherUser);
+    if (!bank.mounted() || !bank.fill()) {
+        ADD_FAILURE() << bank.why();
+        return false;
+    }
+    const std::string& shared = bank.shared();
+    const std::string from = bank.from();
+    const std::string to = c.folder ? "Soft Pads" : c.intoAnother ? "Keys/Warm.preset" : "Warm 2.preset";
+    const std::string noted = c.intoAnother ? shared + "/Keys" : shared;
+    const std::set<std::string> before = entriesUnder(shared);
+    std::set<std::string> after;
+    for (const std::string& name : before) after.insert(name.starts_with(from) ? to + name.substr(from.size()) : name);
+    const uid_t uid = c.otherUser ? zr::test::kOtherUser : 0;
+    const zr::test::StopOutcome outcome = zr::test::runKilledAtSystemCall(
+        [&] { zr::renameWithoutReplacing((shared + "/" + from).c_str(), (shared + "/" + to).c_str()); }, call, nth,
+        uid, zr::test::kSharedGroup);
+    EXPECT_NE(outcome, zr::test::StopOutcome::Failed) << "strace could not kill the rename";
+    if (outcome != zr::test::StopOutcome::Killed) {
+        EXPECT_EQ(entriesUnder(shared), after);
+        return false;
+    }
+    const std::vector<zr::CutMove> cut = settledAs(uid, noted);
+    const std::set<std::string> settled = entriesUnder(shared);
+    EXPECT_TRUE(settled == before || settled == after) << "a stand-in, a note or a second link is left";
+    EXPECT_EQ(bank.heldBy(settled == after ? to : from), bank.heldBefore());
+    for (const zr::CutMove& told : cut)
+        EXPECT_EQ(told.end, settled == after ? zr::CutMove::End::Whole : zr::CutMove::End::Undone);
+    if (!c.otherUser) {
+        EXPECT_TRUE(namesIn(recordsFolder()).empty()) << "a record is left";
+    }
+    EXPECT_TRUE(settledAs(uid, noted).empty()) << "put right twice";
+    return true;
+}
+
+TEST(RenameWithoutReplacingCut, AKillAtEveryCallLeavesTheStateBeforeOrAfterOnceTheFolderIsLookedAt) {
+    using zr::test::FileSystemKind;
+    std::string why;
+    if (!zr::test::enterPrivateMountNamespace(why)) GTEST_SKIP() << why;
+    const bool standIns = protectedHardLinks();
+    const EveryCallCase cases[] = {
+        {"a file, by a hard link", FileSystemKind::Fuse, false, false},
+        {"a file, by a stand-in", FileSystemKind::Fuse, false, true},
+        {"a file into another folder, by a hard link", FileSystemKind::Fuse, false, false, true},
+        {"a file into another folder, by a stand-in", FileSystemKind::Fuse, false, true, true},
+        {"a folder, onto a claim", FileSystemKind::Fuse, true, false},
+        {"a folder, entry by entry", FileSystemKind::Overlay, true, false},
+    };
+    {
+        CutBank probe(FileSystemKind::Fuse, false, false);
+        if (!probe.mounted()) GTEST_SKIP() << probe.why();
+    }
+    for (const EveryCallCase& c : cases) {
+        if (c.otherUser && !standIns) continue;
+        int kills = 0;
+        for (const char* call : kChangingCalls) {
+            // Bounded: a rename makes far fewer calls of one kind.
+            int nth = 1;
+            while (nth < 400 && checkKilledAtCall(c, call, nth) && !HasFailure()) ++nth;
+            if (HasFailure()) return;
+            kills += nth - 1;
+        }
+        // Each note, record, making and claim is written and synced.
+        EXPECT_GT(kills, 12) << c.what;
+        std::printf("%s: killed at %d calls\n", c.what, kills);
+    }
+    if (!standIns) GTEST_SKIP() << "fs.protected_hardlinks is off: the stand-in case was left out";
 }
 
 // Another program takes the new name after the rename found it free and
@@ -1022,6 +1140,218 @@ TEST(RenameWithoutReplacingCut, ALockAnotherUserHoldsOnTheNoteHoldsNothingOff) {
         EXPECT_EQ(entriesUnder(shared), (std::set<std::string>{"Keys", kept}));
         EXPECT_EQ(bank.heldBy(kept), "warm");
     }
+}
+
+std::string identityOfPath(const std::string& path) {
+    zr::EntryIdentity identity;
+    return zr::identityAt(AT_FDCWD, path.c_str(), identity) ? zr::identityText(identity) : "";
+}
+
+// A filled bank on FUSE (no birth times, no rename that promises not to
+// replace), and a preset rename in it killed once its claim is recorded:
+// the file under both names.
+class FuseBankCut : public testing::Test {
+protected:
+    void SetUp() override {
+        std::string why;
+        if (!zr::test::enterPrivateMountNamespace(why)) GTEST_SKIP() << why;
+        bank_.emplace(zr::test::FileSystemKind::Fuse, false, false);
+        if (!bank_->mounted()) GTEST_SKIP() << bank_->why();
+        ASSERT_TRUE(bank_->fill()) << bank_->why();
+    }
+    const std::string& shared() const { return bank_->shared(); }
+    static void killRenameAtClaim(const std::string& from, const std::string& to) {
+        const zr::test::StopOutcome outcome = zr::test::runUntilStopped(
+            [&] { zr::renameWithoutReplacing(from.c_str(), to.c_str()); }, {zr::MoveStep::Claimed, 1});
+        ASSERT_EQ(outcome, zr::test::StopOutcome::Killed);
+    }
+
+    std::optional<CutBank> bank_;
+};
+
+// A record acts only on the folder it was written for. On FUSE no birth
+// time tells a folder made anew from one that was removed, so a new folder
+// may come with the numbers of a removed one whose rename was cut short,
+// and entries of the numbers the record gives: here a preset under its
+// name and under a second link, as the cut rename had left its own. Only
+// the rename's note would show the folder is the one: without it the look
+// at the new folder touches nothing in it, says so, and the record goes.
+TEST_F(FuseBankCut, ARecordOfARemovedFolderLeavesAFolderWithItsNumbersAlone) {
+    const std::string& shared = this->shared();
+    killRenameAtClaim(shared + "/Warm.preset", shared + "/Warm 2.preset");
+    const std::vector<std::string> records = namesIn(recordsFolder());
+    ASSERT_EQ(records.size(), 1u);
+    const std::string oldFolder = identityOfPath(shared), oldFile = identityOfPath(shared + "/Warm.preset");
+    std::ifstream in(recordsFolder() + "/" + records[0]);
+    std::string text(std::istreambuf_iterator<char>(in), {});
+    in.close();
+
+    // The folder goes, with the note and the links in it; the new one is
+    // given its numbers, and its preset the preset's, as reuse would.
+    fs::remove_all(shared);
+    const std::string fresh = fs::path(shared).parent_path() / "Fresh";
+    ASSERT_EQ(::mkdir(fresh.c_str(), 0755), 0);
+    std::ofstream(fresh + "/Warm.preset") << "theirs";
+    ASSERT_EQ(::link((fresh + "/Warm.preset").c_str(), (fresh + "/Warm 2.preset").c_str()), 0);
+    const auto swap = [&](const std::string& from, const std::string& to) {
+        for (size_t at = 0; (at = text.find(from, at)) != std::string::npos; at += to.size()) text.replace(at, from.size(), to);
+    };
+    swap(oldFolder, identityOfPath(fresh));
+    swap(oldFile, identityOfPath(fresh + "/Warm.preset"));
+    zr::EntryIdentity numbers;
+    ASSERT_TRUE(zr::identityAt(AT_FDCWD, fresh.c_str(), numbers));
+    ASSERT_EQ(::unlink((recordsFolder() + "/" + records[0]).c_str()), 0);
+    const std::string renamed = zr::recordNamePrefix(numbers.device, numbers.inode) + "1-0-0-0.rename";
+    std::ofstream(recordsFolder() + "/" + renamed) << text;
+    ::chmod((recordsFolder() + "/" + renamed).c_str(), 0600);
+
+    const std::map<std::string, std::string> before = contentsUnder(fresh);
+    const std::vector<zr::CutMove> cut = zr::settleCutMoves(fresh);
+    ASSERT_EQ(cut.size(), 1u);
+    EXPECT_EQ(cut[0].end, zr::CutMove::End::Left);
+    EXPECT_EQ(contentsUnder(fresh), before);
+    EXPECT_TRUE(namesIn(recordsFolder()).empty()) << "the record of the removed folder is kept";
+}
+
+// A record stays while its folder does, for that folder's next look, and
+// goes at the next look at the records once the folder was removed (the
+// records of the other cut rename, whose folder is there, stay).
+TEST_F(FuseBankCut, RecordsOfFoldersThatWentGoAtTheNextLook) {
+    const std::string& shared = this->shared();
+    const std::string kept = shared + "/Keys", gone = shared + "/Gone";
+    ASSERT_EQ(::mkdir(gone.c_str(), 0755), 0);
+    for (const std::string& folder : {kept, gone}) {
+        std::ofstream(folder + "/Lead.preset") << "lead";
+        killRenameAtClaim(folder + "/Lead.preset", folder + "/Lead 2.preset");
+    }
+    zr::EntryIdentity keys;
+    ASSERT_TRUE(zr::identityAt(AT_FDCWD, kept.c_str(), keys));
+    EXPECT_EQ(zr::recordedFolders().size(), 2u);
+    fs::remove_all(gone);
+    EXPECT_EQ(zr::recordedFolders(), (std::vector<zr::FolderNumbers>{{keys.device, keys.inode}}));
+    ASSERT_EQ(namesIn(recordsFolder()).size(), 1u);
+    EXPECT_TRUE(namesIn(recordsFolder())[0].starts_with(zr::recordNamePrefix(keys.device, keys.inode)));
+    const std::vector<zr::CutMove> cut = zr::settleCutMoves(kept);
+    ASSERT_EQ(cut.size(), 1u);
+    EXPECT_EQ(cut[0].end, zr::CutMove::End::Whole);
+    EXPECT_EQ(entriesUnder(kept), (std::set<std::string>{"Lead 2.preset"}));
+}
+
+// A rename killed before it made its record leaves its note under the
+// pending name, and no record backs it: the next look removes it, and
+// nothing that is more than such a note: not another user's, not one a
+// running rename holds or whose record it holds, not a file of the user's
+// own given such a name, not a second link.
+TEST(RenameWithoutReplacingCut, ALeftoverNoteOfTheUsersOwnGoesAndNothingElse) {
+    TempDir dir;
+    const zr::test::ScopedVariable state("XDG_STATE_HOME", dir / "state"), runtime("XDG_RUNTIME_DIR", dir / "none");
+    const std::string bank = dir / "bank";
+    dir.write("bank/Warm.preset", "warm");
+    const std::string noteText = "zr move 3\nlink\nWarm 2.preset\nWarm.preset\n1 2\n";
+    struct Note {
+        const char* name;
+        std::string text;
+        bool goes;
+    };
+    const Note notes[] = {
+        {".Warm 2.preset.1f-0-abc-0.noting", "", true},
+        {".Warm 3.preset.1f-1-abc-0.noting", noteText, true},
+        {".Soft.1f-2-abc-0.noting", "", false},          // held by a running rename
+        {".Keys.1f-3-abc-0.noting", "", false},          // another user's
+        {".Pads.1f-4-abc-0.noting", "preset bytes", false}, // the user's own file
+        {".Lead.1f-5-abc-0.noting", "", false},          // its record is held
+        {".Bass.1f-6-abc-0.noting", "", false},          // a second link
+        {".Warm 4.preset.1f-7-abc-0.moving", noteText, false}, // under its own name
+    };
+    for (const Note& note : notes) dir.write("bank/" + std::string(note.name), note.text);
+    const int held = ::open((bank + "/" + notes[2].name).c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_EQ(::flock(held, LOCK_EX), 0);
+    const bool twoUsers = zr::test::canBecomeOtherUsers();
+    if (twoUsers) {
+        ASSERT_EQ(::chown((bank + "/" + notes[3].name).c_str(), zr::test::kOtherUser, zr::test::kSharedGroup), 0);
+    }
+    ASSERT_EQ(::link((bank + "/" + notes[6].name).c_str(), (bank + "/bass").c_str()), 0);
+    const zr::FolderHandle records = zr::recordFolderForWriting();
+    ASSERT_TRUE(records.isOpen());
+    zr::EntryIdentity folder;
+    ASSERT_TRUE(zr::identityAt(AT_FDCWD, bank.c_str(), folder));
+    const std::string record = recordsFolder() + "/" + zr::recordNamePrefix(folder.device, folder.inode) + "1f-5-abc-0.rename";
+    std::ofstream(record) << "zr rename 2\n";
+    const int recordHeld = ::open(record.c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_EQ(::flock(recordHeld, LOCK_EX), 0);
+
+    EXPECT_TRUE(zr::settleCutMoves(bank).empty());
+    std::set<std::string> expected{"Warm.preset", "bass"};
+    for (const Note& note : notes)
+        if (!note.goes) expected.insert(note.name);
+    EXPECT_EQ(entriesUnder(bank), expected);
+    EXPECT_EQ(dir.read("bank/Warm.preset"), "warm");
+    EXPECT_TRUE(fs::exists(record));
+    ::close(held);
+    ::close(recordHeld);
+    if (!twoUsers) GTEST_SKIP() << "not root: another user's note was not tried";
+}
+
+// The state folder's disk is full: the rename keeps its record in the
+// runtime folder, and one cut short there is put right by the next look.
+// Where the runtime folder is another user's too, the rename is refused,
+// nothing moves, and the words name each folder and why.
+TEST_F(FuseBankCut, ARecordTheStateFolderCannotTakeGoesToTheRuntimeFolder) {
+    const std::string& shared = this->shared();
+    TempDir dir;
+    zr::test::ScopedTmpfs full(dir / "full", "64k");
+    if (!full.mounted()) GTEST_SKIP() << "no tmpfs of the test's own";
+    fs::create_directories(full / "zr/renames");
+    ::chmod((full / "zr").c_str(), 0700);
+    ::chmod((full / "zr/renames").c_str(), 0700);
+    {
+        std::ofstream fill(full / "fill", std::ios::binary);
+        const std::string block(4096, 'x');
+        while (fill.write(block.data(), std::streamsize(block.size())) && fill.flush()) {
+        }
+    }
+    fs::create_directories(dir / "runtime");
+    ::chmod((dir / "runtime").c_str(), 0700);
+    const zr::test::ScopedVariable state("XDG_STATE_HOME", full.path()), runtime("XDG_RUNTIME_DIR", dir / "runtime");
+    const std::string from = shared + "/Warm.preset", to = shared + "/Warm 2.preset";
+
+    killRenameAtClaim(from, to);
+    EXPECT_TRUE(namesIn(full / "zr/renames").empty());
+    EXPECT_EQ(namesIn(dir / "runtime/zr-renames").size(), 1u);
+    const std::vector<zr::CutMove> cut = zr::settleCutMoves(shared);
+    ASSERT_EQ(cut.size(), 1u);
+    EXPECT_EQ(cut[0].end, zr::CutMove::End::Whole);
+    EXPECT_EQ(entriesUnder(shared), (std::set<std::string>{"Keys", "Warm 2.preset"}));
+    EXPECT_TRUE(namesIn(dir / "runtime/zr-renames").empty());
+
+    // Without a runtime folder, its stand-in under /tmp held by another
+    // user (in a /tmp of the child's own, the test's folders bound back).
+    if (!zr::test::canBecomeOtherUsers()) GTEST_SKIP() << "needs root, for another user's folder";
+    ::unsetenv("XDG_RUNTIME_DIR");
+    const std::string said = zr::test::runAsUser(0, 0, [&] {
+        // Through a folder of the child's own outside /tmp: a bind takes
+        // only mounts of the child's namespace.
+        const std::string keep[] = {dir.path(), fs::path(shared).parent_path().parent_path()};
+        const std::string runtimeStandIn = "/tmp/zr-runtime-" + std::to_string(::geteuid());
+        const auto bind = [](const std::string& from, const std::string& to) {
+            std::error_code ignored;
+            fs::create_directories(to, ignored);
+            return ::mount(from.c_str(), to.c_str(), nullptr, MS_BIND | MS_REC, nullptr) == 0;
+        };
+        if (::unshare(CLONE_NEWNS) != 0 || ::mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+            ::mount("tmpfs", "/mnt", "tmpfs", 0, "mode=0700") != 0 || !bind(keep[0], "/mnt/0") || !bind(keep[1], "/mnt/1") ||
+            ::mount("tmpfs", "/tmp", "tmpfs", 0, "mode=1777") != 0 || !bind("/mnt/0", keep[0]) || !bind("/mnt/1", keep[1]))
+            return std::string("no /tmp of its own");
+        if (::mkdir(runtimeStandIn.c_str(), 0700) != 0 ||
+            ::chown(runtimeStandIn.c_str(), zr::test::kOtherUser, zr::test::kSharedGroup) != 0)
+            return std::string("no folders bound back");
+        errno = 0;
+        const bool moved = zr::renameWithoutReplacing((shared + "/Warm 2.preset").c_str(), from.c_str());
+        return std::string(moved ? "moved" : std::strerror(errno)) + "\n" + zr::recordRefusal();
+    });
+    EXPECT_EQ(said, std::string(std::strerror(ENOSPC)) + "\nno folder could keep the rename's record: " + full.path() +
+                        "/zr/renames: " + std::strerror(ENOSPC) + "; /tmp/zr-runtime-0: another user's folder");
+    EXPECT_EQ(entriesUnder(shared), (std::set<std::string>{"Keys", "Warm 2.preset"}));
 }
 
 INSTANTIATE_TEST_SUITE_P(, RenameWithoutReplacingOn,

@@ -7,6 +7,7 @@
 // After the key names, which X.h's None would clash with.
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 #undef None
 
 namespace detached {
@@ -26,6 +27,21 @@ enum OwnerAtom { kTimestamp, kMultiple, kAtomPair, kInteger, kClock, kOwnerAtomC
 const char* const kOwnerAtomNames[kOwnerAtomCount] = {"TIMESTAMP", "MULTIPLE", "ATOM_PAIR", "INTEGER",
                                                       "ZR_CLIPBOARD_CLOCK"};
 
+// Text as Xlib writes it in compound text; nothing where a character has
+// no place there.
+std::optional<std::string> compoundTextOf(Display* display, std::string_view utf8) {
+    std::string terminated(utf8);
+    char* list[] = {terminated.data()};
+    XTextProperty property{};
+    const int status = Xutf8TextListToTextProperty(display, list, 1, XCompoundTextStyle, &property);
+    std::optional<std::string> text;
+    if (status == Success)
+        text.emplace(reinterpret_cast<const char*>(property.value), property.nitems);
+    if (status >= Success && property.value != nullptr)
+        XFree(property.value);
+    return text;
+}
+
 } // namespace
 
 void Clipboard::init(Display* x) {
@@ -36,20 +52,22 @@ void Clipboard::init(Display* x) {
     long maxRequestUnits = XExtendedMaxRequestSize(display);
     if (maxRequestUnits == 0)
         maxRequestUnits = XMaxRequestSize(display);
-    chunkBytes = std::min(kMaxChunkBytes, size_t(maxRequestUnits) * 4 / 2);
+    outgoing.init(display);
+    outgoing.setChunkBytes(std::min(kMaxChunkBytes, size_t(maxRequestUnits) * 4 / 2));
 }
 
 void Clipboard::setChunkLimit(size_t bytes) {
-    if (bytes > 0 && bytes < chunkBytes)
-        chunkBytes = bytes;
+    if (bytes > 0 && bytes < outgoing.chunk())
+        outgoing.setChunkBytes(bytes);
 }
 
 void Clipboard::release() {
     cancelReads();
+    if (display)
+        outgoing.endAll();
     if (display && window)
         XDestroyWindow(display, window);
     window = 0;
-    transfers.clear();
     data.reset();
     shareText(nullptr);
     offered.clear();
@@ -77,6 +95,8 @@ bool Clipboard::ownsSelection() const {
 void Clipboard::takeOwnership(Content kind, std::string bytes, const std::vector<ClipboardOffer>& offers) {
     if (!ensureWindow())
         return;
+    // Readers of what we held before get no more of it.
+    outgoing.endAll();
     content = kind;
     data = std::make_shared<const std::string>(std::move(bytes));
     offered.clear();
@@ -109,13 +129,20 @@ unsigned long Clipboard::serverTime() {
     return event.xproperty.time;
 }
 
+CompoundTextOf Clipboard::compoundText() const {
+    // Xlib converts in the locale's terms, and has none for some locales.
+    if (!XSupportsLocale())
+        return {};
+    return [x = display](std::string_view utf8) { return compoundTextOf(x, utf8); };
+}
+
 void Clipboard::setText(std::string text) {
-    const std::vector<ClipboardOffer> offers = textOffers(text);
+    const std::vector<ClipboardOffer> offers = textOffers(text, {}, compoundText());
     takeOwnership(Content::Text, std::move(text), offers);
 }
 
 void Clipboard::setFiles(std::string text, std::string uriList) {
-    const std::vector<ClipboardOffer> offers = textOffers(text, uriList);
+    const std::vector<ClipboardOffer> offers = textOffers(text, uriList, compoundText());
     takeOwnership(Content::Text, std::move(text), offers);
 }
 
@@ -144,13 +171,10 @@ bool Clipboard::handleEvent(const XEvent& event) {
         }
         return true;
     case PropertyNotify:
-        if (reader.handleEvent(event) || event.xproperty.window == window)
-            return true;
-        for (const Outgoing& transfer : transfers)
-            if (transfer.requestor == event.xproperty.window) {
-                continueTransfer(event);
-                return true;
-            }
+        return reader.handleEvent(event) || outgoing.handleEvent(event) || event.xproperty.window == window;
+    case DestroyNotify:
+        // Also the window's own code's to hear.
+        outgoing.handleEvent(event);
         return false;
     case SelectionNotify: return reader.handleEvent(event);
     default: return reader.handleEvent(event);
@@ -176,6 +200,8 @@ void Clipboard::answerRequest(const XEvent& event) {
 }
 
 bool Clipboard::sendData(Window requestor, Atom property, Atom target) {
+    // A new request for the property replaces the transfer still using it.
+    outgoing.end(requestor, property);
     if (target == atoms[kTargets])
         return sendTargets(requestor, property);
     if (target == ownerAtoms[kTimestamp]) {
@@ -188,10 +214,13 @@ bool Clipboard::sendData(Window requestor, Atom property, Atom target) {
         return sendMultiple(requestor, property);
     for (Offered& offer : offered)
         if (offer.target == target) {
-            if (!offer.bytes)
-                offer.bytes = std::make_shared<const std::string>(offer.make());
-            sendBytes(requestor, property, offer);
-            return true;
+            if (!offer.bytes) {
+                std::optional<std::string> made = offer.make();
+                if (!made)
+                    return false;
+                offer.bytes = std::make_shared<const std::string>(std::move(*made));
+            }
+            return sendBytes(requestor, property, offer);
         }
     return false;
 }
@@ -234,42 +263,13 @@ bool Clipboard::sendMultiple(Window requestor, Atom property) {
     return true;
 }
 
-void Clipboard::sendBytes(Window requestor, Atom property, const Offered& offer) {
+bool Clipboard::sendBytes(Window requestor, Atom property, const Offered& offer) {
     const std::string& bytes = *offer.bytes;
-    if (bytes.size() <= chunkBytes) {
-        XChangeProperty(display, requestor, property, offer.type, 8, PropModeReplace,
-                        reinterpret_cast<const unsigned char*>(bytes.data()), int(bytes.size()));
-        return;
-    }
-    // Too large for one request: announce the size and send chunks each
-    // time the requestor deletes the property.
-    XSelectInput(display, requestor, PropertyChangeMask);
-    long size = long(bytes.size());
-    XChangeProperty(display, requestor, property, atoms[kIncr], 32, PropModeReplace,
-                    reinterpret_cast<const unsigned char*>(&size), 1);
-    transfers.push_back({requestor, property, offer.type, offer.bytes, 0});
-}
-
-void Clipboard::continueTransfer(const XEvent& event) {
-    auto it = std::find_if(transfers.begin(), transfers.end(), [&](const Outgoing& transfer) {
-        return transfer.requestor == event.xproperty.window && transfer.property == event.xproperty.atom;
-    });
-    if (it == transfers.end() || event.xproperty.state != PropertyDelete)
-        return;
-    size_t size = std::min(chunkBytes, it->data->size() - it->offset);
-    XChangeProperty(display, it->requestor, it->property, it->type, 8, PropModeReplace,
-                    reinterpret_cast<const unsigned char*>(it->data->data() + it->offset), int(size));
-    it->offset += size;
-    // The empty chunk that ends the transfer has been written.
-    if (size == 0) {
-        Window requestor = it->requestor;
-        transfers.erase(it);
-        bool stillUsed = std::any_of(transfers.begin(), transfers.end(),
-                                     [&](const Outgoing& transfer) { return transfer.requestor == requestor; });
-        if (!stillUsed)
-            XSelectInput(display, requestor, NoEventMask);
-    }
-    XFlush(display);
+    if (bytes.size() > outgoing.chunk())
+        return outgoing.start(requestor, property, offer.type, offer.bytes);
+    XChangeProperty(display, requestor, property, offer.type, 8, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(bytes.data()), int(bytes.size()));
+    return true;
 }
 
 bool clipboardSetText(const char* text) {

@@ -6,11 +6,13 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "detached/linux/selection_reader.h"
 #include "detached/linux/clipboard_offer.h"
+#include "detached/linux/outgoing_transfers.h"
 
 struct _XDisplay;
 union _XEvent;
@@ -65,6 +67,9 @@ public:
     // Our INCR chunks no larger than this (zero changes nothing): tests
     // make transfers of many round trips with small data.
     void setChunkLimit(size_t bytes);
+    // How long an INCR reader may leave a chunk unread before its transfer
+    // ends (tests shorten it).
+    void setTransferStallTimeout(std::chrono::milliseconds timeout) { outgoing.setStallTimeout(timeout); }
 
     void setText(std::string text);
     // Files: the text names them for people, the URI list for programs.
@@ -82,20 +87,16 @@ public:
     std::shared_ptr<const std::string> ownText() const;
     void shareText(std::shared_ptr<const std::string> text);
     void expireReads(std::chrono::steady_clock::time_point now) { reader.expire(now); }
+    // When the earliest of our INCR transfers whose reader went silent is
+    // to be ended; expireTransfers ends those whose time passed.
+    std::chrono::steady_clock::time_point transferDeadline() const { return outgoing.deadline(); }
+    void expireTransfers(std::chrono::steady_clock::time_point now) { outgoing.expire(now); }
 
     // Selection requests, ownership loss and the steps of our INCR transfers;
     // false for every other event.
     bool handleEvent(const _XEvent& event);
 
 private:
-    // One of our INCR transfers in progress.
-    struct Outgoing {
-        unsigned long requestor;
-        unsigned long property;
-        unsigned long type;
-        std::shared_ptr<const std::string> data;
-        size_t offset;
-    };
     enum class Content { None, Text, Image };
 
     enum class ReadKind { Text, Targets, Image };
@@ -114,10 +115,11 @@ private:
         unsigned long target;
         unsigned long type;
         std::shared_ptr<const std::string> bytes;
-        std::function<std::string()> make;  // for bytes on the first request
+        std::function<std::optional<std::string>()> make;  // for bytes on the first request
     };
 
     bool ensureWindow();
+    CompoundTextOf compoundText() const;
     bool ownsSelection() const;
     void takeOwnership(Content kind, std::string bytes, const std::vector<ClipboardOffer>& offers);
     unsigned long serverTime();
@@ -125,8 +127,7 @@ private:
     bool sendData(unsigned long requestor, unsigned long property, unsigned long target);
     bool sendTargets(unsigned long requestor, unsigned long property);
     bool sendMultiple(unsigned long requestor, unsigned long property);
-    void sendBytes(unsigned long requestor, unsigned long property, const Offered& offer);
-    void continueTransfer(const _XEvent& event);
+    bool sendBytes(unsigned long requestor, unsigned long property, const Offered& offer);
     bool prepareReads();
     void cancelReads();
     void enqueue(Read read);
@@ -148,8 +149,7 @@ private:
     unsigned long ownedSince = 0;
     // TIMESTAMP, MULTIPLE, ATOM_PAIR, INTEGER and our clock property.
     unsigned long ownerAtoms[5] = {};
-    std::vector<Outgoing> transfers;
-    size_t chunkBytes = 0;
+    OutgoingTransfers outgoing;
     size_t readLimitBytes = kReadLimitBytes;
     SelectionReader reader;
     unsigned long readAtoms[6] = {};

@@ -14,6 +14,14 @@ bool isAscii(std::string_view text) {
     return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
 }
 
+// Control characters in ASCII text but tab and LF.
+bool hasAsciiControls(std::string_view text) {
+    return std::any_of(text.begin(), text.end(), [](char c) {
+        const auto byte = static_cast<unsigned char>(c);
+        return (byte < 0x20 && c != '\t' && c != '\n') || byte == 0x7F;
+    });
+}
+
 // Decodes one character, stepping over a byte that starts none.
 unsigned nextCodePoint(const char*& p, const char* end) {
     const unsigned codePoint = qk::utf8::decode(p, end);
@@ -39,19 +47,27 @@ template <typename Take> bool eachCodePoint(std::string_view text, Take take) {
     return true;
 }
 
-} // namespace
-
-std::optional<std::string> latin1OfUtf8(std::string_view utf8) {
-    std::string latin1;
-    latin1.reserve(utf8.size());
-    const bool fits = eachCodePoint(utf8, [&](unsigned codePoint) {
-        latin1 += char(codePoint);
-        return codePoint <= 0xFF;
+// Valid UTF-8 with every character above `limit` as \uXXXX, or \UXXXXXXXX
+// beyond U+FFFF, in lower-case hex, and the others as single bytes.
+std::string escapedAbove(std::string_view utf8, unsigned limit) {
+    static constexpr char kHex[] = "0123456789abcdef";
+    std::string out;
+    out.reserve(utf8.size());
+    eachCodePoint(utf8, [&](unsigned codePoint) {
+        if (codePoint <= limit) {
+            out += char(codePoint);
+            return true;
+        }
+        const int digits = codePoint > 0xFFFF ? 8 : 4;
+        out += digits == 8 ? "\\U" : "\\u";
+        for (int shift = (digits - 1) * 4; shift >= 0; shift -= 4)
+            out += kHex[(codePoint >> shift) & 0xF];
+        return true;
     });
-    if (!fits)
-        return std::nullopt;
-    return latin1;
+    return out;
 }
+
+} // namespace
 
 std::string validUtf8Of(std::string_view bytes) {
     std::string text;
@@ -88,42 +104,56 @@ std::string withLineEnds(std::string_view text, std::string_view end) {
 }
 
 std::string asciiWithEscapes(std::string_view utf8) {
-    static constexpr char kHex[] = "0123456789abcdef";
+    return escapedAbove(utf8, 0x7F);
+}
+
+std::string latin1WithEscapes(std::string_view utf8) {
+    return escapedAbove(utf8, 0xFF);
+}
+
+std::string withoutControls(std::string_view utf8) {
     std::string out;
     out.reserve(utf8.size());
-    eachCodePoint(utf8, [&](unsigned codePoint) {
-        if (codePoint < 0x80) {
-            out += char(codePoint);
-            return true;
-        }
-        const int digits = codePoint > 0xFFFF ? 8 : 4;
-        out += digits == 8 ? "\\U" : "\\u";
-        for (int shift = (digits - 1) * 4; shift >= 0; shift -= 4)
-            out += kHex[(codePoint >> shift) & 0xF];
-        return true;
-    });
+    const char* p = utf8.data();
+    const char* end = p + utf8.size();
+    while (p < end) {
+        const char* at = p;
+        const unsigned codePoint = nextCodePoint(p, end);
+        const bool control = (codePoint < 0x20 && codePoint != '\t' && codePoint != '\n') ||
+                             (codePoint >= 0x7F && codePoint < 0xA0);
+        if (!control)
+            out.append(at, size_t(p - at));
+    }
     return out;
 }
 
-std::vector<ClipboardOffer> textOffers(std::string_view text, std::string_view uriList) {
+std::vector<ClipboardOffer> textOffers(std::string_view text, std::string_view uriList,
+                                       const CompoundTextOf& compound) {
     auto utf8 = std::make_shared<const std::string>(validUtf8Of(text));
     const bool oneLine = utf8->find_first_of("\r\n") == std::string::npos;
     const bool ascii = isAscii(*utf8);
+    // STRING and compound text allow no CR nor other control characters.
+    auto plain = [utf8] { return withoutControls(withLineEnds(*utf8, "\n")); };
+    // Without line breaks, and for text/plain and STRING in ASCII (STRING
+    // also without control characters), these are the same bytes as
+    // UTF8_STRING's.
+    const bool plainAscii = oneLine && ascii && !hasAsciiControls(*utf8);
+    ClipboardOffer string{"STRING", "STRING", plainAscii ? utf8 : nullptr,
+                          [plain] { return latin1WithEscapes(plain()); }};
     std::vector<ClipboardOffer> offers{{"UTF8_STRING", "UTF8_STRING", utf8}};
-    // Without line breaks, and for text/plain in ASCII, these are the same
-    // bytes as UTF8_STRING's.
+    if (compound) {
+        ClipboardOffer compoundText{"COMPOUND_TEXT", "COMPOUND_TEXT", nullptr,
+                                    [plain, compound] { return compound(plain()); }};
+        offers.push_back(compoundText);
+        offers.push_back({"TEXT", "COMPOUND_TEXT", nullptr, compoundText.make});
+    } else {
+        offers.push_back({"TEXT", "STRING", string.bytes, string.make});
+    }
+    offers.push_back(string);
     offers.push_back({"text/plain;charset=utf-8", "text/plain;charset=utf-8", oneLine ? utf8 : nullptr,
                       [utf8] { return withLineEnds(*utf8, "\r\n"); }});
     offers.push_back({"text/plain", "text/plain", oneLine && ascii ? utf8 : nullptr,
                       [utf8] { return asciiWithEscapes(withLineEnds(*utf8, "\r\n")); }});
-    if (oneLine && ascii) {
-        offers.push_back({"STRING", "STRING", utf8});
-        offers.push_back({"TEXT", "STRING", utf8});
-    } else if (std::optional<std::string> latin1 = latin1OfUtf8(withLineEnds(*utf8, "\n"))) {
-        auto bytes = std::make_shared<const std::string>(std::move(*latin1));
-        offers.push_back({"STRING", "STRING", bytes});
-        offers.push_back({"TEXT", "STRING", bytes});
-    }
     if (!uriList.empty())
         offers.push_back({"text/uri-list", "text/uri-list", std::make_shared<const std::string>(uriList)});
     return offers;

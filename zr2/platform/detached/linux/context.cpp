@@ -787,7 +787,8 @@ void Context::noteExposed(WindowHandle handle, int x, int y, int width, int heig
 }
 
 int Context::selectionWaitMs() const {
-    const auto deadline = std::min(clipboard.readDeadline(), dropTarget.readDeadline());
+    const auto deadline =
+        std::min({clipboard.readDeadline(), clipboard.transferDeadline(), dropTarget.readDeadline()});
     if (deadline == std::chrono::steady_clock::time_point::max())
         return -1;
     const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
@@ -802,6 +803,7 @@ void Context::setSelectionIdleTimeout(std::chrono::milliseconds timeout) {
 void Context::expireSelectionReads() {
     const auto now = std::chrono::steady_clock::now();
     clipboard.expireReads(now);
+    clipboard.expireTransfers(now);
     std::lock_guard lock(mutex);
     dropTarget.expire(now, eventQueue);
 }

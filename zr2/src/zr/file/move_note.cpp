@@ -5,6 +5,7 @@
 #include "zr/file/entry_name.h"
 #include "zr/file/rename_records.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
@@ -33,8 +34,12 @@ constexpr std::string_view kNoteFormat = "zr move 3";
 // Notes of earlier versions, still read for what they tell of another
 // user's rename.
 constexpr std::string_view kOlderNoteFormats[] = {"zr move 1", "zr move 2"};
-constexpr std::string_view kRecordFormat = "zr rename 1";
+constexpr std::string_view kRecordFormat = "zr rename 2";
+// Records of the first form name no path, and tell nothing before the claim.
+constexpr std::string_view kFirstRecordFormat = "zr rename 1";
+constexpr std::string_view kMakingLine = "making";
 constexpr std::string_view kClaimWord = "claimed ";
+constexpr std::string_view kRefusedLine = "refused";
 // Room left in a file name for the unique part.
 constexpr int kMaxBaseBytes = 200;
 constexpr unsigned kNameAttempts = 64;
@@ -140,6 +145,11 @@ struct Record {
     EntryIdentity source; // the entry that moves, as it was before the first step
     std::string note;     // the note's name beside the new one
     EntryIdentity noteIdentity;
+    std::string path;     // the folder's path when the rename began
+    // The rename was about to make its entry under the new name, free then.
+    bool making = false;
+    // The call that makes it failed: nothing under the new name is ours.
+    bool refused = false;
     // What the rename made under the new name, once it had made it.
     bool claimed = false;
     EntryIdentity claim;
@@ -148,28 +158,46 @@ struct Record {
 std::string recordText(const Record& r) {
     return std::string(kRecordFormat) + "\n" + kKindNames[int(r.kind)] + "\n" + identityText(r.folder) + "\n" +
            escapedName(r.to) + "\n" + escapedName(r.from) + "\n" + identityText(r.source) + "\n" +
-           escapedName(r.note) + "\n" + identityText(r.noteIdentity) + "\n";
+           escapedName(r.note) + "\n" + identityText(r.noteIdentity) + "\n" + escapedName(r.path) + "\n";
 }
 
-// The lines recordText writes, then the claim's, once made; a claim line
-// that the kill cut off is one never made.
+// The lines after the first ones, each as the rename came to it: the
+// making, then the claim or the refusal. A line that the kill cut off is
+// one never written.
+bool parseSteps(std::string_view text, bool first, Record& out) {
+    for (size_t end; (end = text.find('\n')) != std::string_view::npos; text.remove_prefix(end + 1)) {
+        const std::string_view line = text.substr(0, end);
+        if (!first && !out.making && line == kMakingLine)
+            out.making = true;
+        else if ((first || out.making) && !out.claimed && !out.refused && line.starts_with(kClaimWord))
+            out.claimed = parseIdentity(line.substr(kClaimWord.size()), out.claim);
+        else if (out.making && !out.claimed && line == kRefusedLine)
+            out.refused = true;
+        else
+            return false;
+        if (!out.making && !out.claimed) return false;
+    }
+    return true;
+}
+
+// The lines recordText writes, then the steps'.
 bool parseRecord(std::string_view text, Record& out) {
-    std::string_view lines[8];
-    if (!takeLines(text, lines, 8) || lines[0] != kRecordFormat) return false;
+    std::string_view lines[9];
+    if (!takeLines(text, lines, 1)) return false;
+    const bool first = lines[0] == kFirstRecordFormat;
+    if (!first && lines[0] != kRecordFormat) return false;
+    if (!takeLines(text, lines + 1, first ? 7 : 8)) return false;
     const int kind = kindOf(lines[1]);
     if (kind < 0 || !parseIdentity(lines[2], out.folder) || !unescapeName(lines[3], out.to) ||
         !unescapeName(lines[4], out.from) || !parseIdentity(lines[5], out.source) ||
-        !unescapeName(lines[6], out.note) || !parseIdentity(lines[7], out.noteIdentity))
+        !unescapeName(lines[6], out.note) || !parseIdentity(lines[7], out.noteIdentity) ||
+        (!first && !unescapeName(lines[8], out.path)))
         return false;
     out.kind = MoveKind(kind);
     // Plain names of the folder's own entries: a record leads nowhere else.
     if (!isPlainEntryName(out.to) || (!out.from.empty() && !isPlainEntryName(out.from)) || !isPlainEntryName(out.note))
         return false;
-    const size_t end = text.find('\n');
-    if (end == std::string_view::npos) return true;
-    const std::string_view claim = text.substr(0, end);
-    out.claimed = claim.starts_with(kClaimWord) && parseIdentity(claim.substr(kClaimWord.size()), out.claim);
-    return out.claimed || claim.empty();
+    return parseSteps(text, first, out);
 }
 
 // What a note tells other users' programs of a rename: its names.
@@ -207,9 +235,19 @@ int makeLockedFile(int folder, const std::string& pending, const std::string& na
     return -1;
 }
 
+std::string pendingNoteName(const std::string& note) {
+    return note.substr(0, note.size() - kNoteEnd.size()) + std::string(kPendingEnd);
+}
+
 bool holds(int folder, const std::string& name, const EntryIdentity& identity) {
     EntryIdentity now;
     return identityAt(folder, name.c_str(), now) && now == identity;
+}
+
+// Where the note the rename made is still in the folder, under its name or
+// its pending one.
+bool holdsNote(int folder, const Record& r) {
+    return holds(folder, r.note, r.noteIdentity) || holds(folder, pendingNoteName(r.note), r.noteIdentity);
 }
 
 // The same folder by device and inode: an overlay gives a folder a new
@@ -226,6 +264,19 @@ void removeNote(int folder, const std::string& name, const EntryIdentity& identi
 
 bool isStandIn(const struct stat& info) {
     return S_ISREG(info.st_mode) && info.st_size == 0 && (info.st_mode & 07777) == kStandInMode;
+}
+
+// Whether the entry under the new name is the one the rename made where
+// the kill came before its identity was recorded: the name was free when
+// the record said it would be made, and what has it is a stand-in of no
+// permissions (a folder's may have the set-group bit its parent gave it;
+// one with entries fails its removal), empty, this user's own: no one else
+// can make one so, and no one keeps such an entry.
+bool madeByRename(int folder, const Record& r) {
+    struct stat info;
+    if (::fstatat(folder, r.to.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0 || info.st_uid != ::geteuid()) return false;
+    if (r.kind != MoveKind::Claim) return S_ISDIR(info.st_mode) && (info.st_mode & 05777) == kStandInMode;
+    return isStandIn(info) && info.st_nlink == 1;
 }
 
 // The links of the file as the file system has them now: FUSE keeps each
@@ -306,19 +357,22 @@ bool mergeBack(int folder, const Record& r) {
     return merged && ::unlinkat(folder, r.to.c_str(), AT_REMOVEDIR) == 0;
 }
 
-CutMove::End settleLink(int folder, const Record& r, bool claimHeld) {
+// `sure`: the folder is the one the record was written for; where it may
+// be another of its numbers, no name of a file goes.
+CutMove::End settleLink(int folder, const Record& r, bool claimHeld, bool sure) {
     // Not the link the rename made: the name is someone else's.
     if (!claimHeld) return CutMove::End::Undone;
     if (r.from.empty()) {
         // Its old name is in another folder: the second link goes from here.
         const unsigned links = linkCountNow(folder, r.to);
         if (links == 1) return CutMove::End::Whole;
-        return links > 1 && ::unlinkat(folder, r.to.c_str(), 0) == 0 ? CutMove::End::Undone : CutMove::End::Left;
+        return sure && links > 1 && ::unlinkat(folder, r.to.c_str(), 0) == 0 ? CutMove::End::Undone
+                                                                              : CutMove::End::Left;
     }
     if (!holds(folder, r.from, r.source)) return CutMove::End::Whole;
     // Both names hold the file: the rename is whole once the old one goes,
     // as where it had come in one step.
-    return ::unlinkat(folder, r.from.c_str(), 0) == 0 ? CutMove::End::Whole : CutMove::End::Left;
+    return sure && ::unlinkat(folder, r.from.c_str(), 0) == 0 ? CutMove::End::Whole : CutMove::End::Left;
 }
 
 // Puts one rename right from where it stopped: what it made under the new
@@ -327,18 +381,29 @@ CutMove::End settleLink(int folder, const Record& r, bool claimHeld) {
 // old one goes, as the rename had meant, or the new one where the old is in
 // another folder. Only entries of the identities the record gives are
 // touched, and only in the open folder it names.
-CutMove::End settle(int folder, const Record& r) {
+// Killed after the making and before the record had the identity of what
+// it made: nothing moved yet. A second link of the file that moves is the
+// rename's, or one that makes the new name hold the file all the same; a
+// stand-in goes only where it can be no one else's.
+CutMove::End settleMade(int folder, const Record& r, bool sure) {
+    if (r.kind == MoveKind::Link) return settleLink(folder, r, holds(folder, r.to, r.source), sure);
+    if (!madeByRename(folder, r)) return CutMove::End::Undone;
+    const int flags = r.kind == MoveKind::Claim ? 0 : AT_REMOVEDIR;
+    return ::unlinkat(folder, r.to.c_str(), flags) == 0 ? CutMove::End::Undone : CutMove::End::Left;
+}
+
+CutMove::End settle(int folder, const Record& r, bool sure) {
     struct stat target;
     if (::fstatat(folder, r.to.c_str(), &target, AT_SYMLINK_NOFOLLOW) != 0) return CutMove::End::Undone;
-    // Stopped before its claim, or the claim failed on a name already
+    // Stopped before its making, or the making failed on a name already
     // taken: nothing moved, and what is there is not the rename's.
-    if (!r.claimed) return CutMove::End::Undone;
+    if (!r.claimed) return r.making && !r.refused ? settleMade(folder, r, sure) : CutMove::End::Undone;
     const bool claimHeld = holds(folder, r.to, r.claim);
     if (r.kind == MoveKind::Claim) {
         if (!claimHeld || !isStandIn(target)) return CutMove::End::Whole;
         return ::unlinkat(folder, r.to.c_str(), 0) == 0 ? CutMove::End::Undone : CutMove::End::Left;
     }
-    if (r.kind == MoveKind::Link) return settleLink(folder, r, claimHeld);
+    if (r.kind == MoveKind::Link) return settleLink(folder, r, claimHeld, sure);
     // Without the old name nothing tells a claimed folder from the one it became.
     if (r.from.empty()) return CutMove::End::Left;
     struct stat source;
@@ -347,7 +412,7 @@ CutMove::End settle(int folder, const Record& r) {
         return CutMove::End::Left;
     if (r.kind == MoveKind::FolderClaim)
         return ::unlinkat(folder, r.to.c_str(), AT_REMOVEDIR) == 0 ? CutMove::End::Undone : CutMove::End::Left;
-    return mergeBack(folder, r) ? CutMove::End::Undone : CutMove::End::Left;
+    return sure && mergeBack(folder, r) ? CutMove::End::Undone : CutMove::End::Left;
 }
 
 // One record of a rename whose folder is the open `folder` (identity
@@ -370,19 +435,80 @@ void settleRecord(int folder, const EntryIdentity& here, int records, const std:
     const ssize_t read = name.ends_with(kRecordEnd) ? ::read(fd, text, sizeof text) : 0;
     Record r;
     if (read > 0 && parseRecord(std::string_view(text, size_t(read)), r)) {
+        const std::string pendingNote = pendingNoteName(r.note);
         // Of a folder that went, whose numbers another one has now.
         if (!(r.folder == here)) {
             ::unlinkat(records, name.c_str(), 0);
         } else {
-            const CutMove::End end = settle(folder, r);
-            if (end == CutMove::End::Undone || end == CutMove::End::Whole) {
+            // Without birth times only the note the rename made there tells
+            // this folder from a later one of its numbers, and another
+            // member may have taken it: unsure, only a stand-in goes, which
+            // no one else can have made, and the record goes whatever came.
+            const bool sure = r.folder.born || holdsNote(folder, r);
+            const CutMove::End end = settle(folder, r, sure);
+            if (end == CutMove::End::Undone || end == CutMove::End::Whole || !sure) {
                 removeNote(folder, r.note, r.noteIdentity);
-                removeNote(folder, r.note.substr(0, r.note.size() - kNoteEnd.size()) + std::string(kPendingEnd),
-                           r.noteIdentity);
+                removeNote(folder, pendingNote, r.noteIdentity);
                 ::unlinkat(records, name.c_str(), 0);
             }
             out.push_back({r.to, r.from, end});
         }
+    }
+    ::close(fd);
+}
+
+// The unique part of a pending note's name, as its record's name has it:
+// "<pid>-<count>-<ticks>-<attempt>"; empty where the name has none.
+std::string_view uniqueOfNote(std::string_view name) {
+    name.remove_suffix(kPendingEnd.size());
+    const size_t dot = name.rfind('.');
+    if (dot == std::string_view::npos || dot == 0) return {};
+    const std::string_view unique = name.substr(dot + 1);
+    if (unique.empty() || unique.find_first_not_of("0123456789abcdef-") != std::string_view::npos ||
+        std::count(unique.begin(), unique.end(), '-') != 3)
+        return {};
+    return unique;
+}
+
+// Whether one of this user's records, whatever its state, is of the note.
+bool backedByRecord(const std::vector<FolderHandle>& records, const std::string& prefix, std::string_view unique) {
+    for (const FolderHandle& at : records)
+        for (const std::string_view end : {kRecordEnd, kPendingEnd}) {
+            const std::string name = prefix + std::string(unique) + std::string(end);
+            struct stat info;
+            if (::fstatat(at.fd(), name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 || errno != ENOENT) return true;
+        }
+    return false;
+}
+
+// Whether the bytes are those of a note, or of one cut off while written.
+bool looksLikeNote(std::string_view text) {
+    const std::string_view start = "zr move ";
+    return text.size() <= start.size() ? start.starts_with(text) : text.starts_with(start);
+}
+
+// This user's own note, still under its pending name, that no record
+// backs and no rename holds: its rename was killed before it made its
+// record, and never started. Known by more than its name: a regular file
+// of one link, of this user's, that holds a note or nothing; removed under
+// its lock. (A note under its own name without a record is left: it may
+// be of an earlier version, which kept none.)
+void clearOwnLeftover(int folder, const std::string& name, const std::vector<FolderHandle>& records,
+                      const std::string& prefix) {
+    if (!name.ends_with(kPendingEnd)) return;
+    const std::string_view unique = uniqueOfNote(name);
+    if (unique.empty() || backedByRecord(records, prefix, unique)) return;
+    const int fd = ::openat(folder, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return;
+    struct stat info;
+    char text[kMaxRecordBytes];
+    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_uid == ::geteuid() && info.st_nlink == 1 &&
+        ::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+        const ssize_t read = ::read(fd, text, sizeof text);
+        EntryIdentity opened;
+        if (read >= 0 && size_t(read) < sizeof text && looksLikeNote(std::string_view(text, size_t(read))) &&
+            identityOf(fd, opened) && holds(folder, name, opened))
+            ::unlinkat(folder, name.c_str(), 0);
     }
     ::close(fd);
 }
@@ -416,8 +542,28 @@ bool isMoveNoteName(std::string_view name) {
     return name.size() > 1 && name.front() == '.' && (name.ends_with(kNoteEnd) || name.ends_with(kPendingEnd));
 }
 
+namespace {
+
+// The folder's path as the kernel has it, for the record only: a records
+// sweep tells by it whether the folder is still there.
+std::string pathOfFolder(int folder) {
+    char link[40], path[4096];
+    std::snprintf(link, sizeof link, "/proc/self/fd/%d", folder);
+    const ssize_t n = ::readlink(link, path, sizeof path);
+    return n > 0 && size_t(n) < sizeof path && path[0] == '/' ? std::string(path, size_t(n)) : std::string();
+}
+
+thread_local std::string refusalWords;
+
+} // namespace
+
+const std::string& recordRefusal() {
+    return refusalWords;
+}
+
 bool MoveNote::open(MoveKind kind, const char* from, const char* to) {
     close();
+    refusalWords.clear();
     const std::string folderPath = folderOf(to);
     const std::string_view toLeaf = leafOf(to);
     const bool beside = sameFolder(folderOf(from), folderPath);
@@ -427,25 +573,51 @@ bool MoveNote::open(MoveKind kind, const char* from, const char* to) {
     if (beside) r.from = std::string(leafOf(from));
     folder_ = FolderHandle::open(folderPath);
     if (!folder_.isOpen() || !identityAt(AT_FDCWD, from, r.source)) return false;
-    records_ = recordFolderForWriting();
-    if (!records_.isOpen()) return false;
+    r.path = pathOfFolder(folder_.fd());
+    std::vector<RecordFolderChoice> choices = recordFoldersForWriting();
     const std::string noteText = std::string(kNoteFormat) + "\n" + kKindNames[int(kind)] + "\n" + r.to + "\n" +
                                  r.from + "\n" + std::to_string(r.source.device) + " " +
                                  std::to_string(r.source.inode) + "\n";
+    bool recordRefused = false;
+    size_t taken = choices.size();
     for (unsigned attempt = 0; attempt < kNameAttempts; ++attempt) {
         const std::string unique = uniquePart(attempt);
         const std::string base = "." + std::string(fittedLeaf(toLeaf)) + unique;
         r.note = base + std::string(kNoteEnd);
         // The record comes once the note is made: an overlay copies the
         // folder up for it, and gives the folder its lasting numbers then.
+        // Each records folder in turn, till one takes it.
         const auto record = [&](const EntryIdentity& noteIdentity) {
             r.noteIdentity = noteIdentity;
             if (!identityOf(folder_.fd(), r.folder)) return false;
             const std::string named = recordNamePrefix(r.folder.device, r.folder.inode) + unique.substr(1);
-            record_ = makeLockedFile(records_.fd(), named + std::string(kPendingEnd), named + std::string(kRecordEnd),
-                                     0600, recordText(r), [](const EntryIdentity&) { return true; });
-            recordName_ = named + std::string(kRecordEnd);
-            return record_ >= 0;
+            std::string why;
+            int error = EPERM;
+            for (size_t k = 0; k < choices.size(); ++k) {
+                RecordFolderChoice& choice = choices[k];
+                if (!choice.folder.isOpen()) {
+                    why += (why.empty() ? "" : "; ") + choice.why;
+                    continue;
+                }
+                record_ = makeLockedFile(choice.folder.fd(), named + std::string(kPendingEnd),
+                                         named + std::string(kRecordEnd), 0600, recordText(r),
+                                         [](const EntryIdentity&) { return true; });
+                if (record_ >= 0) {
+                    records_ = std::move(choice.folder);
+                    recordName_ = named + std::string(kRecordEnd);
+                    taken = k;
+                    return true;
+                }
+                error = errno;
+                why += (why.empty() ? "" : "; ") + choice.path + ": " + std::strerror(error);
+            }
+            refusalWords = "no folder could keep the rename's record: " + why;
+            // Where the program's own message gives only errno, this says
+            // which folders were tried and why.
+            std::fprintf(stderr, "a rename to %s was refused: %s\n", to, refusalWords.c_str());
+            recordRefused = true;
+            errno = error;
+            return false;
         };
         // Readable by the folder's other users, whose programs then see by
         // its lock whether it still runs.
@@ -457,22 +629,38 @@ bool MoveNote::open(MoveKind kind, const char* from, const char* to) {
         }
         const int error = errno;
         dropRecord();
+        if (taken < choices.size()) choices[taken].folder = std::move(records_);
+        taken = choices.size();
         errno = error;
-        if (error != EEXIST) return false;
+        // A clean-up of this user's may have taken the note for one left
+        // behind, before it was locked: another name then.
+        if (recordRefused || (error != EEXIST && error != EWOULDBLOCK && error != ENOENT)) return false;
     }
     errno = EEXIST;
     return false;
+}
+
+bool MoveNote::making(const char* path) {
+    // A name already taken fails here: what stands under it was never the
+    // rename's, and the record says nothing of it.
+    struct stat there;
+    if (::lstat(path, &there) == 0) errno = EEXIST;
+    if (errno != ENOENT) return false;
+    return writeAll(record_, std::string(kMakingLine) + "\n") && ::fsync(record_) == 0;
+}
+
+void MoveNote::refused() {
+    const int error = errno;
+    if (writeAll(record_, std::string(kRefusedLine) + "\n")) (void)::fsync(record_);
+    errno = error;
 }
 
 bool MoveNote::claimed(const char* path) {
     EntryIdentity claim;
     if (!identityAt(AT_FDCWD, path, claim)) return false;
     // Synced, and the record's own name with it, before anything moves.
-    if (!writeAll(record_, std::string(kClaimWord) + identityText(claim) + "\n") || ::fsync(record_) != 0 ||
-        ::fsync(records_.fd()) != 0)
-        return false;
-    step(MoveStep::Claimed);
-    return true;
+    return writeAll(record_, std::string(kClaimWord) + identityText(claim) + "\n") && ::fsync(record_) == 0 &&
+           ::fsync(records_.fd()) == 0;
 }
 
 void MoveNote::step(MoveStep step) const {
@@ -490,8 +678,8 @@ void MoveNote::close() {
     if (note_ >= 0) {
         // Removed while locked, so that no one takes it for a rename cut
         // short; FUSE keeps an open file's removed name hidden only until
-        // the close. The note before the record: a record without its note
-        // is still put right.
+        // the close. The note before the record: a record whose note is
+        // gone had done or undone all, and goes unread.
         removeNote(folder_.fd(), noteName_, noteIdentity_);
         ::close(note_);
         note_ = -1;
@@ -513,11 +701,47 @@ std::vector<CutMove> settleCutMoves(const std::string& folderPath) {
         for (const std::string& name : names)
             if (name.starts_with(prefix)) settleRecord(folder.fd(), here, records.fd(), name, out);
     }
+    const std::vector<FolderHandle> records = recordFolders();
     std::vector<std::string> names;
     if (folder.list(names))
-        for (const std::string& name : names)
-            if (isMoveNoteName(name)) tellTheirNote(folder.fd(), name, out);
+        for (const std::string& name : names) {
+            if (!isMoveNoteName(name)) continue;
+            tellTheirNote(folder.fd(), name, out);
+            clearOwnLeftover(folder.fd(), name, records, prefix);
+        }
     return out;
+}
+
+namespace {
+
+bool folderWent(const Record& r) {
+    struct stat holder;
+    if (r.path.empty() || ::stat(folderOf(r.path).c_str(), &holder) != 0 || holder.st_dev != r.folder.device)
+        return false;
+    const FolderHandle folder = FolderHandle::open(r.path);
+    EntryIdentity now;
+    if (!folder.isOpen()) return errno == ENOENT || errno == ENOTDIR;
+    return identityOf(folder.fd(), now) && !(now == r.folder);
+}
+
+} // namespace
+
+bool forgetRecordOfGoneFolder(int records, const std::string& name) {
+    if (!name.ends_with(kRecordEnd)) return false;
+    const int fd = ::openat(records, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return false;
+    struct stat info;
+    char text[kMaxRecordBytes];
+    Record r;
+    bool went = false;
+    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_uid == ::geteuid() &&
+        ::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+        const ssize_t read = ::read(fd, text, sizeof text);
+        went = read > 0 && parseRecord(std::string_view(text, size_t(read)), r) && folderWent(r) &&
+               ::unlinkat(records, name.c_str(), 0) == 0;
+    }
+    ::close(fd);
+    return went;
 }
 
 bool makeFolderWithMode(const std::string& path, unsigned mode) {

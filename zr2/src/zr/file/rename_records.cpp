@@ -1,11 +1,13 @@
 #include "zr/file/rename_records.h"
 
+#include "zr/file/move_note.h"
 #include "zr/file/xdg_directories.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cstdlib>
+#include <cstring>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
@@ -14,10 +16,13 @@ namespace zr {
 
 namespace {
 
-bool isPrivateFolder(int fd) {
+// Why a folder on the way cannot hold records; null where it can.
+const char* unfitness(int fd, bool last) {
     struct stat info;
-    return ::fstat(fd, &info) == 0 && S_ISDIR(info.st_mode) && info.st_uid == ::geteuid() &&
-           (info.st_mode & 077) == 0;
+    if (::fstat(fd, &info) != 0 || !S_ISDIR(info.st_mode)) return "no folder";
+    if (info.st_uid != ::geteuid()) return "another user's folder";
+    if (last && (info.st_mode & 077) != 0) return "a folder others may enter";
+    return nullptr;
 }
 
 // The folder at `path`, its missing folders made 0700 on the way.
@@ -34,38 +39,72 @@ FolderHandle openMaking(const std::string& path, bool make) {
 
 // `parts` below `base`, one folder at a time and never through a link,
 // each made where missing; every one this user's own, the last private.
-FolderHandle reachBelow(FolderHandle base, const std::vector<std::string>& parts, bool make) {
-    FolderHandle at = std::move(base);
-    for (size_t i = 0; i < parts.size(); ++i) {
-        if (!at.isOpen()) return at;
-        const std::string& part = parts[i];
+// Where the records folder is reached from, and the folders below it.
+struct RecordsWay {
+    std::string base;
+    std::vector<std::string> parts;
+    bool makeBase = false;
+
+    std::string path() const {
+        std::string out = base;
+        for (const std::string& part : parts) out += "/" + part;
+        return out;
+    }
+};
+
+// `parts` below `base`, one folder at a time and never through a link,
+// each made where missing; every one this user's own, the last private.
+// Where one is not, `why` says so, the folder named.
+FolderHandle reachBelow(const RecordsWay& way, bool make, std::string* why) {
+    FolderHandle at = openMaking(way.base, make && way.makeBase);
+    std::string path = way.base;
+    const auto fail = [&](const std::string& words) {
+        if (why != nullptr) *why = path + ": " + words;
+        return FolderHandle();
+    };
+    if (!at.isOpen()) return fail(std::strerror(errno));
+    for (size_t i = 0; i < way.parts.size(); ++i) {
+        const std::string& part = way.parts[i];
+        path += "/" + part;
         FolderHandle next = at.openChild(part);
         if (!next.isOpen() && make && errno == ENOENT && (at.makeChild(part) || errno == EEXIST))
             next = at.openChild(part);
-        const bool last = i + 1 == parts.size();
-        if (next.isOpen() && (last ? !isPrivateFolder(next.fd()) : !isOwnEntry(next.fd()))) {
+        if (!next.isOpen()) return fail(std::strerror(errno));
+        if (const char* unfit = unfitness(next.fd(), i + 1 == way.parts.size())) {
+            FolderHandle refused = fail(unfit);
             errno = EPERM;
-            return FolderHandle();
+            return refused;
         }
         at = std::move(next);
     }
     return at;
 }
 
-FolderHandle stateRecords(bool make) {
+bool stateWay(RecordsWay& out) {
     const FilePath state = xdgStateHome();
-    if (state.empty()) {
+    if (state.empty()) return false;
+    out = RecordsWay{std::string(state.view()), {"zr", "renames"}, true};
+    return true;
+}
+
+RecordsWay runtimeWay() {
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    if (runtime != nullptr && runtime[0] == '/') return RecordsWay{runtime, {"zr-renames"}};
+    // Made as the runtime folder's stand-in: private, or not used at all.
+    return RecordsWay{"/tmp", {"zr-runtime-" + std::to_string(::geteuid()), "zr-renames"}};
+}
+
+FolderHandle stateRecords(bool make) {
+    RecordsWay way;
+    if (!stateWay(way)) {
         errno = ENOENT;
         return FolderHandle();
     }
-    return reachBelow(openMaking(std::string(state.view()), make), {"zr", "renames"}, make);
+    return reachBelow(way, make, nullptr);
 }
 
 FolderHandle runtimeRecords(bool make) {
-    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-    if (runtime != nullptr && runtime[0] == '/') return reachBelow(FolderHandle::open(runtime), {"zr-renames"}, make);
-    // Made as the runtime folder's stand-in: private, or not used at all.
-    return reachBelow(FolderHandle::open("/tmp"), {"zr-runtime-" + std::to_string(::geteuid()), "zr-renames"}, make);
+    return reachBelow(runtimeWay(), make, nullptr);
 }
 
 bool parseHex(std::string_view& text, uint64_t& out) {
@@ -80,6 +119,20 @@ bool parseHex(std::string_view& text, uint64_t& out) {
 FolderHandle recordFolderForWriting() {
     FolderHandle state = stateRecords(true);
     return state.isOpen() ? std::move(state) : runtimeRecords(true);
+}
+
+std::vector<RecordFolderChoice> recordFoldersForWriting() {
+    std::vector<RecordFolderChoice> out;
+    RecordsWay state;
+    std::vector<RecordsWay> ways;
+    if (stateWay(state)) ways.push_back(std::move(state));
+    ways.push_back(runtimeWay());
+    for (const RecordsWay& way : ways) {
+        RecordFolderChoice choice{way.path(), {}, {}};
+        choice.folder = reachBelow(way, true, &choice.why);
+        out.push_back(std::move(choice));
+    }
+    return out;
 }
 
 std::vector<FolderHandle> recordFolders() {
@@ -105,7 +158,9 @@ std::vector<FolderNumbers> recordedFolders() {
         for (const std::string& name : names) {
             std::string_view rest = name;
             FolderNumbers numbers;
-            if (parseHex(rest, numbers.first) && parseHex(rest, numbers.second)) out.push_back(numbers);
+            if (parseHex(rest, numbers.first) && parseHex(rest, numbers.second) &&
+                !forgetRecordOfGoneFolder(folder.fd(), name))
+                out.push_back(numbers);
         }
     }
     std::sort(out.begin(), out.end());

@@ -356,23 +356,50 @@ ReplaceFileResult saveFile(std::string_view path, std::string_view bytes, SaveMo
 
 namespace {
 
-// The new name claimed first by something of our own made only while the
-// name is free, then replaced by the rename: a name taken meanwhile fails
-// the claim with EEXIST. A folder replaces only an empty folder, so one
-// that something was put into meanwhile fails the rename instead. The
-// claim has the mode the entry keeps (a folder) or one that marks it as a
-// stand-in (a file), should the process stop before the rename.
-bool renameOntoClaim(const char* from, const char* to, const struct stat& source, MoveNote& note) {
-    const bool folder = S_ISDIR(source.st_mode);
+// Makes the entry under the new name while it is free, the record told
+// first: a stand-in of no permissions, which no file that is meant to be
+// kept has (a folder's gets its mode once its identity is recorded). A
+// name taken meanwhile fails with EEXIST, and the record says that what
+// stands there is not ours.
+bool makeStandIn(const char* to, bool folder, MoveNote& note) {
+    if (!note.making(to)) return false;
+    bool made = false;
     if (folder) {
-        if (!makeFolderWithMode(to, source.st_mode)) return false;
+        made = makeFolderWithMode(to, kStandInMode);
     } else {
         const int fd = ::open(to, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, kStandInMode);
-        if (fd < 0) return false;
-        ::close(fd);
+        made = fd >= 0;
+        if (made) ::close(fd);
     }
-    const bool renamed = note.claimed(to) && ::rename(from, to) == 0;
-    if (renamed) return true;
+    if (!made) {
+        note.refused();
+        return false;
+    }
+    note.step(MoveStep::Made);
+    return true;
+}
+
+// The stand-in's identity into the record, then a folder's mode, the old
+// one's; the stand-in goes where either fails.
+bool claimStandIn(const char* to, bool folder, unsigned mode, MoveNote& note) {
+    if (note.claimed(to) && (!folder || ::chmod(to, mode_t(mode) & 07777) == 0)) {
+        note.step(MoveStep::Claimed);
+        return true;
+    }
+    const int error = errno;
+    if (folder) ::rmdir(to);
+    else ::unlink(to);
+    errno = error;
+    return false;
+}
+
+// The new name claimed first by a stand-in, then replaced by the rename. A
+// folder replaces only an empty folder, so one that something was put into
+// meanwhile fails the rename instead.
+bool renameOntoClaim(const char* from, const char* to, const struct stat& source, MoveNote& note) {
+    const bool folder = S_ISDIR(source.st_mode);
+    if (!makeStandIn(to, folder, note) || !claimStandIn(to, folder, source.st_mode, note)) return false;
+    if (::rename(from, to) == 0) return true;
     const int error = errno;
     if (folder) ::rmdir(to);
     else ::unlink(to);
@@ -387,8 +414,10 @@ bool renameOntoClaim(const char* from, const char* to, const struct stat& source
 // failure what moved goes back.
 bool moveByEntries(const std::string& from, const std::string& to, MoveNote& note) {
     struct stat st;
-    if (::lstat(from.c_str(), &st) != 0 || !makeFolderWithMode(to, st.st_mode)) return false;
-    if (note.claimed(to.c_str()) && mergeFolderInto(from, to, &note)) return true;
+    if (::lstat(from.c_str(), &st) != 0 || !makeStandIn(to.c_str(), true, note) ||
+        !claimStandIn(to.c_str(), true, st.st_mode, note))
+        return false;
+    if (mergeFolderInto(from, to, &note)) return true;
     const int error = errno;
     mergeFolderInto(to, from);
     errno = error;
@@ -408,8 +437,15 @@ bool onOneFileSystem(const struct stat& from, const char* to) {
 }
 
 bool linkThenUnlink(const char* from, const char* to, MoveNote& note) {
-    if (::link(from, to) != 0) return false;
-    if (note.claimed(to) && ::unlink(from) == 0) return true;
+    if (!note.making(to)) return false;
+    if (::link(from, to) != 0) {
+        note.refused();
+        return false;
+    }
+    note.step(MoveStep::Made);
+    const bool claimed = note.claimed(to);
+    if (claimed) note.step(MoveStep::Claimed);
+    if (claimed && ::unlink(from) == 0) return true;
     const int error = errno;
     ::unlink(to);
     errno = error;
