@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <poll.h>
+#include <signal.h>
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "child_process.h"
+#include "support/bounded_wait.h"
 #include "detached/linux/backend_detached.h"
 #include "detached/linux/clipboard.h"
 #include "detached/linux/clipboard_data.h"
@@ -506,6 +508,30 @@ TEST_F(ClipboardPastes, ALateAnswerDoesNotLandInTheNextPaste) {
     next.release();
     ASSERT_TRUE(pumpUntil([&] { return pasted.size() == 2; }));
     EXPECT_EQ(pasted[1], "1 whole NEW");
+}
+
+// GTK 3 beside, as the reference, with the owners of ALateAnswerDoesNotLand-
+// InTheNextPaste and APasteAsksTheOwnerOfItsMoment: each paste is asked at
+// once of the owner of its moment, and an answer goes to the paste it was
+// asked for, never to a later one. (Where GTK still hands the first paste
+// its late text, ours ended as the clipboard changed hands.)
+TEST(GtkClipboardBeside, EachPasteGetsTheAnswerOfTheOwnerItAsked) {
+    ASSERT_TRUE(test::XServer::shared().isRunning());
+    test::SelectionSource slow(test::XServer::shared().display(), "CLIPBOARD", test::Answer::WhenReleased,
+                               "LATE-OLD");
+    test::ChildProcess gtk({GTK_CLIPBOARD_REQUESTS}, std::string(), true);
+    ASSERT_EQ(gtk.readLine(), "ready");
+    ASSERT_EQ(::kill(gtk.processId(), SIGUSR1), 0);
+    ASSERT_EQ(gtk.readLine(), "asked 0");
+    ASSERT_TRUE(zrtest::within(std::chrono::seconds(30), [&] { return slow.requests() == 1; }));
+    test::SelectionSource next(test::XServer::shared().display(), "CLIPBOARD", test::Answer::WhenReleased, "NEW");
+    ASSERT_EQ(::kill(gtk.processId(), SIGUSR1), 0);
+    ASSERT_EQ(gtk.readLine(), "asked 1");
+    EXPECT_TRUE(zrtest::within(std::chrono::seconds(30), [&] { return next.requests() == 1; })) << "the second paste waits behind the first";
+    slow.release();
+    EXPECT_EQ(gtk.readLine(), "0 LATE-OLD");
+    next.release();
+    EXPECT_EQ(gtk.readLine(), "1 NEW");
 }
 
 TEST(ClipboardData, TextDecoding) {
