@@ -16,11 +16,11 @@ namespace detached {
 enum class SelectionReadStatus {
     Whole,      // every byte the owner sent
     Refused,    // no owner, or the owner cannot give that target
-    TimedOut,   // the owner fell silent for the idle time
+    TimedOut,   // the owner fell silent for the idle time, or the whole read took too long
     TooLarge,   // more than the caller's bound: only the first bytes are kept
     OwnerGone,  // the owner's window or connection went mid-read
     Cancelled,  // the read was ended by its caller or by the next read
-    OwnerChanged,  // another client took the selection after the read was asked
+    OwnerChanged,  // another client took the selection after the time the read asks as of
 };
 
 struct SelectionData {
