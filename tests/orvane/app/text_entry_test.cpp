@@ -3,6 +3,7 @@
 #include "driver_session.h"
 #include "selection_source.h"
 #include "window_probe.h"
+#include "x_property.h"
 #include "x_server.h"
 #include "zra/core/plugin_descriptor.h"
 #include "zra/core/plugin_entry.h"
@@ -134,6 +135,22 @@ protected:
         std::string now;
         zrtest::eventually([&] { return (now = focusedText()) == want; });
         return now;
+    }
+    // The focused field holds `text` alone, typed, the caret at its end.
+    testing::AssertionResult fieldHolding(const std::string& text) {
+        press({"Control_L", "a"});
+        type(text);
+        if (const std::string now = waitForText(text); now != text)
+            return testing::AssertionFailure() << "the field holds " << testing::PrintToString(now);
+        return testing::AssertionSuccess();
+    }
+    // Ctrl+V, and the wait until `owner` was asked for the text.
+    testing::AssertionResult pasteAskedOf(const detached::test::SelectionSource& owner) {
+        const int before = owner.requests();
+        press({"Control_L", "v"});
+        if (!zrtest::eventually([&] { return owner.requests() > before; }))
+            return testing::AssertionFailure() << "the program asked nothing";
+        return testing::AssertionSuccess();
     }
     testing::AssertionResult clickOn(const std::string& picked) { return clickOnPicked(probe, name, picked); }
     // The strip's SAVE; the dialog's name field takes the keys.
@@ -273,14 +290,11 @@ int changedColumns(const WindowProbe::Shot& before, const WindowProbe::Shot& aft
 // one lands as ever.
 TEST_F(OrvaneAppTextEntry, APasteFromAnOwnerThatNeverAnswersHoldsNeitherKeysNorDrawing) {
     ASSERT_TRUE(openSaveDialog());
-    press({"Control_L", "a"});
-    type("ab");
-    ASSERT_EQ(waitForText("ab"), "ab");
+    ASSERT_TRUE(fieldHolding("ab"));
     {
         detached::test::SelectionSource silent(detached::test::XServer::shared().display(), "CLIPBOARD",
                                                detached::test::Answer::Never, "never sent");
-        press({"Control_L", "v"});
-        ASSERT_TRUE(zrtest::eventually([&] { return silent.requests() > 0; })) << "the program asked nothing";
+        ASSERT_TRUE(pasteAskedOf(silent));
         const Box field = focusedBox();
         const WindowProbe::Shot before = probe.capture(name);
         type("xxxxxxxx");
@@ -294,6 +308,80 @@ TEST_F(OrvaneAppTextEntry, APasteFromAnOwnerThatNeverAnswersHoldsNeitherKeysNorD
             << shoot("stalled-paste-told");
     }
     ASSERT_TRUE(pasteIntoField("live owner"));
+}
+
+// Ctrl+V at a slow owner, which answers only after another program took
+// the clipboard and a second Ctrl+V waits on that one: the slow owner's
+// late text lands in neither paste, the new owner's lands once. The first
+// paste ends either by its idle time or, still waiting as the clipboard
+// changes hands, at that change, and the field says which.
+TEST_F(OrvaneAppTextEntry, ALateAnswerOfAnEarlierOwnerLandsInNoPaste) {
+    struct Case {
+        const char* name;
+        bool givenUpFirst;  // the first paste's idle time runs out before the change
+        const char* note;
+    };
+    const Case cases[] = {
+        {"given up before", true, "Nothing was pasted: the program holding the clipboard stopped answering."},
+        {"waiting at the change", false, "Nothing was pasted: another copy took the clipboard first."},
+    };
+    ASSERT_TRUE(openSaveDialog());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(fieldHolding("ab"));
+        detached::test::SelectionSource slow(detached::test::XServer::shared().display(), "CLIPBOARD",
+                                             detached::test::Answer::WhenReleased, "LATE-OLD");
+        ASSERT_TRUE(pasteAskedOf(slow));
+        if (c.givenUpFirst) {
+            EXPECT_EQ(tooltipOverField(), c.note) << shoot("late-paste-given-up");
+        }
+        detached::test::SelectionSource next(detached::test::XServer::shared().display(), "CLIPBOARD",
+                                             detached::test::Answer::WhenReleased, "NEW");
+        if (!c.givenUpFirst) {
+            EXPECT_EQ(tooltipOverField(), c.note) << shoot("late-paste-changed");
+        }
+        ASSERT_TRUE(pasteAskedOf(next));
+        slow.release();
+        ASSERT_TRUE(zrtest::eventually([&] { return slow.releasedAnswers() > 0; }));
+        next.release();
+        EXPECT_EQ(waitForText("abNEW"), "abNEW") << shoot("late-paste");
+        // Nothing more lands after it.
+        type("x");
+        EXPECT_EQ(waitForText("abNEWx"), "abNEWx") << shoot("late-paste-after");
+    }
+}
+
+// Two pastes wait at an owner that never answers; another program takes
+// the clipboard; the third paste brings its text at once, and only once:
+// the two end as the clipboard changes hands instead of asking the new
+// owner in their turn.
+TEST_F(OrvaneAppTextEntry, APasteAsksTheOwnerOfItsMomentNotBehindASilentOne) {
+    ASSERT_TRUE(openSaveDialog());
+    ASSERT_TRUE(fieldHolding("ab"));
+    detached::test::SelectionSource silent(detached::test::XServer::shared().display(), "CLIPBOARD",
+                                           detached::test::Answer::Never, "never sent");
+    ASSERT_TRUE(pasteAskedOf(silent));
+    press({"Control_L", "v"});  // waits behind the first
+    // The clipboard changes hands after both keys by the server's clock,
+    // which counts milliseconds.
+    Display* clock = XOpenDisplay(detached::test::XServer::shared().display());
+    ASSERT_NE(clock, nullptr);
+    detached::test::serverTimeAfter(clock, detached::test::serverTime(clock));
+    XCloseDisplay(clock);
+    // Not xclip: asking who holds the clipboard would ask the silent owner.
+    detached::test::SelectionSource fresh(detached::test::XServer::shared().display(), "CLIPBOARD",
+                                          detached::test::Answer::AtOnce, "fresh");
+    EXPECT_EQ(tooltipOverField(), "Nothing was pasted: another copy took the clipboard first.")
+        << shoot("silent-paste-changed");
+    press({"Control_L", "v"});
+    EXPECT_EQ(waitForText("abfresh"), "abfresh") << shoot("paste-of-its-moment");
+    type("x");
+    EXPECT_EQ(waitForText("abfreshx"), "abfreshx") << shoot("paste-of-its-moment-after");
+    EXPECT_EQ(silent.requests(), 1) << "the second paste was asked of the owner that lost the clipboard";
+    // Each asked as of its own key press, never as of whatever time the
+    // request reaches the server.
+    EXPECT_NE(silent.lastRequestTime(), 0u);
+    EXPECT_GT(fresh.lastRequestTime(), silent.lastRequestTime());
 }
 
 // 70,000 characters offered by xclip: the field keeps the first 65,535, as

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <poll.h>
+#include <signal.h>
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -9,15 +10,19 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "child_process.h"
+#include "support/bounded_wait.h"
 #include "detached/linux/backend_detached.h"
 #include "detached/linux/clipboard.h"
 #include "detached/linux/clipboard_data.h"
 #include "detached/linux/context.h"
+#include "event_pump.h"
 #include "incr_reader.h"
 #include "main_loop_thread.h"
 #include "selection_source.h"
+#include "x_property.h"
 #include "x_server.h"
 
 #include <X11/Xatom.h>
@@ -374,13 +379,159 @@ TEST(ClipboardReadConcurrent, AReadEndsByItsIdleTimeAndSizeLimitWhateverTheOwner
         test::SelectionSource owner(test::XServer::shared().display(), "CLIPBOARD", c.pace, c.offered);
         Clipboard clipboard;
         clipboard.init(display);
-        clipboard.setReadLimits(c.idle, Clipboard::kReadLimitBytes);
+        // The bound on the whole read is another test's.
+        clipboard.setReadLimits(c.idle, Clipboard::kReadLimitBytes, std::chrono::minutes(10));
         const ClipboardText text = readText(display, clipboard, 1001);
         EXPECT_EQ(text.status, c.status) << c.name;
         EXPECT_EQ(text.text, c.read) << c.name;
         clipboard.release();
     }
     XCloseDisplay(display);
+}
+
+// Pastes asked of a clipboard on this thread's own connection, answered as
+// the main loop answers them.
+class ClipboardPastes : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(test::XServer::shared().isRunning());
+        display = XOpenDisplay(test::XServer::shared().display());
+        ASSERT_NE(display, nullptr);
+        clipboard.init(display);
+        // Only the owners end these reads.
+        clipboard.setReadLimits(std::chrono::minutes(10), Clipboard::kReadLimitBytes, std::chrono::minutes(10));
+    }
+    void TearDown() override {
+        clipboard.release();
+        if (display)
+            XCloseDisplay(display);
+    }
+    // A key press of now, once the server's clock has moved past the last.
+    void pressKey() {
+        keyTime = test::serverTimeAfter(display, test::serverTime(display));
+        clipboard.noteUserTime(keyTime);
+    }
+    // Asks for the text; its answer goes to `pasted` in the order answered.
+    void paste() {
+        const size_t index = asked++;
+        clipboard.requestText(1 << 20, [this, index](ClipboardText& text) {
+            pasted.push_back(std::to_string(index) + " " + describe(text.status) + " " + text.text);
+        });
+    }
+    template <typename Condition> bool pumpUntil(Condition done) {
+        return test::pumpEventsUntil(display, [&](XEvent& event) { clipboard.handleEvent(event); }, [&] {
+            clipboard.expireReads(std::chrono::steady_clock::now());
+            return done();
+        });
+    }
+
+    Display* display = nullptr;
+    Clipboard clipboard;
+    size_t asked = 0;
+    Time keyTime = 0;
+    std::vector<std::string> pasted;
+};
+
+// Two pastes wait at an owner that never answers; another program takes
+// the clipboard and a third paste follows. The two end as the owner loses
+// the clipboard, not after the idle time, and the third gets the new
+// owner's text at once, not behind them.
+TEST_F(ClipboardPastes, APasteAsksTheOwnerOfItsMoment) {
+    auto silent = std::make_unique<test::SelectionSource>(test::XServer::shared().display(), "CLIPBOARD",
+                                                          test::Answer::Never, "never sent");
+    pressKey();
+    paste();
+    pressKey();
+    paste();
+    ASSERT_TRUE(pumpUntil([&] { return silent->requests() == 1; }));
+    pressKey();  // the clock moves on: the clipboard changes after both keys
+    test::SelectionSource fresh(test::XServer::shared().display(), "CLIPBOARD", test::Answer::AtOnce, "fresh");
+    pressKey();
+    paste();
+    ASSERT_TRUE(pumpUntil([&] { return pasted.size() == 3; })) << testing::PrintToString(pasted);
+    EXPECT_EQ(fresh.lastRequestTime(), keyTime) << "the paste asks as of its key press";
+    const std::string changed = describe(SelectionReadStatus::OwnerChanged);
+    EXPECT_EQ(pasted, (std::vector<std::string>{"0 " + changed + " ", "1 " + changed + " ", "2 whole fresh"}));
+    EXPECT_EQ(silent->requests(), 1) << "the second paste was not asked of the owner that lost the clipboard";
+}
+
+// A paste of a key pressed before the clipboard changed hands whose read
+// comes only after the change (the program was busy) ends with the change
+// too, instead of bringing the new owner's text.
+TEST_F(ClipboardPastes, APasteOfAKeyBeforeTheChangeEndsWithItHoweverLateItIsMade) {
+    test::SelectionSource silent(test::XServer::shared().display(), "CLIPBOARD", test::Answer::Never, "never sent");
+    pressKey();
+    paste();
+    ASSERT_TRUE(pumpUntil([&] { return silent.requests() == 1; }));
+    const Time before = keyTime;
+    pressKey();  // the clock moves on past the key
+    test::SelectionSource fresh(test::XServer::shared().display(), "CLIPBOARD", test::Answer::AtOnce, "fresh");
+    ASSERT_TRUE(pumpUntil([&] { return pasted.size() == 1; }));
+    clipboard.noteUserTime(before);
+    paste();
+    pressKey();
+    paste();
+    ASSERT_TRUE(pumpUntil([&] { return pasted.size() == 3; })) << testing::PrintToString(pasted);
+    const std::string changed = describe(SelectionReadStatus::OwnerChanged);
+    EXPECT_EQ(pasted, (std::vector<std::string>{"0 " + changed + " ", "1 " + changed + " ", "2 whole fresh"}));
+    EXPECT_EQ(fresh.requests(), 1);
+
+    // The same with no read under way as the clipboard changes hands.
+    pressKey();
+    const Time beforeThird = keyTime;
+    pressKey();
+    test::SelectionSource third(test::XServer::shared().display(), "CLIPBOARD", test::Answer::AtOnce, "third");
+    ASSERT_TRUE(pumpUntil([] { return true; }));
+    clipboard.noteUserTime(beforeThird);
+    paste();
+    ASSERT_TRUE(pumpUntil([&] { return pasted.size() == 4; }));
+    EXPECT_EQ(pasted.back(), "3 " + changed + " ");
+    EXPECT_EQ(third.requests(), 0);
+}
+
+// The first owner answers only after its paste was given up by its idle
+// time and the next paste waits on the owner that took the clipboard
+// since: its late text does not land in that paste, the new owner's does.
+TEST_F(ClipboardPastes, ALateAnswerDoesNotLandInTheNextPaste) {
+    test::SelectionSource slow(test::XServer::shared().display(), "CLIPBOARD", test::Answer::WhenReleased,
+                               "LATE-OLD");
+    clipboard.setReadLimits(std::chrono::milliseconds(200), Clipboard::kReadLimitBytes);
+    paste();
+    ASSERT_TRUE(pumpUntil([&] { return pasted.size() == 1; }));
+    EXPECT_EQ(pasted[0], std::string("0 ") + describe(SelectionReadStatus::TimedOut) + " ");
+    clipboard.setReadLimits(std::chrono::minutes(10), Clipboard::kReadLimitBytes, std::chrono::minutes(10));
+    test::SelectionSource next(test::XServer::shared().display(), "CLIPBOARD", test::Answer::WhenReleased, "NEW");
+    paste();
+    ASSERT_TRUE(pumpUntil([&] { return next.requests() == 1; }));
+    slow.release();
+    ASSERT_TRUE(pumpUntil([&] { return slow.releasedAnswers() == 1; }));
+    next.release();
+    ASSERT_TRUE(pumpUntil([&] { return pasted.size() == 2; }));
+    EXPECT_EQ(pasted[1], "1 whole NEW");
+}
+
+// GTK 3 beside, as the reference, with the owners of ALateAnswerDoesNotLand-
+// InTheNextPaste and APasteAsksTheOwnerOfItsMoment: each paste is asked at
+// once of the owner of its moment, and an answer goes to the paste it was
+// asked for, never to a later one. (Where GTK still hands the first paste
+// its late text, ours ended as the clipboard changed hands.)
+TEST(GtkClipboardBeside, EachPasteGetsTheAnswerOfTheOwnerItAsked) {
+    ASSERT_TRUE(test::XServer::shared().isRunning());
+    test::SelectionSource slow(test::XServer::shared().display(), "CLIPBOARD", test::Answer::WhenReleased,
+                               "LATE-OLD");
+    test::ChildProcess gtk({GTK_CLIPBOARD_REQUESTS}, std::string(), true);
+    ASSERT_EQ(gtk.readLine(), "ready");
+    ASSERT_EQ(::kill(gtk.processId(), SIGUSR1), 0);
+    ASSERT_EQ(gtk.readLine(), "asked 0");
+    ASSERT_TRUE(zrtest::within(std::chrono::seconds(30), [&] { return slow.requests() == 1; }));
+    test::SelectionSource next(test::XServer::shared().display(), "CLIPBOARD", test::Answer::WhenReleased, "NEW");
+    ASSERT_EQ(::kill(gtk.processId(), SIGUSR1), 0);
+    ASSERT_EQ(gtk.readLine(), "asked 1");
+    EXPECT_TRUE(zrtest::within(std::chrono::seconds(30), [&] { return next.requests() == 1; })) << "the second paste waits behind the first";
+    slow.release();
+    EXPECT_EQ(gtk.readLine(), "0 LATE-OLD");
+    next.release();
+    EXPECT_EQ(gtk.readLine(), "1 NEW");
 }
 
 TEST(ClipboardData, TextDecoding) {

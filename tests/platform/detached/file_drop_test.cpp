@@ -168,6 +168,35 @@ TEST_F(FileDrop, DragThatLeavesDropsNothing) {
     EXPECT_EQ(source->replies, Lines{"XdndStatus 1 XdndActionCopy"});
 }
 
+// The list is asked for as of the time the drag's messages carry: its
+// first position's, or its drop's when no position came; later positions
+// ask nothing more.
+TEST_F(FileDrop, TheListIsAskedForAsOfTheDragsOwnTime) {
+    source->enter(target, source->atom("text/uri-list"));
+    settle();
+    EXPECT_EQ(source->requestTimes, std::vector<Time>{}) << "asked before the drag said when";
+    source->position(target, kLeft + 10, kTop + 20, 123456);
+    settle();
+    frame(DropEffect::Copy);
+    source->position(target, kLeft + 12, kTop + 20, 123470);
+    settle();
+    frame(DropEffect::Copy);
+    source->send(target, "XdndDrop", 0, 123480, 0, 0);
+    settle();
+    frame(DropEffect::Copy);
+    EXPECT_EQ(source->requestTimes, std::vector<Time>{123456});
+    EXPECT_EQ(source->replies.back(), "XdndFinished 1 XdndActionCopy");
+
+    source->requestTimes.clear();
+    source->enter(target, source->atom("text/uri-list"));
+    settle();
+    source->send(target, "XdndDrop", 0, 123500, 0, 0);
+    settle();
+    frame(DropEffect::Copy);
+    EXPECT_EQ(source->requestTimes, std::vector<Time>{123500});
+    EXPECT_EQ(source->replies.back(), "XdndFinished 1 XdndActionCopy");
+}
+
 TEST_F(FileDrop, DragWithoutFilesIsNotAccepted) {
     source->enter(target, source->atom("text/plain"));
     settle();

@@ -8,7 +8,9 @@
 #include <string>
 
 #include "detached/linux/selection_reader.h"
+#include "event_pump.h"
 #include "selection_source.h"
+#include "x_property.h"
 #include "x_server.h"
 
 // After the test framework and the key names, which X.h's None would clash with.
@@ -170,6 +172,113 @@ TEST_F(SelectionReaderTest, AnAbandonedTransferDoesNotLeakIntoTheNextRead) {
         EXPECT_EQ(result->bytes, honest);
     }
     XDestroyWindow(display, window);
+}
+
+// Reads on one window, driven as the main loop drives them.
+class SelectionReads : public SelectionReaderTest {
+protected:
+    void SetUp() override {
+        SelectionReaderTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        window = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 1, 1, 0, 0, 0);
+        XSelectInput(display, window, PropertyChangeMask);
+        reader.init(display, window, "ZR_TEST_DATA");
+        // Only the owners end these reads.
+        reader.setIdleTimeout(std::chrono::minutes(10));
+        reader.setWholeTimeout(std::chrono::minutes(10));
+    }
+    void TearDown() override {
+        if (display)
+            XDestroyWindow(display, window);
+        SelectionReaderTest::TearDown();
+    }
+    void ask(const char* selectionName) {
+        result.reset();
+        reader.start(atom(selectionName), atom("UTF8_STRING"), CurrentTime, 1 << 20,
+                     [&](SelectionData& data) { result = std::move(data); });
+    }
+    Atom atom(const char* name) { return XInternAtom(display, name, False); }
+    template <typename Condition> bool pumpUntil(Condition done) {
+        return test::pumpEventsUntil(display, [&](XEvent& event) { reader.handleEvent(event); }, done);
+    }
+
+    Window window = 0;
+    SelectionReader reader;
+    std::optional<SelectionData> result;
+};
+
+// The first owner answers only once the read it was asked for was given up
+// and the next one waits on another owner: its answer is not the next
+// read's, and its property is used again only after it came.
+TEST_F(SelectionReads, ALateAnswerIsNotTakenForTheNextRead) {
+    SelectionSource first(test::XServer::shared().display(), "ZR_TEST_LATE", Answer::WhenReleased, "LATE-OLD");
+    ask("ZR_TEST_LATE");
+    const Atom firstProperty = reader.property();
+    ASSERT_TRUE(pumpUntil([&] { return first.requests() == 1; }));
+    reader.cancel();
+    ASSERT_TRUE(result && result->status == SelectionReadStatus::Cancelled);
+    SelectionSource second(test::XServer::shared().display(), "ZR_TEST_LATE", Answer::WhenReleased, "NEW");
+    ask("ZR_TEST_LATE");
+    const Atom secondProperty = reader.property();
+    EXPECT_NE(secondProperty, firstProperty) << "a property an owner may still answer into is not reused";
+    ASSERT_TRUE(pumpUntil([&] { return second.requests() == 1; }));
+    first.release();
+    ASSERT_TRUE(pumpUntil([&] { return first.releasedAnswers() == 1; }));
+    EXPECT_FALSE(result) << "the first owner's late answer ended the second read";
+    EXPECT_TRUE(reader.isReading());
+    second.release();
+    ASSERT_TRUE(pumpUntil([&] { return result.has_value(); }));
+    EXPECT_EQ(result->status, SelectionReadStatus::Whole) << describe(result->status);
+    EXPECT_EQ(result->bytes, "NEW");
+    // Both answered now: the next read takes one of their properties, and
+    // the late answer was cleared from ours.
+    ask("ZR_TEST_LATE");
+    const Atom third = reader.property();
+    EXPECT_TRUE(third == firstProperty || third == secondProperty) << "a third property was made";
+    reader.cancel();
+    char* name = XGetAtomName(display, firstProperty);
+    EXPECT_EQ(test::readProperty(display, window, name), "") << "the late answer is left on the window";
+    XFree(name);
+}
+
+// An owner that lost the selection gives nothing more to a read asked of
+// it: the read ends at the change, not after the idle time, and the next
+// one asks the new owner.
+TEST_F(SelectionReads, AReadEndsWhenAnotherClientTakesTheSelection) {
+    auto silent = std::make_unique<SelectionSource>(test::XServer::shared().display(), "ZR_TEST_TAKEN", Answer::Never,
+                                                    "never sent");
+    ask("ZR_TEST_TAKEN");
+    ASSERT_TRUE(pumpUntil([&] { return silent->requests() == 1; }));
+    SelectionSource taker(test::XServer::shared().display(), "ZR_TEST_TAKEN", Answer::AtOnce, "fresh");
+    ASSERT_TRUE(pumpUntil([&] { return result.has_value(); })) << "the read waits at an owner that lost the selection";
+    EXPECT_EQ(result->status, SelectionReadStatus::OwnerChanged) << describe(result->status);
+    EXPECT_TRUE(result->bytes.empty());
+    ask("ZR_TEST_TAKEN");
+    ASSERT_TRUE(pumpUntil([&] { return result.has_value(); }));
+    EXPECT_EQ(result->status, SelectionReadStatus::Whole);
+    EXPECT_EQ(result->bytes, "fresh");
+    // The owner the first read was asked of is still there, only no longer
+    // the owner; its going later ends nothing.
+    silent.reset();
+    EXPECT_FALSE(reader.isReading());
+}
+
+// An owner that sends a byte at a time, each well within the idle time,
+// still cannot hold a read past its bound on the whole time; the owner's
+// pace cannot reach the end before it.
+TEST_F(SelectionReads, ATricklingOwnerIsGivenUpAtTheWholeBound) {
+    const std::string trickled(SelectionSource::kSlowSteps, 't');
+    SelectionSource trickle(test::XServer::shared().display(), "ZR_TEST_TRICKLE", Answer::Trickle, trickled);
+    reader.setIdleTimeout(SelectionReader::kIdleTimeout);
+    reader.setWholeTimeout(300ms);
+    ask("ZR_TEST_TRICKLE");
+    ASSERT_TRUE(pumpUntil([&] {
+        reader.expire(SelectionReader::Clock::now());
+        return result.has_value();
+    }));
+    EXPECT_EQ(result->status, SelectionReadStatus::TimedOut) << describe(result->status);
+    EXPECT_TRUE(result->bytes.empty());
 }
 
 } // namespace

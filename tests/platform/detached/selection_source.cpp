@@ -32,6 +32,7 @@ SelectionSource::~SelectionSource() {
 void SelectionSource::serve() {
     pollfd connection{ConnectionNumber(display), POLLIN, 0};
     while (!stop) {
+        answerReleased();
         if (XPending(display) == 0) {
             ::poll(&connection, 1, 20);
             continue;
@@ -64,7 +65,24 @@ void SelectionSource::notify(const XSelectionRequestEvent& request, Atom answere
     XFlush(display);
 }
 
+void SelectionSource::giveAtOnce(const XSelectionRequestEvent& request) {
+    XChangeProperty(display, request.requestor, request.property, type, 8, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(data.data()), int(data.size()));
+    notify(request, request.property);
+}
+
+void SelectionSource::answerReleased() {
+    if (!released || held.empty())
+        return;
+    for (const XSelectionRequestEvent& request : held)
+        giveAtOnce(request);
+    XSync(display, False);
+    releasedCount += int(held.size());
+    held.clear();
+}
+
 void SelectionSource::answer(const XSelectionRequestEvent& request) {
+    lastTime = request.time;
     ++requestCount;
     const auto* bytes = reinterpret_cast<const unsigned char*>(data.data());
     if (request.target == XInternAtom(display, "TARGETS", False)) {
@@ -84,9 +102,10 @@ void SelectionSource::answer(const XSelectionRequestEvent& request) {
             std::this_thread::sleep_for(kStepPause);
         }
         [[fallthrough]];
-    case Answer::AtOnce:
-        XChangeProperty(display, request.requestor, request.property, type, 8, PropModeReplace, bytes, int(data.size()));
-        notify(request, request.property);
+    case Answer::AtOnce: giveAtOnce(request); return;
+    case Answer::WhenReleased:
+        held.push_back(request);
+        answerReleased();
         return;
     case Answer::InPieces:
         XChangeProperty(display, request.requestor, request.property, type, 8, PropModeReplace, bytes, 0);

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <string>
 #include <thread>
+#include <vector>
 
 // After the test framework and the key names, which X.h's None would clash with.
 #include <X11/Xlib.h>
@@ -21,6 +22,7 @@ enum class Answer {
     IncrForever,  // INCR chunks that never end
     Trickle,      // INCR chunks of one byte at a slow pace, then the end
     NoiseFirst,   // a long run of notices that answer nothing, then the data
+    WhenReleased, // holds each request until the test releases it, then the whole data
 };
 
 // An X client of its own on a thread of its own that owns a selection and
@@ -39,13 +41,20 @@ public:
     SelectionSource(const SelectionSource&) = delete;
     SelectionSource& operator=(const SelectionSource&) = delete;
 
-    // Requests taken so far.
+    // Requests taken so far, and the time the last one asked as of.
     int requests() const { return requestCount.load(); }
+    unsigned long lastRequestTime() const { return lastTime.load(); }
+    // WhenReleased: answers the requests held and any later one at once.
+    void release() { released = true; }
+    // Requests answered after their release; the server has each answer.
+    int releasedAnswers() const { return releasedCount.load(); }
 
 private:
     void serve();
     void answer(const XSelectionRequestEvent& request);
     void notify(const XSelectionRequestEvent& request, Atom property);
+    void giveAtOnce(const XSelectionRequestEvent& request);
+    void answerReleased();
     void sendChunk();
 
     Display* display;
@@ -57,7 +66,11 @@ private:
     Atom property = 0;
     size_t sent = 0;
     bool sending = false;
+    std::vector<XSelectionRequestEvent> held;
     std::atomic<int> requestCount{0};
+    std::atomic<unsigned long> lastTime{0};
+    std::atomic<int> releasedCount{0};
+    std::atomic<bool> released{false};
     std::atomic<bool> stop{false};
     std::thread thread;
 };

@@ -2,6 +2,8 @@
 
 #include <X11/Xlib.h>
 
+#include <poll.h>
+
 #include <cstdint>
 
 namespace detached::test {
@@ -22,6 +24,26 @@ std::string readProperty(Display* display, Window window, const char* name) {
     if (data)
         XFree(data);
     return text;
+}
+
+unsigned long serverTime(Display* display) {
+    const Window window = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 1, 1, 0, 0, 0);
+    XSelectInput(display, window, PropertyChangeMask);
+    XChangeProperty(display, window, XInternAtom(display, "ZR_TEST_CLOCK", False), XInternAtom(display, "INTEGER", False),
+                    32, PropModeAppend, nullptr, 0);
+    XEvent event;
+    XWindowEvent(display, window, PropertyChangeMask, &event);
+    XDestroyWindow(display, window);
+    return event.xproperty.time;
+}
+
+unsigned long serverTimeAfter(Display* display, unsigned long time) {
+    unsigned long now = serverTime(display);
+    while (int32_t(uint32_t(now) - uint32_t(time)) <= 0) {
+        ::poll(nullptr, 0, 1);
+        now = serverTime(display);
+    }
+    return now;
 }
 
 } // namespace detached::test

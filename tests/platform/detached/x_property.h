@@ -10,4 +10,10 @@ namespace detached::test {
 // data as its values in decimal joined by commas; empty when unset.
 std::string readProperty(_XDisplay* display, unsigned long window, const char* name);
 
+// The server's time now, from the notice of a change to a property of a
+// window of its own; and the first time after `time` the server's clock
+// shows, once it has moved on.
+unsigned long serverTime(_XDisplay* display);
+unsigned long serverTimeAfter(_XDisplay* display, unsigned long time);
+
 } // namespace detached::test

@@ -26,8 +26,8 @@ void DragSource::send(Window target, const char* type, long l1, long l2, long l3
 
 void DragSource::enter(Window target, Atom offered) { send(target, "XdndEnter", 5L << 24, long(offered), 0, 0); }
 
-void DragSource::position(Window target, int rootX, int rootY) {
-    send(target, "XdndPosition", 0, (long(rootX) << 16) | rootY, CurrentTime, long(atom("XdndActionCopy")));
+void DragSource::position(Window target, int rootX, int rootY, Time time) {
+    send(target, "XdndPosition", 0, (long(rootX) << 16) | rootY, long(time), long(atom("XdndActionCopy")));
 }
 
 void DragSource::serve() {
@@ -35,9 +35,16 @@ void DragSource::serve() {
     while (XPending(display) > 0) {
         XEvent event;
         XNextEvent(display, &event);
-        if (event.type == SelectionRequest) answer(event.xselectionrequest);
+        if (event.type == SelectionRequest && holdRequests) held.push_back(event.xselectionrequest);
+        else if (event.type == SelectionRequest) answer(event.xselectionrequest);
         if (event.type == ClientMessage) replies.push_back(reply(event.xclient));
     }
+    XSync(display, False);
+}
+
+void DragSource::answerHeld() {
+    for (const XSelectionRequestEvent& request : held) answer(request);
+    held.clear();
     XSync(display, False);
 }
 
@@ -57,6 +64,7 @@ std::string DragSource::reply(const XClientMessageEvent& message) {
 }
 
 void DragSource::answer(const XSelectionRequestEvent& request) {
+    requestTimes.push_back(request.time);
     XEvent notify{};
     notify.xselection.type = SelectionNotify;
     notify.xselection.requestor = request.requestor;

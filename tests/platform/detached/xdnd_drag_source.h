@@ -22,11 +22,17 @@ public:
     Atom atom(const char* name);
     void send(Window target, const char* type, long l1, long l2, long l3, long l4);
     void enter(Window target, Atom offered);
-    void position(Window target, int rootX, int rootY);
+    void position(Window target, int rootX, int rootY, Time time = CurrentTime);
     // Answers requests for the file list and collects the target's replies.
     void serve();
+    // A slow source: requests taken while set wait for answerHeld().
+    bool holdRequests = false;
+    size_t heldRequests() const { return held.size(); }
+    void answerHeld();
 
     std::string uriList;
+    // The time each request for the list asked as of.
+    std::vector<Time> requestTimes;
     // "XdndStatus 1 XdndActionCopy": the message, its accepted bit and the
     // action it names ("None" for none).
     std::vector<std::string> replies;
@@ -38,6 +44,7 @@ private:
 
     Display* display;
     Window window;
+    std::vector<XSelectionRequestEvent> held;
 };
 
 } // namespace detached::test

@@ -275,6 +275,48 @@ TEST_F(FileBrowserWindowConcurrent, AFileDroppedFromAnotherClientIsCopiedIntoThe
     EXPECT_EQ(shownDialog(), nullptr) << "a drop that took everything says nothing";
 }
 
+// Source A enters, leaves, and answers the request for its list only once
+// source B is over the row and waits on its own; then B answers and drops.
+// B's file is the one copied: the answer of a drag that left is not the
+// next drag's.
+TEST_F(FileBrowserWindowConcurrent, ALateAnswerOfADragThatLeftIsNotTakenForTheNextDrag) {
+    std::ofstream(dir / "outside" / "secret") << "secret\n";
+    const ::Window target = ::Window(native->xWindow());
+    const qk::Vec2T<int> over = nameOf("target");
+    ASSERT_GE(over.x, 0);
+    detached::test::DragSource first(NativeWindow::display());
+    first.uriList = "file://" + (dir / "outside").string() + "/secret\r\n";
+    first.holdRequests = true;
+    first.enter(target, first.atom("text/uri-list"));
+    first.position(target, originX + over.x, originY + over.y);
+    ASSERT_TRUE(stepUntil([&] {
+        first.serve();
+        return first.heldRequests() == 1;
+    })) << "the first drag's list was never asked for";
+    first.send(target, "XdndLeave", 0, 0, 0, 0);
+    dragSource = std::make_unique<detached::test::DragSource>(NativeWindow::display());
+    dragSource->uriList = "file://" + (dir / "outside").string() + "/kick%20drum.wav\r\n";
+    dragSource->holdRequests = true;
+    dragSource->enter(target, dragSource->atom("text/uri-list"));
+    dragSource->position(target, originX + over.x, originY + over.y);
+    ASSERT_TRUE(stepUntil([&] {
+        dragSource->serve();
+        return dragSource->heldRequests() == 1;
+    })) << "the second drag's list was never asked for";
+    // The late answer reaches the window before the one awaited.
+    first.answerHeld();
+    dragSource->answerHeld();
+    ASSERT_TRUE(awaitReplies(1)) << "no answer to the position";
+    EXPECT_EQ(dragSource->replies.back(), "XdndStatus 1 XdndActionCopy");
+    dragSource->send(target, "XdndDrop", 0, CurrentTime, 0, 0);
+    ASSERT_TRUE(awaitReplies(2)) << "no answer to the drop";
+    EXPECT_EQ(dragSource->replies.back(), "XdndFinished 1 XdndActionCopy");
+    ASSERT_TRUE(stepUntil([&] { return fs::exists(dir / "shown" / "target" / "kick drum.wav"); }))
+        << saveLastFrame("second-drag");
+    EXPECT_FALSE(fs::exists(dir / "shown" / "target" / "secret")) << "the drag that left was copied";
+    EXPECT_TRUE(fs::exists(dir / "outside" / "kick drum.wav")) << "copied, not moved";
+}
+
 // Entries that hold nothing to copy: the drop is finished as refused, the
 // folder stays empty, and a dialog in the window says which entry and why.
 TEST_F(FileBrowserWindowConcurrent, ADropOfNothingCopyableIsRefusedAndSaysWhy) {

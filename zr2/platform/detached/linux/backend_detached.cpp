@@ -443,6 +443,7 @@ const char* pasteFailure(detached::SelectionReadStatus status) {
     case SelectionReadStatus::Refused: return "Nothing was pasted: the clipboard holds no text.";
     case SelectionReadStatus::TimedOut: return "Nothing was pasted: the program holding the clipboard stopped answering.";
     case SelectionReadStatus::OwnerGone: return "Nothing was pasted: the program holding the clipboard went away.";
+    case SelectionReadStatus::OwnerChanged: return "Nothing was pasted: another copy took the clipboard first.";
     default: return "Nothing was pasted.";
     }
 }

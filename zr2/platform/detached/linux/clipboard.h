@@ -37,8 +37,12 @@ struct ClipboardText {
 // owns (UTF8_STRING, STRING, text/plain, image/png, INCR replies). Main
 // thread only. Reads never wait: each is answered once, in the order asked,
 // through its receiver, from the main loop's events, when the owner has
-// given all of it, has fallen silent for the idle time, gave more than the
-// read's bound or went away (see SelectionReader).
+// given all of it, has fallen silent for the idle time, took too long in
+// all, gave more than the read's bound, went away or lost the clipboard
+// (see SelectionReader). A read asks for the clipboard as of the user's
+// latest key or button press, the one that asked for it; once the owner of
+// that moment lost the clipboard, the reads still waiting from before the
+// change end with it.
 class Clipboard {
 public:
     static constexpr size_t kReadLimitBytes = size_t(256) << 20;
@@ -54,8 +58,12 @@ public:
     // Ends the reads in progress (their receivers hear Cancelled) and lets
     // go of the selection.
     void release();
-    // The idle time of every read, and the bound of image reads.
-    void setReadLimits(std::chrono::milliseconds idleTimeout, size_t maxBytes);
+    // The idle time and the bound on the whole time of every read, and the
+    // bound of image reads.
+    void setReadLimits(std::chrono::milliseconds idleTimeout, size_t maxBytes,
+                       std::chrono::milliseconds wholeTimeout = SelectionReader::kWholeTimeout);
+    // The server time of a key or button press of the user's.
+    void noteUserTime(unsigned long time) { userTime = time; }
     // Our INCR chunks no larger than this (zero changes nothing): tests
     // make transfers of many round trips with small data.
     void setChunkLimit(size_t bytes);
@@ -100,6 +108,7 @@ private:
         size_t maxBytes;
         std::function<void(SelectionData& data)> done;
         size_t next = 0;
+        unsigned long time = 0;  // the server time it asks as of
     };
     // An offer with its names interned.
     struct Offered {
@@ -124,6 +133,7 @@ private:
     void enqueue(Read read);
     void runReads();
     void targetRead(SelectionData& data);
+    void endReadsAskedBefore(unsigned long changedAt);
     void finishFront(SelectionData& data);
     bool accepts(ReadKind kind, unsigned long type) const;
     SelectionData ownData(const Read& read) const;
@@ -149,6 +159,7 @@ private:
     std::shared_ptr<const std::string> sharedText;
     std::deque<Read> reads;
     bool runningReads = false;
+    unsigned long userTime = 0;
 };
 
 // The app thread's clipboard. These reads wait for the main thread's read

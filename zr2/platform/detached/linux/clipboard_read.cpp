@@ -24,8 +24,10 @@ const char* const kReadAtomNames[kReadAtomCount] = {"CLIPBOARD", "TARGETS",    "
 
 } // namespace
 
-void Clipboard::setReadLimits(std::chrono::milliseconds idleTimeout, size_t maxBytes) {
+void Clipboard::setReadLimits(std::chrono::milliseconds idleTimeout, size_t maxBytes,
+                              std::chrono::milliseconds wholeTimeout) {
     reader.setIdleTimeout(idleTimeout);
+    reader.setWholeTimeout(wholeTimeout);
     readLimitBytes = maxBytes;
 }
 
@@ -35,6 +37,7 @@ bool Clipboard::prepareReads() {
     if (reader.window() != window) {
         XInternAtoms(display, const_cast<char**>(kReadAtomNames), kReadAtomCount, False, readAtoms);
         reader.init(display, window, "ZR_CLIPBOARD_DATA");
+        reader.watch(readAtoms[kClipboard]);
     }
     return true;
 }
@@ -98,6 +101,9 @@ void Clipboard::requestImage(ImageReceiver receiver) {
 }
 
 void Clipboard::enqueue(Read read) {
+    // Before any input of the user's, the server's time now.
+    if (window)
+        read.time = userTime != 0 ? userTime : serverTime();
     reads.push_back(std::move(read));
     runReads();
 }
@@ -115,7 +121,7 @@ void Clipboard::runReads() {
             continue;
         }
         const unsigned long target = read.targets[read.next++];
-        reader.start(readAtoms[kClipboard], target, CurrentTime, read.maxBytes,
+        reader.start(readAtoms[kClipboard], target, read.time, read.maxBytes,
                      [this](SelectionData& data) { targetRead(data); });
     }
     runningReads = false;
@@ -128,9 +134,22 @@ void Clipboard::targetRead(SelectionData& data) {
     // use: the next target is asked for.
     const bool tryNext = data.status == SelectionReadStatus::Refused ||
                          (data.status == SelectionReadStatus::Whole && !accepts(reads.front().kind, data.type));
+    const bool ownerChanged = data.status == SelectionReadStatus::OwnerChanged;
     if (!tryNext || reads.front().next >= reads.front().targets.size())
         finishFront(data);
+    if (ownerChanged)
+        endReadsAskedBefore(reader.ownerChangedAt());
     runReads();
+}
+
+// What the clipboard held when they were asked is gone with its owner; the
+// reads asked since ask the new one.
+void Clipboard::endReadsAskedBefore(unsigned long changedAt) {
+    while (!reads.empty() && serverTimeLater(changedAt, reads.front().time)) {
+        SelectionData none;
+        none.status = SelectionReadStatus::OwnerChanged;
+        finishFront(none);
+    }
 }
 
 void Clipboard::finishFront(SelectionData& data) {

@@ -574,6 +574,11 @@ void Context::dispatchXEvent(XEvent& event, MotionReport report) {
         XRefreshKeyboardMapping(&event.xmapping);
         return;
     }
+    // A paste asks for the clipboard as of the key or click that made it.
+    if (event.type == KeyPress)
+        clipboard.noteUserTime(event.xkey.time);
+    else if (event.type == ButtonPress || event.type == ButtonRelease)
+        clipboard.noteUserTime(event.xbutton.time);
     if (textInput.filter(event))
         return;
     if (clipboard.handleEvent(event))

@@ -1,6 +1,7 @@
 #include "detached/linux/selection_reader.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <string>
 #include <utility>
 
@@ -18,20 +19,69 @@ namespace {
 // that no reply grows with what the owner put there.
 constexpr long kPieceUnits = 1 << 18;
 
-constexpr unsigned long kOwnerGoneMask = XFixesSelectionWindowDestroyNotifyMask | XFixesSelectionClientCloseNotifyMask;
+constexpr unsigned long kOwnerMask =
+    XFixesSetSelectionOwnerNotifyMask | XFixesSelectionWindowDestroyNotifyMask | XFixesSelectionClientCloseNotifyMask;
 
 } // namespace
 
-void SelectionReader::init(Display* openDisplay, unsigned long window, const char* property) {
+void SelectionReader::init(Display* openDisplay, unsigned long window, const char* propertyPrefix) {
+    if (display != openDisplay || prefix != propertyPrefix || requestor != window) {
+        made.clear();
+        spare.clear();
+        unanswered.clear();
+        watched.clear();
+        changes.clear();
+    }
     display = openDisplay;
     requestor = window;
-    const std::string spare = std::string(property) + "_2";
-    properties[0] = XInternAtom(display, property, False);
-    properties[1] = XInternAtom(display, spare.c_str(), False);
+    prefix = propertyPrefix;
     incr = XInternAtom(display, "INCR", False);
     int errorBase = 0;
     if (!XFixesQueryExtension(display, &fixesEventBase, &errorBase))
         fixesEventBase = -1;
+}
+
+void SelectionReader::watch(unsigned long selectionAtom) {
+    if (isWatched(selectionAtom) || fixesEventBase < 0 || !requestor)
+        return;
+    watched.push_back(selectionAtom);
+    XFixesSelectSelectionInput(display, requestor, selectionAtom, XFixesSetSelectionOwnerNotifyMask);
+}
+
+bool SelectionReader::isWatched(unsigned long selectionAtom) const {
+    return std::find(watched.begin(), watched.end(), selectionAtom) != watched.end();
+}
+
+const SelectionReader::Change* SelectionReader::lastChange(unsigned long selectionAtom) const {
+    for (const Change& change : changes)
+        if (change.selection == selectionAtom)
+            return &change;
+    return nullptr;
+}
+
+void SelectionReader::noteChange(unsigned long selectionAtom, unsigned long time) {
+    for (Change& change : changes)
+        if (change.selection == selectionAtom) {
+            if (serverTimeLater(time, change.time))
+                change.time = time;
+            return;
+        }
+    changes.push_back({selectionAtom, time});
+}
+
+bool SelectionReader::isOurs(unsigned long atom) const {
+    return std::find(made.begin(), made.end(), atom) != made.end();
+}
+
+unsigned long SelectionReader::takeProperty() {
+    if (!spare.empty()) {
+        const Atom property = spare.back();
+        spare.pop_back();
+        return property;
+    }
+    const std::string name = prefix + "_" + std::to_string(made.size());
+    made.push_back(XInternAtom(display, name.c_str(), False));
+    return made.back();
 }
 
 void SelectionReader::start(unsigned long selectionAtom, unsigned long targetAtom, unsigned long time,
@@ -42,19 +92,31 @@ void SelectionReader::start(unsigned long selectionAtom, unsigned long targetAto
     finished = std::move(whenFinished);
     selection = selectionAtom;
     target = targetAtom;
+    askedAt = time;
+    heard = false;
     maxBytes = byteBound;
     if (!display || !requestor || XGetSelectionOwner(display, selection) == 0) {
         end(SelectionReadStatus::Refused);
         return;
     }
-    const Atom property = properties[propertyIndex];
+    // The owner of the asking time is gone already.
+    const Change* change = lastChange(selection);
+    if (time != 0 && change && serverTimeLater(change->time, time)) {
+        changedAt = change->time;
+        end(SelectionReadStatus::OwnerChanged);
+        return;
+    }
+    current = takeProperty();
     // A value left from an earlier read must not be taken for the answer.
-    XDeleteProperty(display, requestor, property);
+    XDeleteProperty(display, requestor, current);
     watchOwner(true);
-    XConvertSelection(display, selection, target, property, requestor, time);
+    askedSerial = NextRequest(display);
+    XConvertSelection(display, selection, target, current, requestor, time);
     XFlush(display);
     stage = Stage::Asked;
-    idleUntil = Clock::now() + idleTimeout;
+    const Clock::time_point now = Clock::now();
+    idleUntil = now + idleTimeout;
+    wholeUntil = now + wholeTimeout;
 }
 
 void SelectionReader::cancel() {
@@ -63,11 +125,11 @@ void SelectionReader::cancel() {
 }
 
 SelectionReader::Clock::time_point SelectionReader::deadline() const {
-    return stage == Stage::Idle ? Clock::time_point::max() : idleUntil;
+    return stage == Stage::Idle ? Clock::time_point::max() : std::min(idleUntil, wholeUntil);
 }
 
 void SelectionReader::expire(Clock::time_point now) {
-    if (stage != Stage::Idle && now >= idleUntil)
+    if (stage != Stage::Idle && now >= deadline())
         end(SelectionReadStatus::TimedOut);
 }
 
@@ -76,22 +138,63 @@ bool SelectionReader::handleEvent(const XEvent& event) {
         return false;
     if (event.type == SelectionNotify) {
         const XSelectionEvent& reply = event.xselection;
-        if (reply.requestor != requestor)
-            return false;
-        // Replies to an abandoned read, or naming another target, answer nothing.
-        if (stage == Stage::Asked && reply.selection == selection && reply.target == target)
+        if (isAnswer(event)) {
             answered(event);
-        return true;
+            return true;
+        }
+        if (reply.property != 0 && isOurs(reply.property)) {
+            lateAnswer(event);
+            return true;
+        }
+        // Refusals of reads given up name no property: nothing to free.
+        return reply.requestor == requestor;
     }
     if (event.type == PropertyNotify) {
         const XPropertyEvent& change = event.xproperty;
-        if (change.window != requestor || (change.atom != properties[0] && change.atom != properties[1]))
+        if (!isOurs(change.atom))
             return false;
-        if (stage == Stage::Incr && change.state == PropertyNewValue && change.atom == properties[propertyIndex])
+        if (stage == Stage::Incr && change.window == requestor && change.state == PropertyNewValue &&
+            change.atom == current)
             chunkArrived();
         return true;
     }
     return ownerNotice(event);
+}
+
+// The answer to the request in progress: into its property, or a refusal
+// stamped with its time.
+bool SelectionReader::isAnswer(const XEvent& event) const {
+    const XSelectionEvent& reply = event.xselection;
+    if (stage != Stage::Asked || reply.requestor != requestor || reply.selection != selection ||
+        reply.target != target)
+        return false;
+    return reply.property == current || (reply.property == 0 && reply.time == askedAt);
+}
+
+// An owner answered a read that had ended: its property is free again once
+// emptied, unless it started an INCR transfer that deleting it would go on
+// with.
+void SelectionReader::lateAnswer(const XEvent& event) {
+    const XSelectionEvent& reply = event.xselection;
+    const auto asked = std::find_if(unanswered.begin(), unanswered.end(), [&](const Unanswered& u) {
+        return u.window == reply.requestor && u.property == reply.property;
+    });
+    if (asked == unanswered.end())
+        return;
+    unanswered.erase(asked);
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* value = nullptr;
+    XGetWindowProperty(display, reply.requestor, reply.property, 0, 0, False, AnyPropertyType, &type, &format,
+                       &count, &after, &value);
+    if (value)
+        XFree(value);
+    if (type == incr)
+        return;
+    XDeleteProperty(display, reply.requestor, reply.property);
+    XFlush(display);
+    spare.push_back(reply.property);
 }
 
 bool SelectionReader::ownerNotice(const XEvent& event) {
@@ -100,19 +203,34 @@ bool SelectionReader::ownerNotice(const XEvent& event) {
     const auto& notice = reinterpret_cast<const XFixesSelectionNotifyEvent&>(event);
     if (notice.window != requestor)
         return false;
-    if (stage != Stage::Idle && notice.selection == selection && notice.subtype != XFixesSetSelectionOwnerNotify)
-        end(SelectionReadStatus::OwnerGone);
+    if (notice.subtype == XFixesSetSelectionOwnerNotify)
+        noteChange(notice.selection, notice.selection_timestamp);
+    if (stage == Stage::Idle || notice.selection != selection)
+        return true;
+    // A read asked as of no time in particular hears only of changes made
+    // after the server took its request; one asked as of a time, of every
+    // change after that time.
+    const bool afterRequest = long(notice.serial - askedSerial) >= 0;
+    if (notice.subtype != XFixesSetSelectionOwnerNotify) {
+        if (afterRequest)
+            end(SelectionReadStatus::OwnerGone);
+    } else if (askedAt == 0 ? afterRequest : serverTimeLater(notice.selection_timestamp, askedAt)) {
+        // What the selection held at the asking time is no longer to be had.
+        changedAt = notice.selection_timestamp;
+        end(SelectionReadStatus::OwnerChanged);
+    }
     return true;
 }
 
 void SelectionReader::answered(const XEvent& event) {
+    heard = true;
     if (event.xselection.property == 0) {
         end(SelectionReadStatus::Refused);
         return;
     }
     SelectionReadStatus failure = SelectionReadStatus::Refused;
     const bool taken = readProperty(collected, data.type, data.format, failure);
-    XDeleteProperty(display, requestor, properties[propertyIndex]);
+    XDeleteProperty(display, requestor, current);
     XFlush(display);
     if (!taken) {
         end(failure);
@@ -152,7 +270,7 @@ void SelectionReader::chunkArrived() {
         data.type = type;
         data.format = format;
     }
-    XDeleteProperty(display, requestor, properties[propertyIndex]);
+    XDeleteProperty(display, requestor, current);
     XFlush(display);
     idleUntil = Clock::now() + idleTimeout;
     if (last && collected.append(nullptr, 0))
@@ -161,7 +279,7 @@ void SelectionReader::chunkArrived() {
 
 bool SelectionReader::readProperty(IncrReceiver& into, unsigned long& type, int& format,
                                    SelectionReadStatus& status) {
-    const Atom property = properties[propertyIndex];
+    const Atom property = current;
     type = 0;
     format = 0;
     for (long offsetUnits = 0;;) {
@@ -195,8 +313,10 @@ bool SelectionReader::readProperty(IncrReceiver& into, unsigned long& type, int&
 }
 
 void SelectionReader::watchOwner(bool on) {
-    if (fixesEventBase >= 0)
-        XFixesSelectSelectionInput(display, requestor, selection, on ? kOwnerGoneMask : 0);
+    if (fixesEventBase < 0)
+        return;
+    const unsigned long between = isWatched(selection) ? XFixesSetSelectionOwnerNotifyMask : 0;
+    XFixesSelectSelectionInput(display, requestor, selection, on ? kOwnerMask : between);
 }
 
 void SelectionReader::end(SelectionReadStatus status) {
@@ -204,17 +324,31 @@ void SelectionReader::end(SelectionReadStatus status) {
     collected = IncrReceiver(0);
     if (status != SelectionReadStatus::Whole && status != SelectionReadStatus::TooLarge)
         data.bytes.clear();
-    // An owner left mid-transfer may still write into this property.
-    if (stage == Stage::Incr && status != SelectionReadStatus::Whole)
-        propertyIndex ^= 1;
-    if (stage != Stage::Idle)
+    if (stage != Stage::Idle) {
         watchOwner(false);
+        releaseProperty(status);
+    }
     stage = Stage::Idle;
     data.status = status;
     Finished done = std::move(finished);
     finished = nullptr;
     if (done)
         done(data);
+}
+
+// An owner left mid-transfer may still write into the property, and one
+// that never answered may answer yet: such a property is not used again
+// until its owner is heard from.
+void SelectionReader::releaseProperty(SelectionReadStatus status) {
+    if (stage == Stage::Asked && !heard)
+        unanswered.push_back({requestor, current});
+    else if (stage == Stage::Asked || status == SelectionReadStatus::Whole)
+        spare.push_back(current);
+    current = 0;
+}
+
+bool serverTimeLater(unsigned long time, unsigned long other) {
+    return int32_t(uint32_t(time) - uint32_t(other)) > 0;
 }
 
 const char* describe(SelectionReadStatus status) {
@@ -225,6 +359,7 @@ const char* describe(SelectionReadStatus status) {
     case SelectionReadStatus::TooLarge: return "larger than can be taken";
     case SelectionReadStatus::OwnerGone: return "only in part: the other program went away";
     case SelectionReadStatus::Cancelled: return "not at all: it was given up";
+    case SelectionReadStatus::OwnerChanged: return "not at all: another program took it over first";
     }
     return "";
 }

@@ -54,7 +54,8 @@ const char* refusalOf(SelectionReadStatus status) {
     switch (status) {
     case SelectionReadStatus::TooLarge: return "Nothing was copied: the list of files is too long.";
     case SelectionReadStatus::TimedOut: return "Nothing was copied: the list of files stopped coming.";
-    case SelectionReadStatus::OwnerGone: return "Nothing was copied: the other program went away.";
+    case SelectionReadStatus::OwnerGone:
+    case SelectionReadStatus::OwnerChanged: return "Nothing was copied: the other program went away.";
     default: return "Nothing was copied: no list of files came.";
     }
 }
@@ -75,7 +76,7 @@ void XdndTarget::makeAware(unsigned long window) {
 void XdndTarget::reset() {
     source = target = 0;
     handle = kNoWindow;
-    offersUris = havePaths = entered = dropPending = havePosition = dropAwaited = false;
+    offersUris = listAsked = havePaths = entered = dropPending = havePosition = dropAwaited = false;
     listRefusal.clear();
     awaited = 0;
     paths.clear();
@@ -134,12 +135,6 @@ bool XdndTarget::clientMessage(const XEvent& event, WindowHandle windowHandle, E
             offersUris |= Atom(message.data.l[i]) == atoms[kUriList];
         if (moreTypes && !offersUris)
             offersUris = listHas(display, source, atoms[kTypeList], atoms[kUriList]);
-        if (offersUris) {
-            events = &queue;
-            reader.init(display, target, kAtomNames[kData]);
-            reader.start(atoms[kSelection], atoms[kUriList], CurrentTime, kMaxListBytes,
-                         [this](SelectionData& data) { listRead(data); });
-        }
         return true;
     }
     if (Window(message.data.l[0]) != source || handle != windowHandle) {
@@ -153,6 +148,7 @@ bool XdndTarget::clientMessage(const XEvent& event, WindowHandle windowHandle, E
         const int rootX = int(message.data.l[2] >> 16) & 0xFFFF;
         const int rootY = int(message.data.l[2] & 0xFFFF);
         XTranslateCoordinates(display, DefaultRootWindow(display), target, rootX, rootY, &x, &y, &child);
+        askForList(Time(message.data.l[3]), queue);
         havePosition = true;
         if (!offersUris) {
             sendStatus(DropEffect::None);
@@ -184,10 +180,23 @@ bool XdndTarget::clientMessage(const XEvent& event, WindowHandle windowHandle, E
             finishDrop(queue);
         } else {
             dropPending = true;
+            askForList(Time(message.data.l[2]), queue);
         }
         return true;
     }
     return false;
+}
+
+// The file list is asked for once, as of the first message that carries
+// the time to ask with: a position, else the drop.
+void XdndTarget::askForList(unsigned long time, EventQueue& queue) {
+    if (!offersUris || listAsked)
+        return;
+    listAsked = true;
+    events = &queue;
+    reader.init(display, target, kAtomNames[kData]);
+    reader.start(atoms[kSelection], atoms[kUriList], time, kMaxListBytes,
+                 [this](SelectionData& data) { listRead(data); });
 }
 
 // The source is finished once the app thread says what the drop did. A list

@@ -15,7 +15,8 @@ union _XEvent;
 namespace detached {
 
 // Receives files dropped on our windows over the XDND protocol (version 5):
-// the file list is fetched as text/uri-list as soon as a drag enters, and
+// the file list is fetched as text/uri-list as of the drag's first position
+// (or its drop, without one), each drag's request apart from the last, and
 // the app thread sees enter (with the paths), over, drop and leave records.
 // The source hears whether a position or the drop was taken only once the
 // app thread has taken its record and answered with the drop effect its
@@ -53,6 +54,7 @@ private:
     void sendStatus(DropEffect effect);
     void sendFinished(DropEffect effect);
     long actionOf(DropEffect effect) const;
+    void askForList(unsigned long time, EventQueue& queue);
     void postEnter(EventQueue& queue);
     void finishDrop(EventQueue& queue);
     void listRead(SelectionData& data);
@@ -65,6 +67,7 @@ private:
     unsigned long target = 0;
     WindowHandle handle = kNoWindow;
     bool offersUris = false;
+    bool listAsked = false;
     bool havePaths = false;
     bool entered = false;
     bool dropPending = false;
