@@ -54,9 +54,13 @@ template <typename F> bool within(int seconds, F&& done) {
 // client of its name, whose engine stops and runs when told.
 class PeerProgram {
 public:
-    PeerProgram(const LinkServer& server, const std::string& name, bool audio, int churn = 0) : name(name) {
+    // `pace` ("100-300"): each of the churn's opens and closes lasts that
+    // many milliseconds.
+    PeerProgram(const LinkServer& server, const std::string& name, bool audio, int churn = 0, const char* pace = nullptr)
+        : name(name) {
         std::vector<std::string> args{ZRTEST_JACK_PEER, name, audio ? "audio-in" : "midi-out"};
         if (churn > 0) args.push_back(std::to_string(churn));
+        if (churn > 0 && pace != nullptr) args.push_back(pace);
         process = server.launch(args, name + "-" + std::to_string(++launches));
         up = process->waitForOutput("ready 1\n", 120);
     }
@@ -294,6 +298,35 @@ TEST_P(ProgramLinks, TheFirstSourceFollowsTheSourcesUntilTheUserLeavesTheInputEm
     EXPECT_TRUE(joinedTo({"seq:out"})) << "the source the user joined";
 }
 
+// The first source, joined by the program, stops its engine and runs it
+// again 0.2 s later, three times: each time the input is joined to it
+// again, and the first-source rule stays on, so the next source is joined
+// once this one goes. On PipeWire, what PipeWire says of the link tells
+// the stop from an undo, however busy the machine.
+TEST_P(ProgramLinks, AFirstSourceThatStopsItsEngineBrieflyStaysJoined) {
+    auto seq = std::make_unique<PeerProgram>(*server, "seq", false);
+    ASSERT_TRUE(seq->ok()) << seq->log();
+    const std::string input = startCopy(0) + ":midi_in";
+    auto joinedTo = [&](const std::string& source) {
+        return within(20, [&] { return linksOf(input) == std::vector<std::string>{source}; });
+    };
+    ASSERT_TRUE(joinedTo("seq:out")) << app(0).log();
+    for (int take = 1; take <= 3; ++take) {
+        SCOPED_TRACE("stop " + std::to_string(take));
+        ASSERT_TRUE(seq->stopEngine()) << seq->log();
+        std::this_thread::sleep_for(std::chrono::milliseconds(200)); // the other program's own pause
+        ASSERT_TRUE(seq->runEngine()) << seq->log();
+        EXPECT_TRUE(joinedTo("seq:out")) << app(0).log();
+        pastTheProgramsWindows();
+        EXPECT_EQ(linksOf(input), std::vector<std::string>{"seq:out"}) << app(0).log();
+        EXPECT_FALSE(fileLeavesEmpty(input));
+    }
+    PeerProgram kbd(*server, "kbd", false);
+    ASSERT_TRUE(kbd.ok()) << kbd.log();
+    seq.reset();
+    EXPECT_TRUE(joinedTo("kbd:out")) << "the first-source rule is on\n" << app(0).log();
+}
+
 // A source whose client opened and closed many times in a row before it
 // stayed: the program joined it, the user undoes that link and makes it
 // again; the user's link is remembered.
@@ -472,21 +505,24 @@ TEST_P(ProgramLinks, CopiesComeBackUnderTheirOwnNamesWithTheirOwnLinksAfterTheSe
 }
 
 // The same on a server that the test keeps waiting: the program's
-// libjack calls can be held (jack_call_hold.cpp, preloaded into it).
+// libjack calls can be held (jack_call_hold.cpp, preloaded into it), and
+// it cannot hear PipeWire itself (pipewire_unheard.cpp), so it asks for
+// links to tell a stopped engine from an undo.
 class ProgramLinksSlowServer : public ProgramLinks {
 protected:
     void SetUp() override {
         programEnv = orvane::e2e::jackHoldPreload();
         programEnv.push_back(hold.env());
+        programEnv.push_back("ZRTEST_PIPEWIRE_UNHEARD=1");
         ProgramLinks::SetUp();
     }
     zrtest::CallHold hold{home.path()};
 };
 
-// On PipeWire the program asks for the link again to tell the user's undo
-// from a stopped engine. Here the server is slow to make it: the
-// program's request waits a moment, and meanwhile the server stops
-// answering anyone for 0.6 s. The other program runs: the user's undo
+// On PipeWire, where PipeWire cannot be heard itself, the program asks for
+// the link again to tell the user's undo from a stopped engine. Here the
+// server is slow to make it: the program's request waits a moment, and
+// meanwhile the server stops answering anyone for 0.6 s. The other program runs: the user's undo
 // stays undone, in the file too, and the link is not made again when the
 // engine restarts later. (A stopped engine beside it: ProgramLinks above.)
 TEST_P(ProgramLinksSlowServer, AnUndoStaysUndoneWhenTheServerIsSlowToTellItFromAStoppedEngine) {

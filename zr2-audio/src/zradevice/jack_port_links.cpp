@@ -27,6 +27,7 @@ std::string clientPart(std::string const& portName) { return portName.substr(0, 
 } // namespace
 
 JackPortLinks::JackPortLinks() = default;
+JackPortLinks::~JackPortLinks() = default;
 
 int64_t JackPortLinks::nowMs() const {
     int64_t (*now)() = clock.load();
@@ -56,6 +57,7 @@ void JackPortLinks::attach(jack_client_t* c) {
     probing.clear();
     waitingToRun.clear();
     checksStoppedPeers = libjackKeepsStoppedPorts();
+    if (checksStoppedPeers && (!reports || !reports->available())) reports = openPipeWireLinkReports();
     sourcesToFollow = false;
     listensOnly = false;
     lost.store(false);
@@ -211,11 +213,43 @@ bool JackPortLinks::clientHasLinks(std::string const& portName) const {
     return linked;
 }
 
-// A program that stops its engine takes every link of its ports at once;
-// while one of them is left, it runs. Else the link is made again to tell.
-void JackPortLinks::check(Check const& undo, int64_t readMs) {
+LinkEnd JackPortLinks::reportOn(Check const& undo, int64_t readMs) {
     jack_client_t* c = client.load();
+    if (!reports || !reports->available() || !c) return LinkEnd::Unknown;
+    std::string const ours = std::string(jack_get_client_name(c)) + ":" + undo.port;
+    LinkEnd const end = reports->takeLinkEnd(ours, undo.peer[0]);
+    if (end == LinkEnd::NotHeard && readMs - undo.heardMs >= kReportWaitMs) return LinkEnd::Unknown;
+    return end;
+}
+
+// PipeWire's word decides where it came; else, a program that stops its
+// engine takes every link of its ports at once, so while one of them is
+// left it runs; else the link is made again to tell.
+void JackPortLinks::check(Check const& undo, int64_t readMs) {
     if (!kept.settlingFor(undo.port, readMs, undo.peer)) return;
+    switch (reportOn(undo, readMs)) {
+    case LinkEnd::NotHeard: checks.push_back(undo); return;
+    case LinkEnd::Undone: kept.undoStands(undo.port, undo.peer, readMs); return;
+    case LinkEnd::PeerStopped: awaitEngine(undo, readMs); return;
+    case LinkEnd::Unknown: probe(undo); return;
+    }
+}
+
+// The link is asked for again: PipeWire makes it once the other program's
+// engine runs.
+void JackPortLinks::awaitEngine(Check const& undo, int64_t readMs) {
+    jack_port_t* ours = ownPort(undo.port);
+    std::string const& peer = undo.peer[0];
+    kept.checked(undo.port, undo.peer);
+    kept.peerStopped(undo.port, undo.peer, readMs);
+    if (!ours || !jack_port_by_name(client.load(), peer.c_str())) return; // it went: word of that follows
+    if (connect(ours, peer) != 0 || jack_port_connected_to(ours, peer.c_str())) return;
+    takeExpected(undo.port, peer, true); // its word is the engine running again
+    waitingToRun.push_back({undo.port, peer});
+}
+
+void JackPortLinks::probe(Check const& undo) {
+    jack_client_t* c = client.load();
     jack_port_t* ours = ownPort(undo.port);
     std::string const& peer = undo.peer[0];
     bool const asks = ours && jack_port_by_name(c, peer.c_str()) && !clientHasLinks(peer);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "zradevice/link_end_reports.h"
 #include "zradevice/port_link_memory.h"
 
 #include <jack/jack.h>
@@ -7,6 +8,7 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -35,10 +37,13 @@ namespace zr {
 // one it does not make waits for the other program's engine, and the link
 // is kept. In time is by kProbeDecideMs after the undo, or later where the
 // server is slow to answer the request: a busy server is as slow to make
-// the link.
+// the link. All that only where PipeWire itself cannot be heard: where it
+// can, its own word on the link decides (paused before it went: an engine
+// stopped; taken away while both ran: undone), however late it comes.
 class JackPortLinks {
 public:
     JackPortLinks();
+    ~JackPortLinks();
     JackPortLinks(JackPortLinks const&) = delete;
     JackPortLinks& operator=(JackPortLinks const&) = delete;
 
@@ -106,6 +111,9 @@ public:
     static constexpr int64_t kProbeDelayMs = 50;
     static constexpr int64_t kProbeDecideMs = 175;
     static constexpr int64_t kProbeRoundTrips = 4;
+    // How long an undo waits for PipeWire's word on it before the link is
+    // asked for again to tell (PipeWire's thread kept from running as long).
+    static constexpr int64_t kReportWaitMs = 5000;
 
     // The client's notification thread (its port connect and port
     // registration callbacks): copies only, no allocation and no lock. A
@@ -153,6 +161,10 @@ private:
     bool leftWithoutLinks(std::string const& port) const;
     bool clientHasLinks(std::string const& portName) const;
     void check(Check const& undo, int64_t nowMs);
+    // What PipeWire said of the undo; NotHeard while its word may come.
+    LinkEnd reportOn(Check const& undo, int64_t nowMs);
+    void awaitEngine(Check const& undo, int64_t nowMs);
+    void probe(Check const& undo);
     void undoAgain(Check const& undo, int64_t nowMs);
     void settleProbes(int64_t nowMs);
     void dropChecks();
@@ -172,6 +184,7 @@ private:
     std::atomic<jack_client_t*> client{nullptr};
     std::vector<Expected> expected;
     bool checksStoppedPeers = false; // the server keeps the ports of a stopped engine
+    std::unique_ptr<LinkEndReports> reports; // PipeWire's own word, where it is heard
     std::vector<Check> checks;
     std::vector<Probe> probing;
     std::vector<OurLink> waitingToRun; // taken by the server, made once the other port runs
