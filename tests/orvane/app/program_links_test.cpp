@@ -343,6 +343,46 @@ TEST_P(ProgramLinks, ASourceThatCameAndWentQuicklyIsRememberedOnceTheUserLinksIt
     EXPECT_TRUE(within(20, [&] { return fileHolds(input, "churn:out"); })) << "the user's own link\n" << app.log();
 }
 
+// A source that flickers (comes and goes every 100 to 300 ms for 10 s)
+// and then stays: the program joins it; the user undoes that, links it by
+// hand and undoes that too. The user's choice of no source is kept, in
+// the file and at the next start; so is the user's undo of the program's
+// link alone, where the user leaves it at that.
+TEST_P(ProgramLinks, AfterASourceFlickeredTheUsersChoiceOfNoSourceIsKept) {
+    const std::string input = startCopy(0) + ":midi_in";
+    const std::string self = input.substr(0, input.find(':'));
+    {
+        PeerProgram flicker(*server, "flicker", false, 25, "100-300");
+        ASSERT_TRUE(flicker.ok()) << flicker.log();
+        ASSERT_TRUE(within(20, [&] { return linksOf(input) == std::vector<std::string>{"flicker:out"}; })) << app(0).log();
+        ASSERT_EQ(server->undo("flicker:out", input), 0);
+        ASSERT_TRUE(within(20, [&] { return linksOf(input).empty(); })) << app(0).log();
+        pastTheProgramsWindows();
+        ASSERT_EQ(server->run({"jack_connect", "flicker:out", input}), 0);
+        ASSERT_TRUE(within(20, [&] { return fileHolds(input, "flicker:out"); })) << "the user's own link\n" << app(0).log();
+        ASSERT_EQ(server->undo("flicker:out", input), 0);
+        EXPECT_TRUE(within(20, [&] { return fileLeavesEmpty(input); })) << "the user left the input empty\n" << app(0).log();
+        pastTheProgramsWindows();
+        EXPECT_TRUE(linksOf(input).empty()) << app(0).log();
+        EXPECT_TRUE(fileLeavesEmpty(input));
+        endCopy(0);
+        ASSERT_EQ(startCopy(0), self);
+        pastTheProgramsWindows();
+        EXPECT_TRUE(linksOf(input).empty()) << "nor at the next start\n" << app(0).log();
+        endCopy(0);
+    }
+    std::filesystem::remove(linkSettingsFile());
+    ASSERT_EQ(startCopy(0), self);
+    PeerProgram flicker(*server, "flicker", false, 25, "100-300");
+    ASSERT_TRUE(flicker.ok()) << flicker.log();
+    ASSERT_TRUE(within(20, [&] { return linksOf(input) == std::vector<std::string>{"flicker:out"}; })) << app(0).log();
+    ASSERT_EQ(server->undo("flicker:out", input), 0);
+    ASSERT_TRUE(within(20, [&] { return linksOf(input).empty(); })) << app(0).log();
+    EXPECT_TRUE(within(20, [&] { return fileLeavesEmpty(input); })) << "the user's undo of the program's link\n" << app(0).log();
+    pastTheProgramsWindows();
+    EXPECT_TRUE(linksOf(input).empty()) << app(0).log();
+}
+
 // Two copies on one settings folder: the second runs under a numbered name
 // ("KQ-Orvane-01"), joins none of the first's links, and each keeps, saves
 // and undoes only its own, whichever ends last.

@@ -56,6 +56,7 @@ void JackPortLinks::attach(jack_client_t* c) {
     dropChecks();
     probing.clear();
     waitingToRun.clear();
+    heardLinks.clear();
     checksStoppedPeers = libjackKeepsStoppedPorts();
     if (checksStoppedPeers && (!reports || !reports->available())) reports = openPipeWireLinkReports();
     sourcesToFollow = false;
@@ -83,6 +84,7 @@ void JackPortLinks::detach() {
     dropChecks();
     probing.clear();
     waitingToRun.clear();
+    heardLinks.clear();
     firstSourceInput = nullptr;
     arriving.clear();
     tail.store(head.load());
@@ -187,6 +189,7 @@ void JackPortLinks::forgetLinksTo(std::string const& peer) {
     std::erase_if(expected, [&](Expected const& e) { return e.peer == peer; });
     std::erase_if(waitingToRun, [&](OurLink const& l) { return l.peer == peer; });
     std::erase_if(probing, [&](Probe const& p) { return p.undo.peer[0] == peer; });
+    std::erase_if(heardLinks, [&](OurLink const& l) { return l.peer == peer; });
 }
 
 bool JackPortLinks::waitsToRun(std::string const& port) const {
@@ -194,9 +197,36 @@ bool JackPortLinks::waitsToRun(std::string const& port) const {
            std::any_of(probing.begin(), probing.end(), [&](Probe const& p) { return p.undo.port == port; });
 }
 
+// As the notices read so far tell, not as the server is now: links made
+// since the undo, read late, are not yet there then. A link heard of that
+// the server no longer holds (word of its undo lost) counts as gone.
 bool JackPortLinks::leftWithoutLinks(std::string const& port) const {
     jack_port_t* ours = ownPort(port);
-    return ours && jack_port_connected(ours) == 0 && !waitsToRun(port);
+    return ours && !waitsToRun(port) && std::none_of(heardLinks.begin(), heardLinks.end(), [&](OurLink const& l) {
+               return l.port == port && jack_port_connected_to(ours, l.peer.c_str());
+           });
+}
+
+void JackPortLinks::heardOf(OurLink const& link, bool made) {
+    auto const at = std::find(heardLinks.begin(), heardLinks.end(), link);
+    if (made && at == heardLinks.end()) heardLinks.push_back(link);
+    if (!made && at != heardLinks.end()) heardLinks.erase(at);
+}
+
+// Notices were lost: the links are taken as the server holds them now.
+void JackPortLinks::hearLinksAgain() {
+    jack_client_t* c = client.load();
+    heardLinks.clear();
+    JackCallName listing("jack_get_ports");
+    char const** ports = jack_get_ports(c, nullptr, nullptr, 0);
+    for (size_t i = 0; ports && ports[i]; ++i) {
+        jack_port_t* port = jack_port_by_name(c, ports[i]);
+        if (!port || !jack_port_is_mine(c, port)) continue;
+        char const** peers = jack_port_get_all_connections(c, port);
+        for (size_t k = 0; peers && peers[k]; ++k) heardLinks.push_back({jack_port_short_name(port), peers[k]});
+        if (peers) jack_free(peers);
+    }
+    if (ports) jack_free(ports);
 }
 
 // Whether any port of the client of `portName` is linked to any other.
@@ -306,6 +336,7 @@ void JackPortLinks::take(uint64_t slot) {
         if (char const* name = nameIn(slot, i); name[0] != 0) peer.emplace_back(name);
     switch (notice.kind) {
     case Kind::Made: {
+        if (!peer.empty()) heardOf({ours, peer[0]}, true);
         if (peer.empty() || takeExpected(ours, peer[0], true)) break;
         auto probe = std::find_if(probing.begin(), probing.end(),
                                   [&](Probe const& p) { return p.undo.port == ours && p.undo.peer[0] == peer[0]; });
@@ -323,6 +354,7 @@ void JackPortLinks::take(uint64_t slot) {
         break;
     }
     case Kind::Undone:
+        if (!peer.empty()) heardOf({ours, peer[0]}, false);
         if (peer.empty() || takeExpected(ours, peer[0], false)) break;
         kept.undone(ours, peer, notice.peerId, atMs, leftWithoutLinks(ours));
         if (checksStoppedPeers && !listensOnly) {
@@ -398,6 +430,7 @@ bool JackPortLinks::follow() {
     bool const missed = lost.exchange(false);
     bool const portsChanged = takeHeard(now) || missed;
     if (missed) portsChangedMs = now;
+    if (missed) hearLinksAgain();
     if (missed) restoreLinksOf({});
     std::vector<Check> undos, later;
     for (Check& undo : checks) (now - undo.heardMs >= kProbeDelayMs ? undos : later).push_back(std::move(undo));

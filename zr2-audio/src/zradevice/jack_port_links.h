@@ -159,6 +159,8 @@ private:
     void forgetLinksTo(std::string const& peer);
     bool waitsToRun(std::string const& port) const;
     bool leftWithoutLinks(std::string const& port) const;
+    void heardOf(OurLink const& link, bool made);
+    void hearLinksAgain();
     bool clientHasLinks(std::string const& portName) const;
     void check(Check const& undo, int64_t nowMs);
     // What PipeWire said of the undo; NotHeard while its word may come.
@@ -188,6 +190,7 @@ private:
     std::vector<Check> checks;
     std::vector<Probe> probing;
     std::vector<OurLink> waitingToRun; // taken by the server, made once the other port runs
+    std::vector<OurLink> heardLinks;   // our ports' links as the notices read so far tell
     std::vector<std::pair<jack_port_id_t, int64_t>> arriving; // peers that came, and when
     jack_port_t* firstSourceInput = nullptr;
     bool sourcesToFollow = false; // the first-source rule is to run once the ports keep still
