@@ -81,6 +81,14 @@ protected:
         mark = links.noticesHeard();
     }
     void markNow() { mark = links.noticesHeard(); }
+    // A case of its own: the clock far past the last one's, nothing
+    // remembered. When it starts.
+    int64_t freshCase() {
+        caseStartMs += 100000;
+        gNowMs = caseStartMs;
+        links.memory().setLinks({});
+        return caseStartMs;
+    }
 
     zrtest::JackServer server;
     JackPortLinks links;
@@ -90,6 +98,7 @@ protected:
     jack_port_t* input = nullptr;
     std::string sourcePort;
     uint64_t mark = 0;
+    int64_t caseStartMs = 1000;
 };
 
 // The input is linked to the source, by the user or by the program (its
@@ -124,12 +133,9 @@ TEST_F(JackPortLinksReadLate, AnUndoIsJudgedByWhenTheServersWordCameNotWhenItWas
         {"the program's link, its source stays", false, true, false, 0, false, 1000, true},
         {"the program's link, the client closes with the undo unread", false, false, false, 0, true, 1000, true},
     };
-    int64_t start = 1000;
     for (Case const& c : cases) {
         SCOPED_TRACE(c.what);
-        start += 100000;
-        gNowMs = start;
-        links.memory().setLinks({});
+        int64_t const start = freshCase();
         openSource();
         links.follow();
         if (c.usersLink) {
@@ -193,12 +199,9 @@ TEST_F(JackPortLinksReadLate, AnUndoThatLeftThePortEmptyCountsSoHoweverLateItIsR
     ASSERT_EQ(jack_activate(kbd), 0);
     std::string const other = std::string(jack_get_client_name(kbd)) + ":out";
     openSource();
-    int64_t start = 1000;
     for (Case const& c : cases) {
         SCOPED_TRACE(c.what);
-        start += 100000;
-        gNowMs = start;
-        links.memory().setLinks({});
+        int64_t const start = freshCase();
         links.follow();
         ASSERT_EQ(jack_connect(patchbay, sourcePort.c_str(), inputName().c_str()), 0);
         heard(1);

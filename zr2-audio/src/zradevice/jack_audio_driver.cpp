@@ -74,7 +74,9 @@ struct DefaultDevices {
 
 class JackAudioDriver final : public AudioDriver, public JackCycleHost {
 public:
-    explicit JackAudioDriver(char const* name) : clientNameWanted(name && *name ? name : "zr2") {}
+    explicit JackAudioDriver(char const* name) : clientNameWanted(name && *name ? name : "zr2") {
+        links.setWake([](void* self) { static_cast<JackAudioDriver*>(self)->raiseWatcher(); }, this);
+    }
     ~JackAudioDriver() override {
         serverWatch.stop();
         close();

@@ -57,8 +57,10 @@ void JackPortLinks::attach(jack_client_t* c) {
     probing.clear();
     waitingToRun.clear();
     heardLinks.clear();
+    awaitingEngine.clear();
     checksStoppedPeers = libjackKeepsStoppedPorts();
-    if (checksStoppedPeers && (!reports || !reports->available())) reports = openPipeWireLinkReports();
+    if (checksStoppedPeers && (!reports || !reports->available()))
+        reports = openPipeWireLinkReports(wakeFunction, wakeArg);
     sourcesToFollow = false;
     listensOnly = false;
     lost.store(false);
@@ -85,6 +87,7 @@ void JackPortLinks::detach() {
     probing.clear();
     waitingToRun.clear();
     heardLinks.clear();
+    awaitingEngine.clear();
     firstSourceInput = nullptr;
     arriving.clear();
     tail.store(head.load());
@@ -158,9 +161,7 @@ void JackPortLinks::restoreLinksOf(std::string const& port) {
     for (PortLink const& link : kept.linksOf(port)) {
         jack_port_t* ours = ownPort(link.port);
         std::string const peer = ours ? findPeer(ours, link.peer) : std::string();
-        bool const waiting =
-            std::find(waitingToRun.begin(), waitingToRun.end(), OurLink{link.port, peer}) != waitingToRun.end();
-        if (!peer.empty() && !waiting && !jack_port_connected_to(ours, peer.c_str())) connect(ours, peer);
+        if (!peer.empty() && !waits({link.port, peer}) && !jack_port_connected_to(ours, peer.c_str())) connect(ours, peer);
     }
 }
 
@@ -190,10 +191,13 @@ void JackPortLinks::forgetLinksTo(std::string const& peer) {
     std::erase_if(waitingToRun, [&](OurLink const& l) { return l.peer == peer; });
     std::erase_if(probing, [&](Probe const& p) { return p.undo.peer[0] == peer; });
     std::erase_if(heardLinks, [&](OurLink const& l) { return l.peer == peer; });
+    std::erase_if(awaitingEngine, [&](Awaited const& a) { return a.link.peer == peer; });
 }
 
 bool JackPortLinks::waitsToRun(std::string const& port) const {
-    return std::any_of(waitingToRun.begin(), waitingToRun.end(), [&](OurLink const& l) { return l.port == port; }) ||
+    auto const ofPort = [&](OurLink const& l) { return l.port == port; };
+    return std::any_of(waitingToRun.begin(), waitingToRun.end(), ofPort) ||
+           std::any_of(awaitingEngine.begin(), awaitingEngine.end(), [&](Awaited const& a) { return ofPort(a.link); }) ||
            std::any_of(probing.begin(), probing.end(), [&](Probe const& p) { return p.undo.port == port; });
 }
 
@@ -217,6 +221,7 @@ void JackPortLinks::heardOf(OurLink const& link, bool made) {
 void JackPortLinks::hearLinksAgain() {
     jack_client_t* c = client.load();
     heardLinks.clear();
+    awaitingEngine.clear();
     JackCallName listing("jack_get_ports");
     char const** ports = jack_get_ports(c, nullptr, nullptr, 0);
     for (size_t i = 0; ports && ports[i]; ++i) {
@@ -265,17 +270,32 @@ void JackPortLinks::check(Check const& undo, int64_t readMs) {
     }
 }
 
-// The link is asked for again: PipeWire makes it once the other program's
-// engine runs.
+// The link is kept, and asked for again once PipeWire says the other
+// program's engine runs: asked for while its port goes (the program
+// quits), it can cost PipeWire's libjack our client.
 void JackPortLinks::awaitEngine(Check const& undo, int64_t readMs) {
-    jack_port_t* ours = ownPort(undo.port);
-    std::string const& peer = undo.peer[0];
     kept.checked(undo.port, undo.peer);
     kept.peerStopped(undo.port, undo.peer, readMs);
-    if (!ours || !jack_port_by_name(client.load(), peer.c_str())) return; // it went: word of that follows
-    if (connect(ours, peer) != 0 || jack_port_connected_to(ours, peer.c_str())) return;
-    takeExpected(undo.port, peer, true); // its word is the engine running again
-    waitingToRun.push_back({undo.port, peer});
+    OurLink const link{undo.port, undo.peer[0]};
+    if (!waits(link)) awaitingEngine.push_back({link, undo.peerId});
+}
+
+void JackPortLinks::askForStoppedLinks() {
+    jack_client_t* c = client.load();
+    bool const heard = reports && reports->available();
+    std::erase_if(awaitingEngine, [&](Awaited const& awaited) {
+        OurLink const& link = awaited.link;
+        if (heard && !reports->runs(link.peer)) return false;
+        jack_port_t* ours = ownPort(link.port);
+        if (ours && jack_port_by_name(c, link.peer.c_str()) && !jack_port_connected_to(ours, link.peer.c_str()))
+            connect(ours, link.peer);
+        return true;
+    });
+}
+
+bool JackPortLinks::waits(OurLink const& link) const {
+    return std::find(waitingToRun.begin(), waitingToRun.end(), link) != waitingToRun.end() ||
+           std::any_of(awaitingEngine.begin(), awaitingEngine.end(), [&](Awaited const& a) { return a.link == link; });
 }
 
 void JackPortLinks::probe(Check const& undo) {
@@ -358,7 +378,7 @@ void JackPortLinks::take(uint64_t slot) {
         if (peer.empty() || takeExpected(ours, peer[0], false)) break;
         kept.undone(ours, peer, notice.peerId, atMs, leftWithoutLinks(ours));
         if (checksStoppedPeers && !listensOnly) {
-            checks.push_back({ours, peer, atMs});
+            checks.push_back({ours, peer, atMs, notice.peerId});
             kept.awaitCheck(ours, peer);
         }
         break;
@@ -366,6 +386,7 @@ void JackPortLinks::take(uint64_t slot) {
     case Kind::Unregistered:
         kept.peerGone(notice.peerId, atMs);
         std::erase_if(arriving, [&](auto const& came) { return came.first == notice.peerId; });
+        std::erase_if(awaitingEngine, [&](Awaited const& a) { return a.peerId == notice.peerId; });
         if (!peer.empty()) forgetLinksTo(peer[0]);
         break;
     }
@@ -437,6 +458,7 @@ bool JackPortLinks::follow() {
     checks.swap(later);
     for (Check const& undo : undos) check(undo, now);
     settleProbes(now);
+    askForStoppedLinks();
     std::erase_if(expected, [&](Expected const& e) { return now - e.atMs >= kExpectedWaitMs; });
     std::vector<std::pair<jack_port_id_t, int64_t>> waiting;
     bool cameNow = false;

@@ -92,6 +92,12 @@ public:
     // Milliseconds on a steady clock, for the notices' times and every
     // wait here; tests replace it (null: the steady clock). Any thread.
     void setClock(int64_t (*nowMs)()) { clock.store(nowMs); }
+    // Called (any thread) when the program should follow() again: PipeWire
+    // said that a program's engine runs. Set before the first attach.
+    void setWake(void (*wake)(void*), void* arg) {
+        wakeFunction = wake;
+        wakeArg = arg;
+    }
     int64_t nowMs() const;
     // The notices heard so far, read or not (any thread): tests wait on it.
     uint64_t noticesHeard() const { return head.load(); }
@@ -147,6 +153,13 @@ private:
         std::string port;
         std::vector<std::string> peer;
         int64_t heardMs = 0;
+        jack_port_id_t peerId = 0;
+    };
+    // A link kept for a stopped engine, by the other port's id too: word of
+    // that port going may come without its name.
+    struct Awaited {
+        OurLink link;
+        jack_port_id_t peerId = 0;
     };
     // A link made again to tell, that the server has not made yet.
     struct Probe {
@@ -166,6 +179,8 @@ private:
     // What PipeWire said of the undo; NotHeard while its word may come.
     LinkEnd reportOn(Check const& undo, int64_t nowMs);
     void awaitEngine(Check const& undo, int64_t nowMs);
+    void askForStoppedLinks();
+    bool waits(OurLink const& link) const;
     void probe(Check const& undo);
     void undoAgain(Check const& undo, int64_t nowMs);
     void settleProbes(int64_t nowMs);
@@ -191,6 +206,9 @@ private:
     std::vector<Probe> probing;
     std::vector<OurLink> waitingToRun; // taken by the server, made once the other port runs
     std::vector<OurLink> heardLinks;   // our ports' links as the notices read so far tell
+    std::vector<Awaited> awaitingEngine; // asked for once PipeWire says the engine runs
+    void (*wakeFunction)(void*) = nullptr;
+    void* wakeArg = nullptr;
     std::vector<std::pair<jack_port_id_t, int64_t>> arriving; // peers that came, and when
     jack_port_t* firstSourceInput = nullptr;
     bool sourcesToFollow = false; // the first-source rule is to run once the ports keep still

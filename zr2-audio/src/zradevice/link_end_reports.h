@@ -24,10 +24,13 @@ public:
     // Why the link of the ports of full names `ours` and `peer` went last;
     // a report is given once, and older ones on the pair go with it.
     virtual LinkEnd takeLinkEnd(std::string const& ours, std::string const& peer) = 0;
+    // Whether the program of the port of full name `port` runs its engine.
+    virtual bool runs(std::string const& port) const = 0;
 };
 
 // The reports of the PipeWire that the process reaches by default (the one
-// PipeWire's libjack serves), or null where none answers.
-std::unique_ptr<LinkEndReports> openPipeWireLinkReports();
+// PipeWire's libjack serves), or null where none answers. `wake(arg)` is
+// called on PipeWire's thread whenever a program's engine starts to run.
+std::unique_ptr<LinkEndReports> openPipeWireLinkReports(void (*wake)(void*), void* arg);
 
 } // namespace zr

@@ -61,6 +61,7 @@ char const* lookup(spa_dict const* props, char const* key) {
 // with the mutex held.
 class PipeWireLinkReports final : public LinkEndReports {
 public:
+    PipeWireLinkReports(void (*wake)(void*), void* arg) : wake(wake), wakeArg(arg) {}
     ~PipeWireLinkReports() override;
     bool open();
 
@@ -69,6 +70,7 @@ public:
         return heard && !lost;
     }
     LinkEnd takeLinkEnd(std::string const& ours, std::string const& peer) override;
+    bool runs(std::string const& port) const override;
 
     void global(uint32_t id, char const* type, spa_dict const* props);
     void globalRemoved(uint32_t id);
@@ -81,12 +83,15 @@ private:
     void bindNode(uint32_t id, spa_dict const* props);
     void bindLink(uint32_t id, spa_dict const* props);
     void linkWent(Link const& link);
-    bool portNamed(std::string const& name) const;
+    Port const* portNamed(std::string const& name) const;
+    bool nodeRuns(uint32_t node) const;
     std::string fullName(Port const& port) const;
 
     // Links gone that the JACK side did not ask about: the oldest go first.
     static constexpr size_t kGoneKept = 256;
 
+    void (*wake)(void*) = nullptr;
+    void* wakeArg = nullptr;
     pw_thread_loop* loop = nullptr;
     pw_context* context = nullptr;
     pw_core* core = nullptr;
@@ -203,11 +208,8 @@ void PipeWireLinkReports::bindLink(uint32_t id, spa_dict const* props) {
 void PipeWireLinkReports::linkWent(Link const& link) {
     auto out = ports.find(link.outPort), in = ports.find(link.inPort);
     if (out == ports.end() || in == ports.end()) return;
-    auto runs = [&](Port const& port) {
-        auto node = nodes.find(port.node);
-        return node != nodes.end() && node->second->state == PW_NODE_STATE_RUNNING;
-    };
-    bool const stopped = link.state == PW_LINK_STATE_PAUSED || !runs(out->second) || !runs(in->second);
+    bool const stopped =
+        link.state == PW_LINK_STATE_PAUSED || !nodeRuns(out->second.node) || !nodeRuns(in->second.node);
     if (gone.size() == kGoneKept) gone.pop_front();
     gone.push_back({fullName(out->second), out->second.alias, fullName(in->second), in->second.alias,
                     stopped ? LinkEnd::PeerStopped : LinkEnd::Undone});
@@ -231,7 +233,10 @@ void PipeWireLinkReports::globalRemoved(uint32_t id) {
 
 void PipeWireLinkReports::nodeInfo(Node& node, pw_node_info const* info) {
     std::lock_guard lock(mutex);
+    bool const starts = (info->change_mask & PW_NODE_CHANGE_MASK_STATE) != 0 && info->state == PW_NODE_STATE_RUNNING &&
+                        node.state != PW_NODE_STATE_RUNNING;
     if ((info->change_mask & PW_NODE_CHANGE_MASK_STATE) != 0) node.state = info->state;
+    if (starts && wake != nullptr) wake(wakeArg);
     if ((info->change_mask & PW_NODE_CHANGE_MASK_PROPS) != 0 && info->props != nullptr)
         if (char const* name = spa_dict_lookup(info->props, PW_KEY_NODE_NAME)) node.name = name;
 }
@@ -259,10 +264,21 @@ std::string PipeWireLinkReports::fullName(Port const& port) const {
     return (node != nodes.end() ? node->second->name : std::string()) + ":" + port.name;
 }
 
-bool PipeWireLinkReports::portNamed(std::string const& name) const {
+Port const* PipeWireLinkReports::portNamed(std::string const& name) const {
     for (auto const& [id, port] : ports)
-        if (name == port.alias || name == fullName(port)) return true;
-    return false;
+        if (name == port.alias || name == fullName(port)) return &port;
+    return nullptr;
+}
+
+bool PipeWireLinkReports::nodeRuns(uint32_t node) const {
+    auto it = nodes.find(node);
+    return it != nodes.end() && it->second->state == PW_NODE_STATE_RUNNING;
+}
+
+bool PipeWireLinkReports::runs(std::string const& port) const {
+    std::lock_guard lock(mutex);
+    Port const* named = portNamed(port);
+    return named != nullptr && nodeRuns(named->node);
 }
 
 LinkEnd PipeWireLinkReports::takeLinkEnd(std::string const& ours, std::string const& peer) {
@@ -277,13 +293,13 @@ LinkEnd PipeWireLinkReports::takeLinkEnd(std::string const& ours, std::string co
         return end;
     }
     // Ports it does not know by those names: it will never tell.
-    return portNamed(ours) && portNamed(peer) ? LinkEnd::NotHeard : LinkEnd::Unknown;
+    return portNamed(ours) != nullptr && portNamed(peer) != nullptr ? LinkEnd::NotHeard : LinkEnd::Unknown;
 }
 
 } // namespace
 
-std::unique_ptr<LinkEndReports> openPipeWireLinkReports() {
-    auto reports = std::make_unique<PipeWireLinkReports>();
+std::unique_ptr<LinkEndReports> openPipeWireLinkReports(void (*wake)(void*), void* arg) {
+    auto reports = std::make_unique<PipeWireLinkReports>(wake, arg);
     if (!reports->open()) return nullptr;
     return reports;
 }
