@@ -354,7 +354,9 @@ private:
         log += "make " + link.port + "-" + link.peer[0] + "; ";
         memory.made(link, now);
         emptiedPorts = emptiedNow(); // the undos that counted are folded in
-        for (Undo& u : undos) u.lastLink = u.lastLink && now - u.atMs < PortLinkMemory::kSettleMs;
+        // Those still to count left the port empty no more: it is linked again.
+        for (Undo& u : undos)
+            u.lastLink = u.lastLink && now - u.atMs < PortLinkMemory::kSettleMs && u.link.port != link.port;
         std::erase(emptiedPorts, link.port);
         serverLinks.push_back(link);
         std::erase(wanted, link);

@@ -17,6 +17,7 @@ class JackdLinkServer final : public LinkServer {
 public:
     explicit JackdLinkServer(const std::string& folder) : LinkServer(Kind::Jackd, folder) {}
     bool start() override { return server.start(256); }
+    void stop() override { server.stop(); }
     std::string log() const override { return "jackd " + server.name(); }
     std::unique_ptr<AppProcess> program(const std::string& home, std::vector<std::string> more) const override {
         more.push_back(env());
@@ -37,6 +38,7 @@ class PipeWireLinkServer final : public LinkServer {
 public:
     explicit PipeWireLinkServer(const std::string& folder) : LinkServer(Kind::PipeWire, folder), session(folder) {}
     bool start() override { return session.start(); }
+    void stop() override { session.stop(); }
     std::string log() const override { return session.log(); }
     // No jackd answers at the default server's socket path, whatever other
     // tests start.
@@ -99,9 +101,13 @@ int LinkServer::undo(const std::string& from, const std::string& to) const {
     return run({"jack_disconnect", from, to});
 }
 
+std::string linkSettingsFile() {
+    return std::string(zra::linkSettingsPath(zra::dataFolderName(zra::thisPlugin().descriptor())).view());
+}
+
 std::vector<zr::PortLink> savedLinksOf(const std::string& client) {
     const zra::PluginDescriptor& d = zra::thisPlugin().descriptor();
-    std::ifstream in(std::string(zra::linkSettingsPath(zra::dataFolderName(d)).view()), std::ios::binary);
+    std::ifstream in(linkSettingsFile(), std::ios::binary);
     const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     std::vector<zr::ClientLinks> clients;
     zra::decodeLinkBook(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), d.name, clients);

@@ -21,7 +21,9 @@ public:
     static std::string missing(Kind kind);
 
     virtual ~LinkServer() = default;
+    // start() again after stop() brings the same server back.
     virtual bool start() = 0;
+    virtual void stop() = 0;
     virtual std::string log() const = 0;
     // orvane-app on this server with its folders in `home`, `env` added.
     virtual std::unique_ptr<AppProcess> program(const std::string& home,
@@ -50,6 +52,9 @@ protected:
     std::string folder;
     mutable int runs = 0;
 };
+
+// Where the program keeps "connections.zra" in the test's folders.
+std::string linkSettingsFile();
 
 // What "connections.zra" in the test's folders holds for the program's
 // client `client`, read from the disk as it is now.

@@ -3,6 +3,8 @@
 #include "link_server.h"
 #include "program_ports.h"
 #include "x_server.h"
+#include "zra/core/plugin_entry.h"
+#include "zra/formats/standalone/link_settings.h"
 #include "zradevice/port_link_memory.h"
 
 #include <gtest/gtest.h>
@@ -10,6 +12,10 @@
 #include <algorithm>
 #include <chrono>
 #include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <set>
 #include <string>
 #include <thread>
 #include <utility>
@@ -48,9 +54,13 @@ template <typename F> bool within(int seconds, F&& done) {
 // client of its name, whose engine stops and runs when told.
 class PeerProgram {
 public:
-    PeerProgram(const LinkServer& server, const std::string& name, bool audio, int churn = 0) : name(name) {
+    // `pace` ("100-300"): each of the churn's opens and closes lasts that
+    // many milliseconds.
+    PeerProgram(const LinkServer& server, const std::string& name, bool audio, int churn = 0, const char* pace = nullptr)
+        : name(name) {
         std::vector<std::string> args{ZRTEST_JACK_PEER, name, audio ? "audio-in" : "midi-out"};
         if (churn > 0) args.push_back(std::to_string(churn));
+        if (churn > 0 && pace != nullptr) args.push_back(pace);
         process = server.launch(args, name + "-" + std::to_string(++launches));
         up = process->waitForOutput("ready 1\n", 120);
     }
@@ -288,6 +298,35 @@ TEST_P(ProgramLinks, TheFirstSourceFollowsTheSourcesUntilTheUserLeavesTheInputEm
     EXPECT_TRUE(joinedTo({"seq:out"})) << "the source the user joined";
 }
 
+// The first source, joined by the program, stops its engine and runs it
+// again 0.2 s later, three times: each time the input is joined to it
+// again, and the first-source rule stays on, so the next source is joined
+// once this one goes. On PipeWire, what PipeWire says of the link tells
+// the stop from an undo, however busy the machine.
+TEST_P(ProgramLinks, AFirstSourceThatStopsItsEngineBrieflyStaysJoined) {
+    auto seq = std::make_unique<PeerProgram>(*server, "seq", false);
+    ASSERT_TRUE(seq->ok()) << seq->log();
+    const std::string input = startCopy(0) + ":midi_in";
+    auto joinedTo = [&](const std::string& source) {
+        return within(20, [&] { return linksOf(input) == std::vector<std::string>{source}; });
+    };
+    ASSERT_TRUE(joinedTo("seq:out")) << app(0).log();
+    for (int take = 1; take <= 3; ++take) {
+        SCOPED_TRACE("stop " + std::to_string(take));
+        ASSERT_TRUE(seq->stopEngine()) << seq->log();
+        std::this_thread::sleep_for(std::chrono::milliseconds(200)); // the other program's own pause
+        ASSERT_TRUE(seq->runEngine()) << seq->log();
+        EXPECT_TRUE(joinedTo("seq:out")) << app(0).log();
+        pastTheProgramsWindows();
+        EXPECT_EQ(linksOf(input), std::vector<std::string>{"seq:out"}) << app(0).log();
+        EXPECT_FALSE(fileLeavesEmpty(input));
+    }
+    PeerProgram kbd(*server, "kbd", false);
+    ASSERT_TRUE(kbd.ok()) << kbd.log();
+    seq.reset();
+    EXPECT_TRUE(joinedTo("kbd:out")) << "the first-source rule is on\n" << app(0).log();
+}
+
 // A source whose client opened and closed many times in a row before it
 // stayed: the program joined it, the user undoes that link and makes it
 // again; the user's link is remembered.
@@ -302,6 +341,46 @@ TEST_P(ProgramLinks, ASourceThatCameAndWentQuicklyIsRememberedOnceTheUserLinksIt
     pastTheProgramsWindows();
     ASSERT_EQ(server->run({"jack_connect", "churn:out", input}), 0);
     EXPECT_TRUE(within(20, [&] { return fileHolds(input, "churn:out"); })) << "the user's own link\n" << app.log();
+}
+
+// A source that flickers (comes and goes every 100 to 300 ms for 10 s)
+// and then stays: the program joins it; the user undoes that, links it by
+// hand and undoes that too. The user's choice of no source is kept, in
+// the file and at the next start; so is the user's undo of the program's
+// link alone, where the user leaves it at that.
+TEST_P(ProgramLinks, AfterASourceFlickeredTheUsersChoiceOfNoSourceIsKept) {
+    const std::string input = startCopy(0) + ":midi_in";
+    const std::string self = input.substr(0, input.find(':'));
+    {
+        PeerProgram flicker(*server, "flicker", false, 25, "100-300");
+        ASSERT_TRUE(flicker.ok()) << flicker.log();
+        ASSERT_TRUE(within(20, [&] { return linksOf(input) == std::vector<std::string>{"flicker:out"}; })) << app(0).log();
+        ASSERT_EQ(server->undo("flicker:out", input), 0);
+        ASSERT_TRUE(within(20, [&] { return linksOf(input).empty(); })) << app(0).log();
+        pastTheProgramsWindows();
+        ASSERT_EQ(server->run({"jack_connect", "flicker:out", input}), 0);
+        ASSERT_TRUE(within(20, [&] { return fileHolds(input, "flicker:out"); })) << "the user's own link\n" << app(0).log();
+        ASSERT_EQ(server->undo("flicker:out", input), 0);
+        EXPECT_TRUE(within(20, [&] { return fileLeavesEmpty(input); })) << "the user left the input empty\n" << app(0).log();
+        pastTheProgramsWindows();
+        EXPECT_TRUE(linksOf(input).empty()) << app(0).log();
+        EXPECT_TRUE(fileLeavesEmpty(input));
+        endCopy(0);
+        ASSERT_EQ(startCopy(0), self);
+        pastTheProgramsWindows();
+        EXPECT_TRUE(linksOf(input).empty()) << "nor at the next start\n" << app(0).log();
+        endCopy(0);
+    }
+    std::filesystem::remove(linkSettingsFile());
+    ASSERT_EQ(startCopy(0), self);
+    PeerProgram flicker(*server, "flicker", false, 25, "100-300");
+    ASSERT_TRUE(flicker.ok()) << flicker.log();
+    ASSERT_TRUE(within(20, [&] { return linksOf(input) == std::vector<std::string>{"flicker:out"}; })) << app(0).log();
+    ASSERT_EQ(server->undo("flicker:out", input), 0);
+    ASSERT_TRUE(within(20, [&] { return linksOf(input).empty(); })) << app(0).log();
+    EXPECT_TRUE(within(20, [&] { return fileLeavesEmpty(input); })) << "the user's undo of the program's link\n" << app(0).log();
+    pastTheProgramsWindows();
+    EXPECT_TRUE(linksOf(input).empty()) << app(0).log();
 }
 
 // Two copies on one settings folder: the second runs under a numbered name
@@ -340,22 +419,150 @@ TEST_P(ProgramLinks, TwoCopiesKeepTheirOwnLinks) {
     EXPECT_FALSE(linked(first + ":out_1", card(2))) << "nor the second's";
 }
 
+// A connections.zra this version cannot read (a later version's, one cut
+// short) is set aside beside itself, whole, and the program says where;
+// it goes on with its own links and saves them in a new file, never over
+// that one. One it reads is rewritten with nothing of it lost.
+TEST_P(ProgramLinks, ASettingsFileThisVersionCannotReadIsSetAsideNotWrittenOver) {
+    using Bytes = std::vector<unsigned char>;
+    useHomeFolders(home.path());
+    const std::string file = linkSettingsFile();
+    const std::string self = zra::thisPlugin().descriptor().name;
+    std::filesystem::create_directories(std::filesystem::path(file).parent_path());
+    auto write = [&](const Bytes& bytes) {
+        std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    };
+    auto read = [](const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        return Bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    };
+    PeerProgram rec(*server, "rec", true);
+    ASSERT_TRUE(rec.ok()) << rec.log();
+    const std::vector<zr::ClientLinks> book{{self, {{"out_1", {"rec:in_1"}}}},
+                                            {self + "-07", {{"out_2", {"elsewhere:in_2"}}}}};
+    const Bytes whole = zra::encodeLinkBook(book);
+    Bytes later = whole;
+    later[4] = 3;
+    const Bytes cut(whole.begin(), whole.end() - 4);
+    struct Case {
+        const char* what;
+        const Bytes& bytes;
+        const char* aside;
+    };
+    const Case cases[] = {{"a later version", later, ".unreadable"}, {"a record cut short", cut, ".unreadable2"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        write(c.bytes);
+        const std::string ours = startCopy(0);
+        ASSERT_EQ(ours, self);
+        const std::string aside = file + c.aside;
+        EXPECT_TRUE(within(20, [&] { return app(0).log().find("set aside as " + aside) != std::string::npos; }))
+            << app(0).log();
+        ASSERT_EQ(server->run({"jack_connect", ours + ":out_2", "rec:in_2"}), 0);
+        ASSERT_TRUE(within(20, [&] { return fileHolds(ours + ":out_2", "rec:in_2"); })) << app(0).log();
+        EXPECT_FALSE(linked(ours + ":out_1", "rec:in_1")) << "nothing of the unreadable file is made";
+        EXPECT_EQ(saved(ours).size(), 1u);
+        EXPECT_TRUE(saved(self + "-07").empty());
+        EXPECT_EQ(read(aside), c.bytes) << "set aside whole";
+        endCopy(0);
+        std::filesystem::remove(file);
+    }
+    EXPECT_EQ(read(file + ".unreadable"), later) << "the first one set aside is kept";
+
+    write(whole);
+    const std::string ours = startCopy(0);
+    EXPECT_TRUE(within(20, [&] { return linked(ours + ":out_1", "rec:in_1"); })) << app(0).log();
+    ASSERT_EQ(server->run({"jack_connect", ours + ":out_2", "rec:in_2"}), 0);
+    ASSERT_TRUE(within(20, [&] { return fileHolds(ours + ":out_2", "rec:in_2"); })) << app(0).log();
+    EXPECT_TRUE(fileHolds(ours + ":out_1", "rec:in_1"));
+    EXPECT_EQ(saved(self + "-07"), book[1].links) << "another copy's links are kept as they were";
+    EXPECT_FALSE(std::filesystem::exists(file + ".unreadable3"));
+    EXPECT_EQ(app(0).log().find("set aside"), std::string::npos) << app(0).log();
+}
+
+// Three copies, each copy's out_1 linked by the user to a recorder of its
+// own; the server stops (the recorders with it) and starts again once
+// each copy found it gone, the first copy kept from running meanwhile.
+// Each copy comes back under the name it had, its link with it, and goes
+// on saving its links.
+TEST_P(ProgramLinks, CopiesComeBackUnderTheirOwnNamesWithTheirOwnLinksAfterTheServerRestarts) {
+    constexpr size_t kCopies = 3;
+    std::vector<std::string> names;
+    for (size_t i = 0; i < kCopies; ++i) names.push_back(startCopy(i));
+    ASSERT_EQ(std::set<std::string>(names.begin(), names.end()).size(), kCopies);
+    auto recorder = [](size_t i) { return "rec" + std::to_string(i); };
+    auto startRecorders = [&] {
+        std::vector<std::unique_ptr<PeerProgram>> recs;
+        for (size_t i = 0; i < kCopies; ++i) {
+            recs.push_back(std::make_unique<PeerProgram>(*server, recorder(i), true));
+            EXPECT_TRUE(recs.back()->ok()) << recs.back()->log();
+        }
+        return recs;
+    };
+    std::vector<std::unique_ptr<PeerProgram>> recs = startRecorders();
+    for (size_t i = 0; i < kCopies; ++i) {
+        ASSERT_EQ(server->run({"jack_connect", names[i] + ":out_1", recorder(i) + ":in_1"}), 0);
+        ASSERT_TRUE(within(20, [&] { return fileHolds(names[i] + ":out_1", recorder(i) + ":in_1"); })) << app(i).log();
+    }
+
+    // Each copy finds no server once while it is down; the first copy is
+    // slow to come back (a busy machine), so the others ask first.
+    auto noServerSaid = [&](size_t i) {
+        size_t count = 0;
+        const std::string log = app(i).log(), said = "JACK: no server is running";
+        for (size_t at = log.find(said); at != std::string::npos; at = log.find(said, at + 1)) ++count;
+        return count;
+    };
+    std::vector<size_t> before;
+    for (size_t i = 0; i < kCopies; ++i) before.push_back(noServerSaid(i));
+    recs.clear();
+    server->stop();
+    for (size_t i = 0; i < kCopies; ++i)
+        ASSERT_TRUE(within(30, [&] { return noServerSaid(i) > before[i]; })) << app(i).log();
+    ::kill(app(0).processId(), SIGSTOP);
+    ASSERT_TRUE(server->start()) << server->log();
+    const bool othersBack = within(30, [&] { return copyClients().size() == kCopies - 1; });
+    ::kill(app(0).processId(), SIGCONT);
+    ASSERT_TRUE(othersBack) << app(1).log() << app(2).log();
+    recs = startRecorders();
+    for (size_t i = 0; i < kCopies; ++i) {
+        SCOPED_TRACE(names[i]);
+        EXPECT_TRUE(within(30, [&] { return linked(names[i] + ":out_1", recorder(i) + ":in_1"); }))
+            << "its own link, under its own name\n" << app(i).log();
+    }
+    for (size_t i = 0; i < kCopies; ++i) {
+        SCOPED_TRACE(names[i]);
+        for (size_t other = 0; other < kCopies; ++other)
+            if (other != i) {
+                EXPECT_FALSE(linked(names[i] + ":out_1", recorder(other) + ":in_1"));
+            }
+        EXPECT_EQ(app(i).log().find("are not remembered"), std::string::npos) << app(i).log();
+        ASSERT_EQ(server->run({"jack_connect", names[i] + ":out_2", recorder(i) + ":in_2"}), 0);
+        EXPECT_TRUE(within(20, [&] { return fileHolds(names[i] + ":out_2", recorder(i) + ":in_2"); }))
+            << "its links are saved as before\n" << app(i).log();
+        EXPECT_TRUE(fileHolds(names[i] + ":out_1", recorder(i) + ":in_1"));
+    }
+}
+
 // The same on a server that the test keeps waiting: the program's
-// libjack calls can be held (jack_call_hold.cpp, preloaded into it).
+// libjack calls can be held (jack_call_hold.cpp, preloaded into it), and
+// it cannot hear PipeWire itself (pipewire_unheard.cpp), so it asks for
+// links to tell a stopped engine from an undo.
 class ProgramLinksSlowServer : public ProgramLinks {
 protected:
     void SetUp() override {
         programEnv = orvane::e2e::jackHoldPreload();
         programEnv.push_back(hold.env());
+        programEnv.push_back("ZRTEST_PIPEWIRE_UNHEARD=1");
         ProgramLinks::SetUp();
     }
     zrtest::CallHold hold{home.path()};
 };
 
-// On PipeWire the program asks for the link again to tell the user's undo
-// from a stopped engine. Here the server is slow to make it: the
-// program's request waits a moment, and meanwhile the server stops
-// answering anyone for 0.6 s. The other program runs: the user's undo
+// On PipeWire, where PipeWire cannot be heard itself, the program asks for
+// the link again to tell the user's undo from a stopped engine. Here the
+// server is slow to make it: the program's request waits a moment, and
+// meanwhile the server stops answering anyone for 0.6 s. The other program runs: the user's undo
 // stays undone, in the file too, and the link is not made again when the
 // engine restarts later. (A stopped engine beside it: ProgramLinks above.)
 TEST_P(ProgramLinksSlowServer, AnUndoStaysUndoneWhenTheServerIsSlowToTellItFromAStoppedEngine) {

@@ -1,7 +1,15 @@
 #include "zra/formats/standalone/link_settings.h"
 
+#include "support/scoped_config_home.h"
+#include "zra/core/plugin_vfs.h"
+#include "zra/formats/standalone/settings_files.h"
+
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
 #include <vector>
 
 namespace zra {
@@ -67,6 +75,95 @@ TEST(LinkSettings, EachClientsLinksComeBackUnderItsNameAndAnOldRecordIsTheFirstC
     std::vector<unsigned char> const first = encodeLinkSettings({{"midi_in", {}}, {"out_1", {"rec:in_1"}}});
     ASSERT_TRUE(decodeLinkSettings(first.data(), first.size(), links));
     EXPECT_EQ(links, (std::vector<zr::PortLink>{{"out_1", {"rec:in_1"}}}));
+}
+
+using Bytes = std::vector<unsigned char>;
+
+void writeBytes(const std::string& path, const Bytes& bytes) {
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+}
+
+Bytes readBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return Bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// The real disk through the program's file system, in a settings folder
+// of the test's own.
+class LinkSettingsFile : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ensureFallbackFileSystem();
+        ASSERT_TRUE(home.ok());
+        path = linkSettingsPath("Orvane Test").view();
+    }
+    void TearDown() override { releaseFallbackFileSystem(); }
+    zr::test::ScopedConfigHome home;
+    std::string path;
+};
+
+// A file this version cannot read goes aside whole, under a name that
+// keeps every earlier one, and the user is told where; the save that
+// follows writes this copy's links beside nothing else. A file it reads is
+// rewritten with every other copy's links kept.
+TEST_F(LinkSettingsFile, AFileThisVersionCannotReadIsSetAsideNeverWrittenOver) {
+    const std::vector<zr::ClientLinks> book{{"KQ-Orvane", someLinks()}, {"KQ-Orvane-01", {{"out_1", {"rec:in_1"}}}}};
+    const Bytes whole = encodeLinkBook(book);
+    Bytes later = whole;
+    later[4] = 3;
+    const Bytes cut(whole.begin(), whole.end() - 5);
+    const Bytes large(kMaxLinkSettingsBytes + 1, 0x5A);
+    struct Case {
+        const char* what;
+        const Bytes& bytes;
+    };
+    const Case cases[] = {{"a later version", later}, {"a record cut short", cut}, {"too large", large}};
+    const zr::ClientLinks own{"KQ-Orvane", {{"out_2", {"rec:in_2"}}}};
+    int asides = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        writeBytes(path, c.bytes);
+        std::string problem;
+        EXPECT_TRUE(loadLinkSettingsFile("Orvane Test", "KQ-Orvane", &problem).empty());
+        const std::string aside = path + ".unreadable" + (asides++ ? std::to_string(asides) : "");
+        EXPECT_EQ(problem.rfind(path + ": ", 0), 0u) << problem;
+        EXPECT_NE(problem.find("set aside as " + aside), std::string::npos) << problem;
+        EXPECT_EQ(readBytes(aside), c.bytes) << "set aside whole";
+        EXPECT_FALSE(std::filesystem::exists(path));
+
+        // One that comes while the program runs goes aside at the save.
+        writeBytes(path, c.bytes);
+        ASSERT_TRUE(saveLinkSettingsFile("Orvane Test", "KQ-Orvane", own, &problem)) << problem;
+        const std::string second = path + ".unreadable" + std::to_string(++asides);
+        EXPECT_NE(problem.find("set aside as " + second), std::string::npos) << problem;
+        EXPECT_EQ(readBytes(second), c.bytes);
+        EXPECT_EQ(readBytes(aside), c.bytes) << "the earlier one is kept";
+        EXPECT_EQ(loadLinkSettingsFile("Orvane Test", "KQ-Orvane", &problem), std::vector<zr::ClientLinks>{own});
+        EXPECT_EQ(problem, "");
+        std::filesystem::remove(path);
+    }
+
+    writeBytes(path, whole);
+    std::string problem = "stale";
+    ASSERT_TRUE(saveLinkSettingsFile("Orvane Test", "KQ-Orvane", own, &problem));
+    EXPECT_EQ(problem, "");
+    EXPECT_EQ(loadLinkSettingsFile("Orvane Test", "KQ-Orvane"), (std::vector<zr::ClientLinks>{own, book[1]}));
+    EXPECT_FALSE(std::filesystem::exists(path + ".unreadable" + std::to_string(asides + 1)));
+}
+
+// Where the file cannot be set aside (every name it could take is taken),
+// the save writes nothing over it and says so.
+TEST_F(LinkSettingsFile, AnUnreadableFileThatCannotBeSetAsideIsNotSavedOver) {
+    Bytes later = encodeLinkBook({{"KQ-Orvane", someLinks()}});
+    later[4] = 3;
+    writeBytes(path, later);
+    writeBytes(path + ".unreadable", {1});
+    for (int n = 2; n <= 999; ++n) writeBytes(path + ".unreadable" + std::to_string(n), {1});
+    std::string problem;
+    EXPECT_FALSE(saveLinkSettingsFile("Orvane Test", "KQ-Orvane", {"KQ-Orvane", {{"out_2", {"rec:in_2"}}}}, &problem));
+    EXPECT_NE(problem.find("could not be set aside"), std::string::npos) << problem;
+    EXPECT_NE(problem.find("not saved"), std::string::npos) << problem;
+    EXPECT_EQ(readBytes(path), later);
 }
 
 } // namespace

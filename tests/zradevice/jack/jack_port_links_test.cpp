@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <jack/midiport.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <string>
@@ -80,6 +81,14 @@ protected:
         mark = links.noticesHeard();
     }
     void markNow() { mark = links.noticesHeard(); }
+    // A case of its own: the clock far past the last one's, nothing
+    // remembered. When it starts.
+    int64_t freshCase() {
+        caseStartMs += 100000;
+        gNowMs = caseStartMs;
+        links.memory().setLinks({});
+        return caseStartMs;
+    }
 
     zrtest::JackServer server;
     JackPortLinks links;
@@ -89,6 +98,7 @@ protected:
     jack_port_t* input = nullptr;
     std::string sourcePort;
     uint64_t mark = 0;
+    int64_t caseStartMs = 1000;
 };
 
 // The input is linked to the source, by the user or by the program (its
@@ -123,12 +133,9 @@ TEST_F(JackPortLinksReadLate, AnUndoIsJudgedByWhenTheServersWordCameNotWhenItWas
         {"the program's link, its source stays", false, true, false, 0, false, 1000, true},
         {"the program's link, the client closes with the undo unread", false, false, false, 0, true, 1000, true},
     };
-    int64_t start = 1000;
     for (Case const& c : cases) {
         SCOPED_TRACE(c.what);
-        start += 100000;
-        gNowMs = start;
-        links.memory().setLinks({});
+        int64_t const start = freshCase();
         openSource();
         links.follow();
         if (c.usersLink) {
@@ -165,6 +172,68 @@ TEST_F(JackPortLinksReadLate, AnUndoIsJudgedByWhenTheServersWordCameNotWhenItWas
         closeSource();
         links.follow();
     }
+}
+
+// The user links the source to the input and undoes that, leaving the
+// input empty; before the program reads the undo, the input is linked
+// again (the program's own link to another source, or the user's). The
+// undo left the input empty when it came: that is the user's choice of no
+// source, kept once it counts, unless the user's own link followed.
+TEST_F(JackPortLinksReadLate, AnUndoThatLeftThePortEmptyCountsSoHoweverLateItIsRead) {
+    struct Case {
+        char const* what;
+        bool readAtOnce;
+        bool linkedAfter;  // before the undo is read
+        bool usersLinkAfter;
+        bool leftEmpty;
+    };
+    Case const cases[] = {
+        {"read at once", true, false, false, true},
+        {"read late, nothing after it", false, false, false, true},
+        {"read after the program linked the input to another source", false, true, false, true},
+        {"read after the user linked the input to another source", false, true, true, false},
+    };
+    jack_client_t* kbd = zrtest::openTestClient("kbd");
+    ASSERT_NE(kbd, nullptr);
+    ASSERT_NE(jack_port_register(kbd, "out", JACK_DEFAULT_MIDI_TYPE, JackPortIsOutput, 0), nullptr);
+    ASSERT_EQ(jack_activate(kbd), 0);
+    std::string const other = std::string(jack_get_client_name(kbd)) + ":out";
+    openSource();
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.what);
+        int64_t const start = freshCase();
+        links.follow();
+        ASSERT_EQ(jack_connect(patchbay, sourcePort.c_str(), inputName().c_str()), 0);
+        heard(1);
+        links.follow();
+        ASSERT_TRUE(links.memory().remembers("midi_in"));
+
+        ASSERT_EQ(jack_disconnect(patchbay, sourcePort.c_str(), inputName().c_str()), 0);
+        heard(1);
+        if (c.readAtOnce) links.follow();
+        if (c.linkedAfter) {
+            gNowMs = start + 100;
+            if (c.usersLinkAfter) {
+                ASSERT_EQ(jack_connect(patchbay, other.c_str(), inputName().c_str()), 0);
+            } else {
+                ASSERT_EQ(links.connect(input, other), 0);
+            }
+            heard(1);
+        }
+        gNowMs = start + 1000;
+        links.follow();
+        int64_t const judged = links.heardUntilMs();
+        std::vector<PortLink> const kept = links.memory().links(judged);
+        bool const leftEmpty = std::find(kept.begin(), kept.end(), PortLink{"midi_in", {}}) != kept.end();
+        EXPECT_EQ(leftEmpty, c.leftEmpty);
+        EXPECT_TRUE(links.memory().declined("midi_in", judged));
+
+        bool const linked = jack_port_connected(input) > 0;
+        links.disconnectAll(input);
+        if (linked) heard(1);
+        links.follow();
+    }
+    zrtest::closeTestClient(kbd);
 }
 
 } // namespace

@@ -74,7 +74,9 @@ struct DefaultDevices {
 
 class JackAudioDriver final : public AudioDriver, public JackCycleHost {
 public:
-    explicit JackAudioDriver(char const* name) : clientNameWanted(name && *name ? name : "zr2") {}
+    explicit JackAudioDriver(char const* name) : clientNameWanted(name && *name ? name : "zr2") {
+        links.setWake([](void* self) { static_cast<JackAudioDriver*>(self)->raiseWatcher(); }, this);
+    }
     ~JackAudioDriver() override {
         serverWatch.stop();
         close();
@@ -298,6 +300,7 @@ private:
         }
         if (client) return true;
         jack_status_t answer{};
+        askForFirstName();
         client = openJackClientUnderOwnName(clientNameWanted.c_str(), heldName, &answer);
         if (!client) {
             status = (answer & JackServerFailed) != 0 ? kNoServer : kNotOpened;
@@ -322,6 +325,14 @@ private:
         }
         status = "";
         return true;
+    }
+
+    // The name whose links the memory holds is asked for first at every
+    // open, whatever the client held since: when the server comes back,
+    // each copy gets its own name and links again.
+    void askForFirstName() {
+        std::lock_guard lock(linksOwnerMutex);
+        if (!linksOwner.empty()) heldName = linksOwner;
     }
 
     // The links remembered are those of the first name the client held

@@ -384,8 +384,11 @@ jack_client_t* openUnderOwnNameOnCallThread(char const* base, std::string& name,
                     .c_str());
         return client;
     }
+    // Without a server the name stays the copy's, asked for first when one
+    // answers again: dropped here, the copies would come back under each
+    // other's names.
+    if ((status & JackServerFailed) != 0) return nullptr;
     name.clear();
-    if ((status & JackServerFailed) != 0) return nullptr; // no server: told as ever
     client = openOnCallThread(base, status);
     if (client)
         say(("JACK: the client \"" + std::string(jack_get_client_name(client)) +

@@ -126,7 +126,7 @@ jack_client_t* openJackClient(char const* name, jack_status_t* status = nullptr)
 // `base`, then `base`-01 to -kJackMaxCopies, each asked for exactly. On
 // return `name` is the name the client holds, or empty where none could
 // be had or confirmed: the client is then opened under `base`, named as
-// the server likes. The log says which name it got when not `base`, and
+// the server likes. Where no server answers, `name` stays as it was. The log says which name it got when not `base`, and
 // when it got none of its own.
 constexpr int kJackMaxCopies = 9;
 jack_client_t* openJackClientUnderOwnName(char const* base, std::string& name, jack_status_t* status = nullptr);

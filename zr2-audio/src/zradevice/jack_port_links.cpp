@@ -27,6 +27,7 @@ std::string clientPart(std::string const& portName) { return portName.substr(0, 
 } // namespace
 
 JackPortLinks::JackPortLinks() = default;
+JackPortLinks::~JackPortLinks() = default;
 
 int64_t JackPortLinks::nowMs() const {
     int64_t (*now)() = clock.load();
@@ -55,7 +56,11 @@ void JackPortLinks::attach(jack_client_t* c) {
     dropChecks();
     probing.clear();
     waitingToRun.clear();
+    heardLinks.clear();
+    awaitingEngine.clear();
     checksStoppedPeers = libjackKeepsStoppedPorts();
+    if (checksStoppedPeers && (!reports || !reports->available()))
+        reports = openPipeWireLinkReports(wakeFunction, wakeArg);
     sourcesToFollow = false;
     listensOnly = false;
     lost.store(false);
@@ -81,6 +86,8 @@ void JackPortLinks::detach() {
     dropChecks();
     probing.clear();
     waitingToRun.clear();
+    heardLinks.clear();
+    awaitingEngine.clear();
     firstSourceInput = nullptr;
     arriving.clear();
     tail.store(head.load());
@@ -154,9 +161,7 @@ void JackPortLinks::restoreLinksOf(std::string const& port) {
     for (PortLink const& link : kept.linksOf(port)) {
         jack_port_t* ours = ownPort(link.port);
         std::string const peer = ours ? findPeer(ours, link.peer) : std::string();
-        bool const waiting =
-            std::find(waitingToRun.begin(), waitingToRun.end(), OurLink{link.port, peer}) != waitingToRun.end();
-        if (!peer.empty() && !waiting && !jack_port_connected_to(ours, peer.c_str())) connect(ours, peer);
+        if (!peer.empty() && !waits({link.port, peer}) && !jack_port_connected_to(ours, peer.c_str())) connect(ours, peer);
     }
 }
 
@@ -185,16 +190,48 @@ void JackPortLinks::forgetLinksTo(std::string const& peer) {
     std::erase_if(expected, [&](Expected const& e) { return e.peer == peer; });
     std::erase_if(waitingToRun, [&](OurLink const& l) { return l.peer == peer; });
     std::erase_if(probing, [&](Probe const& p) { return p.undo.peer[0] == peer; });
+    std::erase_if(heardLinks, [&](OurLink const& l) { return l.peer == peer; });
+    std::erase_if(awaitingEngine, [&](Awaited const& a) { return a.link.peer == peer; });
 }
 
 bool JackPortLinks::waitsToRun(std::string const& port) const {
-    return std::any_of(waitingToRun.begin(), waitingToRun.end(), [&](OurLink const& l) { return l.port == port; }) ||
+    auto const ofPort = [&](OurLink const& l) { return l.port == port; };
+    return std::any_of(waitingToRun.begin(), waitingToRun.end(), ofPort) ||
+           std::any_of(awaitingEngine.begin(), awaitingEngine.end(), [&](Awaited const& a) { return ofPort(a.link); }) ||
            std::any_of(probing.begin(), probing.end(), [&](Probe const& p) { return p.undo.port == port; });
 }
 
+// As the notices read so far tell, not as the server is now: links made
+// since the undo, read late, are not yet there then. A link heard of that
+// the server no longer holds (word of its undo lost) counts as gone.
 bool JackPortLinks::leftWithoutLinks(std::string const& port) const {
     jack_port_t* ours = ownPort(port);
-    return ours && jack_port_connected(ours) == 0 && !waitsToRun(port);
+    return ours && !waitsToRun(port) && std::none_of(heardLinks.begin(), heardLinks.end(), [&](OurLink const& l) {
+               return l.port == port && jack_port_connected_to(ours, l.peer.c_str());
+           });
+}
+
+void JackPortLinks::heardOf(OurLink const& link, bool made) {
+    auto const at = std::find(heardLinks.begin(), heardLinks.end(), link);
+    if (made && at == heardLinks.end()) heardLinks.push_back(link);
+    if (!made && at != heardLinks.end()) heardLinks.erase(at);
+}
+
+// Notices were lost: the links are taken as the server holds them now.
+void JackPortLinks::hearLinksAgain() {
+    jack_client_t* c = client.load();
+    heardLinks.clear();
+    awaitingEngine.clear();
+    JackCallName listing("jack_get_ports");
+    char const** ports = jack_get_ports(c, nullptr, nullptr, 0);
+    for (size_t i = 0; ports && ports[i]; ++i) {
+        jack_port_t* port = jack_port_by_name(c, ports[i]);
+        if (!port || !jack_port_is_mine(c, port)) continue;
+        char const** peers = jack_port_get_all_connections(c, port);
+        for (size_t k = 0; peers && peers[k]; ++k) heardLinks.push_back({jack_port_short_name(port), peers[k]});
+        if (peers) jack_free(peers);
+    }
+    if (ports) jack_free(ports);
 }
 
 // Whether any port of the client of `portName` is linked to any other.
@@ -211,11 +248,58 @@ bool JackPortLinks::clientHasLinks(std::string const& portName) const {
     return linked;
 }
 
-// A program that stops its engine takes every link of its ports at once;
-// while one of them is left, it runs. Else the link is made again to tell.
-void JackPortLinks::check(Check const& undo, int64_t readMs) {
+LinkEnd JackPortLinks::reportOn(Check const& undo, int64_t readMs) {
     jack_client_t* c = client.load();
+    if (!reports || !reports->available() || !c) return LinkEnd::Unknown;
+    std::string const ours = std::string(jack_get_client_name(c)) + ":" + undo.port;
+    LinkEnd const end = reports->takeLinkEnd(ours, undo.peer[0]);
+    if (end == LinkEnd::NotHeard && readMs - undo.heardMs >= kReportWaitMs) return LinkEnd::Unknown;
+    return end;
+}
+
+// PipeWire's word decides where it came; else, a program that stops its
+// engine takes every link of its ports at once, so while one of them is
+// left it runs; else the link is made again to tell.
+void JackPortLinks::check(Check const& undo, int64_t readMs) {
     if (!kept.settlingFor(undo.port, readMs, undo.peer)) return;
+    switch (reportOn(undo, readMs)) {
+    case LinkEnd::NotHeard: checks.push_back(undo); return;
+    case LinkEnd::Undone: kept.undoStands(undo.port, undo.peer, readMs); return;
+    case LinkEnd::PeerStopped: awaitEngine(undo, readMs); return;
+    case LinkEnd::Unknown: probe(undo); return;
+    }
+}
+
+// The link is kept, and asked for again once PipeWire says the other
+// program's engine runs: asked for while its port goes (the program
+// quits), it can cost PipeWire's libjack our client.
+void JackPortLinks::awaitEngine(Check const& undo, int64_t readMs) {
+    kept.checked(undo.port, undo.peer);
+    kept.peerStopped(undo.port, undo.peer, readMs);
+    OurLink const link{undo.port, undo.peer[0]};
+    if (!waits(link)) awaitingEngine.push_back({link, undo.peerId});
+}
+
+void JackPortLinks::askForStoppedLinks() {
+    jack_client_t* c = client.load();
+    bool const heard = reports && reports->available();
+    std::erase_if(awaitingEngine, [&](Awaited const& awaited) {
+        OurLink const& link = awaited.link;
+        if (heard && !reports->runs(link.peer)) return false;
+        jack_port_t* ours = ownPort(link.port);
+        if (ours && jack_port_by_name(c, link.peer.c_str()) && !jack_port_connected_to(ours, link.peer.c_str()))
+            connect(ours, link.peer);
+        return true;
+    });
+}
+
+bool JackPortLinks::waits(OurLink const& link) const {
+    return std::find(waitingToRun.begin(), waitingToRun.end(), link) != waitingToRun.end() ||
+           std::any_of(awaitingEngine.begin(), awaitingEngine.end(), [&](Awaited const& a) { return a.link == link; });
+}
+
+void JackPortLinks::probe(Check const& undo) {
+    jack_client_t* c = client.load();
     jack_port_t* ours = ownPort(undo.port);
     std::string const& peer = undo.peer[0];
     bool const asks = ours && jack_port_by_name(c, peer.c_str()) && !clientHasLinks(peer);
@@ -272,6 +356,7 @@ void JackPortLinks::take(uint64_t slot) {
         if (char const* name = nameIn(slot, i); name[0] != 0) peer.emplace_back(name);
     switch (notice.kind) {
     case Kind::Made: {
+        if (!peer.empty()) heardOf({ours, peer[0]}, true);
         if (peer.empty() || takeExpected(ours, peer[0], true)) break;
         auto probe = std::find_if(probing.begin(), probing.end(),
                                   [&](Probe const& p) { return p.undo.port == ours && p.undo.peer[0] == peer[0]; });
@@ -289,10 +374,11 @@ void JackPortLinks::take(uint64_t slot) {
         break;
     }
     case Kind::Undone:
+        if (!peer.empty()) heardOf({ours, peer[0]}, false);
         if (peer.empty() || takeExpected(ours, peer[0], false)) break;
         kept.undone(ours, peer, notice.peerId, atMs, leftWithoutLinks(ours));
         if (checksStoppedPeers && !listensOnly) {
-            checks.push_back({ours, peer, atMs});
+            checks.push_back({ours, peer, atMs, notice.peerId});
             kept.awaitCheck(ours, peer);
         }
         break;
@@ -300,6 +386,7 @@ void JackPortLinks::take(uint64_t slot) {
     case Kind::Unregistered:
         kept.peerGone(notice.peerId, atMs);
         std::erase_if(arriving, [&](auto const& came) { return came.first == notice.peerId; });
+        std::erase_if(awaitingEngine, [&](Awaited const& a) { return a.peerId == notice.peerId; });
         if (!peer.empty()) forgetLinksTo(peer[0]);
         break;
     }
@@ -364,12 +451,14 @@ bool JackPortLinks::follow() {
     bool const missed = lost.exchange(false);
     bool const portsChanged = takeHeard(now) || missed;
     if (missed) portsChangedMs = now;
+    if (missed) hearLinksAgain();
     if (missed) restoreLinksOf({});
     std::vector<Check> undos, later;
     for (Check& undo : checks) (now - undo.heardMs >= kProbeDelayMs ? undos : later).push_back(std::move(undo));
     checks.swap(later);
     for (Check const& undo : undos) check(undo, now);
     settleProbes(now);
+    askForStoppedLinks();
     std::erase_if(expected, [&](Expected const& e) { return now - e.atMs >= kExpectedWaitMs; });
     std::vector<std::pair<jack_port_id_t, int64_t>> waiting;
     bool cameNow = false;

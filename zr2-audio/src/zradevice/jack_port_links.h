@@ -1,5 +1,6 @@
 #pragma once
 
+#include "zradevice/link_end_reports.h"
 #include "zradevice/port_link_memory.h"
 
 #include <jack/jack.h>
@@ -7,6 +8,7 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -35,10 +37,13 @@ namespace zr {
 // one it does not make waits for the other program's engine, and the link
 // is kept. In time is by kProbeDecideMs after the undo, or later where the
 // server is slow to answer the request: a busy server is as slow to make
-// the link.
+// the link. All that only where PipeWire itself cannot be heard: where it
+// can, its own word on the link decides (paused before it went: an engine
+// stopped; taken away while both ran: undone), however late it comes.
 class JackPortLinks {
 public:
     JackPortLinks();
+    ~JackPortLinks();
     JackPortLinks(JackPortLinks const&) = delete;
     JackPortLinks& operator=(JackPortLinks const&) = delete;
 
@@ -87,6 +92,12 @@ public:
     // Milliseconds on a steady clock, for the notices' times and every
     // wait here; tests replace it (null: the steady clock). Any thread.
     void setClock(int64_t (*nowMs)()) { clock.store(nowMs); }
+    // Called (any thread) when the program should follow() again: PipeWire
+    // said that a program's engine runs. Set before the first attach.
+    void setWake(void (*wake)(void*), void* arg) {
+        wakeFunction = wake;
+        wakeArg = arg;
+    }
     int64_t nowMs() const;
     // The notices heard so far, read or not (any thread): tests wait on it.
     uint64_t noticesHeard() const { return head.load(); }
@@ -106,6 +117,9 @@ public:
     static constexpr int64_t kProbeDelayMs = 50;
     static constexpr int64_t kProbeDecideMs = 175;
     static constexpr int64_t kProbeRoundTrips = 4;
+    // How long an undo waits for PipeWire's word on it before the link is
+    // asked for again to tell (PipeWire's thread kept from running as long).
+    static constexpr int64_t kReportWaitMs = 5000;
 
     // The client's notification thread (its port connect and port
     // registration callbacks): copies only, no allocation and no lock. A
@@ -139,6 +153,13 @@ private:
         std::string port;
         std::vector<std::string> peer;
         int64_t heardMs = 0;
+        jack_port_id_t peerId = 0;
+    };
+    // A link kept for a stopped engine, by the other port's id too: word of
+    // that port going may come without its name.
+    struct Awaited {
+        OurLink link;
+        jack_port_id_t peerId = 0;
     };
     // A link made again to tell, that the server has not made yet.
     struct Probe {
@@ -151,8 +172,16 @@ private:
     void forgetLinksTo(std::string const& peer);
     bool waitsToRun(std::string const& port) const;
     bool leftWithoutLinks(std::string const& port) const;
+    void heardOf(OurLink const& link, bool made);
+    void hearLinksAgain();
     bool clientHasLinks(std::string const& portName) const;
     void check(Check const& undo, int64_t nowMs);
+    // What PipeWire said of the undo; NotHeard while its word may come.
+    LinkEnd reportOn(Check const& undo, int64_t nowMs);
+    void awaitEngine(Check const& undo, int64_t nowMs);
+    void askForStoppedLinks();
+    bool waits(OurLink const& link) const;
+    void probe(Check const& undo);
     void undoAgain(Check const& undo, int64_t nowMs);
     void settleProbes(int64_t nowMs);
     void dropChecks();
@@ -172,9 +201,14 @@ private:
     std::atomic<jack_client_t*> client{nullptr};
     std::vector<Expected> expected;
     bool checksStoppedPeers = false; // the server keeps the ports of a stopped engine
+    std::unique_ptr<LinkEndReports> reports; // PipeWire's own word, where it is heard
     std::vector<Check> checks;
     std::vector<Probe> probing;
     std::vector<OurLink> waitingToRun; // taken by the server, made once the other port runs
+    std::vector<OurLink> heardLinks;   // our ports' links as the notices read so far tell
+    std::vector<Awaited> awaitingEngine; // asked for once PipeWire says the engine runs
+    void (*wakeFunction)(void*) = nullptr;
+    void* wakeArg = nullptr;
     std::vector<std::pair<jack_port_id_t, int64_t>> arriving; // peers that came, and when
     jack_port_t* firstSourceInput = nullptr;
     bool sourcesToFollow = false; // the first-source rule is to run once the ports keep still

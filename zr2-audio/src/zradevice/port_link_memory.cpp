@@ -109,6 +109,10 @@ void PortLinkMemory::made(PortLink const& link, int64_t nowMs) {
     if (link.port.empty() || link.peer.empty() || link.peer[0].empty()) return;
     std::lock_guard lock(mutex);
     dropForgotten(nowMs);
+    // The port was not left empty by the undos before this link, whenever
+    // they come to count.
+    for (Entry& e : entries)
+        if (e.link.port == link.port) e.lastLink = false;
     auto it = find(link.port, link.peer);
     if (it == entries.end()) entries.push_back({link});
     else *it = {link};

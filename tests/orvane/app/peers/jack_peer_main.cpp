@@ -1,21 +1,26 @@
 // A JACK client for the end-to-end tests that stops and starts its engine
 // when told, as a DAW does when it restarts its audio:
-//   jack_peer NAME midi-out|audio-in [CHURN]
+//   jack_peer NAME midi-out|audio-in [CHURN [MIN-MAX]]
 // registers "out" (a MIDI output) or "in_1" and "in_2" (audio inputs) on a
 // client NAME. SIGUSR1 calls jack_deactivate, SIGUSR2 jack_activate, SIGHUP
 // jack_client_close (SIGUSR2 then opens it again), SIGTERM ends it. Each
 // step is said on standard output with its count ("stopped 1", "running 2",
 // "closed 1"). With CHURN, the client first opens and closes that many
-// times in a row, then stays.
+// times in a row, then stays; with MIN-MAX (milliseconds) each open stays
+// for a while between the two, and so does each close: a source that
+// flickers.
 
 #include <jack/jack.h>
 #include <jack/midiport.h>
 
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -53,6 +58,13 @@ struct Peer {
     }
 };
 
+// A pause between `least` and `most` milliseconds.
+void pause(std::minstd_rand& random, int least, int most) {
+    if (most <= 0) return;
+    std::uniform_int_distribution<int> span(least, most);
+    std::this_thread::sleep_for(std::chrono::milliseconds(span(random)));
+}
+
 void say(const char* what, int count) {
     std::printf("%s %d\n", what, count);
     std::fflush(stdout);
@@ -69,13 +81,18 @@ int main(int argc, char** argv) {
     peer.name = argv[1];
     peer.midi = std::strcmp(argv[2], "midi-out") == 0;
     int const churn = argc > 3 ? std::atoi(argv[3]) : 0;
+    int least = 0, most = 0;
+    if (argc > 4) std::sscanf(argv[4], "%d-%d", &least, &most);
+    std::minstd_rand random(std::random_device{}());
     sigset_t told;
     sigemptyset(&told);
     for (int s : {SIGUSR1, SIGUSR2, SIGHUP, SIGTERM, SIGINT}) sigaddset(&told, s);
     sigprocmask(SIG_BLOCK, &told, nullptr);
     for (int i = 0; i < churn; ++i) {
         peer.open(); // a churn turned down now and then is churn all the same
+        pause(random, least, most);
         peer.close();
+        pause(random, least, most);
     }
     if (!peer.open()) return 1;
     say("ready", 1);

@@ -2,6 +2,8 @@
 
 #include "zra/formats/standalone/settings_bytes.h"
 #include "zra/formats/standalone/settings_files.h"
+#include "zr/file/set_aside.h"
+#include "zr/file/virtual_file_system.h"
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -9,6 +11,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string_view>
 
 namespace zra {
 
@@ -108,6 +111,38 @@ private:
     int fd = -1;
 };
 
+// The suffix of a file set aside, numbered from the second on.
+constexpr std::string_view kUnreadableSuffix = ".unreadable";
+
+bool isRegularFile(std::string_view path) {
+    return zr::VirtualFileSystem::instance().getFileInfo(path).type == zr::FileInfo::File;
+}
+
+// The clients of the file at `path`, read under the folder's lock. A
+// regular file there that is not a record this version reads (a later
+// version's, one cut short, one too large) is set aside under a name of
+// its own, keeping every earlier one, and `problem` says where; false only
+// when such a file stays in place.
+bool readLinkBook(std::string_view path, const char* firstClient, std::vector<zr::ClientLinks>& out,
+                  std::string* problem) {
+    std::vector<unsigned char> bytes;
+    std::string found;
+    if (problem != nullptr) problem->clear();
+    if (readSettingsFile(path, kMaxLinkSettingsBytes, bytes, &found)) {
+        if (decodeLinkBook(bytes.data(), bytes.size(), firstClient, out)) return true;
+        noteUnreadableRecord(path, &found);
+    }
+    if (found.empty() || !isRegularFile(path)) { // nothing there, or nothing a save replaces
+        if (problem != nullptr) *problem = found;
+        return true;
+    }
+    std::string aside;
+    const bool moved = zr::setFileAside(path, kUnreadableSuffix, &aside);
+    if (problem != nullptr)
+        *problem = found + (moved ? "; set aside as " + aside : "; it could not be set aside");
+    return moved;
+}
+
 } // namespace
 
 std::vector<unsigned char> encodeLinkSettings(const std::vector<zr::PortLink>& links) {
@@ -163,20 +198,28 @@ bool saveLinkSettingsFile(const char* pluginName, const char* firstClient, const
                           std::string* problem) {
     const qk::ImmutableString path = linkSettingsPath(pluginName);
     FolderTurn turn(path.toString());
-    std::vector<zr::ClientLinks> clients = loadLinkSettingsFile(pluginName, firstClient);
+    std::vector<zr::ClientLinks> clients;
+    std::string found;
+    // A file this version cannot read is never written over: it goes
+    // aside first, and where it cannot, nothing is saved.
+    if (!readLinkBook(path.view(), firstClient, clients, &found)) {
+        if (problem != nullptr) *problem = found + "; the links were not saved";
+        return false;
+    }
     std::erase_if(clients, [&](const zr::ClientLinks& c) { return c.client == own.client; });
     clients.insert(clients.begin(), own);
     const std::vector<unsigned char> bytes = encodeLinkBook(clients);
-    return writeSettingsFile(path.view(), bytes.data(), bytes.size(), problem);
+    if (!writeSettingsFile(path.view(), bytes.data(), bytes.size(), problem)) return false;
+    if (problem != nullptr) *problem = found;
+    return true;
 }
 
 std::vector<zr::ClientLinks> loadLinkSettingsFile(const char* pluginName, const char* firstClient,
                                                   std::string* problem) {
     const qk::ImmutableString path = linkSettingsPath(pluginName);
-    std::vector<unsigned char> bytes;
+    FolderTurn turn(path.toString());
     std::vector<zr::ClientLinks> clients;
-    if (!readSettingsFile(path.view(), kMaxLinkSettingsBytes, bytes, problem)) return clients;
-    if (!decodeLinkBook(bytes.data(), bytes.size(), firstClient, clients)) noteUnreadableRecord(path.view(), problem);
+    readLinkBook(path.view(), firstClient, clients, problem);
     return clients;
 }
 

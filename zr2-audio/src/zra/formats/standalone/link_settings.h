@@ -37,9 +37,16 @@ std::vector<unsigned char> encodeLinkBook(const std::vector<zr::ClientLinks>& cl
 bool decodeLinkBook(const unsigned char* data, size_t size, const char* firstClient,
                     std::vector<zr::ClientLinks>& out);
 
+// A file in place that this version cannot read (a later version's, one
+// cut short) is never written over: loading or saving first sets it aside
+// beside itself ("connections.zra.unreadable", then "...unreadable2" and
+// on, never over an earlier one) and says so in `problem`.
+
 // Replaces the links of `own.client` in the file and keeps every other
 // client's as the file holds them now; copies of the program that save at
-// once take turns (a lock on the settings folder).
+// once take turns (a lock on the settings folder). False, saving nothing,
+// where an unreadable file could not be set aside; `problem` may be set
+// on success too (a file set aside).
 bool saveLinkSettingsFile(const char* pluginName, const char* firstClient, const zr::ClientLinks& own,
                           std::string* problem = nullptr);
 // None remembered for a missing or unreadable file.

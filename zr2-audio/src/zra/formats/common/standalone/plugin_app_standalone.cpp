@@ -567,8 +567,8 @@ void PluginApp::saveLinksIfChanged() {
     const zr::ClientLinks links = audioDevice.getRememberedLinks();
     if (links.client.empty()) return; // not this copy's to save
     std::string problem;
-    if (!saveLinkSettingsFile(settingsName(*instance), pluginName(*instance), links, &problem))
-        noteSettingsProblem(problem);
+    saveLinkSettingsFile(settingsName(*instance), pluginName(*instance), links, &problem);
+    noteSettingsProblem(problem); // a failure, or an unreadable file set aside
 }
 
 void PluginApp::standaloneWindowSettingsTick() {
