@@ -49,21 +49,26 @@ DroppedEntries sortDroppedEntries(std::span<const qk::ImmutableString> paths) {
     DroppedEntries entries;
     for (const qk::ImmutableString& path : paths) {
         std::string refusal = droppedEntryRefusal(path.view());
-        if (refusal.empty()) {
+        if (refusal.empty())
             entries.taken.push_back(path);
-        } else if (entries.refusal.empty()) {
-            entries.refusedPath = std::string(path.view());
-            entries.refusal = std::move(refusal);
-        }
+        else
+            entries.refused.push_back({std::string(path.view()), std::move(refusal)});
     }
     return entries;
 }
 
 std::string describeRefusedDrop(const DroppedEntries& entries) {
-    if (entries.refusal.empty()) return {};
-    std::string named = "'" + std::string(FilePath(entries.refusedPath).getFileNameView()) + "' " + entries.refusal;
-    if (entries.taken.empty()) return "Nothing was copied: " + named + ".";
-    return "Not copied: " + named + ".";
+    const std::vector<RefusedEntry>& refused = entries.refused;
+    if (refused.empty()) return {};
+    const size_t named = refused.size() > kRefusalsNamed ? kRefusalsNamed - 1 : refused.size();
+    std::string text = entries.taken.empty() ? "Nothing was copied: " : "Not copied: ";
+    for (size_t i = 0; i < named; ++i) {
+        if (i > 0) text += i + 1 == refused.size() ? " and " : ", ";
+        text += "'" + std::string(FilePath(refused[i].path).getFileNameView()) + "' " + refused[i].refusal;
+    }
+    if (named < refused.size())
+        text += " and " + std::to_string(refused.size() - named) + " more hold nothing to copy";
+    return text + ".";
 }
 
 } // namespace zr

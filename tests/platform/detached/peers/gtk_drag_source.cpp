@@ -5,7 +5,8 @@
 // the place the next two arguments give. It prints "ready" once shown,
 // "action N" each time the target's answer changes the drag's action (a
 // GdkDragAction: 2 is copy), and "dropped 1" or "dropped 0" when the drag
-// ends, as the target finished it.
+// ends, as the target finished it. A fourth argument "verbatim" hands the
+// file's bytes over as the list as they are, however their lines end.
 #include <gtk/gtk.h>
 
 #include <stdio.h>
@@ -15,10 +16,16 @@
 namespace {
 
 gchar** uris = nullptr;
+gchar* verbatim = nullptr;
+gsize verbatimLength = 0;
 gboolean failed = FALSE;
 
 void giveData(GtkWidget*, GdkDragContext*, GtkSelectionData* data, guint, guint, gpointer) {
-    gtk_selection_data_set_uris(data, uris);
+    if (verbatim != nullptr)
+        gtk_selection_data_set(data, gtk_selection_data_get_target(data), 8,
+                               reinterpret_cast<const guchar*>(verbatim), gint(verbatimLength));
+    else
+        gtk_selection_data_set_uris(data, uris);
 }
 
 gboolean dragFailed(GtkWidget*, GdkDragContext*, GtkDragResult, gpointer) {
@@ -52,9 +59,14 @@ gboolean shown(GtkWidget*, GdkEvent*, gpointer) {
 
 int main(int argc, char** argv) {
     gtk_init(&argc, &argv);
-    if (argc != 4) return 2;
+    if (argc != 4 && !(argc == 5 && strcmp(argv[4], "verbatim") == 0)) return 2;
     gchar* text = nullptr;
-    if (!g_file_get_contents(argv[1], &text, nullptr, nullptr)) return 1;
+    gsize length = 0;
+    if (!g_file_get_contents(argv[1], &text, &length, nullptr)) return 1;
+    if (argc == 5) {
+        verbatim = static_cast<gchar*>(g_memdup2(text, length));
+        verbatimLength = length;
+    }
     uris = g_strsplit(g_strchomp(text), "\n", -1);
     g_free(text);
 
