@@ -5,9 +5,9 @@
 namespace zr {
 namespace {
 
-// Every refused entry of a drop reaches the user's note: by name while few,
-// the rest counted.
-TEST(FileDropRules, TheNoteNamesEachRefusedEntryAndCountsPastAFew) {
+// Every refused entry of a drop reaches the user's note: one by its name
+// and why, several by their count.
+TEST(FileDropRules, TheNoteNamesARefusedEntryAndCountsSeveral) {
     struct Case {
         const char* name;
         int taken;
@@ -21,11 +21,8 @@ TEST(FileDropRules, TheNoteNamesEachRefusedEntryAndCountsPastAFew) {
         {"none refused", 2, {}, ""},
         {"one alone", 0, {pipe}, "Nothing was copied: 'pipe' is a named pipe."},
         {"one beside a file", 1, {pipe}, "Not copied: 'pipe' is a named pipe."},
-        {"two", 0, {pipe, zero}, "Nothing was copied: 'pipe' is a named pipe and 'zero' is a device."},
-        {"three", 0, {pipe, zero, dangling},
-         "Nothing was copied: 'pipe' is a named pipe, 'zero' is a device and 'dangling' is a link to nothing."},
-        {"five beside a file", 1, {pipe, zero, dangling, socket, gone},
-         "Not copied: 'pipe' is a named pipe, 'zero' is a device and 3 more hold nothing to copy."},
+        {"two", 0, {pipe, zero}, "Nothing was copied: 2 entries hold nothing to copy."},
+        {"five beside a file", 1, {pipe, zero, dangling, socket, gone}, "Not copied: 5 entries hold nothing to copy."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -252,6 +252,14 @@ TEST_F(FileDrag, EachDragEndsOnceHoweverItEnds) {
         settle();
         EXPECT_EQ(endsHeard(), Lines{"drag " + std::to_string(drag) + " ended in 0"});
         EXPECT_TRUE(context->dragSource.isIdle());
+        // The drag let go of the pointer and the keyboard: another program
+        // may take them.
+        const ::Window root = DefaultRootWindow(user);
+        EXPECT_EQ(XGrabPointer(user, root, False, ButtonPressMask, GrabModeAsync, GrabModeAsync, 0, 0, CurrentTime),
+                  GrabSuccess);
+        EXPECT_EQ(XGrabKeyboard(user, root, False, GrabModeAsync, GrabModeAsync, CurrentTime), GrabSuccess);
+        XUngrabPointer(user, CurrentTime);
+        XUngrabKeyboard(user, CurrentTime);
         ASSERT_FALSE(target->messages.empty());
         EXPECT_EQ(target->messages.back(), c.targetHeardLast.back());
     }

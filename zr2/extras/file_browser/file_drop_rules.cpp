@@ -60,15 +60,11 @@ DroppedEntries sortDroppedEntries(std::span<const qk::ImmutableString> paths) {
 std::string describeRefusedDrop(const DroppedEntries& entries) {
     const std::vector<RefusedEntry>& refused = entries.refused;
     if (refused.empty()) return {};
-    const size_t named = refused.size() > kRefusalsNamed ? kRefusalsNamed - 1 : refused.size();
-    std::string text = entries.taken.empty() ? "Nothing was copied: " : "Not copied: ";
-    for (size_t i = 0; i < named; ++i) {
-        if (i > 0) text += i + 1 == refused.size() ? " and " : ", ";
-        text += "'" + std::string(FilePath(refused[i].path).getFileNameView()) + "' " + refused[i].refusal;
-    }
-    if (named < refused.size())
-        text += " and " + std::to_string(refused.size() - named) + " more hold nothing to copy";
-    return text + ".";
+    const std::string start = entries.taken.empty() ? "Nothing was copied: " : "Not copied: ";
+    // Several are counted: the note is one line, and names make it wider
+    // than the window.
+    if (refused.size() > 1) return start + std::to_string(refused.size()) + " entries hold nothing to copy.";
+    return start + "'" + std::string(FilePath(refused[0].path).getFileNameView()) + "' " + refused[0].refusal + ".";
 }
 
 } // namespace zr

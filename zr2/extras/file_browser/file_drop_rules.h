@@ -36,11 +36,8 @@ struct DroppedEntries {
 };
 DroppedEntries sortDroppedEntries(std::span<const qk::ImmutableString> paths);
 
-// The most refused entries the user's note names one by one; past them it
-// counts the rest.
-constexpr size_t kRefusalsNamed = 3;
-// What the user is told of the refused entries (by their names, the rest
-// counted), empty when none was refused.
+// What the user is told of the refused entries (one by its name and why,
+// several by their count), empty when none was refused.
 std::string describeRefusedDrop(const DroppedEntries& entries);
 
 } // namespace zr
