@@ -456,6 +456,40 @@ TEST_F(FileBrowserWindowConcurrent, TheLastFileOfAWholeListIsCopiedWithOrWithout
     EXPECT_EQ(dropEnd(*gtk), "dropped 1");
 }
 
+// A drop of many files is copied on a worker, one after another, whatever
+// the frames do: once the drop is answered no frame is drawn, and still
+// every file arrives. The rows come as the frames take the results.
+TEST_F(FileBrowserWindowConcurrent, ManyDroppedFilesAreCopiedWithoutWaitingForFrames) {
+    constexpr int kFiles = 6000;
+    const fs::path from = dir / "many";
+    fs::create_directories(from);
+    std::string uris;
+    for (int i = 0; i < kFiles; ++i) {
+        std::ofstream(from / ("take " + std::to_string(i) + ".txt")) << i << "\n";
+        uris += "file://" + from.string() + "/take%20" + std::to_string(i) + ".txt\r\n";
+    }
+    const std::vector<std::string> replies = dragOntoRow("target", uris);
+    ASSERT_EQ(replies.back(), "XdndFinished 1 XdndActionCopy");
+    const fs::path into = dir / "shown" / "target";
+    const auto copied = [&] { return long(std::distance(fs::directory_iterator(into), fs::directory_iterator())); };
+    // Bounded from the last file that came: only a stalled copy reaches it.
+    auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    for (long seen = copied(); seen < kFiles; seen = copied()) {
+        ::poll(nullptr, 0, 20);
+        if (copied() != seen) giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        ASSERT_LT(std::chrono::steady_clock::now(), giveUp) << seen << " of " << kFiles << " copied without frames";
+    }
+    EXPECT_EQ(copied(), kFiles);
+    EXPECT_TRUE(fs::exists(from / "take 0.txt")) << "copied, not moved";
+    browser->setIndexExpanded(row("target")->getItemIndex(), true);
+    const auto rows = [&]() -> long {
+        zr::ItemNodeFileBrowser* folder = browser->getFileSource().findNodeExact(zr::FilePath(shown("target")));
+        return folder != nullptr ? folder->childCount() : 0;
+    };
+    EXPECT_TRUE(stepUntilDone([&] { return rows() == kFiles; }, rows)) << rows() << " rows; " << saveLastFrame("many-rows");
+    EXPECT_EQ(shownDialog(), nullptr);
+}
+
 // A GTK drag of a list past the bound (INCR): the drag is taken, so that
 // GTK drops it, and the drop is finished as refused with a dialog saying
 // why; nothing is copied.
