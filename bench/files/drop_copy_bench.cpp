@@ -10,6 +10,8 @@
 #include "file_browser/zr_item_source_file_browser.h"
 #include "zr/async/event_loop.h"
 #include "zr/file/virtual_file_system.h"
+#include "zr/platform/backend_i.h"
+#include "zr/runtime/process_env.h"
 #include "zr/runtime/zr_system.h"
 
 #include <chrono>
@@ -28,11 +30,21 @@ extern char** environ;
 
 namespace {
 
-constexpr int kFiles = 6000;
+// The drop's size; a first argument may give another.
+int kFiles = 6000;
 constexpr int kNameWidth = 24;
 constexpr auto kFrame = std::chrono::microseconds(16667);
 
 namespace fs = std::filesystem;
+
+// The program's clock; the loop here wakes by itself each frame.
+struct FrameBackend : zr::BackendI {
+    double appGetTime() override {
+        return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+    }
+    void appDebugOut(const char* text) override { std::fputs(text, stderr); }
+    void appWakeEventLoop() override {}
+};
 
 std::string makeFolder() {
     std::string pattern = (fs::temp_directory_path() / "zrdrop-XXXXXX").string();
@@ -73,12 +85,15 @@ void copyOurs(const std::string& folder, const std::vector<qk::ImmutableString>&
     zr::ItemSourceFileBrowser source;
     source.visibility.showFiles = 1;
     source.setRootPath(zr::FilePath(folder + "/shown/"));
+    source.loadChildren(source.nodeIndex(&source.getRootItem()));
     zr::ItemNodeFileBrowser* into = nullptr;
-    while (into == nullptr || !zr::ItemSourceFileBrowser::isDirLoaded(into)) {
+    while (into == nullptr) {
         frame();
         into = source.findNodeExact(zr::FilePath(folder + "/shown/into"));
-        if (into != nullptr) source.loadChildren(source.nodeIndex(into));
     }
+    source.loadChildren(source.nodeIndex(into));
+    while (!zr::ItemSourceFileBrowser::isDirLoaded(into))
+        frame();
     source.transferInto(source.nodeIndex(into), paths, false, false);
     while (into->childCount() < kFiles)
         frame();
@@ -104,9 +119,12 @@ void copyWithCp(const std::string& folder, const std::vector<qk::ImmutableString
 
 } // namespace
 
-int main() {
+int main(int argc, char** argv) {
+    if (argc > 1) kFiles = std::atoi(argv[1]);
     zr::VirtualFileSystem& vfs = zr::VirtualFileSystem::instance();
     if (vfs.getFileSystems().empty()) vfs.initialize();
+    FrameBackend backend;
+    zr::ProcessEnv::ms_processEnv.backend = &backend;
     zr::async::EventLoop::init();
     zr::Context* context = zr::ZRSystem::createContext(nullptr);
     zr::ZRSystem::setCurrentContext(context);
@@ -115,8 +133,11 @@ int main() {
     double ours = 0, peer = 0;
     bench::alternateBest(
         3, [&] { copyOurs(folder, paths); }, [&] { copyWithCp(folder, paths); }, ours, peer);
-    bench::printTimeRatio("drop_copy_6000_files", ours, peer, kNameWidth);
+    const std::string name = "drop_copy_" + std::to_string(kFiles) + "_files";
+    bench::printTimeRatio(name.c_str(), ours, peer, kNameWidth);
     fs::remove_all(folder);
     zr::ZRSystem::destroyContext(context);
+    zr::ZRSystem::setCurrentContext(nullptr);
+    zr::ProcessEnv::ms_processEnv.backend = nullptr;
     return 0;
 }

@@ -198,6 +198,14 @@ TEST_F(FileDrag, EachDragEndsOnceHoweverItEnds) {
         std::function<void()> end;
         Lines targetHeardLast;
     };
+    // The button goes up over the target, then a click in our window.
+    const std::function<void()> releaseThenClick = [&] {
+        button(false);
+        settle();
+        moveTo(kLeft + 10, kTop + 20);
+        button(true);
+        button(false);
+    };
     const Case cases[] = {
         {"dropped and finished", [] {}, [&] { button(false); }, {"XdndDrop"}},
         {"refused", [&] { target->accept = false; }, [&] { button(false); }, {"XdndLeave"}},
@@ -208,24 +216,8 @@ TEST_F(FileDrag, EachDragEndsOnceHoweverItEnds) {
              button(false);
          },
          {"XdndLeave"}},
-        {"never finished, then a click", [&] { target->finishes = false; },
-         [&] {
-             button(false);
-             settle();
-             moveTo(kLeft + 10, kTop + 20);
-             button(true);
-             button(false);
-         },
-         {"XdndDrop"}},
-        {"never answered, then a click", [&] { target->answers = false; },
-         [&] {
-             button(false);
-             settle();
-             moveTo(kLeft + 10, kTop + 20);
-             button(true);
-             button(false);
-         },
-         {"XdndLeave"}},
+        {"never finished, then a click", [&] { target->finishes = false; }, releaseThenClick, {"XdndDrop"}},
+        {"never answered, then a click", [&] { target->answers = false; }, releaseThenClick, {"XdndLeave"}},
         {"never finished, then another program's drag", [&] { target->finishes = false; },
          [&] {
              button(false);

@@ -224,8 +224,8 @@ protected:
     // Steps frames until `done`, for work of many files on workers or the
     // answer of another program busy with a long list; false if it never
     // comes (a bound only a fault reaches). Where `progress` is given, the
-    // bound counts from the last time it changed: the browser starts two
-    // copies a frame at most, and a busy machine draws few frames.
+    // bound counts from the last time it changed: the rows of a long
+    // transfer come with the frames, and a busy machine draws few.
     bool stepUntilDone(const std::function<bool()>& done, const std::function<long()>& progress = {}) {
         auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(90);
         long seen = progress ? progress() : 0;
@@ -567,25 +567,8 @@ TEST_F(FileBrowserWindowConcurrent, ARowDraggedOntoAnotherClientLeavesAsItsFileU
     dropTarget = std::make_unique<detached::test::DropTarget>(NativeWindow::display(), originX + kTargetX,
                                                               originY + kTargetY);
     settle();
-    const qk::Vec2T<int> at = nameOf("take one.txt");
-    ASSERT_GE(at.x, 0);
-    browser->selectIndex(browser->getFileSource().nodeIndex(
-                             browser->getFileSource().findNodeExact(zr::FilePath(shown("take one.txt")))),
-                         zr::ItemSelectReason::Unknown);
-    pump(2);
-    ASSERT_EQ(browser->getSelectedFilePath().view(), shown("take one.txt"));
-    pointerTo(at.x, at.y);
-    pump(1);
-    button(1, true);
-    pump(1);
-    for (int dx : {3, 8, 14, 20}) {
-        pointerTo(at.x + dx, at.y);
-        pump(2);
-    }
-    for (int dx : {5, 7}) {
-        pointerTo(kTargetX + dx, kTargetY + 6);
-        pump(3);
-    }
+    ASSERT_TRUE(dragRowTo("take one.txt", kTargetX + 5, kTargetY + 6)) << saveLastFrame("drag-out");
+    EXPECT_EQ(browser->getSelectedFilePath().view(), shown("take one.txt"));
     button(1, false);
     for (int i = 0; i < 20 && dropTarget->uriList.empty(); ++i)
         pump(1);

@@ -7,6 +7,8 @@
 // GdkDragAction: 2 is copy), and "dropped 1" or "dropped 0" when the drag
 // ends, as the target finished it. A fourth argument "verbatim" hands the
 // file's bytes over as the list as they are, however their lines end.
+#include "gtk_peer_window.h"
+
 #include <gtk/gtk.h>
 
 #include <stdio.h>
@@ -49,12 +51,6 @@ void dragBegan(GtkWidget*, GdkDragContext* context, gpointer) {
     g_signal_connect(context, "action-changed", G_CALLBACK(actionChanged), nullptr);
 }
 
-gboolean shown(GtkWidget*, GdkEvent*, gpointer) {
-    printf("ready\n");
-    fflush(stdout);
-    return FALSE;
-}
-
 } // namespace
 
 int main(int argc, char** argv) {
@@ -70,18 +66,14 @@ int main(int argc, char** argv) {
     uris = g_strsplit(g_strchomp(text), "\n", -1);
     g_free(text);
 
-    GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
-    gtk_window_set_default_size(GTK_WINDOW(window), 120, 120);
-    gtk_window_move(GTK_WINDOW(window), atoi(argv[2]), atoi(argv[3]));
-    GtkWidget* area = gtk_event_box_new();
-    gtk_container_add(GTK_CONTAINER(window), area);
+    GtkWidget* window = nullptr;
+    GtkWidget* area = gtkPeerArea(atoi(argv[2]), atoi(argv[3]), &window);
     GtkTargetEntry uriList = {const_cast<gchar*>("text/uri-list"), 0, 0};
     gtk_drag_source_set(area, GDK_BUTTON1_MASK, &uriList, 1, GDK_ACTION_COPY);
     g_signal_connect(area, "drag-data-get", G_CALLBACK(giveData), nullptr);
     g_signal_connect(area, "drag-begin", G_CALLBACK(dragBegan), nullptr);
     g_signal_connect(area, "drag-failed", G_CALLBACK(dragFailed), nullptr);
     g_signal_connect(area, "drag-end", G_CALLBACK(dragEnded), nullptr);
-    g_signal_connect(window, "map-event", G_CALLBACK(shown), nullptr);
     gtk_widget_show_all(window);
     gtk_main();
     g_strfreev(uris);

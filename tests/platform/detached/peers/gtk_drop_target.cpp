@@ -2,6 +2,8 @@
 // manager built on GTK does, at the place its two arguments give. It
 // prints "ready" once shown, then for each drop one "uri URI" line a file
 // and "received N" with their count.
+#include "gtk_peer_window.h"
+
 #include <gtk/gtk.h>
 
 #include <stdio.h>
@@ -19,28 +21,18 @@ void received(GtkWidget*, GdkDragContext*, gint, gint, GtkSelectionData* data, g
     g_strfreev(uris);
 }
 
-gboolean shown(GtkWidget*, GdkEvent*, gpointer) {
-    printf("ready\n");
-    fflush(stdout);
-    return FALSE;
-}
-
 } // namespace
 
 int main(int argc, char** argv) {
     gtk_init(&argc, &argv);
     if (argc != 3) return 2;
-    GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
-    gtk_window_set_default_size(GTK_WINDOW(window), 120, 120);
-    gtk_window_move(GTK_WINDOW(window), atoi(argv[1]), atoi(argv[2]));
-    GtkWidget* area = gtk_event_box_new();
-    gtk_container_add(GTK_CONTAINER(window), area);
+    GtkWidget* window = nullptr;
+    GtkWidget* area = gtkPeerArea(atoi(argv[1]), atoi(argv[2]), &window);
     GtkTargetEntry uriList = {const_cast<gchar*>("text/uri-list"), 0, 0};
     // GTK answers the positions, asks for the list at the drop and
     // finishes it once the list came.
     gtk_drag_dest_set(area, GTK_DEST_DEFAULT_ALL, &uriList, 1, GDK_ACTION_COPY);
     g_signal_connect(area, "drag-data-received", G_CALLBACK(received), nullptr);
-    g_signal_connect(window, "map-event", G_CALLBACK(shown), nullptr);
     gtk_widget_show_all(window);
     gtk_main();
     return 0;
