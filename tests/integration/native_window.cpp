@@ -69,6 +69,10 @@ public:
         sink.eventFrom(vp);
         sink.dropRefused(pos.x, pos.y, why);
     }
+    void invokeFileDragEnded(zr::Viewport* vp) override {
+        sink.eventFrom(vp);
+        sink.fileDragEnded();
+    }
     void invokePlatformWindowFocusChanged(zr::Viewport* vp, bool focused) override {
         sink.eventFrom(vp);
         sink.focusChanged(focused);

@@ -59,6 +59,8 @@ public:
     virtual void dragLeave() {}
     virtual void dropFiles(std::span<const qk::ImmutableString> paths, int x, int y) { (void)paths, (void)x, (void)y; }
     virtual void dropRefused(int x, int y, std::string_view why) { (void)x, (void)y, (void)why; }
+    // A file drag out of the window ended.
+    virtual void fileDragEnded() {}
     // What the last frame would do with that drag (0 refused, 1 copy, ...).
     virtual uint32_t dropEffect() const { return 0; }
     // The answer of a native file dialog; kind and status are the native

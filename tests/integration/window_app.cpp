@@ -314,6 +314,10 @@ void WindowApp::dropRefused(int x, int y, std::string_view why) {
     if (host) host->invokeDropRefused(eventTarget(), {x, y}, why);
 }
 
+void WindowApp::fileDragEnded() {
+    if (host) host->invokeFileDragEnded(eventTarget());
+}
+
 void WindowApp::fileDialogClosed(int kind, int status, std::span<const qk::ImmutableString> paths) {
     if (host) host->invokeFileDialogClosed(zr::platform::FileDialogKind(kind), zr::platform::DialogStatus(status), paths);
 }

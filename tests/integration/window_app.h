@@ -140,6 +140,7 @@ protected:
     void dragLeave() override;
     void dropFiles(std::span<const qk::ImmutableString> paths, int x, int y) override;
     void dropRefused(int x, int y, std::string_view why) override;
+    void fileDragEnded() override;
     uint32_t dropEffect() const override;
     void fileDialogClosed(int kind, int status, std::span<const qk::ImmutableString> paths) override;
     void clipboardText(uint64_t id, const zr::ClipboardTextResult& result) override;

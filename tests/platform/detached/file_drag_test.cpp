@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 
 #include "detached/linux/app_loop.h"
@@ -9,12 +10,14 @@
 #include "detached/linux/xi_pointer.h"
 #include "recording_app.h"
 #include "x_server.h"
+#include "xdnd_drag_source.h"
 #include "xdnd_drop_target.h"
 
 // After the test framework and the key names, which X.h's None would clash with.
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
 #undef None
 
 namespace detached {
@@ -51,6 +54,18 @@ protected:
     }
 
     void moveTo(int x, int y) { XTestFakeMotionEvent(user, 0, x, y, CurrentTime); }
+    void tapKey(KeySym key) {
+        const KeyCode code = XKeysymToKeycode(user, key);
+        XTestFakeKeyEvent(user, code, True, CurrentTime);
+        XTestFakeKeyEvent(user, code, False, CurrentTime);
+    }
+    // The ends of drags the app thread heard, in order.
+    Lines endsHeard() {
+        Lines ends;
+        for (const std::string& line : drain())
+            if (line.rfind("drag ", 0) == 0) ends.push_back(line);
+        return ends;
+    }
     void button(bool down) { XTestFakeButtonEvent(user, 1, down, CurrentTime); }
     // Lets our side, the fake user and the target answer each other.
     void settle() {
@@ -78,7 +93,7 @@ protected:
     }
 
     void expectFilesDroppedOnTheWindowUnderTheRelease() {
-        ASSERT_TRUE(startFileDrag({"/tmp/kick one.wav", "/tmp/snare.wav"}));
+        ASSERT_TRUE(startFileDrag({"/tmp/kick one.wav", "/tmp/snare.wav"}, 1));
         dragToTarget();
         // The drag holds the button from its first movement on.
         EXPECT_EQ(drain(), (Lines{"move 0 10,20 wheel 0.0,0.0 m=0", "button 0 10,20 b=1 down m=0",
@@ -89,9 +104,9 @@ protected:
                                            "XdndPosition 47,56 XdndActionCopy", "XdndDrop"}));
         EXPECT_EQ(target->uriList, "file:///tmp/kick%20one.wav\r\nfile:///tmp/snare.wav\r\n");
         EXPECT_TRUE(context->dragSource.isIdle());
-        // Nothing of the drag reached the app thread after it began; once it
-        // lets go, the pointer is known to be outside.
-        EXPECT_EQ(drain(), Lines{"leave 0"});
+        // Nothing of the drag reached the app thread after it began but its
+        // end; once it lets go, the pointer is known to be outside.
+        EXPECT_EQ(drain(), (Lines{"leave 0", "drag 1 ended in 0"}));
     }
 
     std::unique_ptr<Context> context;
@@ -123,7 +138,7 @@ TEST_F(CoreFileDrag, FilesAreDroppedOnTheWindowUnderTheRelease) {
 }
 
 TEST_F(FileDrag, PositionsWaitForTheTargetsAnswerAndSoDoesTheDrop) {
-    ASSERT_TRUE(startFileDrag({"/tmp/a.wav"}));
+    ASSERT_TRUE(startFileDrag({"/tmp/a.wav"}, 1));
     settle();
     button(true);
     moveTo(kLeft + 15, kTop + 20);
@@ -149,7 +164,7 @@ TEST_F(FileDrag, PositionsWaitForTheTargetsAnswerAndSoDoesTheDrop) {
 
 TEST_F(FileDrag, ReleaseOverAWindowThatRefusesLeavesIt) {
     target->accept = false;
-    ASSERT_TRUE(startFileDrag({"/tmp/a.wav"}));
+    ASSERT_TRUE(startFileDrag({"/tmp/a.wav"}, 1));
     dragToTarget();
     button(false);
     settle();
@@ -159,16 +174,116 @@ TEST_F(FileDrag, ReleaseOverAWindowThatRefusesLeavesIt) {
 }
 
 TEST_F(FileDrag, OneDragAtATimeAndAClickWithoutMovementDropsTheRequest) {
-    ASSERT_TRUE(startFileDrag({"/tmp/a.wav"}));
+    ASSERT_TRUE(startFileDrag({"/tmp/a.wav"}, 1));
     settle();
     EXPECT_TRUE(context->dragSource.isPending());
-    EXPECT_FALSE(context->dragSource.request({"/tmp/b.wav"}));
-    EXPECT_FALSE(context->dragSource.request({}));
+    EXPECT_FALSE(context->dragSource.request({"/tmp/b.wav"}, 2));
+    EXPECT_FALSE(context->dragSource.request({}, 3));
     button(true);
     button(false);
     settle();
     EXPECT_TRUE(context->dragSource.isIdle());
     EXPECT_TRUE(target->messages.empty());
+}
+
+// However a drag ends, the app thread hears it once, with the id it gave
+// the drag: so the program knows a later drag into its windows is not its
+// own. A target that never finishes the drop loses the drag at the next
+// click, the next drag of ours or the next drag of another program's.
+TEST_F(FileDrag, EachDragEndsOnceHoweverItEnds) {
+    const ::Window window = ::Window(context->getWindow(handle));
+    struct Case {
+        const char* name;
+        std::function<void()> setUp;
+        std::function<void()> end;
+        Lines targetHeardLast;
+    };
+    // The button goes up over the target, then a click in our window.
+    const std::function<void()> releaseThenClick = [&] {
+        button(false);
+        settle();
+        moveTo(kLeft + 10, kTop + 20);
+        button(true);
+        button(false);
+    };
+    const Case cases[] = {
+        {"dropped and finished", [] {}, [&] { button(false); }, {"XdndDrop"}},
+        {"refused", [&] { target->accept = false; }, [&] { button(false); }, {"XdndLeave"}},
+        {"called off by Escape", [] {},
+         [&] {
+             tapKey(XK_Escape);
+             settle();
+             button(false);
+         },
+         {"XdndLeave"}},
+        {"never finished, then a click", [&] { target->finishes = false; }, releaseThenClick, {"XdndDrop"}},
+        {"never answered, then a click", [&] { target->answers = false; }, releaseThenClick, {"XdndLeave"}},
+        {"never finished, then another program's drag", [&] { target->finishes = false; },
+         [&] {
+             button(false);
+             settle();
+             test::DragSource other(test::XServer::shared().display());
+             other.enter(window, other.atom("text/uri-list"));
+             settle();
+             other.send(window, "XdndLeave", 0, 0, 0, 0);
+         },
+         {"XdndDrop"}},
+    };
+    uint32_t drag = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        target = std::make_unique<test::DropTarget>(test::XServer::shared().display(), kTargetLeft, kTargetTop);
+        c.setUp();
+        moveTo(kLeft + 10, kTop + 20);
+        settle();
+        drain();
+        ASSERT_TRUE(startFileDrag({"/tmp/a.wav"}, ++drag));
+        dragToTarget();
+        EXPECT_EQ(endsHeard(), Lines{}) << "the drag runs";
+        c.end();
+        settle();
+        EXPECT_EQ(endsHeard(), Lines{"drag " + std::to_string(drag) + " ended in 0"});
+        EXPECT_TRUE(context->dragSource.isIdle());
+        // The drag let go of the pointer and the keyboard: another program
+        // may take them.
+        const ::Window root = DefaultRootWindow(user);
+        EXPECT_EQ(XGrabPointer(user, root, False, ButtonPressMask, GrabModeAsync, GrabModeAsync, 0, 0, CurrentTime),
+                  GrabSuccess);
+        EXPECT_EQ(XGrabKeyboard(user, root, False, GrabModeAsync, GrabModeAsync, CurrentTime), GrabSuccess);
+        XUngrabPointer(user, CurrentTime);
+        XUngrabKeyboard(user, CurrentTime);
+        ASSERT_FALSE(target->messages.empty());
+        EXPECT_EQ(target->messages.back(), c.targetHeardLast.back());
+    }
+}
+
+// A drag asked for while the last drop still waits for its target: the
+// old one ends, the new one waits for the button; one the source cannot
+// take ends at once.
+TEST_F(FileDrag, TheNextDragEndsADropItsTargetNeverFinished) {
+    target->finishes = false;
+    ASSERT_TRUE(startFileDrag({"/tmp/a.wav"}, 1));
+    dragToTarget();
+    button(false);
+    settle();
+    EXPECT_EQ(endsHeard(), Lines{});
+    ASSERT_TRUE(startFileDrag({"/tmp/b.wav"}, 2));
+    settle();
+    EXPECT_EQ(endsHeard(), Lines{"drag 1 ended in 0"});
+    EXPECT_TRUE(context->dragSource.isPending());
+    EXPECT_FALSE(context->dragSource.request({"/tmp/c.wav"}, 3));
+    settle();
+    EXPECT_EQ(endsHeard(), Lines{"drag 3 ended in 0"}) << "refused, it ends at once";
+    EXPECT_TRUE(context->dragSource.isPending()) << "the waiting drag keeps its place";
+    target->finishes = true;
+    target->messages.clear();
+    moveTo(kLeft + 10, kTop + 20);
+    settle();
+    dragToTarget();
+    button(false);
+    settle();
+    EXPECT_EQ(target->uriList, "file:///tmp/b.wav\r\n");
+    EXPECT_EQ(endsHeard(), Lines{"drag 2 ended in 0"});
 }
 
 TEST(FileDragUris, PathsAreEscapedFileUris) {

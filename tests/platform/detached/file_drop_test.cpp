@@ -246,8 +246,9 @@ TEST_F(FileDrop, TheListArrivesWholeOrTheDropIsRefused) {
         commented += "# " + std::string(97, 'c') + "\r\n";
     cases.push_back({"appended past 4 MiB", test::Answer::InPieces, commented + "file:///tmp/secret-not-this.txt\r\n",
                      {"/tmp/secret-not-this.txt"}, true});
-    cases.push_back({"a last line without its end", test::Answer::AtOnce, "file:///tmp/a.wav\r\nfile:///tmp/secret",
-                     {"/tmp/a.wav"}, true});
+    // A list that came whole names its last file with or without the end.
+    cases.push_back({"a last line without its end", test::Answer::AtOnce, "file:///tmp/a.wav\r\nfile:///tmp/last",
+                     {"/tmp/a.wav", "/tmp/last"}, true});
     cases.push_back({"a list past the bound", test::Answer::Incr, std::string(XdndTarget::kMaxListBytes + 1, '#'), {},
                      false, "Nothing was copied: the list of files is too long."});
     cases.push_back({"a source that never sends it", test::Answer::Never, "file:///tmp/one.wav\r\n", {}, false,

@@ -114,6 +114,10 @@ void RecordingApp::onDropRefused(WindowHandle h, int x, int y, const std::string
     lines.push_back(line("refused %d %d,%d %s", h, x, y, refusal.c_str()));
 }
 
+void RecordingApp::onFileDragEnded(WindowHandle h, uint32_t drag) {
+    lines.push_back(line("drag %u ended in %d", drag, h));
+}
+
 void RecordingApp::onTouchpadGesturePanMove(WindowHandle h, int dx, int dy, Modifier m) {
     lines.push_back(line("pan %d %d,%d m=%x", h, dx, dy, m));
 }

@@ -33,6 +33,7 @@ public:
     void onDragLeave(WindowHandle h) override;
     void onDropFiles(WindowHandle h, const std::vector<std::string>& paths, int x, int y) override;
     void onDropRefused(WindowHandle h, int x, int y, const std::string& refusal) override;
+    void onFileDragEnded(WindowHandle h, uint32_t drag) override;
     void onMarkedText(WindowHandle h, const char* text, size_t length) override;
     void onTouch(WindowHandle h, TouchPhase phase, int x, int y, int touchId, Modifier m) override;
     void onTouchpadGesturePanStart(WindowHandle h, int x, int y, Modifier m) override;

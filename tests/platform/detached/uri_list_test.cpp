@@ -19,11 +19,12 @@ TEST(UriList, LocalFilePathsAreDecodedAndEverythingElseSkipped) {
         // Broken escapes and escaped zero bytes drop the entry.
         {"file:///bad%2\r\nfile:///bad%zz\r\nfile:///nul%00x\r\nfile:///fine\r\n", {"/fine"}},
         {std::string("file:///raw\0zero\nfile:///after\n", 31), {"/after"}},
-        // Text after the last line end is a list cut short: it names no file,
-        // though it would name one whole.
-        {"file:///a.wav\r\nfile:///secret", {"/a.wav"}},
-        {"file:///a.wav\r\nfile:///b.wav\r", {"/a.wav"}},
-        {"file:///whole.wav", {}},
+        // A whole list's last line names a file with or without its end.
+        {"file:///a.wav\r\nfile:///last", {"/a.wav", "/last"}},
+        {"file:///a.wav\nfile:///last", {"/a.wav", "/last"}},
+        {"file:///a.wav\r\nfile:///b.wav\r", {"/a.wav", "/b.wav"}},
+        {"file:///whole.wav", {"/whole.wav"}},
+        {"file:///a.wav\r\n# last comment", {"/a.wav"}},
         {"file:", {}},
         {"", {}},
         {"\r\n\r\n", {}},

@@ -53,7 +53,7 @@ void DropTarget::message(const XClientMessageEvent& m) {
     } else if (type == "XdndPosition") {
         int x = int(m.data.l[2] >> 16), y = int(m.data.l[2] & 0xFFFF);
         messages.push_back(type + " " + std::to_string(x) + "," + std::to_string(y) + " " + name(Atom(m.data.l[4])));
-        reply("XdndStatus", accept ? 1 : 0, 0, 0, accept ? long(atom("XdndActionCopy")) : 0);
+        if (answers) reply("XdndStatus", accept ? 1 : 0, 0, 0, accept ? long(atom("XdndActionCopy")) : 0);
     } else if (type == "XdndDrop") {
         messages.push_back(type);
         XConvertSelection(display, atom("XdndSelection"), atom("text/uri-list"), atom("DROPPED"), window,
@@ -73,7 +73,7 @@ void DropTarget::arrived(const XSelectionEvent& e) {
                            &after, &data);
     uriList.assign(reinterpret_cast<char*>(data), count);
     if (data) XFree(data);
-    reply("XdndFinished", 1, long(atom("XdndActionCopy")), 0, 0);
+    if (finishes) reply("XdndFinished", 1, long(atom("XdndActionCopy")), 0, 0);
 }
 
 } // namespace detached::test

@@ -28,6 +28,10 @@ public:
     std::vector<std::string> messages;
     std::string uriList;
     bool accept = true;
+    // A target that never answers: false leaves positions unanswered
+    // (answers), or the drop unfinished after the list came (finishes).
+    bool answers = true;
+    bool finishes = true;
 
 private:
     void reply(const char* type, long l1, long l2, long l3, long l4);

@@ -49,21 +49,22 @@ DroppedEntries sortDroppedEntries(std::span<const qk::ImmutableString> paths) {
     DroppedEntries entries;
     for (const qk::ImmutableString& path : paths) {
         std::string refusal = droppedEntryRefusal(path.view());
-        if (refusal.empty()) {
+        if (refusal.empty())
             entries.taken.push_back(path);
-        } else if (entries.refusal.empty()) {
-            entries.refusedPath = std::string(path.view());
-            entries.refusal = std::move(refusal);
-        }
+        else
+            entries.refused.push_back({std::string(path.view()), std::move(refusal)});
     }
     return entries;
 }
 
 std::string describeRefusedDrop(const DroppedEntries& entries) {
-    if (entries.refusal.empty()) return {};
-    std::string named = "'" + std::string(FilePath(entries.refusedPath).getFileNameView()) + "' " + entries.refusal;
-    if (entries.taken.empty()) return "Nothing was copied: " + named + ".";
-    return "Not copied: " + named + ".";
+    const std::vector<RefusedEntry>& refused = entries.refused;
+    if (refused.empty()) return {};
+    const std::string start = entries.taken.empty() ? "Nothing was copied: " : "Not copied: ";
+    // Several are counted: the note is one line, and names make it wider
+    // than the window.
+    if (refused.size() > 1) return start + std::to_string(refused.size()) + " entries hold nothing to copy.";
+    return start + "'" + std::string(FilePath(refused[0].path).getFileNameView()) + "' " + refused[0].refusal + ".";
 }
 
 } // namespace zr

@@ -22,16 +22,22 @@ bool dropWouldTransfer(std::string_view target, std::span<const qk::ImmutableStr
 // nothing.
 std::string droppedEntryRefusal(std::string_view path);
 
-// The entries of a drop from another program that are taken, and the first
-// one refused with its reason.
-struct DroppedEntries {
-    std::vector<qk::ImmutableString> taken;
-    std::string refusedPath;
+// An entry of a drop that is not taken, and why.
+struct RefusedEntry {
+    std::string path;
     std::string refusal;
 };
+
+// The entries of a drop from another program that are taken, and those
+// refused with their reasons, in the drop's order.
+struct DroppedEntries {
+    std::vector<qk::ImmutableString> taken;
+    std::vector<RefusedEntry> refused;
+};
 DroppedEntries sortDroppedEntries(std::span<const qk::ImmutableString> paths);
-// What the user is told of the refused entry (by its name), empty when
-// none was refused.
+
+// What the user is told of the refused entries (one by its name and why,
+// several by their count), empty when none was refused.
 std::string describeRefusedDrop(const DroppedEntries& entries);
 
 } // namespace zr

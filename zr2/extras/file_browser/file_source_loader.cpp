@@ -82,7 +82,8 @@ FileSourceLoader::Task::~Task() {
 }
 
 FileSourceLoader::FileSourceLoader(ItemSourceFileBrowser* owner)
-    : browser(owner), pool(ZRSystem::getThreadPool(2), 2), peekPool(ZRSystem::getThreadPool(2), 1) {}
+    : browser(owner), pool(ZRSystem::getThreadPool(2), 2), peekPool(ZRSystem::getThreadPool(2), 1),
+      transferPool(ZRSystem::getThreadPool(2), 1) {}
 
 FileSourceLoader::~FileSourceLoader() = default;
 

@@ -60,8 +60,18 @@ public:
     static bool peekHasVisibleEntry(const FilePath& path, const FileVisibility& visibility,
                                     const std::atomic<uint32_t>& counter, uint32_t start);
     static void submitDelete(const std::shared_ptr<FileSourceLoader>& self, const FilePath& path);
-    static void submitTransfer(const std::shared_ptr<FileSourceLoader>& self, const FilePath& source,
-                               const FilePath& destination, bool move, bool overwrite, bool removeSourceNode);
+    // One entry of a transfer: where it goes, and whether its node leaves
+    // the tree once it went.
+    struct TransferItem {
+        FilePath source;
+        FilePath destination;
+        bool removeSourceNode = false;
+    };
+    // Copies or moves the entries one after another on a worker, whatever
+    // the frames do; each result returns to the UI thread as it comes, so
+    // the rows show the transfer's progress. One transfer runs at a time.
+    static void submitTransfers(const std::shared_ptr<FileSourceLoader>& self, std::vector<TransferItem> items,
+                                bool move, bool overwrite);
     static void threadTask(const std::shared_ptr<FileSourceLoader>& self, const TaskPtr& task);
     // The worker's listing: new nodes of the kept entries, each kind in
     // natural order. Stops early, and returns false having freed what it
@@ -124,6 +134,7 @@ private:
     uint64_t deletesEnded = 0;
     async::SubPool pool;
     async::SubPool peekPool;
+    async::SubPool transferPool;
 };
 
 } // namespace zr

@@ -516,14 +516,18 @@ void FileSourceLoader::submitDelete(const std::shared_ptr<FileSourceLoader>& sel
     });
 }
 
-void FileSourceLoader::submitTransfer(const std::shared_ptr<FileSourceLoader>& self, const FilePath& source,
-                                      const FilePath& destination, bool move, bool overwrite,
-                                      bool removeSourceNode) {
-    self->pool.submit([self, source, destination, move, overwrite, removeSourceNode] {
-        FileTransferResult result = transferPath(source, destination, move, overwrite);
-        async::EventLoop::postToMainThread([self, removeSourceNode, result = std::move(result)] {
-            if (self->browser != nullptr) self->browser->applyTransferResult(result, removeSourceNode);
-        });
+void FileSourceLoader::submitTransfers(const std::shared_ptr<FileSourceLoader>& self,
+                                       std::vector<TransferItem> items, bool move, bool overwrite) {
+    if (items.empty()) return;
+    auto shared = std::make_shared<const std::vector<TransferItem>>(std::move(items));
+    self->transferPool.submit([self, shared, move, overwrite] {
+        for (const TransferItem& item : *shared) {
+            FileTransferResult result = transferPath(item.source, item.destination, move, overwrite);
+            async::EventLoop::postToMainThread(
+                [self, removeSourceNode = item.removeSourceNode, result = std::move(result)] {
+                    if (self->browser != nullptr) self->browser->applyTransferResult(result, removeSourceNode);
+                });
+        }
     });
 }
 

@@ -171,6 +171,7 @@ void ItemSourceFileBrowser::transferInto(const ItemIndex& targetIndex,
     const FilePath targetPath = bareOf(target->path);
     VirtualFileSystem& vfs = VirtualFileSystem::instance();
     TransferPlan plan;
+    std::vector<FileSourceLoader::TransferItem> onWorker;
     for (const qk::ImmutableString& text : paths) {
         // Outside input: anything may arrive here, so the plan checks it all.
         if (!planTransfer(targetPath, text.view(), move, overwrite, &infoOf, plan)) continue;
@@ -194,8 +195,9 @@ void ItemSourceFileBrowser::transferInto(const ItemIndex& targetIndex,
             }
             removeSourceNode = true;
         }
-        FileSourceLoader::submitTransfer(loader, source, destination, move, overwrite, removeSourceNode);
+        onWorker.push_back({source, destination, removeSourceNode});
     }
+    FileSourceLoader::submitTransfers(loader, std::move(onWorker), move, overwrite);
 }
 
 void ItemSourceFileBrowser::onTransferComplete(const FilePath& destination, bool removeSourceNode,

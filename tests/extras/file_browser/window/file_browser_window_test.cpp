@@ -179,17 +179,19 @@ protected:
     // A GTK 3 program dragging `uris` as a GTK file manager does: a press on
     // its window, then moves past GTK's drag threshold and over to the row
     // `name`, a frame of ours after each; the button stays down. Null when
-    // the program did not show its window. Each drag of a test gets a
-    // place of its own, so that no window of an earlier one, still going,
-    // takes the press.
+    // the program did not show its window.
     std::unique_ptr<detached::test::ChildProcess> startGtkDragOntoRow(const std::string& name,
-                                                                     const std::string& uris) {
+                                                                     const std::string& uris,
+                                                                     bool verbatim = false) {
         std::ofstream(dir / "uris") << uris;
-        const int kLeft = 600 + 160 * gtkDrags++, kTop = 700;
-        auto gtk = std::make_unique<detached::test::ChildProcess>(
-            std::vector<std::string>{GTK_DRAG_SOURCE, (dir / "uris").string(), std::to_string(kLeft),
-                                     std::to_string(kTop)},
-            std::string(), true);
+        // Eight places on the screen, taken in turn: a drag's window is
+        // gone long before its place comes round again.
+        const int place = gtkDrags++ % 8;
+        const int kLeft = 600 + 160 * (place % 4), kTop = 700 + 150 * (place / 4);
+        std::vector<std::string> args{GTK_DRAG_SOURCE, (dir / "uris").string(), std::to_string(kLeft),
+                                      std::to_string(kTop)};
+        if (verbatim) args.push_back("verbatim");
+        auto gtk = std::make_unique<detached::test::ChildProcess>(args, std::string(), true);
         if (gtk->readLine() != "ready") return nullptr;
         Display* x = static_cast<Display*>(xDisplay);
         XTestFakeMotionEvent(x, -1, kLeft + 60, kTop + 60, CurrentTime);
@@ -222,8 +224,8 @@ protected:
     // Steps frames until `done`, for work of many files on workers or the
     // answer of another program busy with a long list; false if it never
     // comes (a bound only a fault reaches). Where `progress` is given, the
-    // bound counts from the last time it changed: the browser starts two
-    // copies a frame at most, and a busy machine draws few frames.
+    // bound counts from the last time it changed: the rows of a long
+    // transfer come with the frames, and a busy machine draws few.
     bool stepUntilDone(const std::function<bool()>& done, const std::function<long()>& progress = {}) {
         auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(90);
         long seen = progress ? progress() : 0;
@@ -237,6 +239,63 @@ protected:
             ::poll(nullptr, 0, 2);
         }
         return true;
+    }
+
+    // Outgoing row drags reach the native layer, as the program's own
+    // backend hands them on.
+    void useNativeDrags() {
+        drags = std::make_unique<NativeDragBackend>(clock, native->backendInterface());
+        savedBackend = std::exchange(context->backend, drags.get());
+        savedDragFeatures = std::exchange(zr::ZRSystem::getIO().platformFeatures,
+                                          zr::ZRSystem::getIO().platformFeatures | 1u << 6); // file drags
+    }
+    // Presses the row `name` and drags it with the mouse to (toX, toY) in
+    // window pixels, a frame or more after each move; the button stays
+    // down. False when the row is not shown.
+    bool dragRowTo(const std::string& name, int toX, int toY) {
+        zr::ItemNodeFileBrowser* node = browser->getFileSource().findNodeExact(zr::FilePath(shown(name)));
+        const qk::Vec2T<int> at = nameOf(name);
+        if (node == nullptr || at.x < 0) return false;
+        browser->selectIndex(browser->getFileSource().nodeIndex(node), zr::ItemSelectReason::Unknown);
+        pump(2);
+        // The handler of the last drop in holds the mouse until it faded
+        // out, in the harness's time.
+        for (int i = 0; i < 3; ++i) step(0.1);
+        pointerTo(at.x, at.y);
+        pump(1);
+        button(1, true);
+        pump(1);
+        for (int dx : {3, 8, 14, 20}) {
+            pointerTo(at.x + dx, at.y);
+            pump(2);
+        }
+        for (int dx : {0, 2, 4}) {
+            pointerTo(toX + dx, toY);
+            pump(3);
+        }
+        return true;
+    }
+    // A file of `outside` dropped on the folder row "target" by another
+    // program, through XDND by hand or by GTK: copied, the original kept.
+    void expectDropsFromOtherProgramsCopied(const std::string& file) {
+        const fs::path original = dir / "outside" / file, copy = dir / "shown" / "target" / file;
+        const std::vector<std::string> replies = dragOntoRow("target", "file://" + original.string() + "\r\n");
+        EXPECT_EQ(replies.back(), "XdndFinished 1 XdndActionCopy") << "the source was told a copy";
+        EXPECT_TRUE(stepUntil([&] { return fs::exists(copy); })) << saveLastFrame("drop-after-drag-out");
+        EXPECT_TRUE(fs::exists(original)) << "a drop from another program is a copy, not the browser's move";
+        fs::remove(copy);
+        ASSERT_TRUE(stepUntil([&] { return row("target") != nullptr; }));
+        std::unique_ptr<detached::test::ChildProcess> gtk =
+            startGtkDragOntoRow("target", "file://" + original.string() + "\n");
+        ASSERT_TRUE(gtk != nullptr);
+        ASSERT_TRUE(stepUntilDone([&] { return browser->getDragHoverIndex().isValid(); })) << saveLastFrame("gtk-over");
+        releaseButton();
+        EXPECT_TRUE(stepUntilDone([&] { return fs::exists(copy); })) << saveLastFrame("gtk-drop-after-drag-out");
+        EXPECT_EQ(dropEnd(*gtk), "dropped 1");
+        EXPECT_TRUE(fs::exists(original)) << "GTK's drop is a copy, not the browser's move";
+        fs::remove(copy);
+        ASSERT_TRUE(stepUntil([&] { return row("target") != nullptr; }));
+        settle();
     }
 
     void pump(int rounds) {
@@ -345,6 +404,17 @@ TEST_F(FileBrowserWindowConcurrent, ADropOfNothingCopyableIsRefusedAndSaysWhy) {
         settle();
         EXPECT_TRUE(fs::is_empty(dir / "shown" / "target")) << "nothing was copied";
     }
+    // All three in one drop: each counts, in a note that fits the window.
+    const std::vector<std::string> all =
+        dragOntoRow("target", "file://" + pipe.string() + "\r\nfile:///dev/zero\r\nfile://" + dangling.string() + "\r\n");
+    EXPECT_EQ(all.back(), "XdndFinished 0 None");
+    ASSERT_TRUE(stepUntil([&] { return shownDialog() != nullptr; })) << saveLastFrame("refused-drop");
+    settle();
+    EXPECT_EQ(shownMessage(), "Nothing was copied: 3 entries hold nothing to copy.")
+        << saveLastFrame("three-refused");
+    closeDialog();
+    settle();
+    EXPECT_TRUE(fs::is_empty(dir / "shown" / "target"));
     // Beside a file that can be taken, the file is copied and the pipe named.
     const std::vector<std::string> replies = dragOntoRow(
         "target", "file://" + pipe.string() + "\r\nfile://" + (dir / "outside").string() + "/kick%20drum.wav\r\n");
@@ -402,6 +472,64 @@ TEST_F(FileBrowserWindowConcurrent, FilesDraggedFromAGtkProgramAreCopiedIntoTheF
         ASSERT_TRUE(stepUntil([&] { return row("target") != nullptr; }));
         settle();
     }
+}
+
+// A whole list whose last line has no line end still names its file: from
+// a client of our own and from GTK handing over those bytes as they are.
+TEST_F(FileBrowserWindowConcurrent, TheLastFileOfAWholeListIsCopiedWithOrWithoutItsLineEnd) {
+    std::ofstream(dir / "outside" / "snare.wav") << "snare\n";
+    const std::string outside = "file://" + (dir / "outside").string();
+    const std::string list = outside + "/kick%20drum.wav\r\n" + outside + "/snare.wav";
+    const fs::path into = dir / "shown" / "target";
+    const std::vector<std::string> replies = dragOntoRow("target", list);
+    EXPECT_EQ(replies.back(), "XdndFinished 1 XdndActionCopy");
+    EXPECT_TRUE(stepUntil([&] { return fs::exists(into / "kick drum.wav") && fs::exists(into / "snare.wav"); }))
+        << saveLastFrame("unended-list");
+    fs::remove_all(into);
+    fs::create_directories(into);
+    ASSERT_TRUE(stepUntil([&] { return row("target") != nullptr; }));
+    settle();
+    std::unique_ptr<detached::test::ChildProcess> gtk = startGtkDragOntoRow("target", list, true);
+    ASSERT_TRUE(gtk != nullptr);
+    ASSERT_TRUE(stepUntilDone([&] { return browser->getDragHoverIndex().isValid(); })) << saveLastFrame("gtk-over");
+    releaseButton();
+    EXPECT_TRUE(stepUntilDone([&] { return fs::exists(into / "kick drum.wav") && fs::exists(into / "snare.wav"); }))
+        << saveLastFrame("gtk-unended-list");
+    EXPECT_EQ(dropEnd(*gtk), "dropped 1");
+}
+
+// A drop of many files is copied on a worker, one after another, whatever
+// the frames do: once the drop is answered no frame is drawn, and still
+// every file arrives. The rows come as the frames take the results.
+TEST_F(FileBrowserWindowConcurrent, ManyDroppedFilesAreCopiedWithoutWaitingForFrames) {
+    constexpr int kFiles = 6000;
+    const fs::path from = dir / "many";
+    fs::create_directories(from);
+    std::string uris;
+    for (int i = 0; i < kFiles; ++i) {
+        std::ofstream(from / ("take " + std::to_string(i) + ".txt")) << i << "\n";
+        uris += "file://" + from.string() + "/take%20" + std::to_string(i) + ".txt\r\n";
+    }
+    const std::vector<std::string> replies = dragOntoRow("target", uris);
+    ASSERT_EQ(replies.back(), "XdndFinished 1 XdndActionCopy");
+    const fs::path into = dir / "shown" / "target";
+    const auto copied = [&] { return long(std::distance(fs::directory_iterator(into), fs::directory_iterator())); };
+    // Bounded from the last file that came: only a stalled copy reaches it.
+    auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    for (long seen = copied(); seen < kFiles; seen = copied()) {
+        ::poll(nullptr, 0, 20);
+        if (copied() != seen) giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        ASSERT_LT(std::chrono::steady_clock::now(), giveUp) << seen << " of " << kFiles << " copied without frames";
+    }
+    EXPECT_EQ(copied(), kFiles);
+    EXPECT_TRUE(fs::exists(from / "take 0.txt")) << "copied, not moved";
+    browser->setIndexExpanded(row("target")->getItemIndex(), true);
+    const auto rows = [&]() -> long {
+        zr::ItemNodeFileBrowser* folder = browser->getFileSource().findNodeExact(zr::FilePath(shown("target")));
+        return folder != nullptr ? folder->childCount() : 0;
+    };
+    EXPECT_TRUE(stepUntilDone([&] { return rows() == kFiles; }, rows)) << rows() << " rows; " << saveLastFrame("many-rows");
+    EXPECT_EQ(shownDialog(), nullptr);
 }
 
 // A GTK drag of a list past the bound (INCR): the drag is taken, so that
@@ -476,33 +604,13 @@ TEST_F(FileBrowserWindowConcurrent, ADropWhoseFileListNeverComesWholeIsRefusedAn
 }
 
 TEST_F(FileBrowserWindowConcurrent, ARowDraggedOntoAnotherClientLeavesAsItsFileUri) {
-    drags = std::make_unique<NativeDragBackend>(clock, native->backendInterface());
-    savedBackend = std::exchange(context->backend, drags.get());
-    savedDragFeatures = std::exchange(zr::ZRSystem::getIO().platformFeatures,
-                                      zr::ZRSystem::getIO().platformFeatures | 1u << 6); // file drags
+    useNativeDrags();
     constexpr int kTargetX = kWidth + 40, kTargetY = 10;
     dropTarget = std::make_unique<detached::test::DropTarget>(NativeWindow::display(), originX + kTargetX,
                                                               originY + kTargetY);
     settle();
-    const qk::Vec2T<int> at = nameOf("take one.txt");
-    ASSERT_GE(at.x, 0);
-    browser->selectIndex(browser->getFileSource().nodeIndex(
-                             browser->getFileSource().findNodeExact(zr::FilePath(shown("take one.txt")))),
-                         zr::ItemSelectReason::Unknown);
-    pump(2);
-    ASSERT_EQ(browser->getSelectedFilePath().view(), shown("take one.txt"));
-    pointerTo(at.x, at.y);
-    pump(1);
-    button(1, true);
-    pump(1);
-    for (int dx : {3, 8, 14, 20}) {
-        pointerTo(at.x + dx, at.y);
-        pump(2);
-    }
-    for (int dx : {5, 7}) {
-        pointerTo(kTargetX + dx, kTargetY + 6);
-        pump(3);
-    }
+    ASSERT_TRUE(dragRowTo("take one.txt", kTargetX + 5, kTargetY + 6)) << saveLastFrame("drag-out");
+    EXPECT_EQ(browser->getSelectedFilePath().view(), shown("take one.txt"));
     button(1, false);
     for (int i = 0; i < 20 && dropTarget->uriList.empty(); ++i)
         pump(1);
@@ -511,6 +619,95 @@ TEST_F(FileBrowserWindowConcurrent, ARowDraggedOntoAnotherClientLeavesAsItsFileU
     EXPECT_EQ(dropTarget->messages.back(), "XdndDrop");
     EXPECT_EQ(dropTarget->uriList, "file://" + (dir / "shown").string() + "/take%20one.txt\r\n");
     EXPECT_TRUE(fs::exists(dir / "shown" / "take one.txt")) << "the receiver decides what happens to it";
+}
+
+// However a drag of a row out of the browser ends, the drag is over with
+// it: later drops from other programs, by hand or from GTK, are the copies
+// their sources were told, never taken for the browser's own move.
+TEST_F(FileBrowserWindowConcurrent, AfterARowDraggedOutDropsFromOtherProgramsStayCopies) {
+    useNativeDrags();
+    std::ofstream(dir / "outside" / "snare.wav") << "snare\n";
+    constexpr int kTargetX = kWidth + 40, kTargetY = 10;
+    const std::string dragged = "file://" + (dir / "shown").string() + "/take%20one.txt";
+    struct Case {
+        const char* name;
+        std::function<void()> release;
+        bool targetAccepts = true;
+    };
+    std::unique_ptr<detached::test::ChildProcess> gtkTarget;
+    const Case cases[] = {
+        {"dropped on a GTK program",
+         [&] {
+             button(1, false);
+             EXPECT_EQ(gtkTarget->readLine(), "uri " + dragged);
+             EXPECT_EQ(gtkTarget->readLine(), "received 1");
+         }},
+        {"refused by its target",
+         [&] {
+             button(1, false);
+             pump(4);
+             ASSERT_FALSE(dropTarget->messages.empty()) << saveLastFrame("drag-out");
+             EXPECT_EQ(dropTarget->messages.back(), "XdndLeave");
+         },
+         false},
+        {"called off with Escape",
+         [&] {
+             tapKey(XK_Escape);
+             pump(4);
+             ASSERT_FALSE(dropTarget->messages.empty()) << saveLastFrame("drag-out");
+             EXPECT_EQ(dropTarget->messages.back(), "XdndLeave");
+             button(1, false);
+         }},
+        {"dropped on a target that never finishes",
+         [&] {
+             dropTarget->finishes = false;
+             button(1, false);
+             for (int i = 0; i < 50 && dropTarget->uriList.empty(); ++i) pump(1);
+             EXPECT_EQ(dropTarget->uriList, dragged + "\r\n");
+         }},
+    };
+    bool first = true;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (first) {
+            gtkTarget = std::make_unique<detached::test::ChildProcess>(
+                std::vector<std::string>{GTK_DROP_TARGET, std::to_string(originX + kTargetX),
+                                         std::to_string(originY + kTargetY)},
+                std::string(), true);
+            ASSERT_EQ(gtkTarget->readLine(), "ready");
+        } else {
+            gtkTarget.reset();
+            dropTarget = std::make_unique<detached::test::DropTarget>(NativeWindow::display(), originX + kTargetX,
+                                                                      originY + kTargetY);
+            dropTarget->accept = c.targetAccepts;
+        }
+        first = false;
+        settle();
+        ASSERT_TRUE(dragRowTo("take one.txt", kTargetX + 10, kTargetY + 10)) << saveLastFrame("drag-out");
+        c.release();
+        pump(4);
+        EXPECT_TRUE(fs::exists(dir / "shown" / "take one.txt")) << "the receiver decides what happens to it";
+        expectDropsFromOtherProgramsCopied("kick drum.wav");
+        expectDropsFromOtherProgramsCopied("snare.wav");
+        dropTarget.reset();
+    }
+}
+
+// The browser's own row dragged onto one of its folders is still a move,
+// before and after drops from other programs.
+TEST_F(FileBrowserWindowConcurrent, ARowDraggedOntoAFolderOfTheBrowserIsMoved) {
+    useNativeDrags();
+    expectDropsFromOtherProgramsCopied("kick drum.wav");
+    const qk::Vec2T<int> folder = nameOf("target");
+    ASSERT_GE(folder.x, 0);
+    ASSERT_TRUE(dragRowTo("take one.txt", folder.x, folder.y)) << saveLastFrame("drag-within");
+    ASSERT_TRUE(stepUntil([&] { return browser->getDragHoverIndex().isValid(); })) << saveLastFrame("drag-within");
+    button(1, false);
+    EXPECT_TRUE(stepUntil([&] { return fs::exists(dir / "shown" / "target" / "take one.txt"); }))
+        << saveLastFrame("moved-within");
+    EXPECT_TRUE(stepUntil([&] { return !fs::exists(dir / "shown" / "take one.txt"); })) << "moved, not copied";
+    settle();
+    expectDropsFromOtherProgramsCopied("kick drum.wav");
 }
 
 // XTest's events reach the window's own connection in the server's time,

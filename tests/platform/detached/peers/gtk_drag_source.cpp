@@ -5,7 +5,10 @@
 // the place the next two arguments give. It prints "ready" once shown,
 // "action N" each time the target's answer changes the drag's action (a
 // GdkDragAction: 2 is copy), and "dropped 1" or "dropped 0" when the drag
-// ends, as the target finished it.
+// ends, as the target finished it. A fourth argument "verbatim" hands the
+// file's bytes over as the list as they are, however their lines end.
+#include "gtk_peer_window.h"
+
 #include <gtk/gtk.h>
 
 #include <stdio.h>
@@ -15,10 +18,16 @@
 namespace {
 
 gchar** uris = nullptr;
+gchar* verbatim = nullptr;
+gsize verbatimLength = 0;
 gboolean failed = FALSE;
 
 void giveData(GtkWidget*, GdkDragContext*, GtkSelectionData* data, guint, guint, gpointer) {
-    gtk_selection_data_set_uris(data, uris);
+    if (verbatim != nullptr)
+        gtk_selection_data_set(data, gtk_selection_data_get_target(data), 8,
+                               reinterpret_cast<const guchar*>(verbatim), gint(verbatimLength));
+    else
+        gtk_selection_data_set_uris(data, uris);
 }
 
 gboolean dragFailed(GtkWidget*, GdkDragContext*, GtkDragResult, gpointer) {
@@ -42,34 +51,29 @@ void dragBegan(GtkWidget*, GdkDragContext* context, gpointer) {
     g_signal_connect(context, "action-changed", G_CALLBACK(actionChanged), nullptr);
 }
 
-gboolean shown(GtkWidget*, GdkEvent*, gpointer) {
-    printf("ready\n");
-    fflush(stdout);
-    return FALSE;
-}
-
 } // namespace
 
 int main(int argc, char** argv) {
     gtk_init(&argc, &argv);
-    if (argc != 4) return 2;
+    if (argc != 4 && !(argc == 5 && strcmp(argv[4], "verbatim") == 0)) return 2;
     gchar* text = nullptr;
-    if (!g_file_get_contents(argv[1], &text, nullptr, nullptr)) return 1;
+    gsize length = 0;
+    if (!g_file_get_contents(argv[1], &text, &length, nullptr)) return 1;
+    if (argc == 5) {
+        verbatim = static_cast<gchar*>(g_memdup2(text, length));
+        verbatimLength = length;
+    }
     uris = g_strsplit(g_strchomp(text), "\n", -1);
     g_free(text);
 
-    GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
-    gtk_window_set_default_size(GTK_WINDOW(window), 120, 120);
-    gtk_window_move(GTK_WINDOW(window), atoi(argv[2]), atoi(argv[3]));
-    GtkWidget* area = gtk_event_box_new();
-    gtk_container_add(GTK_CONTAINER(window), area);
+    GtkWidget* window = nullptr;
+    GtkWidget* area = gtkPeerArea(atoi(argv[2]), atoi(argv[3]), &window);
     GtkTargetEntry uriList = {const_cast<gchar*>("text/uri-list"), 0, 0};
     gtk_drag_source_set(area, GDK_BUTTON1_MASK, &uriList, 1, GDK_ACTION_COPY);
     g_signal_connect(area, "drag-data-get", G_CALLBACK(giveData), nullptr);
     g_signal_connect(area, "drag-begin", G_CALLBACK(dragBegan), nullptr);
     g_signal_connect(area, "drag-failed", G_CALLBACK(dragFailed), nullptr);
     g_signal_connect(area, "drag-end", G_CALLBACK(dragEnded), nullptr);
-    g_signal_connect(window, "map-event", G_CALLBACK(shown), nullptr);
     gtk_widget_show_all(window);
     gtk_main();
     g_strfreev(uris);

@@ -61,6 +61,9 @@ public:
     virtual void onDropFiles(WindowHandle, const std::vector<std::string>& /*paths*/, int /*x*/, int /*y*/) {}
     // A drop whose files could not be had, and why, for the user.
     virtual void onDropRefused(WindowHandle, int /*x*/, int /*y*/, const std::string& /*refusal*/) {}
+    // The file drag out that startFileDrag began with this id has ended;
+    // the window is the one it began in when it did.
+    virtual void onFileDragEnded(WindowHandle, uint32_t /*drag*/) {}
     virtual void onTouchpadGesturePanStart(WindowHandle, int /*x*/, int /*y*/, Modifier) {}
     virtual void onTouchpadGesturePanMove(WindowHandle, int /*dx*/, int /*dy*/, Modifier) {}
     virtual void onTouchpadGesturePanRelease(WindowHandle) {}

@@ -154,6 +154,7 @@ void dispatch(AppI* app, const Event& event, bool mouseLocked) {
         break;
     }
     case EventKind::DragDrop: dispatchDrag(app, static_cast<const DragDropEvent&>(event)); break;
+    case EventKind::FileDragEnded: app->onFileDragEnded(h, static_cast<const FileDragEndedEvent&>(event).drag); break;
     case EventKind::FocusChanged:
         if (static_cast<const FocusChangedEvent&>(event).focused) {
             app->onFocusChanged(h, true);

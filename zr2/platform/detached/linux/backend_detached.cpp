@@ -282,7 +282,7 @@ bool BackendDetached::appStartFileDrag(std::span<const qk::ImmutableString> path
     std::vector<std::string> files;
     for (const qk::ImmutableString& path : paths)
         files.emplace_back(path.view());
-    return detached::startFileDrag(files);
+    return detached::startFileDrag(files, ++lastFileDrag);
 }
 
 ClipboardImage BackendDetached::appGetClipboardImage() {
@@ -512,6 +512,18 @@ void BackendDetached::onDropFiles(WindowHandle h, const std::vector<std::string>
 void BackendDetached::onDropRefused(WindowHandle h, int x, int y, const std::string& refusal) {
     if (Viewport* vp = viewportOf(h))
         host->invokeDropRefused(vp, {x, y}, refusal);
+}
+
+void BackendDetached::onFileDragEnded(WindowHandle from, uint32_t drag) {
+    if (drag != lastFileDrag)
+        return;
+    // The drag's source belongs to the framework's context, which each of
+    // our windows' viewports reaches; the one it began in may be gone.
+    Viewport* vp = viewportOf(from);
+    for (WindowHandle h = 0; !vp && h < detached::kMaxWindows; ++h)
+        vp = viewportOf(h);
+    if (vp)
+        host->invokeFileDragEnded(vp);
 }
 
 void BackendDetached::gesture(WindowHandle h, int kind, qk::Vec2T<float> value, float scale,

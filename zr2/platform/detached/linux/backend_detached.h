@@ -194,6 +194,7 @@ public:
     void onDragLeave(detached::WindowHandle h) override;
     void onDropFiles(detached::WindowHandle h, const std::vector<std::string>& paths, int x, int y) override;
     void onDropRefused(detached::WindowHandle h, int x, int y, const std::string& refusal) override;
+    void onFileDragEnded(detached::WindowHandle h, uint32_t drag) override;
     void onTouchpadGesturePanStart(detached::WindowHandle h, int x, int y, detached::Modifier mods) override;
     void onTouchpadGesturePanMove(detached::WindowHandle h, int dx, int dy, detached::Modifier mods) override;
     void onTouchpadGesturePanRelease(detached::WindowHandle h) override;
@@ -232,6 +233,9 @@ private:
 
     PlatformHostI* host;
     Entry entries[detached::kMaxWindows];
+    // The id of the last file drag out; the end of an earlier one, come
+    // late, leaves the drag after it be.
+    uint32_t lastFileDrag = 0;
     detached::FramePacer pacer;
     std::chrono::steady_clock::time_point startTime;
     float lastWheelX = 0, lastWheelY = 0;

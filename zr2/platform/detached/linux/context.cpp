@@ -69,7 +69,7 @@ Context::Context(const char* displayName, AppMain appMain)
         watchMonitors();
         textInput.open(display, &eventQueue);
         dropTarget.init(display);
-        dragSource.init(display, xiPointer.isActive());
+        dragSource.init(display, xiPointer.isActive(), [this](uint32_t drag, XWindowId from) { fileDragEnded(drag, from); });
         cursors.init(display);
         clipboard.init(display);
         mouseLock.init(display);
@@ -583,6 +583,7 @@ void Context::dispatchXEvent(XEvent& event, MotionReport report) {
         return;
     if (clipboard.handleEvent(event))
         return;
+    dragSource.noticeOtherDrag(event);
     if (dropTargetEvent(event))
         return;
     if (dragSource.handleEvent(event))
@@ -628,6 +629,14 @@ void Context::dispatchXEvent(XEvent& event, MotionReport report) {
 bool Context::dropTargetEvent(const XEvent& event) {
     std::lock_guard lock(mutex);
     return dropTarget.handleEvent(event, eventQueue);
+}
+
+void Context::fileDragEnded(uint32_t drag, XWindowId from) {
+    std::lock_guard lock(mutex);
+    // To the window the drag began in, else to the first: the record only
+    // needs a live window to travel with.
+    WindowHandle handle = from ? handleOfWindow(from) : kNoWindow;
+    eventQueue.post(new FileDragEndedEvent(handle == kNoWindow ? 0 : handle, drag));
 }
 
 void Context::fileDragPointer(const XEvent& event, WindowHandle handle) {
@@ -912,13 +921,13 @@ bool displayLost() {
     return context && context->isDisplayLost();
 }
 
-bool startFileDrag(const std::vector<std::string>& paths) {
+bool startFileDrag(const std::vector<std::string>& paths, uint32_t drag) {
     Context* context = Context::current();
     if (!context)
         return false;
-    context->mainQueue.async([paths] {
+    context->mainQueue.async([paths, drag] {
         if (Context* current = Context::current())
-            current->dragSource.request(paths);
+            current->dragSource.request(paths, drag);
     });
     return true;
 }

@@ -258,6 +258,8 @@ private:
     void dispatchXEvent(_XEvent& event, MotionReport report = {});
     void dispatchXiEvent(_XEvent& event);
     void fileDragPointer(const _XEvent& event, WindowHandle handle);
+    // Posts the end of the file drag out with that id.
+    void fileDragEnded(uint32_t drag, XWindowId from);
     // The file list of a drag coming in, as the drop target reads it.
     bool dropTargetEvent(const _XEvent& event);
     // How long the loop may sleep before a selection read must give up
@@ -335,8 +337,10 @@ void wakeEventLoop();
 // Whether the native layer's X server has gone away; any thread.
 bool displayLost();
 // Drags the files out of our windows from the next movement with the left
-// button held; any thread. False when there is no native layer.
-bool startFileDrag(const std::vector<std::string>& paths);
+// button held; any thread. False when there is no native layer; else the
+// drag's end, however it comes, is posted as a FileDragEnded record with
+// the id `drag`.
+bool startFileDrag(const std::vector<std::string>& paths, uint32_t drag);
 // App thread: it has let go of a destroyed window.
 void notifyDeleted(WindowHandle handle, void* userPointer);
 // Main thread: waits for the confirmation of one window (none when the handle

@@ -42,6 +42,7 @@ enum class EventKind : int32_t {
     // The X server went away; the exit record follows.
     DisplayLost = 25,
     ClipboardText = 26,
+    FileDragEnded = 27,
 };
 
 // One record from the main thread to the app thread. The poster allocates
@@ -158,6 +159,13 @@ struct DragDropEvent : Event {
     // Names the record whose answer the drag's source waits for; 0 for none.
     uint32_t serial = 0;
     std::string refusal;
+};
+
+// A file drag out of our windows ended, however it did; drag is the id
+// its start was given.
+struct FileDragEndedEvent : Event {
+    FileDragEndedEvent(WindowHandle h, uint32_t drag) : Event(EventKind::FileDragEnded, h), drag(drag) {}
+    uint32_t drag;
 };
 
 struct FocusChangedEvent : Event {

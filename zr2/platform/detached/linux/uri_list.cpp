@@ -1,5 +1,7 @@
 #include "detached/linux/uri_list.h"
 
+#include <algorithm>
+
 namespace detached {
 
 namespace {
@@ -61,9 +63,11 @@ bool pathOfFileUri(std::string_view uri, std::string& path) {
 std::vector<std::string> parseUriList(std::string_view text) {
     std::vector<std::string> paths;
     std::string decoded;
-    for (size_t end = text.find('\n'); end != std::string_view::npos; end = text.find('\n')) {
+    while (!text.empty()) {
+        // The list came whole, so its last line is one too, ended or not.
+        const size_t end = std::min(text.find('\n'), text.size());
         std::string_view line = text.substr(0, end);
-        text.remove_prefix(end + 1);
+        text.remove_prefix(std::min(end + 1, text.size()));
         if (!line.empty() && line.back() == '\r')
             line.remove_suffix(1);
         if (line.empty() || line.front() == '#')

@@ -13,8 +13,8 @@ bool pathOfFileUri(std::string_view uri, std::string& path);
 
 // The local file paths of a text/uri-list, each as pathOfFileUri gives it:
 // one URI a line, lines ending in CR LF (a bare LF is accepted), '#' lines
-// skipped. Text after the last line end is no line: a list cut short must
-// not name a file it never named.
+// skipped. The text is a list read whole: its last line names a file with
+// or without a line end (a list that came in part is refused before this).
 std::vector<std::string> parseUriList(std::string_view text);
 
 } // namespace detached

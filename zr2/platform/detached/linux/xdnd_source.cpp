@@ -6,6 +6,7 @@
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/keysym.h>
 #include <X11/extensions/XInput2.h>
 
 // X.h names its empty resource id None, as the key vocabulary does.
@@ -31,25 +32,34 @@ bool keepsInUri(unsigned char c) {
 
 } // namespace
 
-void XdndSource::init(Display* openDisplay, bool withXInput2) {
+void XdndSource::init(Display* openDisplay, bool withXInput2, EndedFn endedFn) {
     display = openDisplay;
     xinput2 = withXInput2;
+    ended = std::move(endedFn);
     XInternAtoms(display, const_cast<char**>(kAtomNames), kAtomCount, False, atoms);
 }
 
 void XdndSource::release() {
     if (!display)
         return;
+    // Nobody is left to hear of it.
+    ended = nullptr;
     if (state == State::Active)
-        ungrabPointer(CurrentTime);
+        ungrabInput(CurrentTime);
     finish();
     display = nullptr;
 }
 
-bool XdndSource::request(std::vector<std::string> files) {
-    if (!display || state != State::Idle || files.empty())
+bool XdndSource::request(std::vector<std::string> files, uint32_t newDrag) {
+    abandonDrop();
+    if (!display || state != State::Idle || files.empty()) {
+        if (ended)
+            ended(newDrag, 0);
         return false;
+    }
     paths = std::move(files);
+    drag = newDrag;
+    from = 0;
     state = State::Pending;
     return true;
 }
@@ -59,11 +69,12 @@ void XdndSource::cancelPending() {
         finish();
 }
 
-bool XdndSource::begin(unsigned long from, unsigned long time) {
+bool XdndSource::begin(unsigned long holder, unsigned long time) {
     if (state != State::Pending)
         return false;
+    from = holder;
     // The drag follows the pointer across every window until the release.
-    if (!grabPointer(from, time)) {
+    if (!grabInput(from, time)) {
         finish();
         return false;
     }
@@ -76,6 +87,16 @@ bool XdndSource::begin(unsigned long from, unsigned long time) {
     target = 0;
     accepted = false;
     return true;
+}
+
+bool XdndSource::grabInput(unsigned long from, unsigned long time) {
+    // The keyboard too, so that Escape reaches the drag wherever the
+    // pointer is. Without it the drag still runs, only Escape may miss.
+    XGrabKeyboard(display, from, False, GrabModeAsync, GrabModeAsync, time);
+    if (grabPointer(from, time))
+        return true;
+    XUngrabKeyboard(display, time);
+    return false;
 }
 
 bool XdndSource::grabPointer(unsigned long from, unsigned long time) {
@@ -94,7 +115,8 @@ bool XdndSource::grabPointer(unsigned long from, unsigned long time) {
            GrabSuccess;
 }
 
-void XdndSource::ungrabPointer(unsigned long time) {
+void XdndSource::ungrabInput(unsigned long time) {
+    XUngrabKeyboard(display, time);
     if (xinput2)
         XIUngrabDevice(display, pointerDevice, time);
     else
@@ -102,8 +124,26 @@ void XdndSource::ungrabPointer(unsigned long time) {
 }
 
 void XdndSource::abandonDrop() {
-    if (state == State::Dropped || state == State::Released)
-        finish();
+    if (state != State::Dropped && state != State::Released)
+        return;
+    // A target that never answered the last position has not seen the drop.
+    if (state == State::Released && target)
+        send(target, atoms[kLeave], 0, 0, 0, 0);
+    finish();
+}
+
+void XdndSource::noticeOtherDrag(const XEvent& event) {
+    if (event.type == ClientMessage && event.xclient.message_type == atoms[kEnter] &&
+        Window(event.xclient.data.l[0]) != window)
+        abandonDrop();
+}
+
+void XdndSource::cancel(unsigned long time) {
+    ungrabInput(time);
+    if (target)
+        send(target, atoms[kLeave], 0, 0, 0, 0);
+    XFlush(display);
+    finish();
 }
 
 std::string XdndSource::uriListOf(const std::vector<std::string>& paths) {
@@ -138,6 +178,12 @@ bool XdndSource::handleEvent(const XEvent& event) {
         if (state != State::Active)
             return false;
         drop(event.xbutton.time);
+        return true;
+    case KeyPress:
+        // Escape calls the drag off, as in GTK; the release then drops nothing.
+        if (state != State::Active || XLookupKeysym(const_cast<XKeyEvent*>(&event.xkey), 0) != XK_Escape)
+            return false;
+        cancel(event.xkey.time);
         return true;
     case ClientMessage:
         if (!window || event.xclient.window != window || Window(event.xclient.data.l[0]) != target)
@@ -228,7 +274,7 @@ void XdndSource::statusArrived(bool accepts) {
 
 void XdndSource::drop(unsigned long time) {
     if (state == State::Active)
-        ungrabPointer(time);
+        ungrabInput(time);
     // The answer to the last position decides.
     if (target && awaitingStatus) {
         state = State::Released;
@@ -278,6 +324,7 @@ void XdndSource::answerRequest(const XEvent& event) {
 }
 
 void XdndSource::finish() {
+    const bool held = state != State::Idle;
     awaitingStatus = false;
     positionPending = false;
     if (window)
@@ -287,6 +334,8 @@ void XdndSource::finish() {
     paths.clear();
     target = 0;
     accepted = false;
+    if (held && ended)
+        ended(drag, from);
 }
 
 } // namespace detached

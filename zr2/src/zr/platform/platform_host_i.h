@@ -56,6 +56,9 @@ public:
     // A drop from another program whose files could not be had; `why` is
     // for the user.
     virtual void invokeDropRefused(Viewport* vp, qk::Vec2T<int> pos, std::string_view why) = 0;
+    // The file drag out of the program that the framework started last has
+    // ended (dropped, refused or called off); vp names its context.
+    virtual void invokeFileDragEnded(Viewport* vp) { (void)vp; }
     virtual void invokePlatformWindowFocusChanged(Viewport* vp, bool focused) = 0;
     virtual void invokePlatformWindowVisibilityChanged(Viewport* vp, bool visible) = 0;
     virtual void invokePlatformWindowClose(Viewport* vp) = 0;

@@ -195,6 +195,10 @@ void PlatformHost::invokeDropRefused(Viewport* vp, qk::Vec2T<int> pos, std::stri
     io.invokeDropRefused(vp, pos, why);
 }
 
+void PlatformHost::invokeFileDragEnded(Viewport* vp) {
+    io.invokeFileDragEnded(vp);
+}
+
 // ---- Windows ---------------------------------------------------------------------------
 
 void PlatformHost::invokePlatformWindowFocusChanged(Viewport* vp, bool focused) {

@@ -85,6 +85,7 @@ public:
     void invokeDragOver(Viewport* vp, qk::Vec2T<int> pos) override;
     void invokeDragLeave(Viewport* vp) override;
     void invokeDropRefused(Viewport* vp, qk::Vec2T<int> pos, std::string_view why) override;
+    void invokeFileDragEnded(Viewport* vp) override;
     void invokeDropFiles(Viewport* vp, std::span<const qk::ImmutableString> paths,
                          qk::Vec2T<int> pos) override;
     void invokePlatformWindowFocusChanged(Viewport* vp, bool focused) override;
