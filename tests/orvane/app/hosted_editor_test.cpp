@@ -13,6 +13,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 // The plug-in's editor inside a GTK 3 host, as hosts on Linux embed it: a
@@ -286,6 +287,63 @@ TEST_F(HostedEditor, TheClipboardAnswersOthersAndPastesTheirs) {
         EXPECT_TRUE(fieldHolds(offered)) << "the editor pastes xclip's text";
     }
     EXPECT_EQ(hostText(), "zxcv") << "the editor's keys stayed out of the host's field";
+}
+
+// Two editors: keys typed while the pointer rests on one go to the other
+// whose field was clicked, and back once the first one's field is clicked.
+// Which editor took them shows in the pixels of the two search fields: a
+// field with text shows its clear button at its right end, and the first
+// editor's place there shows its panel while its browser is shut.
+TEST_F(HostedEditor, KeysGoToTheEditorWhoseFieldWasClicked) {
+    ASSERT_TRUE(startHost(2));
+    const std::string cap = driver.send("PICK by=type val=GlyphCap");
+    ASSERT_EQ(cap.rfind("OK {", 0), 0u) << cap;
+    const auto clickCap = [&](int editor) {
+        const Place& at = editorPlaces[size_t(editor)];
+        probe->click(at.x + number(cap, "\"x\":") + number(cap, "\"w\":") / 2,
+                     at.y + number(cap, "\"y\":") + number(cap, "\"h\":") / 2);
+    };
+    // The search field's place in an editor, and its right end, where the
+    // caret of a short text never is.
+    const Place field = {22, 69, 260, 24}, clearButton = {22 + 260 - 30, 69, 30, 24};
+    const auto pixels = [&](int editor, const Place& box) {
+        const WindowProbe::Shot shot = probe->capture("GTK host");
+        const Place& at = editorPlaces[size_t(editor)];
+        std::vector<uint32_t> seen;
+        for (int y = box.y; y < box.y + box.h; ++y)
+            for (int x = box.x; x < box.x + box.w; ++x) seen.push_back(shot.at(at.x + x - shot.x, at.y + y - shot.y));
+        return seen;
+    };
+    // The editor's box once it stands still (the browser fades in).
+    const auto settled = [&](int editor, const Place& box) {
+        std::vector<uint32_t> last = pixels(editor, box), now;
+        zrtest::within(seconds(30), [&] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            now = pixels(editor, box);
+            const bool still = now == last;
+            last = now;
+            return still;
+        });
+        return now;
+    };
+    // Opens the browser of `clicked` and types with the pointer on the
+    // other editor: the text shows in the clicked one's field and the other
+    // one's field stays as it was.
+    const auto typeIntoOther = [&](int clicked) {
+        const int other = 1 - clicked;
+        clickCap(clicked);
+        ASSERT_TRUE(zrtest::within(seconds(30), [&] { return !hostHasKeys(); }))
+            << "editor " << clicked << " took no keys";
+        const std::vector<uint32_t> empty = settled(clicked, clearButton), untouched = settled(other, field);
+        probe->movePointer(editorPlaces[size_t(other)].midX(), editorPlaces[size_t(other)].midY());
+        type("xyz");
+        EXPECT_TRUE(zrtest::within(seconds(30), [&] { return pixels(clicked, clearButton) != empty; }))
+            << "editor " << clicked << "'s field shows no text; " << shoot("two-editors");
+        EXPECT_TRUE(settled(other, field) == untouched) << "editor " << other << " took keys; " << shoot("two-editors");
+        EXPECT_EQ(hostText(), "");
+    };
+    typeIntoOther(1);
+    typeIntoOther(0);
 }
 
 } // namespace
