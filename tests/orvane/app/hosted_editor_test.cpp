@@ -10,6 +10,7 @@
 
 #include <cstdio>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -145,16 +146,18 @@ protected:
         return testing::AssertionSuccess();
     }
     std::string fieldText() { return textOf(driver.send("PICK by=type val=PmField")); }
-    testing::AssertionResult fieldHolds(const std::string& want) {
+    // Waits until `read` answers `want`.
+    static testing::AssertionResult comesTo(const char* what, const std::function<std::string()>& read,
+                                            const std::string& want) {
         std::string now;
-        if (zrtest::within(seconds(30), [&] { return (now = fieldText()) == want; }))
-            return testing::AssertionSuccess();
-        return testing::AssertionFailure() << "the field holds \"" << now << "\", not \"" << want << "\"";
+        if (zrtest::within(seconds(30), [&] { return (now = read()) == want; })) return testing::AssertionSuccess();
+        return testing::AssertionFailure() << what << " holds \"" << now << "\", not \"" << want << "\"";
+    }
+    testing::AssertionResult fieldHolds(const std::string& want) {
+        return comesTo("the field", [&] { return fieldText(); }, want);
     }
     testing::AssertionResult hostHolds(const std::string& want) {
-        if (zrtest::within(seconds(30), [&] { return hostText() == want; })) return testing::AssertionSuccess();
-        return testing::AssertionFailure() << "the host's field holds \"" << hostText() << "\", not \"" << want
-                                           << "\"";
+        return comesTo("the host's field", [&] { return hostText(); }, want);
     }
     void type(const std::string& letters) {
         for (char c : letters) {
@@ -168,10 +171,7 @@ protected:
             {"xclip", "-display", server.display(), "-o", "-selection", "clipboard", "-t", "UTF8_STRING"});
     }
     testing::AssertionResult clipboardHolds(const std::string& want) {
-        std::string now;
-        if (zrtest::within(seconds(30), [&] { return (now = xclipOut()) == want; }))
-            return testing::AssertionSuccess();
-        return testing::AssertionFailure() << "xclip reads \"" << now << "\", not \"" << want << "\"";
+        return comesTo("the clipboard xclip reads", [&] { return xclipOut(); }, want);
     }
     // xclip owns the clipboard with `text`.
     testing::AssertionResult offerWithXclip(const std::string& text) {
