@@ -68,6 +68,8 @@ bool EditorFocus::focusLost(WindowHandle handle, unsigned long window, bool host
     if (focus == window)
         return true;
     if (holder() == handle) {
+        if (takeAgain())
+            return true;
         // Taken by the host or the window manager: not ours to give back.
         holding.store(kNoWindow, std::memory_order_release);
         heldWindow = kNoXWindow;
@@ -100,8 +102,25 @@ void EditorFocus::take(WindowHandle handle, unsigned long window, unsigned long 
     XSetInputFocus(display, window, RevertToParent, time != 0 ? time : CurrentTime);
     XFlush(display);
     quiet[handle] = false;
+    takenAt = time;
+    retaken = false;
     heldWindow = window;
     holding.store(handle, std::memory_order_release);
+}
+
+bool EditorFocus::takeAgain() {
+    // A window manager that focuses the clicked top level may do so after
+    // us for the same click (its time, no later than ours): ours stands.
+    // Anything later the server refuses to undo.
+    if (retaken || inputTime != takenAt || takenAt == 0)
+        return false;
+    retaken = true;
+    XSetInputFocus(display, heldWindow, RevertToParent, takenAt);
+    XSync(display, False);
+    Window focus = 0;
+    int revert = 0;
+    XGetInputFocus(display, &focus, &revert);
+    return focus == heldWindow;
 }
 
 void EditorFocus::giveBack(unsigned long time, bool quietly) {

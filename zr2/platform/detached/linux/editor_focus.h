@@ -55,6 +55,8 @@ public:
 private:
     void take(WindowHandle handle, unsigned long window, unsigned long time);
     void giveBack(unsigned long time, bool quietly);
+    // Takes the focus back once from a change made for the same click.
+    bool takeAgain();
     // The window the focus goes back to: the one that had it before, or the
     // top level the editor lies in.
     unsigned long returnWindow() const;
@@ -66,6 +68,8 @@ private:
     std::atomic<WindowHandle> holding{kNoWindow};
     unsigned long heldWindow = 0;
     unsigned long previous = 0;
+    unsigned long takenAt = 0;
+    bool retaken = false;
     // Given back quietly, until the window takes the focus again.
     bool quiet[kMaxWindows] = {};
     // The last key or press of the user in our windows and where it was.
