@@ -6,9 +6,15 @@
 #include "window_probe.h"
 #include "x_server.h"
 
+#include <X11/Xlib.h>
+// X.h's macros clash with names of GoogleTest's.
+#undef None
+#undef Bool
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <functional>
 #include <memory>
@@ -19,8 +25,7 @@
 
 // The plug-in's editor inside a GTK 3 host, as hosts on Linux embed it: a
 // host window holding its own text field above the editor's window, the
-// host's GLib loop driving the editor through the VST 3 run loop, the
-// host's window given the focus as a window manager gives it. Keys go by key code through XTest
+// host's GLib loop driving the editor through the VST 3 run loop. Keys go by key code through XTest
 // with the pointer wherever the test puts it; the editor's fields are read
 // through its automation driver, the host's field and shortcut from the
 // host's output, the clipboard through xclip.
@@ -38,13 +43,21 @@ struct Place {
     int midY() const { return y + h / 2; }
 };
 
-class HostedEditor : public ::testing::Test {
+// With openbox managing the host's window (GTK then keeps the keys on a
+// window of its own inside the top level, which openbox's click focuses
+// again), or with none: the focus given straight to the top level.
+class HostedEditor : public ::testing::TestWithParam<bool> {
 protected:
     HostedEditor() : server("1600x1000x24"), home("hosted-editor"), driver(home.path()) {}
 
     void SetUp() override {
         ASSERT_TRUE(server.isRunning()) << "Xvfb did not start";
+        if (GetParam()) {
+            ASSERT_TRUE(server.startWindowManager()) << "openbox did not start";
+        }
         probe = std::make_unique<WindowProbe>(server.display());
+        display = XOpenDisplay(server.display());
+        ASSERT_NE(display, nullptr);
     }
     void TearDown() override {
         clipboardOwner.reset();
@@ -52,6 +65,8 @@ protected:
             EXPECT_EQ(host->stop(), 0) << host->log();
         }
         probe->close();
+        if (display) XCloseDisplay(display);
+        if (GetParam()) server.stopWindowManager();
     }
 
     // The host with `editors` editors, shown and drawn.
@@ -69,6 +84,9 @@ protected:
             hostSaid("error: "))
             return testing::AssertionFailure() << "the host did not show its editors: " << host->log();
         entry = placeOf("at entry ");
+        std::string window;
+        lastLine("toplevel ", window);
+        topLevel = std::strtoul(window.c_str(), nullptr, 10);
         for (int i = 0; i < editors; ++i) editorPlaces.push_back(placeOf("at editor " + std::to_string(i) + " "));
         // The editor lays itself out for the window's size.
         const bool settled = zrtest::within(seconds(60), [&] {
@@ -184,9 +202,21 @@ protected:
         if (!clipboardOwner->isRunning()) return testing::AssertionFailure() << "xclip did not start";
         return clipboardHolds(text);
     }
-    // The server's keyboard focus is on the host's top level (GTK's own
-    // focus handling inside it), or on the editor's window.
-    bool hostHasKeys() { return probe->hasFocus("GTK host"); }
+    // The server's keyboard focus is on the host's top level or on GTK's
+    // own window for it there (given the focus by a window manager), not on
+    // an editor's.
+    bool hostHasKeys() {
+        Window focus = 0, root = 0, parent = 0;
+        Window* children = nullptr;
+        unsigned count = 0;
+        int revert = 0;
+        XGetInputFocus(display, &focus, &revert);
+        if (focus == topLevel) return true;
+        if (focus == 0 || focus == PointerRoot || !XQueryTree(display, focus, &root, &parent, &children, &count))
+            return false;
+        if (children) XFree(children);
+        return parent == topLevel;
+    }
     testing::AssertionResult editorTakesKeys() {
         if (zrtest::within(seconds(30), [&] { return fieldFocused() && !hostHasKeys(); }))
             return testing::AssertionSuccess();
@@ -214,12 +244,14 @@ protected:
     std::unique_ptr<detached::test::ChildProcess> clipboardOwner;
     Place entry;
     std::vector<Place> editorPlaces;
+    Display* display = nullptr;
+    unsigned long topLevel = 0;
 };
 
 // Typed into the clicked field with the pointer over the field, over the
 // host's window and over the desktop: every key lands there, none in the
 // host; once the field lets go (Escape) the host's shortcut works again.
-TEST_F(HostedEditor, AClickedFieldKeepsTheKeysWhereverThePointerIs) {
+TEST_P(HostedEditor, AClickedFieldKeepsTheKeysWhereverThePointerIs) {
     ASSERT_TRUE(startHost());
     ASSERT_TRUE(openBrowser());
     type("ab");
@@ -253,7 +285,7 @@ TEST_F(HostedEditor, AClickedFieldKeepsTheKeysWhereverThePointerIs) {
 
 // Copy in the editor, paste with xclip and into the host's field; copy in
 // the host and with xclip, paste in the editor: as the standalone does.
-TEST_F(HostedEditor, TheClipboardAnswersOthersAndPastesTheirs) {
+TEST_P(HostedEditor, TheClipboardAnswersOthersAndPastesTheirs) {
     ASSERT_TRUE(startHost());
     ASSERT_TRUE(openBrowser());
     type("qwer");
@@ -294,7 +326,7 @@ TEST_F(HostedEditor, TheClipboardAnswersOthersAndPastesTheirs) {
 // Which editor took them shows in the pixels of the two search fields: a
 // field with text shows its clear button at its right end, and the first
 // editor's place there shows its panel while its browser is shut.
-TEST_F(HostedEditor, KeysGoToTheEditorWhoseFieldWasClicked) {
+TEST_P(HostedEditor, KeysGoToTheEditorWhoseFieldWasClicked) {
     ASSERT_TRUE(startHost(2));
     const std::string cap = driver.send("PICK by=type val=GlyphCap");
     ASSERT_EQ(cap.rfind("OK {", 0), 0u) << cap;
@@ -345,6 +377,11 @@ TEST_F(HostedEditor, KeysGoToTheEditorWhoseFieldWasClicked) {
     typeIntoOther(1);
     typeIntoOther(0);
 }
+
+INSTANTIATE_TEST_SUITE_P(Desktop, HostedEditor, ::testing::Bool(),
+                         [](const testing::TestParamInfo<bool>& info) {
+                             return std::string(info.param ? "Openbox" : "NoWindowManager");
+                         });
 
 } // namespace
 } // namespace orvane::e2e

@@ -7,7 +7,8 @@
 // "text TEXT" for the field's text, "focus" when the field takes the keys,
 // "shortcut F9", "offered KEY taken" or "offered KEY passed"; "at entry X Y
 // W H" and "at editor N X Y W H" give the places on the screen once the
-// window is shown, "attached N" each editor that attached.
+// window is shown, "attached N" each editor that attached, "toplevel XID"
+// the X window of the host's top level.
 // Usage: zrtest_gtk_vst3_host [EDITORS]
 #include "../../../zra/vst3/test_host.h"
 
@@ -157,6 +158,9 @@ gboolean attachEditors(gpointer) {
         if (editor.view->attached(parent, kPlatformTypeX11EmbedWindowID) == result::kOk) say("attached %zu", i);
         else say("error: editor %zu did not attach", i);
     }
+    // The top level, whose own windows have the keys while the host's widgets do.
+    say("toplevel %lu", static_cast<unsigned long>(gdk_x11_window_get_xid(
+                            gtk_widget_get_window(gtk_widget_get_toplevel(s_host->entry)))));
     tellPlace("entry", s_host->entry);
     for (size_t i = 0; i < s_host->editors.size(); ++i) {
         const std::string name = "editor " + std::to_string(i);
