@@ -33,6 +33,8 @@ bool EditorFocus::input(WindowHandle handle, unsigned long window, bool hosted, 
     inputHandle = handle;
     if (time != 0)
         inputTime = time;
+    if (press && time != 0)
+        pressTime = time;
     if (!press || !hosted || handle >= kMaxWindows || holder() == handle)
         return false;
     take(handle, window, time);
@@ -55,6 +57,7 @@ void EditorFocus::textFocusChanged(WindowHandle handle, unsigned long window, bo
 void EditorFocus::pressedOutside(unsigned long time) {
     inputHandle = kNoWindow;
     inputTime = time;
+    pressTime = time;
     giveBack(time, false);
 }
 
@@ -103,18 +106,20 @@ void EditorFocus::take(WindowHandle handle, unsigned long window, unsigned long 
     XFlush(display);
     quiet[handle] = false;
     takenAt = time;
-    retaken = false;
+    retakes = 0;
     heldWindow = window;
     holding.store(handle, std::memory_order_release);
 }
 
 bool EditorFocus::takeAgain() {
     // A window manager that focuses the clicked top level may do so after
-    // us for the same click (its time, no later than ours): ours stands.
-    // Anything later the server refuses to undo.
-    if (retaken || inputTime != takenAt || takenAt == 0)
+    // us for the same click (its time, no later than ours), however late
+    // its client gets to it: ours stands. A later change the server refuses
+    // to undo. Bounded, against a manager that answers each time.
+    constexpr int kMostRetakes = 4;
+    if (retakes >= kMostRetakes || pressTime > takenAt || takenAt == 0)
         return false;
-    retaken = true;
+    ++retakes;
     XSetInputFocus(display, heldWindow, RevertToParent, takenAt);
     XSync(display, False);
     Window focus = 0;

@@ -55,7 +55,7 @@ public:
 private:
     void take(WindowHandle handle, unsigned long window, unsigned long time);
     void giveBack(unsigned long time, bool quietly);
-    // Takes the focus back once from a change made for the same click.
+    // Takes the focus back from a change made for the same click.
     bool takeAgain();
     // The window the focus goes back to: the one that had it before, or the
     // top level the editor lies in.
@@ -69,12 +69,13 @@ private:
     unsigned long heldWindow = 0;
     unsigned long previous = 0;
     unsigned long takenAt = 0;
-    bool retaken = false;
+    int retakes = 0;
     // Given back quietly, until the window takes the focus again.
     bool quiet[kMaxWindows] = {};
     // The last key or press of the user in our windows and where it was.
     WindowHandle inputHandle = kNoWindow;
     unsigned long inputTime = 0;
+    unsigned long pressTime = 0;
 };
 
 } // namespace detached
