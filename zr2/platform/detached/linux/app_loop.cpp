@@ -164,6 +164,10 @@ void dispatch(AppI* app, const Event& event, bool mouseLocked) {
         }
         break;
     case EventKind::MonitorsChanged: app->onMonitorChanged(); break;
+    case EventKind::TextFocusCheck:
+        if (Context* context = Context::current())
+            context->textFocusCheckDue(h);
+        break;
     case EventKind::TextInput: {
         auto& e = static_cast<const TextEvent&>(event);
         w.handle = h;

@@ -72,6 +72,7 @@ Context::Context(const char* displayName, AppMain appMain)
         dragSource.init(display, xiPointer.isActive(), [this](uint32_t drag, XWindowId from) { fileDragEnded(drag, from); });
         cursors.init(display);
         clipboard.init(display);
+        editorFocus.init(display);
         mouseLock.init(display);
     }
     s_context.store(this, std::memory_order_release);
@@ -237,6 +238,8 @@ void Context::destroyNativeWindow(WindowHandle handle, bool close) {
         mouseLock.forget(handle);
         xiPointer.watchRawMotion(false);
     }
+    editorFocus.windowGone(handle);
+    followEditorFocus();
     textInput.detach(handle);
     dropTarget.forget(handle);
     if (handle == mainWindow)
@@ -410,6 +413,11 @@ bool Context::startAppThread(int argc, char** argv, WindowHandle handle, void* i
 int32_t Context::appThreadEntry(qk::Thread*, void* self) {
     auto* context = static_cast<Context*>(self);
     int result = main(context->appArgc, context->appArgv, context->appArgs, context->appMain);
+    // Inside a host nobody else would tell: the editors stop answering, the
+    // host goes on.
+    if (context->reportsOwnEnd && !context->exitAsked.load(std::memory_order_acquire) && !context->isDisplayLost())
+        std::fprintf(stderr, "the plug-in editors' UI thread ended by itself (exit code %d); an editor opened "
+                             "again starts it afresh\n", result);
     // An application that ends by itself ends the program too.
     context->terminate();
     return result;
@@ -508,6 +516,10 @@ void Context::dispatchXiEvent(XEvent& event) {
         mouseLock.rawMotion(raw);
         return;
     }
+    if (rawPress(cookie.evtype, cookie.data)) {
+        XFreeEventData(display, &cookie);
+        return;
+    }
     XEvent core{};
     bool asCore = false;
     MotionReport report;
@@ -597,7 +609,11 @@ void Context::dispatchXEvent(XEvent& event, MotionReport report) {
             return;
         if (event.type == EnterNotify || event.type == LeaveNotify)
             xiPointer.pointerEntered(eventQueue);
+        // A click that takes the focus activates the window before it lands.
+        const bool tookFocus = editorInput(event, handle);
         translator.translate(event, handle, slots[handle].mouseInside, eventQueue);
+        if (tookFocus)
+            eventQueue.post(new Event(EventKind::TextFocusCheck, handle));
         fileDragPointer(event, handle);
         releaseHeldPointer(event);
         if (event.type == KeyPress)
@@ -717,12 +733,20 @@ void Context::handleWindowEvent(XEvent& event, WindowHandle handle) {
         if (event.xfocus.detail == NotifyInferior || event.xfocus.mode == NotifyGrab ||
             event.xfocus.mode == NotifyUngrab)
             break;
-        auto* focus = new FocusChangedEvent(handle);
-        focus->focused = event.type == FocusIn ? 1 : 0;
-        if (!focus->focused)
+        const bool gained = event.type == FocusIn;
+        const bool quiet = !gained && editorFocus.focusLost(handle, s.window, s.hosted);
+        followEditorFocus();
+        // Said once: the framework takes a second gain of a window that has
+        // the focus for a new activation, which drops the focused widget.
+        // An editor that gave the focus back itself stays active for it.
+        if (quiet || gained == s.hasFocus) {
+            textInput.setFocus(handle, gained);
+            break;
+        }
+        s.hasFocus = gained;
+        if (!gained)
             translator.releaseAll();
-        textInput.setFocus(handle, focus->focused != 0);
-        eventQueue.post(focus);
+        postFocus(handle, gained);
         break;
     }
     case Expose:
@@ -861,6 +885,7 @@ void Context::endForLostDisplay() {
 void Context::shutdownAppThread() {
     if (!appThreadStarted)
         return;
+    exitAsked.store(true, std::memory_order_release);
     {
         std::lock_guard lock(mutex);
         eventQueue.postExitEvent();

@@ -13,6 +13,7 @@
 #include "detached/linux/clipboard.h"
 #include "detached/linux/dialog_workers.h"
 #include "detached/linux/cursors.h"
+#include "detached/linux/editor_focus.h"
 #include "detached/linux/event_queue.h"
 #include "detached/linux/event_translator.h"
 #include "detached/linux/keyboard_watch.h"
@@ -49,6 +50,7 @@ struct WindowSlot {
     bool visible = true;
     bool mapRequested = false;  // shown by us and not hidden since
     bool hosted = false;        // a child of a window of the plug-in host
+    bool hasFocus = false;      // as the app thread was last told
     // Called with a size the window manager or another client gave the
     // window, which it may change (context first).
     void* sizeConstraintContext = nullptr;
@@ -162,6 +164,9 @@ public:
     // was never started or has been stopped already. Main thread.
     void shutdownAppThread();
     bool isAppThreadStarted() const { return appThreadStarted; }
+    // The app thread says on standard error when it ends without being
+    // asked to (plug-in editors, whose host goes on). Set before it starts.
+    void reportOwnEnd() { reportsOwnEnd = true; }
     int32_t getAppThreadExitCode() const { return appThread.getExitCode(); }
 
     // Window handle pool, under the mutex.
@@ -186,7 +191,7 @@ public:
 
     EventTranslator& getTranslator() { return translator; }
     // Any thread: what the app thread tells of a window's text input.
-    void setTakesText(WindowHandle handle, bool takesText) { textInput.setTakesText(handle, takesText); }
+    void setTakesText(WindowHandle handle, bool takesText);
     void dropComposition(WindowHandle handle) { textInput.dropComposition(handle); }
     // Moves the grab of a held pointer to the window, until every button
     // is up; nothing when none is held. Main thread, mutex held.
@@ -220,6 +225,12 @@ public:
     int internalDestroyWindow(void* window);
     // Resizes an editor's window and reports the new size. Answers 0.
     int windowsetSize(void* window, int width, int height);
+    // Any thread: whether a field of the editor holds the keys, so that a
+    // key the host offers is the editor's.
+    bool editorTakesKeys(void* window);
+    // App thread: it has seen the click that gave an editor's window the
+    // focus.
+    void textFocusCheckDue(WindowHandle handle) { editorFocus.textFocusCheckDue(handle); }
     int liveWindowCountLocked() {
         std::lock_guard lock(mutex);
         return liveWindowCount();
@@ -268,6 +279,15 @@ private:
     void expireSelectionReads();
     void releaseHeldPointer(const _XEvent& event);
     bool pointerHeld = false;
+    // The editors' focus: the user's input in our windows, the app thread's
+    // word on their fields, presses outside, focus taken from us. Main
+    // thread, mutex held.
+    bool editorInput(const _XEvent& event, WindowHandle handle);
+    void postFocus(WindowHandle handle, bool focused);
+    void applyEditorTextFocus(WindowHandle handle);
+    bool rawPress(int evtype, const void* data);
+    void followEditorFocus();
+    bool rawPressesWatched = false;
     // updateBackingScale for a window whose top left corner on the screen
     // is known already.
     bool setBackingScaleAt(WindowHandle handle, int screenX, int screenY);
@@ -310,6 +330,7 @@ private:
     TextInput textInput;
     XdndTarget dropTarget;
     Clipboard clipboard;
+    EditorFocus editorFocus;
 
     int retiredCount() const;
     uint16_t handleCount = 0;
@@ -320,6 +341,8 @@ private:
     AppMain appMain;
     qk::Thread appThread;
     bool appThreadStarted = false;
+    bool reportsOwnEnd = false;
+    std::atomic<bool> exitAsked{false};
     int appArgc = 0;
     char** appArgv = nullptr;
     AppInitArgs appArgs;

@@ -171,6 +171,86 @@ int Context::windowsetSize(void* windowPointer, int width, int height) {
     return 0;
 }
 
+void Context::setTakesText(WindowHandle handle, bool takesText) {
+    textInput.setTakesText(handle, takesText);
+    // Called every frame: only a change, or the answer to a click that took
+    // the focus, is the main thread's business.
+    const bool changed = editorFocus.noteTakesText(handle, takesText);
+    if (editorFocus.takeTextFocusCheck(handle) || changed)
+        mainQueue.async([this, handle] { applyEditorTextFocus(handle); });
+}
+
+bool Context::editorTakesKeys(void* windowPointer) {
+    XWindowId window = asWindow(windowPointer);
+    std::lock_guard lock(mutex);
+    WindowHandle handle = window ? handleOfWindow(window) : kNoWindow;
+    return handle != kNoWindow && editorFocus.takesKeys(handle);
+}
+
+bool Context::editorInput(const XEvent& event, WindowHandle handle) {
+    const WindowSlot& s = slots[handle];
+    bool took = false;
+    if (event.type == KeyPress)
+        editorFocus.input(handle, s.window, s.hosted, event.xkey.time, false);
+    else if (event.type == ButtonPress)
+        took = editorFocus.input(handle, s.window, s.hosted, event.xbutton.time, true);
+    followEditorFocus();
+    if (took && !s.hasFocus) {
+        slots[handle].hasFocus = true;
+        postFocus(handle, true);
+    }
+    return took;
+}
+
+void Context::postFocus(WindowHandle handle, bool focused) {
+    auto* focus = new FocusChangedEvent(handle);
+    focus->focused = focused ? 1 : 0;
+    textInput.setFocus(handle, focused);
+    eventQueue.post(focus);
+}
+
+void Context::applyEditorTextFocus(WindowHandle handle) {
+    std::lock_guard lock(mutex);
+    if (!isLive(handle))
+        return;
+    editorFocus.textFocusChanged(handle, slots[handle].window, slots[handle].hosted);
+    followEditorFocus();
+}
+
+bool Context::rawPress(int evtype, const void* data) {
+    unsigned button = 0;
+    unsigned long time = 0;
+    if (!XiPointer::rawPressOf(evtype, data, button, time))
+        return false;
+    // The wheel moves no focus.
+    if (button < Button1 || button > Button3)
+        return true;
+    std::lock_guard lock(mutex);
+    const WindowHandle holder = editorFocus.holder();
+    if (holder == kNoWindow || !isLive(holder))
+        return true;
+    Window root = 0, child = 0;
+    int rootX = 0, rootY = 0, x = -1, y = -1;
+    unsigned mask = 0;
+    const WindowSlot& s = slots[holder];
+    const bool inside = XQueryPointer(display, s.window, &root, &child, &rootX, &rootY, &x, &y, &mask) && x >= 0 &&
+                        y >= 0 && x < s.frame[2] && y < s.frame[3];
+    // A press inside comes again as the window's own.
+    if (!inside) {
+        editorFocus.pressedOutside(time);
+        followEditorFocus();
+    }
+    return true;
+}
+
+void Context::followEditorFocus() {
+    const bool watch = editorFocus.holder() != kNoWindow;
+    if (watch == rawPressesWatched)
+        return;
+    rawPressesWatched = watch;
+    xiPointer.watchRawPresses(watch);
+}
+
 void Context::noteConfirmed(WindowHandle handle, void* userPointer) {
     std::lock_guard lock(confirmedMutex);
     if (confirmed.size() >= kKeptConfirmations)

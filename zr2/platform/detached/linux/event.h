@@ -43,6 +43,9 @@ enum class EventKind : int32_t {
     DisplayLost = 25,
     ClipboardText = 26,
     FileDragEnded = 27,
+    // After a click that gave an editor's window the focus: the app thread's
+    // next word on the window's text input says whether a field took it.
+    TextFocusCheck = 28,
 };
 
 // One record from the main thread to the app thread. The poster allocates

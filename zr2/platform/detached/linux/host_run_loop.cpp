@@ -20,6 +20,7 @@ HostDrivenLoop::HostDrivenLoop(HostRunLoopI* runLoop, AppMain appMain)
     : runLoop(runLoop), owned(std::make_unique<Context>(nullptr, appMain)) {
     if (!owned->isValid())
         return;
+    owned->reportOwnEnd();
     registered = runLoop->registerEventHandler(this, ConnectionNumber(owned->getDisplay())) &&
                  runLoop->registerEventHandler(this, owned->getWakeFd()) &&
                  runLoop->registerTimer(this, kTimerIntervalMs);

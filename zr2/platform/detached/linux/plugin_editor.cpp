@@ -44,6 +44,7 @@ public:
 private:
     void run(detached::AppMain appMain) {
         Context context(nullptr, appMain);
+        context.reportOwnEnd();
         {
             std::lock_guard lock(mutex);
             valid = context.isValid();
@@ -152,6 +153,11 @@ int pluginSetSize(void* window, int width, int height) {
     if (s_loop && s_loop->context())
         s_loop->context()->windowsetSize(window, width, height);
     return 0;
+}
+
+bool pluginEditorTakesKeys(void* window) {
+    Context* running = s_loop ? s_loop->context() : nullptr;
+    return window && running && running->editorTakesKeys(window);
 }
 
 double pluginEditorScale() {

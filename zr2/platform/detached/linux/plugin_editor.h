@@ -29,6 +29,10 @@ void setHostRunLoop(detached::HostRunLoopI* runLoop);
 void* pluginCreateEditorWindow(void* parent, int& width, int& height, void* userPointer);
 void pluginDestroyEditorWindow(void* window);
 int pluginSetSize(void* window, int width, int height);
+// Whether a field of the editor in that window holds the keys (its window
+// has the X focus for it): a key the host offers is then the editor's, not
+// a shortcut of the host's.
+bool pluginEditorTakesKeys(void* window);
 double pluginEditorScale();
 
 // Live plug-in instances; the last release with no editor open stops the

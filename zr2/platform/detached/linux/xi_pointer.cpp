@@ -102,12 +102,22 @@ bool XiPointer::init(Display* openDisplay) {
         opcode = -1;
         return false;
     }
-    watchRawMotion(false);
+    selectRawEvents();
     readDevices();
     return true;
 }
 
 void XiPointer::watchRawMotion(bool on) {
+    rawMotion = on;
+    selectRawEvents();
+}
+
+void XiPointer::watchRawPresses(bool on) {
+    rawPresses = on;
+    selectRawEvents();
+}
+
+void XiPointer::selectRawEvents() {
     if (opcode < 0)
         return;
     // Devices that come, go or change their valuators, always.
@@ -115,12 +125,23 @@ void XiPointer::watchRawMotion(bool on) {
     XISetMask(bits, XI_HierarchyChanged);
     XISetMask(bits, XI_DeviceChanged);
     XIEventMask mask{XIAllDevices, int(sizeof(bits)), bits};
-    // Raw motion once for each motion, through the master device.
+    // Raw events once for each motion or press, through the master device.
     unsigned char rawBits[XIMaskLen(XI_LASTEVENT)] = {};
-    if (on)
+    if (rawMotion)
         XISetMask(rawBits, XI_RawMotion);
+    if (rawPresses)
+        XISetMask(rawBits, XI_RawButtonPress);
     XIEventMask masks[] = {mask, {XIAllMasterDevices, int(sizeof(rawBits)), rawBits}};
     XISelectEvents(display, DefaultRootWindow(display), masks, 2);
+}
+
+bool XiPointer::rawPressOf(int evtype, const void* data, unsigned& button, unsigned long& time) {
+    if (evtype != XI_RawButtonPress)
+        return false;
+    const auto& event = *static_cast<const XIRawEvent*>(data);
+    button = unsigned(event.detail);
+    time = event.time;
+    return true;
 }
 
 bool XiPointer::rawMotionOf(int evtype, const void* data, RawMotion& raw) {

@@ -88,6 +88,11 @@ public:
     void watchRawMotion(bool on);
     // A fetched raw motion event; false for any other event.
     static bool rawMotionOf(int evtype, const void* data, RawMotion& raw);
+    // Raw button presses of every device, wherever they happen, on or off
+    // (an editor inside a host that holds the keys hears of clicks outside).
+    void watchRawPresses(bool on);
+    // A fetched raw press: its button and time; false for any other event.
+    static bool rawPressOf(int evtype, const void* data, unsigned& button, unsigned long& time);
     // What the server says of a fetched motion event's device: whether its
     // axes are absolute, one that gives the hand's position (a tablet, a
     // virtual machine's pointer).
@@ -105,6 +110,7 @@ public:
 private:
     ScrollDevice* deviceOf(int id);
     void readDevices();
+    void selectRawEvents();
     void readDevice(const void* info);
     bool translatePointer(int evtype, const void* data, WindowHandle handle, EventTranslator& translator,
                           EventQueue& queue, _XEvent& core);
@@ -115,6 +121,8 @@ private:
     _XDisplay* display = nullptr;
     int opcode = -1;
     int grabbed = -1; // the device grab() holds
+    bool rawMotion = false;
+    bool rawPresses = false;
     std::vector<ScrollDevice> devices;
     std::vector<int> positionDevices;
     WindowHandle panHandle = kNoWindow;

@@ -113,7 +113,10 @@ public:
         ProcessEnv& env = ProcessEnv::ms_processEnv;
         env.setCommandLineArgs(argc, argv);
         context = ZRSystem::createContext(args.instanceData);
-        if (context == nullptr) return 1;
+        if (context == nullptr) {
+            std::fprintf(stderr, "the application object made no context\n");
+            return 1;
+        }
         ZRSystem::setCurrentContext(context);
         env.io.platformFeatures = platformFeaturesFromNative(detached::getPlatformCapabilities());
         // Each present draws the whole window from the renderer's own target,

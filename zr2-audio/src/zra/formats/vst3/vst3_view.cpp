@@ -85,11 +85,19 @@ tresult Vst3ViewBase::removed() {
 tresult Vst3ViewBase::onWheel(float) {
     return result::kFalse;
 }
+// The editor's keys reach its window from the X server; the host hears
+// that a key it offers belongs to the editor while one of its fields holds
+// the keys, so that it makes no shortcut of it.
 tresult Vst3ViewBase::onKeyDown(TChar, int16_t, int16_t) {
-    return result::kFalse;
+    return editorHoldsKeys() ? result::kTrue : result::kFalse;
 }
 tresult Vst3ViewBase::onKeyUp(TChar, int16_t, int16_t) {
-    return result::kFalse;
+    return editorHoldsKeys() ? result::kTrue : result::kFalse;
+}
+
+bool Vst3ViewBase::editorHoldsKeys() {
+    std::lock_guard lock(stateMutex);
+    return attachedFlag && plugin_detached::pluginEditorTakesKeys(plugin->instance.editorWindow);
 }
 
 int32_t Vst3ViewBase::defaultSide(int32_t side) const {

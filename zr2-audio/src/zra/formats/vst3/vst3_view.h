@@ -63,6 +63,8 @@ protected:
 private:
     void sendEditsToHost();
     int32_t defaultSide(int32_t side) const;
+    // A field of the attached editor holds the keys.
+    bool editorHoldsKeys();
 
     // Held by the tick and the host's calls that share its fields: a tick on
     // a thread of our own may meet them. Never held while the timer stops.

@@ -1,0 +1,387 @@
+#include "app_process.h"
+#include "child_process.h"
+#include "driver_files.h"
+#include "driver_session.h"
+#include "support/bounded_wait.h"
+#include "window_probe.h"
+#include "x_server.h"
+
+#include <X11/Xlib.h>
+// X.h's macros clash with names of GoogleTest's.
+#undef None
+#undef Bool
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+// The plug-in's editor inside a GTK 3 host, as hosts on Linux embed it: a
+// host window holding its own text field above the editor's window, the
+// host's GLib loop driving the editor through the VST 3 run loop. Keys go by key code through XTest
+// with the pointer wherever the test puts it; the editor's fields are read
+// through its automation driver, the host's field and shortcut from the
+// host's output, the clipboard through xclip.
+
+namespace orvane::e2e {
+namespace {
+
+using std::chrono::seconds;
+
+constexpr int kEditorWidth = 1400, kEditorHeight = 449;
+
+struct Place {
+    int x = 0, y = 0, w = 0, h = 0;
+    int midX() const { return x + w / 2; }
+    int midY() const { return y + h / 2; }
+};
+
+// With openbox managing the host's window (GTK then keeps the keys on a
+// window of its own inside the top level, which openbox's click focuses
+// again), or with none: the focus given straight to the top level.
+class HostedEditor : public ::testing::TestWithParam<bool> {
+protected:
+    HostedEditor() : server("1600x1000x24"), home("hosted-editor"), driver(home.path()) {}
+
+    void SetUp() override {
+        ASSERT_TRUE(server.isRunning()) << "Xvfb did not start";
+        if (GetParam()) {
+            ASSERT_TRUE(server.startWindowManager()) << "openbox did not start";
+        }
+        probe = std::make_unique<WindowProbe>(server.display());
+        display = XOpenDisplay(server.display());
+        ASSERT_NE(display, nullptr);
+    }
+    void TearDown() override {
+        clipboardOwner.reset();
+        if (host && host->isRunning()) {
+            EXPECT_EQ(host->stop(), 0) << host->log();
+        }
+        probe->close();
+        if (display) XCloseDisplay(display);
+        if (GetParam()) server.stopWindowManager();
+    }
+
+    // The host with `editors` editors, shown and drawn.
+    testing::AssertionResult startHost(int editors = 1) {
+        std::vector<std::string> env = driver.env();
+        env.push_back("DISPLAY=" + std::string(server.display()));
+        env.push_back("XDG_CONFIG_HOME=" + home.path() + "/config");
+        env.push_back("XDG_DATA_HOME=" + home.path() + "/data");
+        env.push_back("LIBGL_ALWAYS_SOFTWARE=1");
+        env.push_back("LP_NUM_THREADS=2");
+        host = std::make_unique<AppProcess>(std::vector<std::string>{ZRTEST_GTK_VST3_HOST, std::to_string(editors)},
+                                            env, home.path() + "/host.log");
+        const std::string last = "at editor " + std::to_string(editors - 1) + " ";
+        if (!zrtest::within(seconds(60), [&] { return hostSaid(last) || hostSaid("error: "); }) ||
+            hostSaid("error: "))
+            return testing::AssertionFailure() << "the host did not show its editors: " << host->log();
+        entry = placeOf("at entry ");
+        std::string window;
+        lastLine("toplevel ", window);
+        topLevel = std::strtoul(window.c_str(), nullptr, 10);
+        for (int i = 0; i < editors; ++i) editorPlaces.push_back(placeOf("at editor " + std::to_string(i) + " "));
+        // The editor lays itself out for the window's size.
+        const bool settled = zrtest::within(seconds(60), [&] {
+            return number(driver.send("PICK by=type val=OrvRoot"), "\"w\":") == kEditorWidth;
+        });
+        if (!settled) return testing::AssertionFailure() << "the editor did not lay out: " << host->log();
+        if (!probe->focusWindow("GTK host")) return testing::AssertionFailure() << "no host window to focus";
+        return testing::AssertionSuccess();
+    }
+
+    bool hostSaid(const std::string& prefix) const {
+        std::string unused;
+        return lastLine(prefix, unused);
+    }
+    // The host's last line starting with `prefix`, without it.
+    bool lastLine(const std::string& prefix, std::string& rest) const {
+        std::istringstream lines(host->log());
+        std::string line;
+        bool found = false;
+        while (std::getline(lines, line))
+            if (line.rfind(prefix, 0) == 0) {
+                rest = line.substr(prefix.size());
+                found = true;
+            }
+        return found;
+    }
+    int count(const std::string& line) const {
+        std::istringstream lines(host->log());
+        std::string each;
+        int n = 0;
+        while (std::getline(lines, each)) n += each == line;
+        return n;
+    }
+    Place placeOf(const std::string& prefix) const {
+        Place p;
+        std::string rest;
+        lastLine(prefix, rest);
+        std::sscanf(rest.c_str(), "%d %d %d %d", &p.x, &p.y, &p.w, &p.h);
+        return p;
+    }
+    std::string hostText() const {
+        std::string text;
+        lastLine("text ", text);
+        return text;
+    }
+
+    // XTest: a click on the centre of the editor's widget a PICK names.
+    testing::AssertionResult clickInEditor(const std::string& pickArgs, int editor = 0) {
+        const std::string picked = driver.send("PICK " + pickArgs);
+        if (picked.rfind("OK {", 0) != 0) return testing::AssertionFailure() << "not found: " << picked;
+        const Place& at = editorPlaces[size_t(editor)];
+        const int x = at.x + number(picked, "\"x\":") + number(picked, "\"w\":") / 2,
+                  y = at.y + number(picked, "\"y\":") + number(picked, "\"h\":") / 2;
+        probe->click(x, y);
+        return testing::AssertionSuccess() << "clicked at " << x << "," << y << " on " << picked;
+    }
+    std::string focused() { return driver.send("QUERY_FOCUSED"); }
+    std::string shoot(const std::string& tag) {
+        const std::string path = std::string(ORVANE_E2E_OUTPUT "/hosted-editor-") + tag + ".png";
+        return writePng(path, probe->capture("GTK host")) ? "frame in " + path + "; " : "no frame; ";
+    }
+    bool fieldFocused() { return focused().rfind("OK type=PmField ", 0) == 0; }
+    // The browse cap: the browser opens with its search field focused. An
+    // editor that has just drawn may not take the first click yet.
+    testing::AssertionResult openBrowser() {
+        testing::AssertionResult clicked = testing::AssertionFailure();
+        for (int attempt = 0; attempt < 5 && !fieldFocused(); ++attempt) {
+            clicked = clickInEditor("by=type val=GlyphCap");
+            if (!clicked) return clicked;
+            zrtest::within(seconds(10), [&] { return fieldFocused(); });
+        }
+        if (!fieldFocused() || !editorTakesKeys())
+            return testing::AssertionFailure() << shoot("browser") << "the browser's field did not take the keys: "
+                                               << focused() << "; " << clicked.message() << "; " << host->log();
+        return testing::AssertionSuccess();
+    }
+    std::string fieldText() { return textOf(driver.send("PICK by=type val=PmField")); }
+    // Waits until `read` answers `want`.
+    static testing::AssertionResult comesTo(const char* what, const std::function<std::string()>& read,
+                                            const std::string& want) {
+        std::string now;
+        if (zrtest::within(seconds(30), [&] { return (now = read()) == want; })) return testing::AssertionSuccess();
+        return testing::AssertionFailure() << what << " holds \"" << now << "\", not \"" << want << "\"";
+    }
+    testing::AssertionResult fieldHolds(const std::string& want) {
+        return comesTo("the field", [&] { return fieldText(); }, want);
+    }
+    testing::AssertionResult hostHolds(const std::string& want) {
+        return comesTo("the host's field", [&] { return hostText(); }, want);
+    }
+    void type(const std::string& letters) {
+        for (char c : letters) {
+            const char key[2] = {c, 0};
+            probe->pressKey(key);
+        }
+    }
+    void chord(const char* key) { probe->pressChord({"Control_L", key}); }
+    std::string xclipOut() {
+        return detached::test::ChildProcess::capture(
+            {"xclip", "-display", server.display(), "-o", "-selection", "clipboard", "-t", "UTF8_STRING"});
+    }
+    testing::AssertionResult clipboardHolds(const std::string& want) {
+        return comesTo("the clipboard xclip reads", [&] { return xclipOut(); }, want);
+    }
+    // xclip owns the clipboard with `text`.
+    testing::AssertionResult offerWithXclip(const std::string& text) {
+        const std::string path = home.path() + "/offer";
+        std::ofstream(path, std::ios::binary) << text;
+        clipboardOwner.reset();
+        clipboardOwner = std::make_unique<detached::test::ChildProcess>(
+            std::vector<std::string>{"xclip", "-display", server.display(), "-quiet", "-selection", "clipboard",
+                                     "-t", "UTF8_STRING", "-i", path});
+        if (!clipboardOwner->isRunning()) return testing::AssertionFailure() << "xclip did not start";
+        return clipboardHolds(text);
+    }
+    // The server's keyboard focus is on the host's top level or on GTK's
+    // own window for it there (given the focus by a window manager), not on
+    // an editor's.
+    bool hostHasKeys() {
+        Window focus = 0, root = 0, parent = 0;
+        Window* children = nullptr;
+        unsigned count = 0;
+        int revert = 0;
+        XGetInputFocus(display, &focus, &revert);
+        if (focus == topLevel) return true;
+        if (focus == 0 || focus == PointerRoot || !XQueryTree(display, focus, &root, &parent, &children, &count))
+            return false;
+        if (children) XFree(children);
+        return parent == topLevel;
+    }
+    testing::AssertionResult editorTakesKeys() {
+        if (zrtest::within(seconds(30), [&] { return fieldFocused() && !hostHasKeys(); }))
+            return testing::AssertionSuccess();
+        return testing::AssertionFailure() << "the editor's field does not hold the keys: " << focused() << "; "
+                                           << host->log();
+    }
+    testing::AssertionResult hostTakesKeys() {
+        if (zrtest::within(seconds(30), [&] { return hostHasKeys(); })) return testing::AssertionSuccess();
+        return testing::AssertionFailure() << "the host's window did not get the keys back: " << host->log();
+    }
+    // XTest: a click on the host's field, which then takes the keys.
+    testing::AssertionResult clickHostField() {
+        probe->click(entry.midX(), entry.midY());
+        return hostTakesKeys();
+    }
+    // Where the pointer rests off the editor: the host's own window, the desktop.
+    Place hostWindowSpot() const { return {entry.x + entry.w - 20, entry.y, 1, 1}; }
+    Place desktopSpot() const { return {1550, 980, 1, 1}; }
+
+    detached::test::XServer server;
+    ScratchFolder home;
+    DriverFiles driver;
+    std::unique_ptr<WindowProbe> probe;
+    std::unique_ptr<AppProcess> host;
+    std::unique_ptr<detached::test::ChildProcess> clipboardOwner;
+    Place entry;
+    std::vector<Place> editorPlaces;
+    Display* display = nullptr;
+    unsigned long topLevel = 0;
+};
+
+// Typed into the clicked field with the pointer over the field, over the
+// host's window and over the desktop: every key lands there, none in the
+// host; once the field lets go (Escape) the host's shortcut works again.
+TEST_P(HostedEditor, AClickedFieldKeepsTheKeysWhereverThePointerIs) {
+    ASSERT_TRUE(startHost());
+    ASSERT_TRUE(openBrowser());
+    type("ab");
+    ASSERT_TRUE(fieldHolds("ab"));
+    const Place spots[] = {hostWindowSpot(), desktopSpot()};
+    std::string want = "ab";
+    for (const Place& spot : spots) {
+        probe->movePointer(spot.x, spot.y);
+        type("cd");
+        want += "cd";
+        EXPECT_TRUE(fieldHolds(want)) << "pointer at " << spot.x << "," << spot.y;
+    }
+    probe->movePointer(editorPlaces[0].midX(), editorPlaces[0].midY());
+    type("e");
+    EXPECT_TRUE(fieldHolds(want + "e"));
+    EXPECT_EQ(hostText(), "") << "no key reached the host's field";
+    probe->pressKey("F9");
+    probe->movePointer(hostWindowSpot().x, hostWindowSpot().y);
+    // The first Escape empties the search, the next closes the browser.
+    for (int press = 0; press < 3 && fieldFocused(); ++press) {
+        probe->pressKey("Escape");
+        zrtest::within(seconds(10), [&] { return !fieldFocused(); });
+    }
+    EXPECT_FALSE(fieldFocused()) << focused();
+    ASSERT_TRUE(hostTakesKeys());
+    probe->pressKey("F9");
+    EXPECT_TRUE(zrtest::within(seconds(30), [&] { return count("shortcut F9") == 1; }))
+        << "the host's shortcut, once and only once the field let go: " << host->log();
+    EXPECT_EQ(count("offered F9 taken"), 0) << "the editor took a key it has no field for";
+}
+
+// Copy in the editor, paste with xclip and into the host's field; copy in
+// the host and with xclip, paste in the editor: as the standalone does.
+TEST_P(HostedEditor, TheClipboardAnswersOthersAndPastesTheirs) {
+    ASSERT_TRUE(startHost());
+    ASSERT_TRUE(openBrowser());
+    type("qwer");
+    ASSERT_TRUE(fieldHolds("qwer"));
+    chord("a");
+    chord("c");
+    EXPECT_TRUE(clipboardHolds("qwer")) << "another client reads the editor's copy";
+    probe->pressKey("End");
+    chord("v");
+    EXPECT_TRUE(fieldHolds("qwerqwer")) << "the editor pastes its own copy";
+
+    ASSERT_TRUE(clickHostField());
+    chord("v");
+    EXPECT_TRUE(hostHolds("qwer")) << "the host's field pastes the editor's copy";
+    chord("a");
+    type("zxcv");
+    ASSERT_TRUE(hostHolds("zxcv"));
+    chord("a");
+    chord("c");
+    ASSERT_TRUE(clipboardHolds("zxcv")) << "GTK holds the host's copy";
+
+    ASSERT_TRUE(clickInEditor("by=type val=PmField"));
+    ASSERT_TRUE(editorTakesKeys());
+    chord("a");
+    chord("v");
+    EXPECT_TRUE(fieldHolds("zxcv")) << "the editor pastes the host's copy";
+    for (const char* offered : {"from xclip", "again from xclip", "third"}) {
+        ASSERT_TRUE(offerWithXclip(offered));
+        chord("a");
+        chord("v");
+        EXPECT_TRUE(fieldHolds(offered)) << "the editor pastes xclip's text";
+    }
+    EXPECT_EQ(hostText(), "zxcv") << "the editor's keys stayed out of the host's field";
+}
+
+// Two editors: keys typed while the pointer rests on one go to the other
+// whose field was clicked, and back once the first one's field is clicked.
+// Which editor took them shows in the pixels of the two search fields: a
+// field with text shows its clear button at its right end, and the first
+// editor's place there shows its panel while its browser is shut.
+TEST_P(HostedEditor, KeysGoToTheEditorWhoseFieldWasClicked) {
+    ASSERT_TRUE(startHost(2));
+    const std::string cap = driver.send("PICK by=type val=GlyphCap");
+    ASSERT_EQ(cap.rfind("OK {", 0), 0u) << cap;
+    const auto clickCap = [&](int editor) {
+        const Place& at = editorPlaces[size_t(editor)];
+        probe->click(at.x + number(cap, "\"x\":") + number(cap, "\"w\":") / 2,
+                     at.y + number(cap, "\"y\":") + number(cap, "\"h\":") / 2);
+    };
+    // The search field's place in an editor, and its right end, where the
+    // caret of a short text never is.
+    const Place field = {22, 69, 260, 24}, clearButton = {22 + 260 - 30, 69, 30, 24};
+    const auto pixels = [&](int editor, const Place& box) {
+        const WindowProbe::Shot shot = probe->capture("GTK host");
+        const Place& at = editorPlaces[size_t(editor)];
+        std::vector<uint32_t> seen;
+        for (int y = box.y; y < box.y + box.h; ++y)
+            for (int x = box.x; x < box.x + box.w; ++x) seen.push_back(shot.at(at.x + x - shot.x, at.y + y - shot.y));
+        return seen;
+    };
+    // The editor's box once it stands still (the browser fades in).
+    const auto settled = [&](int editor, const Place& box) {
+        std::vector<uint32_t> last = pixels(editor, box), now;
+        zrtest::within(seconds(30), [&] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            now = pixels(editor, box);
+            const bool still = now == last;
+            last = now;
+            return still;
+        });
+        return now;
+    };
+    // Opens the browser of `clicked` and types with the pointer on the
+    // other editor: the text shows in the clicked one's field and the other
+    // one's field stays as it was.
+    const auto typeIntoOther = [&](int clicked) {
+        const int other = 1 - clicked;
+        clickCap(clicked);
+        ASSERT_TRUE(zrtest::within(seconds(30), [&] { return !hostHasKeys(); }))
+            << "editor " << clicked << " took no keys";
+        const std::vector<uint32_t> empty = settled(clicked, clearButton), untouched = settled(other, field);
+        probe->movePointer(editorPlaces[size_t(other)].midX(), editorPlaces[size_t(other)].midY());
+        type("xyz");
+        EXPECT_TRUE(zrtest::within(seconds(30), [&] { return pixels(clicked, clearButton) != empty; }))
+            << "editor " << clicked << "'s field shows no text; " << shoot("two-editors");
+        EXPECT_TRUE(settled(other, field) == untouched) << "editor " << other << " took keys; " << shoot("two-editors");
+        EXPECT_EQ(hostText(), "");
+    };
+    typeIntoOther(1);
+    typeIntoOther(0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Desktop, HostedEditor, ::testing::Bool(),
+                         [](const testing::TestParamInfo<bool>& info) {
+                             return std::string(info.param ? "Openbox" : "NoWindowManager");
+                         });
+
+} // namespace
+} // namespace orvane::e2e

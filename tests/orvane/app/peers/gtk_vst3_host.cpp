@@ -1,0 +1,256 @@
+// A GTK 3 host of the VST 3 bundle, as hosts on Linux embed an editor: a
+// top-level window holding a text field of the host's own above one or two
+// editors, each in a native child window of GTK's, and the editors driven
+// through an IRunLoop over GLib's main loop. F9 is the host's shortcut;
+// keys the window gets are offered to the first editor's view first, as
+// hosts do. Each change is written to standard output as a line:
+// "text TEXT" for the field's text, "focus" when the field takes the keys,
+// "shortcut F9", "offered KEY taken" or "offered KEY passed"; "at entry X Y
+// W H" and "at editor N X Y W H" give the places on the screen once the
+// window is shown, "attached N" each editor that attached, "toplevel XID"
+// the X window of the host's top level.
+// Usage: zrtest_gtk_vst3_host [EDITORS]
+#include "../../../zra/vst3/test_host.h"
+
+#include <gdk/gdkx.h>
+#include <glib-unix.h>
+#include <gtk/gtk.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <vector>
+
+namespace {
+
+using namespace zra::test;
+using namespace zra::vst3;
+
+constexpr int kEditorWidth = 1400, kEditorHeight = 449;
+
+void say(const char* format, ...) __attribute__((format(printf, 1, 2)));
+void say(const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    std::vprintf(format, args);
+    va_end(args);
+    std::putchar('\n');
+    std::fflush(stdout);
+}
+
+// The plug-in's descriptors and timers as GLib sources of the default
+// main context, which GTK's own loop runs.
+class GlibRunLoop final : public IRunLoop {
+public:
+    tresult queryInterface(const TUID iid, void** obj) override {
+        *obj = nullptr;
+        if (!sameUid(iid, iid::FUnknown) && !sameUid(iid, iid::IRunLoop)) return result::kNoInterface;
+        *obj = static_cast<IRunLoop*>(this);
+        return result::kOk;
+    }
+    uint32_t addRef() override { return 1; }
+    uint32_t release() override { return 1; }
+
+    tresult registerEventHandler(IEventHandler* handler, int fd) override {
+        if (!handler || fd < 0) return result::kInvalidArgument;
+        auto* source = new Source{handler, nullptr, fd};
+        source->id = g_unix_fd_add_full(G_PRIORITY_DEFAULT, fd, G_IO_IN, &GlibRunLoop::fdReady, source, &forget);
+        sources.push_back(source);
+        return result::kOk;
+    }
+    tresult unregisterEventHandler(IEventHandler* handler) override { return drop(handler, nullptr); }
+    tresult registerTimer(ITimerHandler* handler, uint64_t ms) override {
+        if (!handler) return result::kInvalidArgument;
+        auto* source = new Source{nullptr, handler, -1};
+        source->id = g_timeout_add_full(G_PRIORITY_DEFAULT, guint(ms), &GlibRunLoop::timerDue, source, &forget);
+        sources.push_back(source);
+        return result::kOk;
+    }
+    tresult unregisterTimer(ITimerHandler* handler) override { return drop(nullptr, handler); }
+
+private:
+    struct Source {
+        IEventHandler* events;
+        ITimerHandler* timer;
+        int fd;
+        guint id = 0;
+    };
+    static gboolean fdReady(gint, GIOCondition, gpointer data) {
+        auto* source = static_cast<Source*>(data);
+        source->events->onFDIsSet(source->fd);
+        return G_SOURCE_CONTINUE;
+    }
+    static gboolean timerDue(gpointer data) {
+        static_cast<Source*>(data)->timer->onTimer();
+        return G_SOURCE_CONTINUE;
+    }
+    // GLib lets the record go once its source is gone, after a call in
+    // progress has returned.
+    static void forget(gpointer data) { delete static_cast<Source*>(data); }
+    tresult drop(IEventHandler* events, ITimerHandler* timer) {
+        for (auto it = sources.begin(); it != sources.end();) {
+            if ((events && (*it)->events == events) || (timer && (*it)->timer == timer)) {
+                g_source_remove((*it)->id);
+                it = sources.erase(it);
+            } else {
+                ++it;
+            }
+        }
+        return result::kOk;
+    }
+    std::vector<Source*> sources;
+};
+
+class Frame final : public HostObject<IPlugFrame> {
+public:
+    explicit Frame(GlibRunLoop& loop) : loop(loop) {}
+    tresult queryInterface(const TUID iid, void** obj) override {
+        *obj = nullptr;
+        if (sameUid(iid, iid::IRunLoop)) return loop.queryInterface(iid, obj);
+        if (!sameUid(iid, iid::FUnknown) && !sameUid(iid, iid::IPlugFrame)) return result::kNoInterface;
+        *obj = static_cast<IPlugFrame*>(this);
+        return result::kOk;
+    }
+    tresult resizeView(IPlugView*, ViewRect*) override { return result::kOk; }
+
+private:
+    GlibRunLoop& loop;
+};
+
+struct Editor {
+    std::unique_ptr<HostedPlugin> plugin;
+    std::unique_ptr<Frame> frame;
+    IPlugView* view = nullptr;
+    GtkWidget* socket = nullptr;
+};
+
+struct Host {
+    GlibRunLoop loop;
+    std::unique_ptr<Bundle> bundle;
+    std::vector<Editor> editors;
+    GtkWidget* entry = nullptr;
+};
+
+Host* s_host = nullptr;
+
+void tellPlace(const char* what, GtkWidget* widget) {
+    GtkAllocation box;
+    gtk_widget_get_allocation(widget, &box);
+    int x = 0, y = 0;
+    gdk_window_get_origin(gtk_widget_get_window(widget), &x, &y);
+    // A widget of its own window is at that window's origin.
+    if (!gtk_widget_get_has_window(widget)) {
+        x += box.x;
+        y += box.y;
+    }
+    say("at %s %d %d %d %d", what, x, y, box.width, box.height);
+}
+
+gboolean attachEditors(gpointer) {
+    for (size_t i = 0; i < s_host->editors.size(); ++i) {
+        Editor& editor = s_host->editors[i];
+        GdkWindow* native = gtk_widget_get_window(editor.socket);
+        gdk_window_ensure_native(native);
+        // The window exists on the server before the plug-in's own
+        // connection looks for it.
+        gdk_display_sync(gdk_window_get_display(native));
+        void* parent = reinterpret_cast<void*>(static_cast<uintptr_t>(gdk_x11_window_get_xid(native)));
+        if (editor.view->attached(parent, kPlatformTypeX11EmbedWindowID) == result::kOk) say("attached %zu", i);
+        else say("error: editor %zu did not attach", i);
+    }
+    // The top level, whose own windows have the keys while the host's widgets do.
+    say("toplevel %lu", static_cast<unsigned long>(gdk_x11_window_get_xid(
+                            gtk_widget_get_window(gtk_widget_get_toplevel(s_host->entry)))));
+    tellPlace("entry", s_host->entry);
+    for (size_t i = 0; i < s_host->editors.size(); ++i) {
+        const std::string name = "editor " + std::to_string(i);
+        tellPlace(name.c_str(), s_host->editors[i].socket);
+    }
+    return G_SOURCE_REMOVE;
+}
+
+void shown(GtkWidget*, GdkEvent*, gpointer) {
+    g_idle_add(attachEditors, nullptr);
+}
+
+void textChanged(GtkEditable* editable, gpointer) {
+    say("text %s", gtk_entry_get_text(GTK_ENTRY(editable)));
+}
+
+gboolean entryFocused(GtkWidget*, GdkEvent*, gpointer) {
+    say("focus");
+    return FALSE;
+}
+
+// As hosts do: the editor's view may take the key first, then the host's
+// shortcuts, then the focused widget.
+gboolean keyPressed(GtkWidget*, GdkEventKey* event, gpointer) {
+    const char* name = gdk_keyval_name(event->keyval);
+    if (!s_host->editors.empty() && s_host->editors[0].view) {
+        const TChar character = TChar(gdk_keyval_to_unicode(event->keyval));
+        const bool taken = s_host->editors[0].view->onKeyDown(character, 0, 0) == result::kTrue;
+        say("offered %s %s", name ? name : "?", taken ? "taken" : "passed");
+        if (taken) return TRUE;
+    }
+    if (event->keyval == GDK_KEY_F9) {
+        say("shortcut F9");
+        return TRUE;
+    }
+    return FALSE;
+}
+
+void closeEditors() {
+    for (Editor& editor : s_host->editors) {
+        if (!editor.view) continue;
+        editor.view->removed();
+        editor.view->release();
+        editor.view = nullptr;
+    }
+    s_host->editors.clear();
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    gtk_init(&argc, &argv);
+    const int count = argc > 1 ? std::atoi(argv[1]) : 1;
+    Host host;
+    s_host = &host;
+    // Kept mapped: the editor's GL driver stays loaded until the end.
+    host.bundle = std::make_unique<Bundle>(true, true);
+    if (!host.bundle->loaded()) return say("error: the bundle did not load"), 1;
+
+    GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+    gtk_window_set_title(GTK_WINDOW(window), "GTK host");
+    gtk_window_move(GTK_WINDOW(window), 0, 0);
+    GtkWidget* box = gtk_box_new(GTK_ORIENTATION_VERTICAL, 4);
+    gtk_container_add(GTK_CONTAINER(window), box);
+    host.entry = gtk_entry_new();
+    gtk_box_pack_start(GTK_BOX(box), host.entry, FALSE, FALSE, 0);
+    g_signal_connect(host.entry, "changed", G_CALLBACK(textChanged), nullptr);
+    g_signal_connect(host.entry, "focus-in-event", G_CALLBACK(entryFocused), nullptr);
+    host.editors.resize(size_t(count));
+    for (Editor& editor : host.editors) {
+        editor.plugin = std::make_unique<HostedPlugin>(*host.bundle);
+        if (!editor.plugin->ok()) return say("error: no instance"), 1;
+        editor.view = editor.plugin->controller->createView("editor");
+        if (!editor.view) return say("error: no view"), 1;
+        editor.frame = std::make_unique<Frame>(host.loop);
+        editor.view->setFrame(editor.frame.get());
+        editor.socket = gtk_drawing_area_new();
+        gtk_widget_set_size_request(editor.socket, kEditorWidth, kEditorHeight);
+        gtk_box_pack_start(GTK_BOX(box), editor.socket, FALSE, FALSE, 0);
+    }
+    g_signal_connect(window, "key-press-event", G_CALLBACK(keyPressed), nullptr);
+    g_signal_connect(window, "map-event", G_CALLBACK(shown), nullptr);
+    g_signal_connect(window, "destroy", G_CALLBACK(gtk_main_quit), nullptr);
+    gtk_widget_show_all(window);
+    // SIGTERM ends it as a host's own quit does: the editors close first.
+    g_unix_signal_add(SIGTERM, [](gpointer) -> gboolean {
+        gtk_main_quit();
+        return G_SOURCE_REMOVE;
+    }, nullptr);
+    gtk_main();
+    closeEditors();
+    return 0;
+}
