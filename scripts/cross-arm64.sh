@@ -35,7 +35,7 @@ cross_libraries=(
   zlib1g-dev libflac-dev libmpg123-dev libstb-dev libglu1-mesa-dev libfreetype-dev libharfbuzz-dev
   libutf8proc-dev libfribidi-dev
   libfontconfig-dev libepoxy-dev libegl-dev libx11-dev libxi-dev libxrandr-dev libxfixes-dev libxext-dev
-  libxcursor-dev libxtst-dev libjack-jackd2-dev libxkbcommon-dev libxkbcommon-x11-dev libx11-xcb-dev libdbus-1-dev
+  libxcursor-dev libxtst-dev libjack-jackd2-dev libxkbcommon-dev libxkbcommon-x11-dev libx11-xcb-dev libpipewire-0.3-dev libdbus-1-dev
   libcairo2-dev libpng-dev libjpeg-dev libfftw3-dev libsndfile1-dev
   libfmt-dev libssl-dev libabsl-dev libsamplerate0-dev libyaml-dev libsqlite3-dev librsvg2-dev
   libkissfft-dev libpango1.0-dev libgtk-3-dev libgtksourceview-4-dev libinih-dev libglib2.0-dev
