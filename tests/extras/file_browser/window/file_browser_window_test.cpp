@@ -184,6 +184,9 @@ protected:
                                                                      const std::string& uris,
                                                                      bool verbatim = false) {
         std::ofstream(dir / "uris") << uris;
+        // As for a row drag: the last drop's handler holds the mouse until
+        // it faded out, in the harness's time.
+        for (int i = 0; i < 3; ++i) step(0.1);
         // Eight places on the screen, taken in turn: a drag's window is
         // gone long before its place comes round again.
         const int place = gtkDrags++ % 8;
