@@ -36,6 +36,7 @@
 #include <sys/mount.h>
 #include <set>
 #include <string>
+#include <string_view>
 #include <sys/file.h>
 #include <sys/inotify.h>
 #include <sys/stat.h>
@@ -1147,6 +1148,22 @@ std::string identityOfPath(const std::string& path) {
     return zr::identityAt(AT_FDCWD, path.c_str(), identity) ? zr::identityText(identity) : "";
 }
 
+// A record's text with each identity (a line of its own, or the claim's)
+// that `numbers` has given the new one, all in one pass: the new folder
+// may have the number the removed file had, and is not renumbered again.
+std::string renumbered(std::string_view text, const std::map<std::string, std::string>& numbers) {
+    constexpr std::string_view claim = "claimed ";
+    std::string out;
+    for (size_t end; (end = text.find('\n')) != std::string_view::npos; text.remove_prefix(end + 1)) {
+        std::string line(text.substr(0, end));
+        const size_t at = line.starts_with(claim) ? claim.size() : 0;
+        if (const auto found = numbers.find(line.substr(at)); found != numbers.end())
+            line.replace(at, std::string::npos, found->second);
+        out += line + "\n";
+    }
+    return out + std::string(text);
+}
+
 // A filled bank on FUSE (no birth times, no rename that promises not to
 // replace), and a preset rename in it killed once its claim is recorded:
 // the file under both names.
@@ -1193,11 +1210,8 @@ TEST_F(FuseBankCut, ARecordOfARemovedFolderLeavesAFolderWithItsNumbersAlone) {
     ASSERT_EQ(::mkdir(fresh.c_str(), 0755), 0);
     std::ofstream(fresh + "/Warm.preset") << "theirs";
     ASSERT_EQ(::link((fresh + "/Warm.preset").c_str(), (fresh + "/Warm 2.preset").c_str()), 0);
-    const auto swap = [&](const std::string& from, const std::string& to) {
-        for (size_t at = 0; (at = text.find(from, at)) != std::string::npos; at += to.size()) text.replace(at, from.size(), to);
-    };
-    swap(oldFolder, identityOfPath(fresh));
-    swap(oldFile, identityOfPath(fresh + "/Warm.preset"));
+    text = renumbered(
+        text, {{oldFolder, identityOfPath(fresh)}, {oldFile, identityOfPath(fresh + "/Warm.preset")}});
     zr::EntryIdentity numbers;
     ASSERT_TRUE(zr::identityAt(AT_FDCWD, fresh.c_str(), numbers));
     ASSERT_EQ(::unlink((recordsFolder() + "/" + records[0]).c_str()), 0);
