@@ -23,12 +23,13 @@
 #include <thread>
 #include <vector>
 
-// The plug-in's editor inside a GTK 3 host, as hosts on Linux embed it: a
-// host window holding its own text field above the editor's window, the
-// host's GLib loop driving the editor through the VST 3 run loop. Keys go by key code through XTest
-// with the pointer wherever the test puts it; the editor's fields are read
-// through its automation driver, the host's field and shortcut from the
-// host's output, the clipboard through xclip.
+// The plug-in's editor inside a GTK 3 host and a Qt 5 host, as hosts on
+// Linux embed it: a host window holding its own text field above the
+// editor's window, the host's own loop driving the editor through the VST 3
+// run loop. Keys go by key code through XTest with the pointer wherever the
+// test puts it; the editor's fields are read through its automation driver,
+// the host's field and shortcut from the host's output, the clipboard
+// through xclip.
 
 namespace orvane::e2e {
 namespace {
@@ -43,16 +44,34 @@ struct Place {
     int midY() const { return y + h / 2; }
 };
 
-// With openbox managing the host's window (GTK then keeps the keys on a
-// window of its own inside the top level, which openbox's click focuses
-// again), or with none: the focus given straight to the top level.
-class HostedEditor : public ::testing::TestWithParam<bool> {
+struct HostKind {
+    const char* name;
+    const char* program;
+    const char* title;
+    // With openbox managing the host's window (GTK then keeps the keys on a
+    // window of its own inside the top level, which openbox's click focuses
+    // again), or with none: the focus given straight to the top level.
+    bool windowManager;
+};
+
+const HostKind kHosts[] = {
+    {"GtkOpenbox", ZRTEST_GTK_VST3_HOST, "GTK host", true},
+    {"GtkNoWindowManager", ZRTEST_GTK_VST3_HOST, "GTK host", false},
+    {"QtOpenbox", ZRTEST_QT_VST3_HOST, "Qt host", true},
+    {"QtNoWindowManager", ZRTEST_QT_VST3_HOST, "Qt host", false},
+};
+
+void PrintTo(const HostKind& kind, std::ostream* out) {
+    *out << kind.name;
+}
+
+class HostedEditor : public ::testing::TestWithParam<HostKind> {
 protected:
     HostedEditor() : server("1600x1000x24"), home("hosted-editor"), driver(home.path()) {}
 
     void SetUp() override {
         ASSERT_TRUE(server.isRunning()) << "Xvfb did not start";
-        if (GetParam()) {
+        if (GetParam().windowManager) {
             ASSERT_TRUE(server.startWindowManager()) << "openbox did not start";
         }
         probe = std::make_unique<WindowProbe>(server.display());
@@ -66,7 +85,7 @@ protected:
         }
         probe->close();
         if (display) XCloseDisplay(display);
-        if (GetParam()) server.stopWindowManager();
+        if (GetParam().windowManager) server.stopWindowManager();
     }
 
     // The host with `editors` editors, shown and drawn.
@@ -77,7 +96,7 @@ protected:
         env.push_back("XDG_DATA_HOME=" + home.path() + "/data");
         env.push_back("LIBGL_ALWAYS_SOFTWARE=1");
         env.push_back("LP_NUM_THREADS=2");
-        host = std::make_unique<AppProcess>(std::vector<std::string>{ZRTEST_GTK_VST3_HOST, std::to_string(editors)},
+        host = std::make_unique<AppProcess>(std::vector<std::string>{GetParam().program, std::to_string(editors)},
                                             env, home.path() + "/host.log");
         const std::string last = "at editor " + std::to_string(editors - 1) + " ";
         if (!zrtest::within(seconds(60), [&] { return hostSaid(last) || hostSaid("error: "); }) ||
@@ -93,7 +112,7 @@ protected:
             return number(driver.send("PICK by=type val=OrvRoot"), "\"w\":") == kEditorWidth;
         });
         if (!settled) return testing::AssertionFailure() << "the editor did not lay out: " << host->log();
-        if (!probe->focusWindow("GTK host")) return testing::AssertionFailure() << "no host window to focus";
+        if (!probe->focusWindow(GetParam().title)) return testing::AssertionFailure() << "no host window to focus";
         return testing::AssertionSuccess();
     }
 
@@ -146,7 +165,7 @@ protected:
     std::string focused() { return driver.send("QUERY_FOCUSED"); }
     std::string shoot(const std::string& tag) {
         const std::string path = std::string(ORVANE_E2E_OUTPUT "/hosted-editor-") + tag + ".png";
-        return writePng(path, probe->capture("GTK host")) ? "frame in " + path + "; " : "no frame; ";
+        return writePng(path, probe->capture(GetParam().title)) ? "frame in " + path + "; " : "no frame; ";
     }
     bool fieldFocused() { return focused().rfind("OK type=PmField ", 0) == 0; }
     // The browse cap: the browser opens with its search field focused. An
@@ -191,6 +210,17 @@ protected:
     testing::AssertionResult clipboardHolds(const std::string& want) {
         return comesTo("the clipboard xclip reads", [&] { return xclipOut(); }, want);
     }
+    int clipboardChanges() const { return count("clipboard text") + count("clipboard empty"); }
+    // The host heard of a change of the clipboard after `changes` of them,
+    // and found text offered.
+    testing::AssertionResult hostSeesTextOffered(int changes) {
+        if (!zrtest::within(seconds(30), [&] { return clipboardChanges() > changes; }))
+            return testing::AssertionFailure() << "the host heard of no change: " << host->log();
+        std::string offered;
+        lastLine("clipboard ", offered);
+        if (offered != "text") return testing::AssertionFailure() << "the host found " << offered;
+        return testing::AssertionSuccess();
+    }
     // xclip owns the clipboard with `text`.
     testing::AssertionResult offerWithXclip(const std::string& text) {
         const std::string path = home.path() + "/offer";
@@ -202,8 +232,8 @@ protected:
         if (!clipboardOwner->isRunning()) return testing::AssertionFailure() << "xclip did not start";
         return clipboardHolds(text);
     }
-    // The server's keyboard focus is on the host's top level or on GTK's
-    // own window for it there (given the focus by a window manager), not on
+    // The server's keyboard focus is on the host's top level or on the
+    // toolkit's own window for it there (given the focus by a window manager), not on
     // an editor's.
     bool hostHasKeys() {
         Window focus = 0, root = 0, parent = 0;
@@ -290,8 +320,10 @@ TEST_P(HostedEditor, TheClipboardAnswersOthersAndPastesTheirs) {
     ASSERT_TRUE(openBrowser());
     type("qwer");
     ASSERT_TRUE(fieldHolds("qwer"));
+    const int changes = clipboardChanges();
     chord("a");
     chord("c");
+    EXPECT_TRUE(hostSeesTextOffered(changes)) << "the host asks what the editor's copy offers";
     EXPECT_TRUE(clipboardHolds("qwer")) << "another client reads the editor's copy";
     probe->pressKey("End");
     chord("v");
@@ -305,7 +337,7 @@ TEST_P(HostedEditor, TheClipboardAnswersOthersAndPastesTheirs) {
     ASSERT_TRUE(hostHolds("zxcv"));
     chord("a");
     chord("c");
-    ASSERT_TRUE(clipboardHolds("zxcv")) << "GTK holds the host's copy";
+    ASSERT_TRUE(clipboardHolds("zxcv")) << "the host holds its copy";
 
     ASSERT_TRUE(clickInEditor("by=type val=PmField"));
     ASSERT_TRUE(editorTakesKeys());
@@ -339,7 +371,7 @@ TEST_P(HostedEditor, KeysGoToTheEditorWhoseFieldWasClicked) {
     // caret of a short text never is.
     const Place field = {22, 69, 260, 24}, clearButton = {22 + 260 - 30, 69, 30, 24};
     const auto pixels = [&](int editor, const Place& box) {
-        const WindowProbe::Shot shot = probe->capture("GTK host");
+        const WindowProbe::Shot shot = probe->capture(GetParam().title);
         const Place& at = editorPlaces[size_t(editor)];
         std::vector<uint32_t> seen;
         for (int y = box.y; y < box.y + box.h; ++y)
@@ -378,10 +410,8 @@ TEST_P(HostedEditor, KeysGoToTheEditorWhoseFieldWasClicked) {
     typeIntoOther(0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Desktop, HostedEditor, ::testing::Bool(),
-                         [](const testing::TestParamInfo<bool>& info) {
-                             return std::string(info.param ? "Openbox" : "NoWindowManager");
-                         });
+INSTANTIATE_TEST_SUITE_P(Desktop, HostedEditor, ::testing::ValuesIn(kHosts),
+                         [](const testing::TestParamInfo<HostKind>& info) { return std::string(info.param.name); });
 
 } // namespace
 } // namespace orvane::e2e

@@ -5,18 +5,19 @@
 // keys the window gets are offered to the first editor's view first, as
 // hosts do. Each change is written to standard output as a line:
 // "text TEXT" for the field's text, "focus" when the field takes the keys,
-// "shortcut F9", "offered KEY taken" or "offered KEY passed"; "at entry X Y
+// "shortcut F9", "offered KEY taken" or "offered KEY passed", "clipboard
+// text" or "clipboard empty" at each change of the clipboard; "at entry X Y
 // W H" and "at editor N X Y W H" give the places on the screen once the
 // window is shown, "attached N" each editor that attached, "toplevel XID"
 // the X window of the host's top level.
 // Usage: zrtest_gtk_vst3_host [EDITORS]
 #include "../../../zra/vst3/test_host.h"
+#include "host_lines.h"
 
 #include <gdk/gdkx.h>
 #include <glib-unix.h>
 #include <gtk/gtk.h>
 
-#include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <vector>
@@ -27,16 +28,6 @@ using namespace zra::test;
 using namespace zra::vst3;
 
 constexpr int kEditorWidth = 1400, kEditorHeight = 449;
-
-void say(const char* format, ...) __attribute__((format(printf, 1, 2)));
-void say(const char* format, ...) {
-    va_list args;
-    va_start(args, format);
-    std::vprintf(format, args);
-    va_end(args);
-    std::putchar('\n');
-    std::fflush(stdout);
-}
 
 // The plug-in's descriptors and timers as GLib sources of the default
 // main context, which GTK's own loop runs.
@@ -173,6 +164,11 @@ void shown(GtkWidget*, GdkEvent*, gpointer) {
     g_idle_add(attachEditors, nullptr);
 }
 
+// As hosts enable their Paste: asked at every change of the clipboard.
+void clipboardChanged(GtkClipboard* clipboard, GdkEvent*, gpointer) {
+    say("clipboard %s", gtk_clipboard_wait_is_text_available(clipboard) ? "text" : "empty");
+}
+
 void textChanged(GtkEditable* editable, gpointer) {
     say("text %s", gtk_entry_get_text(GTK_ENTRY(editable)));
 }
@@ -229,6 +225,8 @@ int main(int argc, char** argv) {
     gtk_box_pack_start(GTK_BOX(box), host.entry, FALSE, FALSE, 0);
     g_signal_connect(host.entry, "changed", G_CALLBACK(textChanged), nullptr);
     g_signal_connect(host.entry, "focus-in-event", G_CALLBACK(entryFocused), nullptr);
+    g_signal_connect(gtk_clipboard_get(GDK_SELECTION_CLIPBOARD), "owner-change", G_CALLBACK(clipboardChanged),
+                     nullptr);
     host.editors.resize(size_t(count));
     for (Editor& editor : host.editors) {
         editor.plugin = std::make_unique<HostedPlugin>(*host.bundle);

@@ -72,6 +72,7 @@ void Clipboard::release() {
     shareText(nullptr);
     offered.clear();
     content = Content::None;
+    display = nullptr;
 }
 
 bool Clipboard::ensureWindow() {
@@ -275,9 +276,9 @@ bool Clipboard::sendBytes(Window requestor, Atom property, const Offered& offer)
 bool clipboardSetText(const char* text) {
     Context* context = Context::current();
     if (context && text) {
-        context->getClipboard().shareText(std::make_shared<const std::string>(text));
-        context->mainQueue.async([context, copy = std::string(text)]() mutable {
-            context->getClipboard().setText(std::move(copy));
+        context->servedClipboard().shareText(std::make_shared<const std::string>(text));
+        context->withClipboard([copy = std::string(text)](Clipboard& clipboard) mutable {
+            clipboard.setText(std::move(copy));
         });
     }
     return true;
@@ -285,22 +286,22 @@ bool clipboardSetText(const char* text) {
 
 bool clipboardSetFiles(std::string text, std::string uriList) {
     Context* context = Context::current();
-    if (context)
-        context->getClipboard().shareText(std::make_shared<const std::string>(text));
-    if (context)
-        context->mainQueue.async([context, text = std::move(text), uriList = std::move(uriList)]() mutable {
-            context->getClipboard().setFiles(std::move(text), std::move(uriList));
-        });
-    return context != nullptr;
+    if (!context)
+        return false;
+    context->servedClipboard().shareText(std::make_shared<const std::string>(text));
+    context->withClipboard([text = std::move(text), uriList = std::move(uriList)](Clipboard& clipboard) mutable {
+        clipboard.setFiles(std::move(text), std::move(uriList));
+    });
+    return true;
 }
 
 bool clipboardSetImage(const uint8_t* png, size_t size) {
     Context* context = Context::current();
     if (!context || !png || size == 0)
         return false;
-    context->getClipboard().shareText(nullptr);
-    context->mainQueue.async([context, copy = std::vector<uint8_t>(png, png + size)]() mutable {
-        context->getClipboard().setImage(std::move(copy));
+    context->servedClipboard().shareText(nullptr);
+    context->withClipboard([copy = std::vector<uint8_t>(png, png + size)](Clipboard& clipboard) mutable {
+        clipboard.setImage(std::move(copy));
     });
     return true;
 }

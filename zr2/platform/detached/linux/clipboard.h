@@ -34,8 +34,9 @@ struct ClipboardText {
 
 // The CLIPBOARD selection: owning it for our text or PNG image and answering
 // other clients (large data in INCR chunks), and reading what another client
-// owns (UTF8_STRING, STRING, text/plain, image/png, INCR replies). Main
-// thread only. Reads never wait: each is answered once, in the order asked,
+// owns (UTF8_STRING, STRING, text/plain, image/png, INCR replies). Only on
+// the thread whose loop serves it (see Context::withClipboard), but for its
+// own text. Reads never wait: each is answered once, in the order asked,
 // through its receiver, from the main loop's events, when the owner has
 // given all of it, has fallen silent for the idle time, took too long in
 // all, gave more than the read's bound, went away or lost the clipboard
@@ -56,7 +57,8 @@ public:
 
     void init(_XDisplay* display);
     // Ends the reads in progress (their receivers hear Cancelled) and lets
-    // go of the selection.
+    // go of the selection. Afterwards it makes no X calls: reads answer at
+    // once and copies are dropped.
     void release();
     // The idle time and the bound on the whole time of every read, and the
     // bound of image reads.

@@ -221,7 +221,7 @@ std::shared_ptr<const std::string> Clipboard::ownText() const {
 
 bool clipboardOwnText(std::string& text) {
     Context* context = Context::current();
-    std::shared_ptr<const std::string> own = context ? context->getClipboard().ownText() : nullptr;
+    std::shared_ptr<const std::string> own = context ? context->servedClipboard().ownText() : nullptr;
     if (own)
         text = *own;
     return own != nullptr;
@@ -229,8 +229,8 @@ bool clipboardOwnText(std::string& text) {
 
 namespace {
 
-// Runs a read on the main thread and waits for its answer. The main loop
-// goes on meanwhile; the read's own idle time bounds the wait.
+// Runs a read where the clipboard is served and waits for its answer. The
+// main loop goes on meanwhile; the read's own idle time bounds the wait.
 template <typename Result, typename Ask> Result awaitOnMain(Ask ask) {
     struct Answer {
         std::mutex mutex;
@@ -248,7 +248,7 @@ template <typename Result, typename Ask> Result awaitOnMain(Ask ask) {
         answer->done = true;
         answer->given.notify_all();
     };
-    if (!context->mainQueue.sync([&] { ask(context->getClipboard(), give); }))
+    if (!context->withClipboard([ask, give](Clipboard& clipboard) { ask(clipboard, give); }, true))
         return Result{};
     std::unique_lock lock(answer->mutex);
     answer->given.wait(lock, [&] { return answer->done; });
@@ -268,16 +268,15 @@ bool clipboardRequestText(uint64_t requestId, size_t maxBytes) {
     Context* context = Context::current();
     if (!context)
         return false;
-    context->mainQueue.async([context, requestId, maxBytes] {
-        context->getClipboard().requestText(maxBytes, [context, requestId](ClipboardText& text) {
+    return context->withClipboard([context, requestId, maxBytes](Clipboard& clipboard) {
+        clipboard.requestText(maxBytes, [context, requestId](ClipboardText& text) {
             // The record belongs to no window in particular.
-            const WindowHandle main = context->getMainWindow();
             std::lock_guard lock(context->mutex);
+            const WindowHandle main = context->getMainWindow();
             context->eventQueue.postClipboardTextEvent(main == kNoWindow ? 0 : main, requestId, text.status,
                                                        std::move(text.text));
         });
     });
-    return true;
 }
 
 bool clipboardHasImage() {

@@ -88,6 +88,7 @@ Context::~Context() {
     s_context.store(nullptr, std::memory_order_release);
     if (display) {
         cursors.release();
+        clipboardThread.reset();
         clipboard.release();
         dragSource.release();
         for (auto& s : slots)
@@ -588,9 +589,9 @@ void Context::dispatchXEvent(XEvent& event, MotionReport report) {
     }
     // A paste asks for the clipboard as of the key or click that made it.
     if (event.type == KeyPress)
-        clipboard.noteUserTime(event.xkey.time);
+        noteUserTime(event.xkey.time);
     else if (event.type == ButtonPress || event.type == ButtonRelease)
-        clipboard.noteUserTime(event.xbutton.time);
+        noteUserTime(event.xbutton.time);
     if (textInput.filter(event))
         return;
     if (clipboard.handleEvent(event))
@@ -808,7 +809,38 @@ int Context::selectionWaitMs() const {
 
 void Context::setSelectionIdleTimeout(std::chrono::milliseconds timeout) {
     clipboard.setReadLimits(timeout, Clipboard::kReadLimitBytes);
+    if (clipboardThread)
+        clipboardThread->post([timeout](Clipboard& served) { served.setReadLimits(timeout, Clipboard::kReadLimitBytes); });
     dropTarget.setIdleTimeout(timeout);
+}
+
+void Context::noteUserTime(unsigned long time) {
+    clipboard.noteUserTime(time);
+    if (clipboardThread)
+        clipboardThread->noteUserTime(time);
+}
+
+bool Context::serveClipboardOnOwnThread() {
+    if (!display)
+        return false;
+    auto served = std::make_unique<ClipboardThread>();
+    if (!served->start(displayName))
+        return false;
+    clipboardThread = std::move(served);
+    return true;
+}
+
+bool Context::withClipboard(std::function<void(Clipboard&)> work, bool waitUntilRun) {
+    if (clipboardThread)
+        return clipboardThread->post(std::move(work));
+    if (waitUntilRun)
+        return mainQueue.sync([&] { work(clipboard); });
+    mainQueue.async([this, work = std::move(work)] { work(clipboard); });
+    return true;
+}
+
+Clipboard& Context::servedClipboard() {
+    return clipboardThread ? clipboardThread->clipboard() : clipboard;
 }
 
 void Context::expireSelectionReads() {

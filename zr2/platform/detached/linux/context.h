@@ -11,6 +11,7 @@
 
 #include "detached/linux/app_i.h"
 #include "detached/linux/clipboard.h"
+#include "detached/linux/clipboard_thread.h"
 #include "detached/linux/dialog_workers.h"
 #include "detached/linux/cursors.h"
 #include "detached/linux/editor_focus.h"
@@ -197,6 +198,16 @@ public:
     // is up; nothing when none is held. Main thread, mutex held.
     void holdPointer(XWindowId window);
     Clipboard& getClipboard() { return clipboard; }  // main thread
+    // Serves the clipboard on a thread and a connection of its own from
+    // here on (inside a plug-in host, whose thread may wait on its owner);
+    // before the first window. False when that connection does not open.
+    bool serveClipboardOnOwnThread();
+    // Any thread: runs `work` where the clipboard is served, the main
+    // thread's or its own; with `waitUntilRun` on the main thread, until it
+    // has run. False when it will not run.
+    bool withClipboard(std::function<void(Clipboard&)> work, bool waitUntilRun = false);
+    // Any thread: the clipboard whose own text (shareText, ownText) counts.
+    Clipboard& servedClipboard();
     // Main thread: how long a selection read (a paste, a dropped file list)
     // waits for an owner that has fallen silent; tests shorten it.
     void setSelectionIdleTimeout(std::chrono::milliseconds timeout);
@@ -277,6 +288,7 @@ private:
     // (-1: no limit), and the giving up.
     int selectionWaitMs() const;
     void expireSelectionReads();
+    void noteUserTime(unsigned long time);
     void releaseHeldPointer(const _XEvent& event);
     bool pointerHeld = false;
     // The editors' focus: the user's input in our windows, the app thread's
@@ -330,6 +342,7 @@ private:
     TextInput textInput;
     XdndTarget dropTarget;
     Clipboard clipboard;
+    std::unique_ptr<ClipboardThread> clipboardThread;  // set before the first window
     EditorFocus editorFocus;
 
     int retiredCount() const;

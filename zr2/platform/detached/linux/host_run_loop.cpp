@@ -21,6 +21,8 @@ HostDrivenLoop::HostDrivenLoop(HostRunLoopI* runLoop, AppMain appMain)
     if (!owned->isValid())
         return;
     owned->reportOwnEnd();
+    // The host's thread may itself wait for the clipboard's owner.
+    owned->serveClipboardOnOwnThread();
     registered = runLoop->registerEventHandler(this, ConnectionNumber(owned->getDisplay())) &&
                  runLoop->registerEventHandler(this, owned->getWakeFd()) &&
                  runLoop->registerTimer(this, kTimerIntervalMs);

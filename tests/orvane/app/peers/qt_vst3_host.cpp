@@ -1,0 +1,244 @@
+// A Qt 5 host of the VST 3 bundle, the counterpart of the GTK 3 one
+// (gtk_vst3_host.cpp, whose lines it writes alike): a top level with a
+// line edit of its own above one or two editors in native child widgets,
+// the editors driven through an IRunLoop of socket notifiers and timers of
+// Qt's loop. Qt's clipboard waits for another client's answer on the GUI
+// thread without running that loop, so a paste of the editor's copy into
+// the host's field, or the host's look at what the clipboard offers, is
+// answered only by what does not need the host's loop.
+// Usage: zrtest_qt_vst3_host [EDITORS]
+#include "../../../zra/vst3/test_host.h"
+#include "host_lines.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QEvent>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QSocketNotifier>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <QWidget>
+
+#include <csignal>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+using namespace zra::test;
+using namespace zra::vst3;
+
+constexpr int kEditorWidth = 1400, kEditorHeight = 449;
+
+// The plug-in's descriptors and timers as notifiers and timers of Qt's loop.
+class QtRunLoop final : public IRunLoop {
+public:
+    tresult queryInterface(const TUID iid, void** obj) override {
+        *obj = nullptr;
+        if (!sameUid(iid, iid::FUnknown) && !sameUid(iid, iid::IRunLoop)) return result::kNoInterface;
+        *obj = static_cast<IRunLoop*>(this);
+        return result::kOk;
+    }
+    uint32_t addRef() override { return 1; }
+    uint32_t release() override { return 1; }
+
+    tresult registerEventHandler(IEventHandler* handler, int fd) override {
+        if (!handler || fd < 0) return result::kInvalidArgument;
+        auto* notifier = new QSocketNotifier(fd, QSocketNotifier::Read);
+        QObject::connect(notifier, &QSocketNotifier::activated, [handler, fd] { handler->onFDIsSet(fd); });
+        sources.push_back({handler, nullptr, notifier});
+        return result::kOk;
+    }
+    tresult unregisterEventHandler(IEventHandler* handler) override { return drop(handler, nullptr); }
+    tresult registerTimer(ITimerHandler* handler, uint64_t ms) override {
+        if (!handler) return result::kInvalidArgument;
+        auto* timer = new QTimer;
+        QObject::connect(timer, &QTimer::timeout, [handler] { handler->onTimer(); });
+        timer->start(int(ms));
+        sources.push_back({nullptr, handler, timer});
+        return result::kOk;
+    }
+    tresult unregisterTimer(ITimerHandler* handler) override { return drop(nullptr, handler); }
+
+private:
+    struct Source {
+        IEventHandler* events;
+        ITimerHandler* timer;
+        QObject* object;
+    };
+    tresult drop(IEventHandler* events, ITimerHandler* timer) {
+        for (auto it = sources.begin(); it != sources.end();) {
+            if ((events && it->events == events) || (timer && it->timer == timer)) {
+                // Possibly from inside its own signal: Qt lets it go afterwards.
+                it->object->deleteLater();
+                it = sources.erase(it);
+            } else {
+                ++it;
+            }
+        }
+        return result::kOk;
+    }
+    std::vector<Source> sources;
+};
+
+class Frame final : public HostObject<IPlugFrame> {
+public:
+    explicit Frame(QtRunLoop& loop) : loop(loop) {}
+    tresult queryInterface(const TUID iid, void** obj) override {
+        *obj = nullptr;
+        if (sameUid(iid, iid::IRunLoop)) return loop.queryInterface(iid, obj);
+        if (!sameUid(iid, iid::FUnknown) && !sameUid(iid, iid::IPlugFrame)) return result::kNoInterface;
+        *obj = static_cast<IPlugFrame*>(this);
+        return result::kOk;
+    }
+    tresult resizeView(IPlugView*, ViewRect*) override { return result::kOk; }
+
+private:
+    QtRunLoop& loop;
+};
+
+struct Editor {
+    std::unique_ptr<HostedPlugin> plugin;
+    std::unique_ptr<Frame> frame;
+    IPlugView* view = nullptr;
+    QWidget* socket = nullptr;
+};
+
+struct Host {
+    QtRunLoop loop;
+    std::unique_ptr<Bundle> bundle;
+    std::vector<Editor> editors;
+    QWidget* window = nullptr;
+    QLineEdit* entry = nullptr;
+    bool attached = false;
+};
+
+void tellPlace(const char* what, QWidget* widget) {
+    const QPoint at = widget->mapToGlobal(QPoint(0, 0));
+    say("at %s %d %d %d %d", what, at.x(), at.y(), widget->width(), widget->height());
+}
+
+void attachEditors(Host& host) {
+    for (size_t i = 0; i < host.editors.size(); ++i) {
+        Editor& editor = host.editors[i];
+        void* parent = reinterpret_cast<void*>(static_cast<uintptr_t>(editor.socket->winId()));
+        if (editor.view->attached(parent, kPlatformTypeX11EmbedWindowID) == result::kOk) say("attached %zu", i);
+        else say("error: editor %zu did not attach", i);
+    }
+    say("toplevel %lu", static_cast<unsigned long>(host.window->winId()));
+    tellPlace("entry", host.entry);
+    for (size_t i = 0; i < host.editors.size(); ++i) {
+        const std::string name = "editor " + std::to_string(i);
+        tellPlace(name.c_str(), host.editors[i].socket);
+    }
+}
+
+// The host's part of the events: its field's focus, the editors attached
+// once the window was first painted (its native windows are on the server
+// by then), and keys offered to the first editor's view before the host's
+// shortcut and the focused widget, as hosts do.
+class HostEvents final : public QObject {
+public:
+    explicit HostEvents(Host& host) : host(host) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == host.entry && event->type() == QEvent::FocusIn) say("focus");
+        if (watched == host.window && event->type() == QEvent::Paint && !host.attached) {
+            host.attached = true;
+            QTimer::singleShot(0, [this] { attachEditors(host); });
+        }
+        if (event->type() == QEvent::KeyPress && watched->isWidgetType() &&
+            static_cast<QWidget*>(watched)->window() == host.window)
+            return keyPressed(*static_cast<QKeyEvent*>(event));
+        return false;
+    }
+
+private:
+    bool keyPressed(const QKeyEvent& key) {
+        const std::string name = key.key() == Qt::Key_F9 ? "F9" : key.text().toStdString();
+        if (!host.editors.empty() && host.editors[0].view) {
+            const TChar character = key.text().isEmpty() ? 0 : TChar(key.text().at(0).unicode());
+            const bool taken = host.editors[0].view->onKeyDown(character, 0, 0) == result::kTrue;
+            say("offered %s %s", name.empty() ? "?" : name.c_str(), taken ? "taken" : "passed");
+            if (taken) return true;
+        }
+        if (key.key() == Qt::Key_F9) {
+            say("shortcut F9");
+            return true;
+        }
+        return false;
+    }
+    Host& host;
+};
+
+void closeEditors(Host& host) {
+    for (Editor& editor : host.editors) {
+        if (!editor.view) continue;
+        editor.view->removed();
+        editor.view->release();
+        editor.view = nullptr;
+    }
+    host.editors.clear();
+}
+
+int s_termPipe[2] = {-1, -1};
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    const int count = argc > 1 ? std::atoi(argv[1]) : 1;
+    Host host;
+    host.bundle = std::make_unique<Bundle>(true, true);
+    if (!host.bundle->loaded()) return say("error: the bundle did not load"), 1;
+
+    QWidget window;
+    host.window = &window;
+    window.setWindowTitle("Qt host");
+    window.move(0, 0);
+    auto* box = new QVBoxLayout(&window);
+    box->setContentsMargins(0, 0, 0, 0);
+    box->setSpacing(4);
+    host.entry = new QLineEdit(&window);
+    box->addWidget(host.entry);
+    QObject::connect(host.entry, &QLineEdit::textChanged,
+                     [](const QString& text) { say("text %s", text.toUtf8().constData()); });
+    // As hosts enable their Paste: asked at every change of the clipboard.
+    QObject::connect(QApplication::clipboard(), &QClipboard::dataChanged, [] {
+        const QMimeData* offered = QApplication::clipboard()->mimeData();
+        say("clipboard %s", offered && offered->hasText() ? "text" : "empty");
+    });
+    host.editors.resize(size_t(count));
+    for (Editor& editor : host.editors) {
+        editor.plugin = std::make_unique<HostedPlugin>(*host.bundle);
+        if (!editor.plugin->ok()) return say("error: no instance"), 1;
+        editor.view = editor.plugin->controller->createView("editor");
+        if (!editor.view) return say("error: no view"), 1;
+        editor.frame = std::make_unique<Frame>(host.loop);
+        editor.view->setFrame(editor.frame.get());
+        editor.socket = new QWidget(&window);
+        editor.socket->setAttribute(Qt::WA_NativeWindow);
+        editor.socket->setAttribute(Qt::WA_DontCreateNativeAncestors);
+        editor.socket->setFixedSize(kEditorWidth, kEditorHeight);
+        box->addWidget(editor.socket);
+    }
+    HostEvents events(host);
+    app.installEventFilter(&events);
+
+    // SIGTERM ends it as a host's own quit does: the editors close first.
+    if (::pipe(s_termPipe) != 0) return say("error: no pipe"), 1;
+    std::signal(SIGTERM, [](int) { (void)!::write(s_termPipe[1], "q", 1); });
+    QSocketNotifier term(s_termPipe[0], QSocketNotifier::Read);
+    QObject::connect(&term, &QSocketNotifier::activated, [] { QApplication::quit(); });
+
+    window.show();
+    app.exec();
+    closeEditors(host);
+    return 0;
+}

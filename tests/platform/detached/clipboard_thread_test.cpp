@@ -1,0 +1,89 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <fstream>
+#include <future>
+#include <memory>
+#include <string>
+
+#include "child_process.h"
+#include "detached/linux/clipboard_thread.h"
+#include "support/bounded_wait.h"
+#include "x_server.h"
+
+// The clipboard on a thread of its own answers other programs with no other
+// loop of ours running, and ends its work once its X server has gone.
+
+namespace detached {
+namespace {
+
+using std::chrono::seconds;
+
+std::string xclip(const test::XServer& server, const std::string& direction, const std::string& file = {}) {
+    std::vector<std::string> args{"xclip", "-display", server.display(), "-selection", "clipboard", direction};
+    if (!file.empty()) args.push_back(file);
+    return test::ChildProcess::capture(args);
+}
+
+// A text read through the thread, waited for within a bound.
+struct Paste {
+    std::shared_ptr<std::promise<ClipboardText>> answer = std::make_shared<std::promise<ClipboardText>>();
+    std::future<ClipboardText> read = answer->get_future();
+
+    bool askOf(ClipboardThread& served) {
+        return served.post([answer = answer](Clipboard& clipboard) {
+            clipboard.requestText(Clipboard::kReadLimitBytes, [answer](ClipboardText& text) { answer->set_value(text); });
+        });
+    }
+    bool answered() { return read.wait_for(seconds(30)) == std::future_status::ready; }
+};
+
+TEST(ClipboardThread, AnswersOthersAndReadsTheirsWithNoOtherLoop) {
+    test::XServer& server = test::XServer::shared();
+    ASSERT_TRUE(server.isRunning());
+    ClipboardThread served;
+    ASSERT_TRUE(served.start(server.display()));
+    ASSERT_TRUE(served.post([](Clipboard& clipboard) { clipboard.setText("served copy"); }));
+    EXPECT_TRUE(zrtest::within(seconds(30), [&] { return xclip(server, "-o") == "served copy"; }));
+    ASSERT_TRUE(served.clipboard().ownText());
+    EXPECT_EQ(*served.clipboard().ownText(), "served copy");
+
+    // xclip -i stays to answer once it owns the clipboard; its own end
+    // comes when another copy takes it.
+    const std::string file = ::testing::TempDir() + "clipboard-thread-offer";
+    std::ofstream(file) << "from xclip";
+    test::ChildProcess owner({"xclip", "-display", server.display(), "-quiet", "-selection", "clipboard", "-i", file});
+    ASSERT_TRUE(owner.isRunning());
+    ASSERT_TRUE(zrtest::within(seconds(30), [&] { return served.clipboard().ownText() == nullptr; }))
+        << "xclip did not take the clipboard";
+    Paste paste;
+    ASSERT_TRUE(paste.askOf(served));
+    ASSERT_TRUE(paste.answered());
+    const ClipboardText text = paste.read.get();
+    EXPECT_EQ(text.status, SelectionReadStatus::Whole);
+    EXPECT_EQ(text.text, "from xclip");
+}
+
+TEST(ClipboardThread, ItsServerGoneAReadEndsAndLaterWorkIsRefused) {
+    test::XServer server("640x480x24");
+    ASSERT_TRUE(server.isRunning());
+    ClipboardThread served;
+    ASSERT_TRUE(served.start(server.display()));
+    ASSERT_TRUE(served.post([](Clipboard& clipboard) { clipboard.setText("before"); }));
+    ASSERT_TRUE(zrtest::within(seconds(30), [&] { return xclip(server, "-o") == "before"; }));
+    server.kill();
+
+    // Work queued around the loss still runs and is answered; once the
+    // thread has seen the loss no work is taken.
+    Paste paste;
+    const bool taken = paste.askOf(served);
+    if (taken) {
+        ASSERT_TRUE(paste.answered()) << "a read queued as the server went never ended";
+        EXPECT_EQ(paste.read.get().text, "");
+    }
+    EXPECT_TRUE(zrtest::within(seconds(30), [&] { return !served.post([](Clipboard&) {}); }));
+    served.stop();
+}
+
+} // namespace
+} // namespace detached
