@@ -38,7 +38,7 @@ struct Paste {
     bool answered() { return read.wait_for(seconds(30)) == std::future_status::ready; }
 };
 
-TEST(ClipboardThread, AnswersOthersAndReadsTheirsWithNoOtherLoop) {
+TEST(ClipboardThreadConcurrent, AnswersOthersAndReadsTheirsWithNoOtherLoop) {
     test::XServer& server = test::XServer::shared();
     ASSERT_TRUE(server.isRunning());
     ClipboardThread served;
@@ -64,7 +64,7 @@ TEST(ClipboardThread, AnswersOthersAndReadsTheirsWithNoOtherLoop) {
     EXPECT_EQ(text.text, "from xclip");
 }
 
-TEST(ClipboardThread, ItsServerGoneAReadEndsAndLaterWorkIsRefused) {
+TEST(ClipboardThreadConcurrent, ItsServerGoneAReadEndsAndLaterWorkIsRefused) {
     test::XServer server("640x480x24");
     ASSERT_TRUE(server.isRunning());
     ClipboardThread served;
