@@ -41,8 +41,7 @@ struct Paste {
 TEST(ClipboardThreadConcurrent, AnswersOthersAndReadsTheirsWithNoOtherLoop) {
     test::XServer& server = test::XServer::shared();
     ASSERT_TRUE(server.isRunning());
-    ClipboardThread served;
-    ASSERT_TRUE(served.start(server.display()));
+    ClipboardThread served(server.display());
     ASSERT_TRUE(served.post([](Clipboard& clipboard) { clipboard.setText("served copy"); }));
     EXPECT_TRUE(zrtest::within(seconds(30), [&] { return xclip(server, "-o") == "served copy"; }));
     ASSERT_TRUE(served.clipboard().ownText());
@@ -67,8 +66,7 @@ TEST(ClipboardThreadConcurrent, AnswersOthersAndReadsTheirsWithNoOtherLoop) {
 TEST(ClipboardThreadConcurrent, ItsServerGoneAReadEndsAndLaterWorkIsRefused) {
     test::XServer server("640x480x24");
     ASSERT_TRUE(server.isRunning());
-    ClipboardThread served;
-    ASSERT_TRUE(served.start(server.display()));
+    ClipboardThread served(server.display());
     ASSERT_TRUE(served.post([](Clipboard& clipboard) { clipboard.setText("before"); }));
     ASSERT_TRUE(zrtest::within(seconds(30), [&] { return xclip(server, "-o") == "before"; }));
     server.kill();
@@ -83,6 +81,8 @@ TEST(ClipboardThreadConcurrent, ItsServerGoneAReadEndsAndLaterWorkIsRefused) {
     }
     EXPECT_TRUE(zrtest::within(seconds(30), [&] { return !served.post([](Clipboard&) {}); }));
     served.stop();
+    ClipboardThread late(server.display());
+    EXPECT_FALSE(late.post([](Clipboard&) {})) << "work taken with no server to serve it";
 }
 
 } // namespace

@@ -18,9 +18,7 @@ ClipboardThread::~ClipboardThread() {
     stop();
 }
 
-bool ClipboardThread::start(const std::string& displayName) {
-    if (thread.joinable())
-        return true;
+bool ClipboardThread::startLocked() {
     display = openWatchedDisplay(displayName.c_str(), &ClipboardThread::onDisplayLost, this);
     if (!display)
         return false;
@@ -32,19 +30,27 @@ bool ClipboardThread::start(const std::string& displayName) {
     }
     board.init(display);
     thread = std::thread([this] { run(); });
+    started = true;
     return true;
 }
 
 void ClipboardThread::stop() {
+    {
+        std::lock_guard lock(mutex);
+        stopping = true;
+        if (!started) {
+            stopped = true;
+            return;
+        }
+    }
     if (!thread.joinable())
         return;
     {
         std::lock_guard lock(mutex);
-        stopping = true;
+        wake();
     }
-    const uint64_t one = 1;
-    (void)!::write(wakeFd, &one, sizeof one);
     thread.join();
+    std::lock_guard lock(mutex);
     ::close(wakeFd);
     wakeFd = -1;
 }
@@ -52,13 +58,18 @@ void ClipboardThread::stop() {
 bool ClipboardThread::post(Work work) {
     {
         std::lock_guard lock(mutex);
-        if (stopped)
+        if (stopped || stopping || (!started && !startLocked()))
             return false;
         queued.push_back(std::move(work));
+        // Under the lock: the descriptor is closed under it.
+        wake();
     }
+    return true;
+}
+
+void ClipboardThread::wake() {
     const uint64_t one = 1;
     (void)!::write(wakeFd, &one, sizeof one);
-    return true;
 }
 
 void ClipboardThread::onDisplayLost(void* data) {

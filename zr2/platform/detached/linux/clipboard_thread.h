@@ -22,20 +22,21 @@ class ClipboardThread {
 public:
     using Work = std::function<void(Clipboard& clipboard)>;
 
-    ClipboardThread() = default;
+    // The thread and its connection start with the first work, so that an
+    // editor that never copies or pastes has neither.
+    explicit ClipboardThread(std::string displayName) : displayName(std::move(displayName)) {}
     ~ClipboardThread();
     ClipboardThread(const ClipboardThread&) = delete;
     ClipboardThread& operator=(const ClipboardThread&) = delete;
 
-    // False when the display does not open.
-    bool start(const std::string& displayName);
     // Runs the work still queued, ends the reads in progress (their
     // receivers hear Cancelled) and lets go of the selection.
     void stop();
 
     // Any thread: `work` runs on the clipboard's thread, in the order
-    // posted; refused (false) once the thread has stopped. Work posted
-    // before the stop always runs, so a caller waiting on its answer gets one.
+    // posted. Refused (false) when the display does not open and once the
+    // thread has stopped; work taken always runs, so a caller waiting on
+    // its answer gets one.
     bool post(Work work);
     // Any thread: the server time of the user's latest key or button press,
     // which the next reads ask the owner as of.
@@ -44,6 +45,8 @@ public:
     Clipboard& clipboard() { return board; }
 
 private:
+    // Under mutex: opens the connection and starts the thread.
+    bool startLocked();
     static void onDisplayLost(void* data);
     void run();
     // Runs what is queued; false once stopping and nothing is left.
@@ -51,7 +54,9 @@ private:
     void pumpEvents();
     int waitMs() const;
     void wait();
+    void wake();
 
+    const std::string displayName;
     _XDisplay* display = nullptr;
     int wakeFd = -1;
     std::thread thread;
@@ -60,6 +65,7 @@ private:
     std::atomic<bool> displayLost{false};
     std::mutex mutex;
     std::deque<Work> queued;
+    bool started = false;   // under mutex
     bool stopping = false;  // under mutex
     bool stopped = false;   // under mutex: posts are refused
 };

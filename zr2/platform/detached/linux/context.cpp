@@ -823,10 +823,7 @@ void Context::noteUserTime(unsigned long time) {
 bool Context::serveClipboardOnOwnThread() {
     if (!display)
         return false;
-    auto served = std::make_unique<ClipboardThread>();
-    if (!served->start(displayName))
-        return false;
-    clipboardThread = std::move(served);
+    clipboardThread = std::make_unique<ClipboardThread>(displayName);
     return true;
 }
 

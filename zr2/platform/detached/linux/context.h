@@ -200,7 +200,7 @@ public:
     Clipboard& getClipboard() { return clipboard; }  // main thread
     // Serves the clipboard on a thread and a connection of its own from
     // here on (inside a plug-in host, whose thread may wait on its owner);
-    // before the first window. False when that connection does not open.
+    // before the first window. False without a display.
     bool serveClipboardOnOwnThread();
     // Any thread: runs `work` where the clipboard is served, the main
     // thread's or its own; with `waitUntilRun` on the main thread, until it
