@@ -63,7 +63,10 @@ TEST(ClipboardThreadConcurrent, AnswersOthersAndReadsTheirsWithNoOtherLoop) {
     EXPECT_EQ(text.text, "from xclip");
 }
 
-TEST(ClipboardThreadConcurrent, ItsServerGoneAReadEndsAndLaterWorkIsRefused) {
+// Outside the thread checker's suite, as the other ends of a display are:
+// Xlib unlocks its display's lock on its way out of the call that found the
+// end, which the checker reports as a lock never taken.
+TEST(ClipboardThreadServerGone, AReadEndsAndLaterWorkIsRefused) {
     test::XServer server("640x480x24");
     ASSERT_TRUE(server.isRunning());
     ClipboardThread served(server.display());
