@@ -18,6 +18,7 @@
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <random>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -351,6 +352,70 @@ TEST_P(HostedEditor, TheClipboardAnswersOthersAndPastesTheirs) {
         EXPECT_TRUE(fieldHolds(offered)) << "the editor pastes xclip's text";
     }
     EXPECT_EQ(hostText(), "zxcv") << "the editor's keys stayed out of the host's field";
+}
+
+// Ordinary use, drawn at random: copies in the editor's field, the host's
+// field and by xclip, pastes in the two fields and reads by xclip; every
+// paste and read gives the latest copy, whichever program made it.
+TEST_P(HostedEditor, RandomCopiesAndPastesGiveTheLatestCopy) {
+    ASSERT_TRUE(startHost());
+    ASSERT_TRUE(openBrowser());
+    enum Step { CopyInEditor, CopyInHost, CopyWithXclip, PasteInEditor, PasteInHost, ReadWithXclip, kSteps };
+    const char* const names[kSteps] = {"copy in the editor", "copy in the host", "copy with xclip",
+                                       "paste in the editor", "paste in the host", "read with xclip"};
+    std::mt19937 random(uint32_t(std::hash<std::string>{}(GetParam().name)));
+    const auto word = [&] {
+        std::string letters;
+        for (size_t n = 3 + random() % 4; n > 0; --n) letters += char('a' + random() % 26);
+        return letters;
+    };
+    // Where the keys are: in the editor's field after a click on it.
+    const auto toEditor = [&] { return clickInEditor("by=type val=PmField") && editorTakesKeys(); };
+    std::string latest;
+    for (int step = 0; step < 16; ++step) {
+        // The first step copies, so that every later paste has a copy to give.
+        const Step what = step == 0 ? Step(random() % 3) : Step(random() % kSteps);
+        const std::string text = word();
+        SCOPED_TRACE("step " + std::to_string(step) + ": " + names[what] + " (latest copy \"" + latest + "\")");
+        switch (what) {
+        case CopyInEditor:
+            ASSERT_TRUE(toEditor());
+            chord("a");
+            type(text);
+            ASSERT_TRUE(fieldHolds(text));
+            chord("a");
+            chord("c");
+            break;
+        case CopyInHost:
+            ASSERT_TRUE(clickHostField());
+            chord("a");
+            type(text);
+            ASSERT_TRUE(hostHolds(text));
+            chord("a");
+            chord("c");
+            break;
+        case CopyWithXclip: ASSERT_TRUE(offerWithXclip(text)); break;
+        case PasteInEditor:
+            ASSERT_TRUE(toEditor());
+            chord("a");
+            chord("v");
+            EXPECT_TRUE(fieldHolds(latest));
+            break;
+        case PasteInHost:
+            ASSERT_TRUE(clickHostField());
+            chord("a");
+            chord("v");
+            EXPECT_TRUE(hostHolds(latest));
+            break;
+        case ReadWithXclip: EXPECT_TRUE(clipboardHolds(latest)); break;
+        case kSteps: break;
+        }
+        if (what <= CopyWithXclip) {
+            latest = text;
+            // As a user sees a copy land before going on.
+            ASSERT_TRUE(clipboardHolds(latest));
+        }
+    }
 }
 
 // Two editors: keys typed while the pointer rests on one go to the other
