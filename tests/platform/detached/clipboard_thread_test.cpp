@@ -8,11 +8,13 @@
 
 #include "child_process.h"
 #include "detached/linux/clipboard_thread.h"
+#include "detached/linux/display_loss.h"
 #include "support/bounded_wait.h"
 #include "x_server.h"
 
 // The clipboard on a thread of its own answers other programs with no other
-// loop of ours running, and ends its work once its X server has gone.
+// loop of ours running, and ends its work once its X server has gone; work
+// that meets the end returns.
 
 namespace detached {
 namespace {
@@ -86,6 +88,26 @@ TEST(ClipboardThreadServerGone, AReadEndsAndLaterWorkIsRefused) {
     served.stop();
     ClipboardThread late(server.display());
     EXPECT_FALSE(late.post([](Clipboard&) {})) << "work taken with no server to serve it";
+}
+
+// Work that meets an ended connection before the loop has heard of the end
+// returns (the clipboard's clock once waited for a notice that never came).
+TEST(ClipboardThreadServerGone, ACopyAndAPasteMetByTheEndReturn) {
+    test::XServer server("640x480x24");
+    ASSERT_TRUE(server.isRunning());
+    _XDisplay* display = openWatchedDisplay(server.display(), [](void*) {}, nullptr);
+    ASSERT_NE(display, nullptr);
+    {
+        Clipboard clipboard;
+        clipboard.init(display);
+        server.kill();
+        clipboard.setText("after the end");
+        int answers = 0;
+        clipboard.requestText(Clipboard::kReadLimitBytes, [&](ClipboardText&) { ++answers; });
+        clipboard.release();
+        EXPECT_EQ(answers, 1);
+    }
+    closeWatchedDisplay(display);
 }
 
 } // namespace

@@ -112,21 +112,25 @@ void Clipboard::takeOwnership(Content kind, std::string bytes, const std::vector
 }
 
 // The server's time now: an empty append to a property of our own window
-// brings a notice stamped with it.
+// brings a notice stamped with it, queued by the time a round trip ends.
+// Zero when the connection has ended, where a wait for the notice would
+// never end.
 unsigned long Clipboard::serverTime() {
     XChangeProperty(display, window, ownerAtoms[kClock], XA_INTEGER, 32, PropModeAppend, nullptr, 0);
+    XSync(display, False);
     struct Wanted {
         Window window;
         Atom atom;
     } wanted{window, ownerAtoms[kClock]};
     XEvent event;
-    XIfEvent(
+    if (!XCheckIfEvent(
         display, &event,
         [](Display*, XEvent* e, XPointer arg) -> Bool {
             const auto* w = reinterpret_cast<const Wanted*>(arg);
             return e->type == PropertyNotify && e->xproperty.window == w->window && e->xproperty.atom == w->atom;
         },
-        reinterpret_cast<XPointer>(&wanted));
+        reinterpret_cast<XPointer>(&wanted)))
+        return 0;
     return event.xproperty.time;
 }
 
