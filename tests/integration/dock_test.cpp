@@ -126,6 +126,14 @@ protected:
         open(400, 300, resource(), kDockSheet);
     }
     virtual const char* resource() const { return kDock; }
+    // The window manager takes each press on a client window first (its
+    // binding focuses and raises the window) and hands it on in its own
+    // time, which settling our own connection does not wait for: frames
+    // until a widget holds the pointer.
+    void awaitCapture() {
+        EXPECT_TRUE(stepUntil([] { return zr::ZRWidget::getCapturedWidget() != nullptr; }))
+            << "the press reached no widget";
+    }
 };
 
 TEST_F(DockTearOutConcurrent, AWindowDraggedPastTheEdgeBecomesAPlatformWindow) {
@@ -143,7 +151,7 @@ TEST_F(DockTearOutConcurrent, AWindowDraggedPastTheEdgeBecomesAPlatformWindow) {
     pointerTo(x0, y0);
     settle(1);
     button(1, true);
-    settle(1);
+    awaitCapture();
     // 2 pixels of the window over the main window's right edge.
     const int inside = 400 - d->getRectInRoot().x - d->getRectInRoot().w + 2;
     for (int i = 1; i <= 4; ++i) {
@@ -272,13 +280,6 @@ protected:
         settle(1);
         button(1, true);
         awaitCapture();
-    }
-    // A loaded machine may take a while to hand the press on: frames until
-    // a widget holds the pointer, for at most a few seconds.
-    void awaitCapture() {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(4);
-        while (zr::ZRWidget::getCapturedWidget() == nullptr && std::chrono::steady_clock::now() < end) settle(1);
-        EXPECT_NE(zr::ZRWidget::getCapturedWidget(), nullptr) << "the press reached no widget";
     }
     // Drags onto a drop button, in viewport v's root, and waits a few frames.
     void dragOnto(zr::ZRWidget& target, zr::Viewport* v) {
