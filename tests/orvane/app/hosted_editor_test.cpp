@@ -369,44 +369,46 @@ TEST_P(HostedEditor, RandomCopiesAndPastesGiveTheLatestCopy) {
         for (size_t n = 3 + random() % 4; n > 0; --n) letters += char('a' + random() % 26);
         return letters;
     };
-    // Where the keys are: in the editor's field after a click on it.
-    const auto toEditor = [&] { return clickInEditor("by=type val=PmField") && editorTakesKeys(); };
+    // A field of the step: how the keys get there, and what it holds.
+    struct Field {
+        std::function<testing::AssertionResult()> focus;
+        std::function<testing::AssertionResult(const std::string&)> holds;
+    };
+    const Field editorField{[&]() -> testing::AssertionResult {
+                                testing::AssertionResult clicked = clickInEditor("by=type val=PmField");
+                                return clicked ? editorTakesKeys() : clicked;
+                            },
+                            [&](const std::string& text) { return fieldHolds(text); }};
+    const Field hostField{[&] { return clickHostField(); }, [&](const std::string& text) { return hostHolds(text); }};
+    const auto copyIn = [&](const Field& field, const std::string& text) {
+        testing::AssertionResult done = field.focus();
+        if (!done) return done;
+        chord("a");
+        type(text);
+        if (!(done = field.holds(text))) return done;
+        chord("a");
+        chord("c");
+        return done;
+    };
     std::string latest;
+    const auto pasteIn = [&](const Field& field) {
+        testing::AssertionResult done = field.focus();
+        if (!done) return done;
+        chord("a");
+        chord("v");
+        return field.holds(latest);
+    };
     for (int step = 0; step < 16; ++step) {
         // The first step copies, so that every later paste has a copy to give.
         const Step what = step == 0 ? Step(random() % 3) : Step(random() % kSteps);
         const std::string text = word();
         SCOPED_TRACE("step " + std::to_string(step) + ": " + names[what] + " (latest copy \"" + latest + "\")");
         switch (what) {
-        case CopyInEditor:
-            ASSERT_TRUE(toEditor());
-            chord("a");
-            type(text);
-            ASSERT_TRUE(fieldHolds(text));
-            chord("a");
-            chord("c");
-            break;
-        case CopyInHost:
-            ASSERT_TRUE(clickHostField());
-            chord("a");
-            type(text);
-            ASSERT_TRUE(hostHolds(text));
-            chord("a");
-            chord("c");
-            break;
+        case CopyInEditor: ASSERT_TRUE(copyIn(editorField, text)); break;
+        case CopyInHost: ASSERT_TRUE(copyIn(hostField, text)); break;
         case CopyWithXclip: ASSERT_TRUE(offerWithXclip(text)); break;
-        case PasteInEditor:
-            ASSERT_TRUE(toEditor());
-            chord("a");
-            chord("v");
-            EXPECT_TRUE(fieldHolds(latest));
-            break;
-        case PasteInHost:
-            ASSERT_TRUE(clickHostField());
-            chord("a");
-            chord("v");
-            EXPECT_TRUE(hostHolds(latest));
-            break;
+        case PasteInEditor: EXPECT_TRUE(pasteIn(editorField)); break;
+        case PasteInHost: EXPECT_TRUE(pasteIn(hostField)); break;
         case ReadWithXclip: EXPECT_TRUE(clipboardHolds(latest)); break;
         case kSteps: break;
         }

@@ -11,8 +11,7 @@
 // window is shown, "attached N" each editor that attached, "toplevel XID"
 // the X window of the host's top level.
 // Usage: zrtest_gtk_vst3_host [EDITORS]
-#include "../../../zra/vst3/test_host.h"
-#include "host_lines.h"
+#include "embedded_editor.h"
 
 #include <gdk/gdkx.h>
 #include <glib-unix.h>
@@ -31,40 +30,26 @@ constexpr int kEditorWidth = 1400, kEditorHeight = 449;
 
 // The plug-in's descriptors and timers as GLib sources of the default
 // main context, which GTK's own loop runs.
-class GlibRunLoop final : public IRunLoop {
+class GlibRunLoop final : public ToolkitRunLoop<guint> {
 public:
-    tresult queryInterface(const TUID iid, void** obj) override {
-        *obj = nullptr;
-        if (!sameUid(iid, iid::FUnknown) && !sameUid(iid, iid::IRunLoop)) return result::kNoInterface;
-        *obj = static_cast<IRunLoop*>(this);
-        return result::kOk;
-    }
-    uint32_t addRef() override { return 1; }
-    uint32_t release() override { return 1; }
-
     tresult registerEventHandler(IEventHandler* handler, int fd) override {
         if (!handler || fd < 0) return result::kInvalidArgument;
         auto* source = new Source{handler, nullptr, fd};
-        source->id = g_unix_fd_add_full(G_PRIORITY_DEFAULT, fd, G_IO_IN, &GlibRunLoop::fdReady, source, &forget);
-        sources.push_back(source);
+        keep(handler, nullptr, g_unix_fd_add_full(G_PRIORITY_DEFAULT, fd, G_IO_IN, &GlibRunLoop::fdReady, source, &forget));
         return result::kOk;
     }
-    tresult unregisterEventHandler(IEventHandler* handler) override { return drop(handler, nullptr); }
     tresult registerTimer(ITimerHandler* handler, uint64_t ms) override {
         if (!handler) return result::kInvalidArgument;
         auto* source = new Source{nullptr, handler, -1};
-        source->id = g_timeout_add_full(G_PRIORITY_DEFAULT, guint(ms), &GlibRunLoop::timerDue, source, &forget);
-        sources.push_back(source);
+        keep(nullptr, handler, g_timeout_add_full(G_PRIORITY_DEFAULT, guint(ms), &GlibRunLoop::timerDue, source, &forget));
         return result::kOk;
     }
-    tresult unregisterTimer(ITimerHandler* handler) override { return drop(nullptr, handler); }
 
 private:
     struct Source {
         IEventHandler* events;
         ITimerHandler* timer;
         int fd;
-        guint id = 0;
     };
     static gboolean fdReady(gint, GIOCondition, gpointer data) {
         auto* source = static_cast<Source*>(data);
@@ -78,40 +63,10 @@ private:
     // GLib lets the record go once its source is gone, after a call in
     // progress has returned.
     static void forget(gpointer data) { delete static_cast<Source*>(data); }
-    tresult drop(IEventHandler* events, ITimerHandler* timer) {
-        for (auto it = sources.begin(); it != sources.end();) {
-            if ((events && (*it)->events == events) || (timer && (*it)->timer == timer)) {
-                g_source_remove((*it)->id);
-                it = sources.erase(it);
-            } else {
-                ++it;
-            }
-        }
-        return result::kOk;
-    }
-    std::vector<Source*> sources;
+    void remove(guint id) override { g_source_remove(id); }
 };
 
-class Frame final : public HostObject<IPlugFrame> {
-public:
-    explicit Frame(GlibRunLoop& loop) : loop(loop) {}
-    tresult queryInterface(const TUID iid, void** obj) override {
-        *obj = nullptr;
-        if (sameUid(iid, iid::IRunLoop)) return loop.queryInterface(iid, obj);
-        if (!sameUid(iid, iid::FUnknown) && !sameUid(iid, iid::IPlugFrame)) return result::kNoInterface;
-        *obj = static_cast<IPlugFrame*>(this);
-        return result::kOk;
-    }
-    tresult resizeView(IPlugView*, ViewRect*) override { return result::kOk; }
-
-private:
-    GlibRunLoop& loop;
-};
-
-struct Editor {
-    std::unique_ptr<HostedPlugin> plugin;
-    std::unique_ptr<Frame> frame;
-    IPlugView* view = nullptr;
+struct Editor : EmbeddedEditor {
     GtkWidget* socket = nullptr;
 };
 
@@ -145,9 +100,7 @@ gboolean attachEditors(gpointer) {
         // The window exists on the server before the plug-in's own
         // connection looks for it.
         gdk_display_sync(gdk_window_get_display(native));
-        void* parent = reinterpret_cast<void*>(static_cast<uintptr_t>(gdk_x11_window_get_xid(native)));
-        if (editor.view->attached(parent, kPlatformTypeX11EmbedWindowID) == result::kOk) say("attached %zu", i);
-        else say("error: editor %zu did not attach", i);
+        editor.attach(uintptr_t(gdk_x11_window_get_xid(native)), i);
     }
     // The top level, whose own windows have the keys while the host's widgets do.
     say("toplevel %lu", static_cast<unsigned long>(gdk_x11_window_get_xid(
@@ -182,12 +135,9 @@ gboolean entryFocused(GtkWidget*, GdkEvent*, gpointer) {
 // shortcuts, then the focused widget.
 gboolean keyPressed(GtkWidget*, GdkEventKey* event, gpointer) {
     const char* name = gdk_keyval_name(event->keyval);
-    if (!s_host->editors.empty() && s_host->editors[0].view) {
-        const TChar character = TChar(gdk_keyval_to_unicode(event->keyval));
-        const bool taken = s_host->editors[0].view->onKeyDown(character, 0, 0) == result::kTrue;
-        say("offered %s %s", name ? name : "?", taken ? "taken" : "passed");
-        if (taken) return TRUE;
-    }
+    if (!s_host->editors.empty() &&
+        s_host->editors[0].offerKey(name ? name : "?", TChar(gdk_keyval_to_unicode(event->keyval))))
+        return TRUE;
     if (event->keyval == GDK_KEY_F9) {
         say("shortcut F9");
         return TRUE;
@@ -196,12 +146,7 @@ gboolean keyPressed(GtkWidget*, GdkEventKey* event, gpointer) {
 }
 
 void closeEditors() {
-    for (Editor& editor : s_host->editors) {
-        if (!editor.view) continue;
-        editor.view->removed();
-        editor.view->release();
-        editor.view = nullptr;
-    }
+    for (Editor& editor : s_host->editors) editor.close();
     s_host->editors.clear();
 }
 
@@ -229,12 +174,7 @@ int main(int argc, char** argv) {
                      nullptr);
     host.editors.resize(size_t(count));
     for (Editor& editor : host.editors) {
-        editor.plugin = std::make_unique<HostedPlugin>(*host.bundle);
-        if (!editor.plugin->ok()) return say("error: no instance"), 1;
-        editor.view = editor.plugin->controller->createView("editor");
-        if (!editor.view) return say("error: no view"), 1;
-        editor.frame = std::make_unique<Frame>(host.loop);
-        editor.view->setFrame(editor.frame.get());
+        if (!editor.open(*host.bundle, host.loop)) return 1;
         editor.socket = gtk_drawing_area_new();
         gtk_widget_set_size_request(editor.socket, kEditorWidth, kEditorHeight);
         gtk_box_pack_start(GTK_BOX(box), editor.socket, FALSE, FALSE, 0);

@@ -7,8 +7,7 @@
 // the host's field, or the host's look at what the clipboard offers, is
 // answered only by what does not need the host's loop.
 // Usage: zrtest_qt_vst3_host [EDITORS]
-#include "../../../zra/vst3/test_host.h"
-#include "host_lines.h"
+#include "embedded_editor.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -36,76 +35,30 @@ using namespace zra::vst3;
 constexpr int kEditorWidth = 1400, kEditorHeight = 449;
 
 // The plug-in's descriptors and timers as notifiers and timers of Qt's loop.
-class QtRunLoop final : public IRunLoop {
+class QtRunLoop final : public ToolkitRunLoop<QObject*> {
 public:
-    tresult queryInterface(const TUID iid, void** obj) override {
-        *obj = nullptr;
-        if (!sameUid(iid, iid::FUnknown) && !sameUid(iid, iid::IRunLoop)) return result::kNoInterface;
-        *obj = static_cast<IRunLoop*>(this);
-        return result::kOk;
-    }
-    uint32_t addRef() override { return 1; }
-    uint32_t release() override { return 1; }
-
     tresult registerEventHandler(IEventHandler* handler, int fd) override {
         if (!handler || fd < 0) return result::kInvalidArgument;
         auto* notifier = new QSocketNotifier(fd, QSocketNotifier::Read);
         QObject::connect(notifier, &QSocketNotifier::activated, [handler, fd] { handler->onFDIsSet(fd); });
-        sources.push_back({handler, nullptr, notifier});
+        keep(handler, nullptr, notifier);
         return result::kOk;
     }
-    tresult unregisterEventHandler(IEventHandler* handler) override { return drop(handler, nullptr); }
     tresult registerTimer(ITimerHandler* handler, uint64_t ms) override {
         if (!handler) return result::kInvalidArgument;
         auto* timer = new QTimer;
         QObject::connect(timer, &QTimer::timeout, [handler] { handler->onTimer(); });
         timer->start(int(ms));
-        sources.push_back({nullptr, handler, timer});
+        keep(nullptr, handler, timer);
         return result::kOk;
     }
-    tresult unregisterTimer(ITimerHandler* handler) override { return drop(nullptr, handler); }
 
 private:
-    struct Source {
-        IEventHandler* events;
-        ITimerHandler* timer;
-        QObject* object;
-    };
-    tresult drop(IEventHandler* events, ITimerHandler* timer) {
-        for (auto it = sources.begin(); it != sources.end();) {
-            if ((events && it->events == events) || (timer && it->timer == timer)) {
-                // Possibly from inside its own signal: Qt lets it go afterwards.
-                it->object->deleteLater();
-                it = sources.erase(it);
-            } else {
-                ++it;
-            }
-        }
-        return result::kOk;
-    }
-    std::vector<Source> sources;
+    // Possibly from inside its own signal: Qt lets it go afterwards.
+    void remove(QObject* object) override { object->deleteLater(); }
 };
 
-class Frame final : public HostObject<IPlugFrame> {
-public:
-    explicit Frame(QtRunLoop& loop) : loop(loop) {}
-    tresult queryInterface(const TUID iid, void** obj) override {
-        *obj = nullptr;
-        if (sameUid(iid, iid::IRunLoop)) return loop.queryInterface(iid, obj);
-        if (!sameUid(iid, iid::FUnknown) && !sameUid(iid, iid::IPlugFrame)) return result::kNoInterface;
-        *obj = static_cast<IPlugFrame*>(this);
-        return result::kOk;
-    }
-    tresult resizeView(IPlugView*, ViewRect*) override { return result::kOk; }
-
-private:
-    QtRunLoop& loop;
-};
-
-struct Editor {
-    std::unique_ptr<HostedPlugin> plugin;
-    std::unique_ptr<Frame> frame;
-    IPlugView* view = nullptr;
+struct Editor : EmbeddedEditor {
     QWidget* socket = nullptr;
 };
 
@@ -125,10 +78,7 @@ void tellPlace(const char* what, QWidget* widget) {
 
 void attachEditors(Host& host) {
     for (size_t i = 0; i < host.editors.size(); ++i) {
-        Editor& editor = host.editors[i];
-        void* parent = reinterpret_cast<void*>(static_cast<uintptr_t>(editor.socket->winId()));
-        if (editor.view->attached(parent, kPlatformTypeX11EmbedWindowID) == result::kOk) say("attached %zu", i);
-        else say("error: editor %zu did not attach", i);
+        host.editors[i].attach(uintptr_t(host.editors[i].socket->winId()), i);
     }
     say("toplevel %lu", static_cast<unsigned long>(host.window->winId()));
     tellPlace("entry", host.entry);
@@ -162,12 +112,9 @@ protected:
 private:
     bool keyPressed(const QKeyEvent& key) {
         const std::string name = key.key() == Qt::Key_F9 ? "F9" : key.text().toStdString();
-        if (!host.editors.empty() && host.editors[0].view) {
-            const TChar character = key.text().isEmpty() ? 0 : TChar(key.text().at(0).unicode());
-            const bool taken = host.editors[0].view->onKeyDown(character, 0, 0) == result::kTrue;
-            say("offered %s %s", name.empty() ? "?" : name.c_str(), taken ? "taken" : "passed");
-            if (taken) return true;
-        }
+        const TChar character = key.text().isEmpty() ? 0 : TChar(key.text().at(0).unicode());
+        if (!host.editors.empty() && host.editors[0].offerKey(name.empty() ? "?" : name.c_str(), character))
+            return true;
         if (key.key() == Qt::Key_F9) {
             say("shortcut F9");
             return true;
@@ -178,12 +125,7 @@ private:
 };
 
 void closeEditors(Host& host) {
-    for (Editor& editor : host.editors) {
-        if (!editor.view) continue;
-        editor.view->removed();
-        editor.view->release();
-        editor.view = nullptr;
-    }
+    for (Editor& editor : host.editors) editor.close();
     host.editors.clear();
 }
 
@@ -216,12 +158,7 @@ int main(int argc, char** argv) {
     });
     host.editors.resize(size_t(count));
     for (Editor& editor : host.editors) {
-        editor.plugin = std::make_unique<HostedPlugin>(*host.bundle);
-        if (!editor.plugin->ok()) return say("error: no instance"), 1;
-        editor.view = editor.plugin->controller->createView("editor");
-        if (!editor.view) return say("error: no view"), 1;
-        editor.frame = std::make_unique<Frame>(host.loop);
-        editor.view->setFrame(editor.frame.get());
+        if (!editor.open(*host.bundle, host.loop)) return 1;
         editor.socket = new QWidget(&window);
         editor.socket->setAttribute(Qt::WA_NativeWindow);
         editor.socket->setAttribute(Qt::WA_DontCreateNativeAncestors);
