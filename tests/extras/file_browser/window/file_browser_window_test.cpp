@@ -207,7 +207,10 @@ protected:
         const int fromX = kLeft + 40, fromY = kTop + 40;
         XTestFakeMotionEvent(x, -1, fromX, fromY, CurrentTime);
         XSync(x, False);
-        if (gtk->readLine() != "began") return nullptr;
+        if (gtk->readLine() != "began") {
+            releaseButton();
+            return nullptr;
+        }
         const qk::Vec2T<int> over = nameOf(name);
         const int toX = originX + over.x, toY = originY + over.y;
         for (int step = 1; step <= 20; ++step) {
