@@ -177,9 +177,10 @@ protected:
     }
 
     // A GTK 3 program dragging `uris` as a GTK file manager does: a press on
-    // its window, then moves past GTK's drag threshold and over to the row
-    // `name`, a frame of ours after each; the button stays down. Null when
-    // the program did not show its window.
+    // its window and a move past GTK's drag threshold, then, once GTK's drag
+    // has begun, moves over to the row `name`, a frame of ours after each;
+    // the button stays down. Null when the program did not show its window
+    // or its drag never began.
     std::unique_ptr<detached::test::ChildProcess> startGtkDragOntoRow(const std::string& name,
                                                                      const std::string& uris,
                                                                      bool verbatim = false) {
@@ -200,16 +201,34 @@ protected:
         XTestFakeMotionEvent(x, -1, kLeft + 60, kTop + 60, CurrentTime);
         XTestFakeButtonEvent(x, 1, True, CurrentTime);
         XSync(x, False);
+        // GTK's drag follows only the moves that come after it took the
+        // pointer: moves GTK had not read by then are lost to it, and its
+        // drag would stay where the move that started it left it.
+        const int fromX = kLeft + 40, fromY = kTop + 40;
+        XTestFakeMotionEvent(x, -1, fromX, fromY, CurrentTime);
+        XSync(x, False);
+        if (gtk->readLine() != "began") {
+            releaseButton();
+            return nullptr;
+        }
         const qk::Vec2T<int> over = nameOf(name);
         const int toX = originX + over.x, toY = originY + over.y;
         for (int step = 1; step <= 20; ++step) {
-            XTestFakeMotionEvent(x, -1, kLeft + 60 + (toX - kLeft - 60) * step / 20,
-                                 kTop + 60 + (toY - kTop - 60) * step / 20, CurrentTime);
+            XTestFakeMotionEvent(x, -1, fromX + (toX - fromX) * step / 20, fromY + (toY - fromY) * step / 20,
+                                 CurrentTime);
             XSync(x, False);
             settle(2);
             ::poll(nullptr, 0, 10);
         }
         return gtk;
+    }
+    // Waits until GTK has heard that the drag is taken as a copy: GTK drops
+    // only then, and a release before that leaves the target instead.
+    static bool heardCopy(detached::test::ChildProcess& gtk) {
+        std::string line;
+        do line = gtk.readLine();
+        while (!line.empty() && line != "action 2");
+        return !line.empty();
     }
     // How GTK says its drag ended, past the answers it heard on the way.
     static std::string dropEnd(detached::test::ChildProcess& gtk) {
@@ -292,6 +311,7 @@ protected:
             startGtkDragOntoRow("target", "file://" + original.string() + "\n");
         ASSERT_TRUE(gtk != nullptr);
         ASSERT_TRUE(stepUntilDone([&] { return browser->getDragHoverIndex().isValid(); })) << saveLastFrame("gtk-over");
+        ASSERT_TRUE(heardCopy(*gtk)) << "GTK never heard the copy";
         releaseButton();
         EXPECT_TRUE(stepUntilDone([&] { return fs::exists(copy); })) << saveLastFrame("gtk-drop-after-drag-out");
         EXPECT_EQ(dropEnd(*gtk), "dropped 1");
@@ -455,6 +475,7 @@ TEST_F(FileBrowserWindowConcurrent, FilesDraggedFromAGtkProgramAreCopiedIntoTheF
         const int toX = originX + over.x, toY = originY + over.y;
         // The row takes the drag once its answers reached GTK.
         ASSERT_TRUE(stepUntilDone([&] { return browser->getDragHoverIndex().isValid(); })) << saveLastFrame("gtk-over");
+        ASSERT_TRUE(heardCopy(*gtk)) << "GTK never heard the copy";
         XTestFakeMotionEvent(x, -1, toX + 2, toY, CurrentTime);
         XSync(x, False);
         settle(4);
@@ -495,6 +516,7 @@ TEST_F(FileBrowserWindowConcurrent, TheLastFileOfAWholeListIsCopiedWithOrWithout
     std::unique_ptr<detached::test::ChildProcess> gtk = startGtkDragOntoRow("target", list, true);
     ASSERT_TRUE(gtk != nullptr);
     ASSERT_TRUE(stepUntilDone([&] { return browser->getDragHoverIndex().isValid(); })) << saveLastFrame("gtk-over");
+    ASSERT_TRUE(heardCopy(*gtk)) << "GTK never heard the copy";
     releaseButton();
     EXPECT_TRUE(stepUntilDone([&] { return fs::exists(into / "kick drum.wav") && fs::exists(into / "snare.wav"); }))
         << saveLastFrame("gtk-unended-list");

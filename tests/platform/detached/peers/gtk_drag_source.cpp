@@ -3,10 +3,11 @@
 // built on GTK does: the drag starts when the mouse is pressed on the
 // window and moved, so a test starts it through XTest. The window sits at
 // the place the next two arguments give. It prints "ready" once shown,
-// "action N" each time the target's answer changes the drag's action (a
-// GdkDragAction: 2 is copy), and "dropped 1" or "dropped 0" when the drag
-// ends, as the target finished it. A fourth argument "verbatim" hands the
-// file's bytes over as the list as they are, however their lines end.
+// "began" once its drag has taken the pointer, "action N" each time the
+// target's answer changes the drag's action (a GdkDragAction: 2 is copy),
+// and "dropped 1" or "dropped 0" when the drag ends, as the target
+// finished it. A fourth argument "verbatim" hands the file's bytes over as
+// the list as they are, however their lines end.
 #include "gtk_peer_window.h"
 
 #include <gtk/gtk.h>
@@ -48,6 +49,8 @@ void actionChanged(GdkDragContext*, GdkDragAction action, gpointer) {
 }
 
 void dragBegan(GtkWidget*, GdkDragContext* context, gpointer) {
+    printf("began\n");
+    fflush(stdout);
     g_signal_connect(context, "action-changed", G_CALLBACK(actionChanged), nullptr);
 }
 
