@@ -281,10 +281,20 @@ protected:
         button(1, true);
         awaitCapture();
     }
-    // Drags onto a drop button, in viewport v's root, and waits a few frames.
-    void dragOnto(zr::ZRWidget& target, zr::Viewport* v) {
+    // The drop button for slot of the targets w shows now, null when none:
+    // the targets go with every change of target, so a button is looked up
+    // again after each frame.
+    static zr::ZRWidget* slotButton(zr::ZRDockWindow& w, zr::DockSlot slot) {
+        zr::ZRDockSlotButtonContainer* cross = w.getSlotButtonContainer();
+        return cross == nullptr ? nullptr : &cross->button(slot);
+    }
+    // Drags w onto its drop button for slot, in viewport v's root, and
+    // waits a few frames.
+    void dragOnto(zr::ZRDockWindow& w, zr::DockSlot slot, zr::Viewport* v) {
         const qk::Vec2T<int> at = v == nullptr ? qk::Vec2T<int>{} : screenPos(v);
-        const qk::RectT<int> r = target.getRectInRoot();
+        const zr::ZRWidget* target = slotButton(w, slot);
+        ASSERT_NE(target, nullptr) << "the drop targets went";
+        const qk::RectT<int> r = target->getRectInRoot();
         dragTo(at.x + r.x + r.w / 2, at.y + r.y + r.h / 2, 2);
         for (int i = 0; i < 3; ++i) step(1.0 / 60);
         settle(2);
@@ -332,12 +342,11 @@ TEST_F(DockTearOutDragConcurrent, AGroupTornOutDocksIntoTheOtherDockInTheSameDra
     zr::ZRDockSlotButtonContainer* cross = holder->getSlotButtonContainer();
     ASSERT_NE(cross, nullptr) << saveLastFrame("no-cross");
     EXPECT_EQ(cross->getTarget(), lower->getContentRoot());
-    zr::ZRWidget& centre = cross->button(zr::DockSlot::Center);
-    const qk::RectT<int> c = centre.getRectInRoot();
-    dragTo(c.x + c.w / 2, c.y + c.h / 2, 2);
-    for (int i = 0; i < 3; ++i) step(1.0 / 60);
-    settle(2);
-    ASSERT_EQ(holder->getHoveredSlotButton(), &centre) << saveLastFrame("hover-centre");
+    dragOnto(*holder, zr::DockSlot::Center, nullptr);
+    if (HasFatalFailure()) return;
+    ASSERT_NE(slotButton(*holder, zr::DockSlot::Center), nullptr) << saveLastFrame("hover-no-cross");
+    ASSERT_EQ(holder->getHoveredSlotButton(), slotButton(*holder, zr::DockSlot::Center))
+        << saveLastFrame("hover-centre");
 
     zr::WidgetSafePtr holderAlive(holder);
     button(1, false);
@@ -419,9 +428,10 @@ TEST_F(DockTearOutDragConcurrent, AFloatingPlatformWindowDraggedAgainDocksBackIn
     ASSERT_NE(cross, nullptr) << saveLastFrame("no-cross");
     EXPECT_EQ(cross->getTarget(), lower->getContentRoot());
     EXPECT_EQ(cross->getParentRoot(), top) << "the targets show in the main window";
-    zr::ZRWidget& centre = cross->button(zr::DockSlot::Center);
-    dragOnto(centre, nullptr);
-    ASSERT_EQ(d->getHoveredSlotButton(), &centre) << saveLastFrame("hover-centre");
+    dragOnto(*d, zr::DockSlot::Center, nullptr);
+    if (HasFatalFailure()) return;
+    ASSERT_NE(slotButton(*d, zr::DockSlot::Center), nullptr) << saveLastFrame("hover-no-cross");
+    ASSERT_EQ(d->getHoveredSlotButton(), slotButton(*d, zr::DockSlot::Center)) << saveLastFrame("hover-centre");
 
     button(1, false);
     for (int i = 0; i < 60; ++i) step(1.0 / 60);
@@ -451,6 +461,7 @@ TEST_F(DockTearOutDragConcurrent, ATornOutWindowDocksOntoAWindowFloatingInAnothe
     pressAndDrag(d, 80, 0, 4);
     ASSERT_NE(d->getOwnedViewport(), nullptr) << saveLastFrame("second-not-torn-out");
     ASSERT_EQ(viewportCount(), 3);
+    const qk::Vec2T<int> tornAt = d->getOwnedViewport()->pos;
 
     // Over the middle of the other floating window.
     const qk::Vec2T<int> at = screenPos(eOwn);
@@ -462,9 +473,21 @@ TEST_F(DockTearOutDragConcurrent, ATornOutWindowDocksOntoAWindowFloatingInAnothe
     ASSERT_NE(cross, nullptr) << saveLastFrame("no-cross");
     EXPECT_EQ(cross->getTarget(), e);
     EXPECT_EQ(cross->getParentRoot(), eOwn->root) << "the targets show in that window";
-    zr::ZRWidget& centre = cross->button(zr::DockSlot::Center);
-    dragOnto(centre, eOwn);
-    ASSERT_EQ(d->getHoveredSlotButton(), &centre) << saveLastFrame("hover-centre");
+
+    // A loaded window manager reports the moves of the program's window
+    // late, and a report of a place it has since left may come after the
+    // pointer stopped: the targets stay with the pointer.
+    zr::WidgetSafePtr crossAlive(cross);
+    host->invokePlatformWindowMoved(d->getOwnedViewport(), tornAt);
+    for (int i = 0; i < 3; ++i) step(1.0 / 60);
+    settle(2);
+    ASSERT_TRUE(crossAlive) << saveLastFrame("late-report");
+    EXPECT_EQ(cross->getTarget(), e);
+
+    dragOnto(*d, zr::DockSlot::Center, eOwn);
+    if (HasFatalFailure()) return;
+    ASSERT_NE(slotButton(*d, zr::DockSlot::Center), nullptr) << saveLastFrame("hover-no-cross");
+    ASSERT_EQ(d->getHoveredSlotButton(), slotButton(*d, zr::DockSlot::Center)) << saveLastFrame("hover-centre");
 
     button(1, false);
     for (int i = 0; i < 60; ++i) step(1.0 / 60);

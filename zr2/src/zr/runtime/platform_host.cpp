@@ -9,6 +9,7 @@
 #include "zr/runtime/viewport_mgr.h"
 #include "zr/runtime/zr_system.h"
 #include "zr/widget/widget_context_state.h"
+#include "zr/widget/zr_widget.h"
 
 #include <algorithm>
 #include <cmath>
@@ -51,6 +52,17 @@ ClipboardTextAsk requestClipboardText(void* user, uint64_t id, size_t maxBytes, 
     auto* services = static_cast<PlatformHostServices*>(user);
     return services->requestClipboardText ? services->requestClipboardText(id, maxBytes, known)
                                           : ClipboardTextAsk::Unavailable;
+}
+
+// The window system reports a move the program asked for some time later
+// (much later on a loaded machine, with a window manager in between), and
+// may report places the window has passed through since. While the press
+// that moves it lasts, the place the program set is the newer one.
+bool isPlacedByProgram(const Viewport& vp) {
+    if (!vp.placedByProgram) return false;
+    ZRWidget* captured = ZRWidget::getCapturedWidget();
+    ViewportMgr* mgr = ViewportMgr::instance(vp.context);
+    return captured != nullptr && mgr != nullptr && mgr->getContainingViewport(captured) == &vp;
 }
 
 } // namespace
@@ -214,7 +226,7 @@ void PlatformHost::invokePlatformWindowClose(Viewport* vp) {
 }
 
 void PlatformHost::invokePlatformWindowMoved(Viewport* vp, qk::Vec2T<int> pos) {
-    if (!PlatformIO::isViewportLive(vp)) return;
+    if (!PlatformIO::isViewportLive(vp) || isPlacedByProgram(*vp)) return;
     vp->pos = pos;
     io.invokePlatformWindowMoved(vp);
 }

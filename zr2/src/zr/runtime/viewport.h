@@ -72,6 +72,9 @@ struct Viewport {
     bool isMain = false;
     bool moving = false;
     bool resizing = false;
+    // The program moves this window itself under a held press; see
+    // PlatformHost::invokePlatformWindowMoved.
+    bool placedByProgram = false;
     bool closing = false;
     bool destroyScheduled = false;
     bool visible = true;

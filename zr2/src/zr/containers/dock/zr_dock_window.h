@@ -95,6 +95,7 @@ private:
     // A press in the window's own platform window starts a move by the
     // program, which keeps the pointer.
     void holdPointerForMove();
+    void setFollowsPointer(bool on);
     bool isOwnPlatformWindow() const;
     ZRWidget* findCandidate(ZRWidget* hit, DockSlotFlags& shown, ZRDockContainer*& container);
     void switchTarget(ZRWidget* candidate, DockSlotFlags shown, ZRDockContainer* container, double now);

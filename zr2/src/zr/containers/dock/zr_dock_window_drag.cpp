@@ -327,7 +327,7 @@ bool ZRDockWindow::onEvent(const WidgetEvent& event) {
             holder->getMover().invokeEvent(copy);
             return true;
         }
-        followsPointer = false;
+        setFollowsPointer(false);
         if (isMaximizedWindow()) return ZRWindow::onEvent(event);
         endDrag();
         dragState = 0;
@@ -338,7 +338,7 @@ bool ZRDockWindow::onEvent(const WidgetEvent& event) {
         return ZRWindow::onEvent(event);
     }
     if (event.type == EventType::MouseUp) {
-        followsPointer = false;
+        setFollowsPointer(false);
         WidgetSafePtr alive(this);
         if (dragState == 1) {
             dragState = 0;
@@ -397,7 +397,7 @@ void ZRDockWindow::checkTearOut() {
     if (viewports->platformCreateWindow(this, flags, parent != nullptr ? parent : viewports->getMainViewport(),
                                         nullptr) == nullptr)
         return;
-    followsPointer = true;
+    setFollowsPointer(true);
     pointerGrab = getMouseMoveRootPos();
 }
 
@@ -411,7 +411,7 @@ void ZRDockWindow::holdPointerForMove() {
     Viewport* own = viewports != nullptr ? viewports->getContainingViewport(this) : nullptr;
     if (main == nullptr || own == nullptr || main == own) return;
     viewports->platformHoldPointer(main);
-    followsPointer = true;
+    setFollowsPointer(true);
     // The main window's events come through the position this window was
     // asked to take; the window manager may have put it off that by its
     // frame. The grab is taken the way those events will see it.
@@ -419,6 +419,17 @@ void ZRDockWindow::holdPointerForMove() {
     const qk::Vec2T<int> off = own->pointsToPixels({real.x - own->pos.x, real.y - own->pos.y});
     const qk::Vec2T<int> down = getMouseDownRootPos();
     pointerGrab = {down.x + off.x, down.y + off.y};
+}
+
+void ZRDockWindow::setFollowsPointer(bool on) {
+    followsPointer = on;
+    ViewportMgr* viewports = ViewportMgr::current();
+    Viewport* own = getOwnedViewport();
+    if (viewports == nullptr || own == nullptr) return;
+    // The reports held back while the program moved the window may have
+    // been all there are: where it ended is asked once.
+    if (!on && own->placedByProgram) own->pos = viewports->platformGetWindowPos(own);
+    own->placedByProgram = on;
 }
 
 void ZRDockWindow::followPointer() {
