@@ -7,6 +7,7 @@
 #include <string>
 
 #include "child_process.h"
+#include "selection_source.h"
 #include "detached/linux/clipboard_thread.h"
 #include "detached/linux/display_loss.h"
 #include "support/bounded_wait.h"
@@ -32,9 +33,9 @@ struct Paste {
     std::shared_ptr<std::promise<ClipboardText>> answer = std::make_shared<std::promise<ClipboardText>>();
     std::future<ClipboardText> read = answer->get_future();
 
-    bool askOf(ClipboardThread& served) {
-        return served.post([answer = answer](Clipboard& clipboard) {
-            clipboard.requestText(Clipboard::kReadLimitBytes, [answer](ClipboardText& text) { answer->set_value(text); });
+    bool askOf(ClipboardThread& served, size_t maxBytes = Clipboard::kReadLimitBytes) {
+        return served.post([answer = answer, maxBytes](Clipboard& clipboard) {
+            clipboard.requestText(maxBytes, [answer](ClipboardText& text) { answer->set_value(text); });
         });
     }
     bool answered() { return read.wait_for(seconds(30)) == std::future_status::ready; }
@@ -63,6 +64,43 @@ TEST(ClipboardThreadConcurrent, AnswersOthersAndReadsTheirsWithNoOtherLoop) {
     const ClipboardText text = paste.read.get();
     EXPECT_EQ(text.status, SelectionReadStatus::Whole);
     EXPECT_EQ(text.text, "from xclip");
+}
+
+// Owners that stall, die half-way or send too much: each read ends the way
+// its owner leaves it, from the thread's own deadlines, and the next owner's
+// read gets that owner's text alone.
+TEST(ClipboardThreadConcurrent, EachReadEndsWithItsOwnerAndTheNextGetsOnlyItsOwn) {
+    test::XServer& server = test::XServer::shared();
+    ClipboardThread served(server.display());
+    ASSERT_TRUE(served.post([](Clipboard& clipboard) {
+        clipboard.setReadLimits(std::chrono::milliseconds(300), Clipboard::kReadLimitBytes);
+    }));
+    const std::string large(3 * test::SelectionSource::kChunkBytes, 'x');
+    struct Case {
+        test::Answer answer;
+        std::string offered;
+        size_t maxBytes;
+        SelectionReadStatus status;
+    } cases[] = {
+        {test::Answer::Never, "never sent", Clipboard::kReadLimitBytes, SelectionReadStatus::TimedOut},
+        {test::Answer::DiesMidIncr, large, Clipboard::kReadLimitBytes, SelectionReadStatus::OwnerGone},
+        {test::Answer::AtOnce, large, 1000, SelectionReadStatus::TooLarge},
+        {test::Answer::AtOnce, "fresh", Clipboard::kReadLimitBytes, SelectionReadStatus::Whole},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.offered.substr(0, 12));
+        test::SelectionSource owner(server.display(), "CLIPBOARD", c.answer, c.offered);
+        Paste paste;
+        ASSERT_TRUE(paste.askOf(served, c.maxBytes));
+        ASSERT_TRUE(paste.answered());
+        const ClipboardText text = paste.read.get();
+        EXPECT_EQ(text.status, c.status);
+        // Whole: all of it; too large: its first bytes; else nothing.
+        const std::string want = c.status == SelectionReadStatus::Whole      ? c.offered
+                                 : c.status == SelectionReadStatus::TooLarge ? c.offered.substr(0, text.text.size())
+                                                                             : std::string();
+        EXPECT_EQ(text.text, want);
+    }
 }
 
 // Outside the thread checker's suite, as the other ends of a display are:
