@@ -4,11 +4,9 @@
 
 #include "detached/linux/context.h"
 
-// After the key names, which X.h's None would clash with.
+#include "detached/linux/xlib.h"
 #include <X11/Xatom.h>
-#include <X11/Xlib.h>
 #include <X11/Xutil.h>
-#undef None
 
 namespace detached {
 

@@ -8,10 +8,8 @@
 #include "detached/linux/clipboard_data.h"
 #include "detached/linux/context.h"
 
-// After the key names, which X.h's None would clash with.
+#include "detached/linux/xlib.h"
 #include <X11/Xatom.h>
-#include <X11/Xlib.h>
-#undef None
 
 namespace detached {
 

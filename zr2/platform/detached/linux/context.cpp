@@ -1,6 +1,6 @@
 #include "detached/linux/context.h"
 
-#include <X11/Xlib.h>
+#include "detached/linux/xlib.h"
 #include <X11/XKBlib.h>
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
@@ -22,9 +22,6 @@
 #include "detached/linux/monitor_dpi.h"
 #include "detached/linux/x11_window_hints.h"
 #include "detached/linux/window_ops.h"
-
-// X.h names its empty resource id None, as the key vocabulary does.
-#undef None
 
 namespace detached {
 

@@ -7,12 +7,10 @@
 #include <algorithm>
 #include <vector>
 
+#include "detached/linux/xlib.h"
 #include <X11/Xcursor/Xcursor.h>
-#include <X11/Xlib.h>
 #include <X11/cursorfont.h>
 #include <X11/extensions/Xfixes.h>
-// X.h names its empty resource id None, as the key vocabulary does.
-#undef None
 
 namespace detached {
 

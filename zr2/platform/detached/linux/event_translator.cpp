@@ -1,9 +1,6 @@
 #include "detached/linux/event_translator.h"
 
-#include <X11/Xlib.h>
-
-// X.h names its empty resource id None, as the key vocabulary does.
-#undef None
+#include "detached/linux/xlib.h"
 
 namespace detached {
 

@@ -2,9 +2,7 @@
 
 #include "detached/linux/context.h"
 
-// After the key names, which X.h's None would clash with.
-#include <X11/Xlib.h>
-#undef None
+#include "detached/linux/xlib.h"
 
 namespace detached {
 

@@ -2,13 +2,10 @@
 
 #include "detached/linux/key_translator.h"
 
+#include "detached/linux/xlib.h"
 #include <X11/XKBlib.h>
 #include <X11/Xlib-xcb.h>
-#include <X11/Xlib.h>
 #include <xkbcommon/xkbcommon-x11.h>
-
-// X.h names its empty resource id None, as the key vocabulary does.
-#undef None
 
 namespace detached {
 

@@ -8,12 +8,10 @@
 #include "detached/linux/window_ops.h"
 #include "qk/string/number_text.h"
 
-// After the key names, which X.h's None would clash with.
+#include "detached/linux/xlib.h"
 #include <X11/Xatom.h>
-#include <X11/Xlib.h>
 #include <X11/Xresource.h>
 #include <X11/extensions/Xrandr.h>
-#undef None
 
 namespace detached {
 

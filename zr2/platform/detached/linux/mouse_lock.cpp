@@ -1,8 +1,6 @@
 #include "detached/linux/mouse_lock.h"
 
-// After the key names, which X.h's None would clash with.
-#include <X11/Xlib.h>
-#undef None
+#include "detached/linux/xlib.h"
 
 namespace detached {
 

@@ -5,11 +5,9 @@
 #include <string>
 #include <utility>
 
+#include "detached/linux/xlib.h"
 #include <X11/Xatom.h>
-#include <X11/Xlib.h>
 #include <X11/extensions/Xfixes.h>
-// X.h names its empty resource id None, as the key vocabulary does.
-#undef None
 
 namespace detached {
 

@@ -2,16 +2,14 @@
 
 #include "qk/string/utf8.h"
 
+#include "detached/linux/xlib.h"
 #include <X11/XKBlib.h>
-#include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/keysym.h>
 #include <algorithm>
 #include <clocale>
 #include <cstring>
 #include <cwchar>
-// X.h names its empty resource id None, as the key vocabulary does.
-#undef None
 
 namespace detached {
 
@@ -78,7 +76,6 @@ template <typename Function>
 XIMProc asProc(Function function) {
     return reinterpret_cast<XIMProc>(reinterpret_cast<void (*)()>(function));
 }
-
 
 // Whether locale modifiers ("@im=ibus@foo=bar") name a method a server
 // runs; Xlib serves "", "none" and "local" itself.

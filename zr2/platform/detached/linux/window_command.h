@@ -4,9 +4,7 @@
 
 #include "detached/linux/context.h"
 
-#include <X11/Xlib.h>
-// X.h names its empty resource id None, as the key vocabulary does.
-#undef None
+#include "detached/linux/xlib.h"
 
 namespace detached {
 

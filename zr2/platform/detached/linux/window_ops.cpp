@@ -11,11 +11,9 @@
 #include <mutex>
 #include <string>
 
+#include "detached/linux/xlib.h"
 #include <X11/Xatom.h>
-#include <X11/Xlib.h>
 #include <X11/Xutil.h>
-// X.h names its empty resource id None, as the key vocabulary does.
-#undef None
 
 namespace detached {
 

@@ -7,12 +7,10 @@
 #include <cstring>
 #include <vector>
 
+#include "detached/linux/xlib.h"
 #include <X11/Xatom.h>
-#include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/shape.h>
-// X.h names its empty resource id None, as the key vocabulary does.
-#undef None
 
 namespace detached::x11 {
 

@@ -4,13 +4,10 @@
 
 #include "detached/linux/xdnd_message.h"
 
+#include "detached/linux/xlib.h"
 #include <X11/Xatom.h>
-#include <X11/Xlib.h>
 #include <X11/keysym.h>
 #include <X11/extensions/XInput2.h>
-
-// X.h names its empty resource id None, as the key vocabulary does.
-#undef None
 
 namespace detached {
 

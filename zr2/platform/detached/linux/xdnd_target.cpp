@@ -6,10 +6,8 @@
 
 #include <atomic>
 
+#include "detached/linux/xlib.h"
 #include <X11/Xatom.h>
-#include <X11/Xlib.h>
-// X.h names its empty resource id None, as the key vocabulary does.
-#undef None
 
 namespace detached {
 

@@ -1,14 +1,11 @@
 #include "detached/linux/xi_pointer.h"
 
-#include <X11/Xlib.h>
+#include "detached/linux/xlib.h"
 #include <X11/extensions/XInput2.h>
 
 #include <algorithm>
 #include <atomic>
 #include <cmath>
-
-// X.h names its empty resource id None, as the key vocabulary does.
-#undef None
 
 namespace detached {
 
