@@ -42,6 +42,7 @@ testing::AssertionResult StandaloneCopy::moveTo(int x, int y) {
 
 testing::AssertionResult StandaloneCopy::openComment() {
     if (auto clicked = clickOnPicked(probe, name, driver.send("PICK by=text val=SAVE")); !clicked) return clicked;
+    takeKeys();
     std::string nameField;
     if (!zrtest::within(seconds(30), [&] { return !(nameField = focusedFieldPick(driver)).empty(); }))
         return testing::AssertionFailure() << "the save dialog does not take the keys: "
@@ -61,6 +62,13 @@ testing::AssertionResult StandaloneCopy::openComment() {
 void StandaloneCopy::clickComment() {
     const WindowProbe::Geometry at = probe.geometry(name);
     probe.click(at.x + commentX, at.y + commentY);
+    takeKeys();
+}
+
+void StandaloneCopy::takeKeys() {
+    // Without a window manager a click moves no focus that another program
+    // set (a host, an editor inside it): given as a manager gives it.
+    if (!probe.hasFocus(name)) probe.focusWindow(name);
 }
 
 void StandaloneCopy::type(const std::string& letters) {

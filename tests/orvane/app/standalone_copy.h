@@ -29,8 +29,7 @@ public:
     testing::AssertionResult moveTo(int x, int y);
     // SAVE, then Tab to the dialog's Comment, which takes the keys.
     testing::AssertionResult openComment();
-    // A click on the Comment: its window takes the keys, whether a window
-    // manager or the pointer decides where they go.
+    // A click on the Comment, whose window then takes the keys.
     void clickComment();
     // XTest: the keys pressed together, modifiers first ("Control_L", "v").
     void chord(std::initializer_list<const char*> keys) { probe.pressChord(keys); }
@@ -49,6 +48,8 @@ public:
     const std::string name;
 
 private:
+    void takeKeys();
+
     std::string displayName;
     int commentX = 0, commentY = 0;  // on the screen
 };
