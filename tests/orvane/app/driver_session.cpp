@@ -44,6 +44,17 @@ bool enabledIn(const std::string& pick) {
     return pick.find("\"enabled\":true") != std::string::npos;
 }
 
+std::string focusedFieldPick(DriverFiles& driver) {
+    for (int nth = 0; nth < 64; ++nth) {
+        const std::string pick = driver.send("PICK by=type val=PmField nth=" + std::to_string(nth));
+        if (pick.rfind("OK {", 0) != 0) break;
+        // A multi-line field gives the focus to the view inside it.
+        if (pick.find("\"focus\"") != std::string::npos || pick.find("\"child-focused\"") != std::string::npos)
+            return pick;
+    }
+    return {};
+}
+
 std::string centreOf(const std::string& pick) {
     return std::to_string(number(pick, "\"x\":") + number(pick, "\"w\":") / 2) + " " +
            std::to_string(number(pick, "\"y\":") + number(pick, "\"h\":") / 2);
@@ -62,7 +73,7 @@ testing::AssertionResult clickOnPicked(WindowProbe& probe, const std::string& ti
     return testing::AssertionSuccess();
 }
 
-bool waitForSettledLayout(DriverSession& driver, WindowProbe& probe, const std::string& title) {
+bool waitForSettledLayout(DriverFiles& driver, WindowProbe& probe, const std::string& title) {
     return zrtest::eventually([&] {
         const std::string root = driver.send("PICK by=type val=OrvRoot");
         const WindowProbe::Shot shot = probe.capture(title);

@@ -27,6 +27,10 @@ std::string textOf(const std::string& pick);
 std::string focusedTextOf(const std::string& answer);
 // A PICK answer's "enabled" field.
 bool enabledIn(const std::string& pick);
+// The focused field as the driver's JSON shows it: unlike the one-line
+// summary, which the driver cuts at 512 bytes, it holds the whole text.
+// Empty when no field has the focus.
+std::string focusedFieldPick(DriverFiles& driver);
 // The widget's rectangle centre from a PICK answer, as "x y".
 std::string centreOf(const std::string& pick);
 // That centre on the screen, for XTest, given the window's capture.
@@ -38,7 +42,7 @@ testing::AssertionResult clickOnPicked(WindowProbe& probe, const std::string& ti
 // The editor first lays itself out for its preferred size and scales down
 // once the window's real size arrives; rectangles picked before that point
 // at places the widgets have left. Waits until the root fills the window.
-bool waitForSettledLayout(DriverSession& driver, WindowProbe& probe, const std::string& title);
+bool waitForSettledLayout(DriverFiles& driver, WindowProbe& probe, const std::string& title);
 
 // Waits until the preset browser is shown and stands still in its place:
 // two captures agree from below its search field (where the caret blinks)

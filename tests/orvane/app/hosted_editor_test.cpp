@@ -2,6 +2,7 @@
 #include "child_process.h"
 #include "driver_files.h"
 #include "driver_session.h"
+#include "standalone_copy.h"
 #include "support/bounded_wait.h"
 #include "window_probe.h"
 #include "x_server.h"
@@ -418,6 +419,107 @@ TEST_P(HostedEditor, RandomCopiesAndPastesGiveTheLatestCopy) {
             ASSERT_TRUE(clipboardHolds(latest));
         }
     }
+}
+
+// The editor and the standalone beside it on one display copy and paste to
+// each other in their save dialogs' Comments: 400,000 bytes each way, then
+// short texts. The editor pastes another program's text first, so that the
+// reader of its clipboard thread has made the property the standalone's
+// first paste asks into, on the standalone's window.
+TEST_P(HostedEditor, TheEditorAndAStandaloneBesideItExchangeLongAndShortTexts) {
+    ASSERT_TRUE(startHost());
+    StandaloneCopy standalone("hosted-editor-standalone", server.display());
+    ASSERT_TRUE(standalone.start());
+    const Place& editor = editorPlaces[0];
+    ASSERT_TRUE(standalone.moveTo(0, editor.y + editor.h + 40)) << "below the host's window";
+    ASSERT_TRUE(standalone.openComment());
+
+    ASSERT_TRUE(clickInEditor("by=text val=SAVE"));
+    ASSERT_TRUE(editorTakesKeys());
+    const std::string nameField = focusedFieldPick(driver);
+    for (int i = 0; i < 3; ++i) probe->pressKey("Tab");
+    std::string comment;
+    ASSERT_TRUE(zrtest::within(seconds(30), [&] {
+        comment = focusedFieldPick(driver);
+        return number(comment, "\"h\":") > number(nameField, "\"h\":");
+    })) << "not in the editor's Comment: " << focused();
+    const int commentX = editor.x + number(comment, "\"x\":") + number(comment, "\"w\":") / 2,
+              commentY = editor.y + number(comment, "\"y\":") + number(comment, "\"h\":") / 2;
+    const auto inEditor = [&] {
+        probe->click(commentX, commentY);
+        return editorTakesKeys();
+    };
+    const auto editorHolds = [&](const std::string& want) {
+        std::string now;
+        // Hundreds of thousands of characters are laid out on a loaded
+        // machine too.
+        if (zrtest::within(seconds(60), [&] { return (now = textOf(focusedFieldPick(driver))) == want; }))
+            return testing::AssertionSuccess();
+        return testing::AssertionFailure() << "the editor's Comment holds " << now.size() << " bytes, not "
+                                           << want.size() << ": " << testing::PrintToString(now.substr(0, 40));
+    };
+    const Atom clipboard = XInternAtom(display, "CLIPBOARD", False);
+    // Ctrl+A, Ctrl+C, and the wait until the copy took the clipboard from
+    // its owner before: a paste asked earlier would ask that one.
+    const auto copied = [&](const std::function<void()>& copy) {
+        const Window before = XGetSelectionOwner(display, clipboard);
+        copy();
+        return zrtest::within(seconds(30), [&] {
+            const Window now = XGetSelectionOwner(display, clipboard);
+            return now != before && now != 0;
+        });
+    };
+    const auto standaloneCopies = [&] {
+        standalone.clickComment();
+        standalone.chord({"Control_L", "a"});
+        standalone.chord({"Control_L", "c"});
+    };
+    const auto standalonePastes = [&] {
+        standalone.clickComment();
+        standalone.chord({"Control_L", "a"});
+        standalone.chord({"Control_L", "v"});
+    };
+
+    std::string text;
+    for (int i = 0; i < 200000; ++i) text += "\xC3\xA9";
+    ASSERT_TRUE(offerWithXclip(text));
+    ASSERT_TRUE(inEditor());
+    chord("a");
+    chord("v");
+    ASSERT_TRUE(editorHolds(text)) << "the editor pastes xclip's text";
+    ASSERT_TRUE(copied([&] {
+        chord("a");
+        chord("c");
+    }));
+    standalonePastes();
+    EXPECT_TRUE(standalone.commentHolds(text)) << "the standalone pastes the editor's 400,000 bytes";
+    ASSERT_TRUE(copied(standaloneCopies));
+    ASSERT_TRUE(inEditor());
+    chord("a");
+    type("x");
+    ASSERT_TRUE(editorHolds("x"));
+    chord("a");
+    chord("v");
+    EXPECT_TRUE(editorHolds(text)) << "the editor pastes the standalone's 400,000 bytes";
+
+    chord("a");
+    type("editor");
+    ASSERT_TRUE(editorHolds("editor"));
+    ASSERT_TRUE(copied([&] {
+        chord("a");
+        chord("c");
+    }));
+    standalonePastes();
+    EXPECT_TRUE(standalone.commentHolds("editor")) << "the standalone pastes the editor's short text";
+    standalone.chord({"Control_L", "a"});
+    standalone.type("standalone");
+    ASSERT_TRUE(standalone.commentHolds("standalone"));
+    ASSERT_TRUE(copied(standaloneCopies));
+    ASSERT_TRUE(inEditor());
+    chord("a");
+    chord("v");
+    EXPECT_TRUE(editorHolds("standalone")) << "the editor pastes the standalone's short text";
+    EXPECT_EQ(standalone.stop(), 0) << standalone.log();
 }
 
 // Two editors: keys typed while the pointer rests on one go to the other

@@ -68,18 +68,7 @@ protected:
     std::string focused() { return driver.send("QUERY_FOCUSED"); }
     // The focused widget's text, and its rectangle as "x,y,w,h".
     std::string focusedText() { return focusedTextOf(focused()); }
-    // The focused field as the driver's JSON shows it: unlike the one-line
-    // summary, which the driver cuts at 512 bytes, it holds the whole text.
-    std::string focusedPick() {
-        for (int nth = 0; nth < 64; ++nth) {
-            const std::string pick = driver.send("PICK by=type val=PmField nth=" + std::to_string(nth));
-            if (pick.rfind("OK {", 0) != 0) break;
-            // A multi-line field gives the focus to the view inside it.
-            if (pick.find("\"focus\"") != std::string::npos || pick.find("\"child-focused\"") != std::string::npos)
-                return pick;
-        }
-        return {};
-    }
+    std::string focusedPick() { return focusedFieldPick(driver); }
     // The focused field's text, however long.
     std::string focusedLongText() {
         const std::string pick = focusedPick();

@@ -100,6 +100,7 @@ unsigned long WindowProbe::findWindow(const std::string& prefix, std::string* ti
         // Under a window manager a top-level window sits in a frame of its own.
         const Window client = managedClient(display, children[i]);
         const Window window = client != 0 ? client : children[i];
+        if (std::find(passedOver.begin(), passedOver.end(), window) != passedOver.end()) continue;
         XWindowAttributes attributes;
         if (XGetWindowAttributes(display, window, &attributes) == 0 || attributes.map_state != IsViewable)
             continue;
@@ -110,6 +111,35 @@ unsigned long WindowProbe::findWindow(const std::string& prefix, std::string* ti
     }
     if (children != nullptr) XFree(children);
     return found;
+}
+
+unsigned long WindowProbe::window(const std::string& prefix) {
+    if (display == nullptr) return 0;
+    const IgnoredXErrors ignored(display);
+    return findWindow(prefix, nullptr);
+}
+
+std::vector<unsigned long> WindowProbe::shownWindows() {
+    std::vector<unsigned long> shown;
+    if (display == nullptr) return shown;
+    const IgnoredXErrors ignored(display);
+    Window root = 0, parent = 0;
+    Window* children = nullptr;
+    unsigned int count = 0;
+    if (XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count) == 0) return shown;
+    for (unsigned int i = 0; i < count; ++i) {
+        const Window client = managedClient(display, children[i]);
+        const Window window = client != 0 ? client : children[i];
+        XWindowAttributes attributes;
+        if (XGetWindowAttributes(display, window, &attributes) != 0 && attributes.map_state == IsViewable)
+            shown.push_back(window);
+    }
+    if (children != nullptr) XFree(children);
+    return shown;
+}
+
+void WindowProbe::passOver(const std::vector<unsigned long>& windows) {
+    passedOver.insert(passedOver.end(), windows.begin(), windows.end());
 }
 
 std::string WindowProbe::describeWindows() {

@@ -55,6 +55,14 @@ public:
     bool hasFocus(const std::string& prefix);
     // Every top-level window: title, size, place and whether it is shown.
     std::string describeWindows();
+    // The first mapped top-level window titled with `prefix` (under a
+    // window manager, the one inside the frame); 0 when there is none.
+    unsigned long window(const std::string& prefix);
+    // The mapped top-level windows now.
+    std::vector<unsigned long> shownWindows();
+    // These windows are not looked at from now on: for two copies of a
+    // program, whose windows carry the same titles.
+    void passOver(const std::vector<unsigned long>& windows);
     // Sets the server's resources to hold only Xft.dpi, as xrdb would: the
     // scale of programs started afterwards.
     void setXftDpi(int dpi);
@@ -140,6 +148,7 @@ private:
 
     _XDisplay* display = nullptr;
     unsigned long unmapped = 0;
+    std::vector<unsigned long> passedOver;
 };
 
 // Writes the shot as an RGB PNG.

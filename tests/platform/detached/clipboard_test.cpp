@@ -510,6 +510,24 @@ TEST_F(ClipboardPastes, ALateAnswerDoesNotLandInTheNextPaste) {
     EXPECT_EQ(pasted[1], "1 whole NEW");
 }
 
+// Another program takes the clipboard and ours takes it back before its
+// loop has read the notice of the loss: that notice, older than the copy,
+// takes nothing from it. Other programs and our own paste get the copy.
+TEST_F(ClipboardPastes, ALossHeardAfterTheNextCopyLeavesThatCopyOffered) {
+    clipboard.setText("first copy");
+    test::SelectionSource other(test::XServer::shared().display(), "CLIPBOARD", test::Answer::AtOnce, "theirs");
+    clipboard.setText("copied again");
+    ASSERT_TRUE(pumpUntil([] { return true; }));
+    const std::shared_ptr<const std::string> own = clipboard.ownText();
+    ASSERT_TRUE(own) << "the copy is no longer offered";
+    EXPECT_EQ(*own, "copied again");
+    test::IncrReader reader([&] { pumpUntil([] { return true; }); });
+    EXPECT_EQ(reader.read(), "copied again") << "what another program reads";
+    paste();
+    ASSERT_TRUE(pumpUntil([&] { return pasted.size() == 1; }));
+    EXPECT_EQ(pasted[0], "0 whole copied again");
+}
+
 // GTK 3 beside, as the reference, with the owners of ALateAnswerDoesNotLand-
 // InTheNextPaste and APasteAsksTheOwnerOfItsMoment: each paste is asked at
 // once of the owner of its moment, and an answer goes to the paste it was

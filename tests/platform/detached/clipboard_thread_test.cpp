@@ -103,6 +103,54 @@ TEST(ClipboardThreadConcurrent, EachReadEndsWithItsOwnerAndTheNextGetsOnlyItsOwn
     }
 }
 
+// Two copies of the program, each serving its clipboard on a connection of
+// its own, copy and paste to each other, short texts and texts that go in
+// chunks, both ways. The first has pasted another program's text before,
+// so its reader has made the property the second one's first paste asks
+// into, on the second one's window: the notices there are the transfer's,
+// not the reader's.
+TEST(ClipboardThreadConcurrent, TwoCopiesExchangeShortAndChunkedTextsEitherWay) {
+    test::XServer& server = test::XServer::shared();
+    ASSERT_TRUE(server.isRunning());
+    ClipboardThread first(server.display());
+    ClipboardThread second(server.display());
+    {
+        test::SelectionSource other(server.display(), "CLIPBOARD", test::Answer::AtOnce, "another program's");
+        Paste paste;
+        ASSERT_TRUE(paste.askOf(first));
+        ASSERT_TRUE(paste.answered());
+        ASSERT_EQ(paste.read.get().text, "another program's");
+    }
+    std::string accents;
+    for (int i = 0; i < 200000; ++i)
+        accents += "\xC3\xA9";
+    struct Copy {
+        const char* name;
+        ClipboardThread& from;
+        ClipboardThread& to;
+    };
+    const Copy ways[] = {{"first to second", first, second}, {"second to first", second, first}};
+    for (const std::string& text : {std::string("short \xC3\xA9 text"), accents}) {
+        for (const Copy& way : ways) {
+            SCOPED_TRACE(std::string(way.name) + ", " + std::to_string(text.size()) + " bytes");
+            ASSERT_TRUE(way.from.post([text](Clipboard& clipboard) { clipboard.setText(text); }));
+            // Its own paste asks the server who owns the clipboard: once
+            // answered, the other's request comes after the copy.
+            Paste own;
+            ASSERT_TRUE(own.askOf(way.from));
+            ASSERT_TRUE(own.answered());
+            ASSERT_TRUE(own.read.get().text == text);
+            Paste paste;
+            ASSERT_TRUE(paste.askOf(way.to));
+            ASSERT_TRUE(paste.answered());
+            const ClipboardText pasted = paste.read.get();
+            EXPECT_EQ(pasted.status, SelectionReadStatus::Whole) << describe(pasted.status);
+            EXPECT_EQ(pasted.text.size(), text.size());
+            EXPECT_TRUE(pasted.text == text);
+        }
+    }
+}
+
 // Outside the thread checker's suite, as the other ends of a display are:
 // Xlib unlocks its display's lock on its way out of the call that found the
 // end, which the checker reports as a lock never taken.

@@ -174,6 +174,51 @@ TEST_F(SelectionReaderTest, AnAbandonedTransferDoesNotLeakIntoTheNextRead) {
     XDestroyWindow(display, window);
 }
 
+// Two readers on one connection whose properties have the same names, each
+// on a window of its own, read INCR answers at once: each takes the answer
+// and the chunks on its own window and leaves the other's alone, though it
+// is handed every event first.
+TEST_F(SelectionReaderTest, ReadersOfOneNameOnTwoWindowsTakeOnlyTheirOwnNotices) {
+    struct Read {
+        Read(const char* name, char fill) : selection(name), offered(3 * SelectionSource::kChunkBytes, fill) {}
+        const char* selection;
+        std::string offered;
+        Window window = 0;
+        SelectionReader reader;
+        std::optional<SelectionData> result;
+    };
+    Read reads[2] = {{"ZR_TEST_FIRST", 'a'}, {"ZR_TEST_SECOND", 'b'}};
+    SelectionSource first(test::XServer::shared().display(), reads[0].selection, Answer::Incr, reads[0].offered);
+    SelectionSource second(test::XServer::shared().display(), reads[1].selection, Answer::Incr, reads[1].offered);
+    for (Read& read : reads) {
+        read.window = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 1, 1, 0, 0, 0);
+        XSelectInput(display, read.window, PropertyChangeMask);
+        read.reader.init(display, read.window, "ZR_TEST_DATA");
+        read.reader.start(XInternAtom(display, read.selection, False), XInternAtom(display, "UTF8_STRING", False),
+                          CurrentTime, 1 << 20, [&read](SelectionData& data) { read.result = std::move(data); });
+    }
+    EXPECT_EQ(reads[0].reader.property(), reads[1].reader.property()) << "the two properties have one name";
+    const bool ended = test::pumpEventsUntil(
+        display,
+        [&](XEvent& event) {
+            for (Read& read : reads)
+                if (read.reader.handleEvent(event))
+                    break;
+        },
+        [&] {
+            for (Read& read : reads)
+                read.reader.expire(SelectionReader::Clock::now());
+            return reads[0].result && reads[1].result;
+        });
+    ASSERT_TRUE(ended);
+    for (Read& read : reads) {
+        SCOPED_TRACE(read.selection);
+        EXPECT_EQ(read.result->status, SelectionReadStatus::Whole) << describe(read.result->status);
+        EXPECT_TRUE(read.result->bytes == read.offered);
+        XDestroyWindow(display, read.window);
+    }
+}
+
 // Reads on one window, driven as the main loop drives them.
 class SelectionReads : public SelectionReaderTest {
 protected:

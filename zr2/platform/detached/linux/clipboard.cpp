@@ -167,7 +167,10 @@ bool Clipboard::handleEvent(const XEvent& event) {
     case SelectionClear:
         if (event.xselectionclear.window != window)
             return false;
-        if (event.xselectionclear.selection == atoms[kClipboard]) {
+        // A loss read only after we took the selection back is no loss:
+        // the server says who owns it now.
+        if (event.xselectionclear.selection == atoms[kClipboard] &&
+            XGetSelectionOwner(display, atoms[kClipboard]) != window) {
             content = Content::None;
             data.reset();
             shareText(nullptr);

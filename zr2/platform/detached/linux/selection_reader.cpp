@@ -134,25 +134,26 @@ void SelectionReader::expire(Clock::time_point now) {
 bool SelectionReader::handleEvent(const XEvent& event) {
     if (!requestor)
         return false;
+    // Another client may name a property of its own window as ours is
+    // named (a second copy of the program does): the window tells them apart.
     if (event.type == SelectionNotify) {
         const XSelectionEvent& reply = event.xselection;
+        if (reply.requestor != requestor)
+            return false;
         if (isAnswer(event)) {
             answered(event);
             return true;
         }
-        if (reply.property != 0 && isOurs(reply.property)) {
+        if (reply.property != 0 && isOurs(reply.property))
             lateAnswer(event);
-            return true;
-        }
         // Refusals of reads given up name no property: nothing to free.
-        return reply.requestor == requestor;
+        return true;
     }
     if (event.type == PropertyNotify) {
         const XPropertyEvent& change = event.xproperty;
-        if (!isOurs(change.atom))
+        if (change.window != requestor || !isOurs(change.atom))
             return false;
-        if (stage == Stage::Incr && change.window == requestor && change.state == PropertyNewValue &&
-            change.atom == current)
+        if (stage == Stage::Incr && change.state == PropertyNewValue && change.atom == current)
             chunkArrived();
         return true;
     }

@@ -80,9 +80,10 @@ public:
     // selection, by the server's clock.
     unsigned long ownerChangedAt() const { return changedAt; }
 
-    // The owner's answer, property changes of ours and notices of the
-    // owner going away or changing: true when the event belonged to this
-    // reader.
+    // The owner's answer, changes of our properties on our window and
+    // notices of the owner going away or changing: true when the event
+    // belonged to this reader. A property of the same name on another
+    // window is another transfer's.
     bool handleEvent(const _XEvent& event);
     // The time the owner must be heard from by; Clock::time_point::max()
     // while nothing is read.
