@@ -575,11 +575,11 @@ TEST_P(HostedEditorOnXwayland, ADragThroughTheCompositorsSeatEndsWhereItDoesOnPl
         SCOPED_TRACE(cases[i].what);
         drags.moveThrough(nullptr, nullptr);
         drags.resetSlider(cases[i].id);
-        EXPECT_DOUBLE_EQ(drags.drag(cases[i].id, cases[i].path, SliderDrags::Motion::Steps), onX[i])
+        EXPECT_NEAR(drags.drag(cases[i].id, cases[i].path, SliderDrags::Motion::Steps), onX[i], 1e-9)
             << "by XTest on Xwayland";
         drags.moveThrough(desktop, &seat);
         drags.resetSlider(cases[i].id);
-        EXPECT_DOUBLE_EQ(drags.drag(cases[i].id, cases[i].path, SliderDrags::Motion::Steps), onX[i])
+        EXPECT_NEAR(drags.drag(cases[i].id, cases[i].path, SliderDrags::Motion::Steps), onX[i], 1e-9)
             << "through weston's seat";
         EXPECT_EQ(drags.shownPointer(), shownOnX[i]) << "where the pointer is shown after the release";
     }

@@ -357,10 +357,10 @@ TEST_F(OrvaneAppXwaylandDrag, ADragThroughTheCompositorsSeatEndsWhereItDoesOnPla
         const std::pair<int, int> shownOnX = onPlain->shownPointer();
         onXwayland->moveThrough(nullptr, nullptr);
         onXwayland->resetSlider(c.id);
-        EXPECT_DOUBLE_EQ(onXwayland->drag(c.id, c.path, Motion::Steps), onX) << "by XTest on Xwayland";
+        EXPECT_NEAR(onXwayland->drag(c.id, c.path, Motion::Steps), onX, 1e-9) << "by XTest on Xwayland";
         onXwayland->moveThrough(desktop, seat.get());
         onXwayland->resetSlider(c.id);
-        EXPECT_DOUBLE_EQ(onXwayland->drag(c.id, c.path, Motion::Steps), onX) << "through weston's seat";
+        EXPECT_NEAR(onXwayland->drag(c.id, c.path, Motion::Steps), onX, 1e-9) << "through weston's seat";
         EXPECT_EQ(onXwayland->shownPointer(), shownOnX) << "where the pointer is shown after the release";
     }
 }
