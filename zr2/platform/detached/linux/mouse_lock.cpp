@@ -91,6 +91,10 @@ bool MouseLock::lock(WindowHandle lockHandle, unsigned long lockWindow, unsigned
     if (onXwayland) {
         XFixesHideCursor(display, root);
         cursorHidden = true;
+        // A warp where the pointer stands has Xwayland lock the compositor's
+        // pointer now, which it does in the compositor's own time: by the
+        // hand's first motion and the lock's first warp it holds.
+        recentre(rootX, rootY);
     }
     return true;
 }
