@@ -2,10 +2,12 @@
 #include "child_process.h"
 #include "driver_files.h"
 #include "driver_session.h"
+#include "slider_drags.h"
 #include "standalone_copy.h"
 #include "support/bounded_wait.h"
 #include "window_probe.h"
 #include "x_server.h"
+#include "xwayland_desktop.h"
 
 #include <X11/Xlib.h>
 // X.h's macros clash with names of GoogleTest's.
@@ -90,10 +92,14 @@ protected:
         if (GetParam().windowManager) server.stopWindowManager();
     }
 
-    // The host with `editors` editors, shown and drawn.
-    testing::AssertionResult startHost(int editors = 1) {
+    // The host with `editors` editors, shown and drawn, on the test's Xvfb
+    // or on the server `on` names (left unfocused there).
+    testing::AssertionResult startHost(int editors = 1, const char* on = nullptr) {
         std::vector<std::string> env = driver.env();
-        env.push_back("DISPLAY=" + std::string(server.display()));
+        env.push_back("DISPLAY=" + std::string(on != nullptr ? on : server.display()));
+        // X11 even where the test runs inside a Wayland session.
+        env.push_back("GDK_BACKEND=x11");
+        env.push_back("QT_QPA_PLATFORM=xcb");
         env.push_back("XDG_CONFIG_HOME=" + home.path() + "/config");
         env.push_back("XDG_DATA_HOME=" + home.path() + "/data");
         env.push_back("LIBGL_ALWAYS_SOFTWARE=1");
@@ -108,13 +114,15 @@ protected:
         std::string window;
         lastLine("toplevel ", window);
         topLevel = std::strtoul(window.c_str(), nullptr, 10);
+        editorPlaces.clear();
         for (int i = 0; i < editors; ++i) editorPlaces.push_back(placeOf("at editor " + std::to_string(i) + " "));
         // The editor lays itself out for the window's size.
         const bool settled = zrtest::within(seconds(60), [&] {
             return number(driver.send("PICK by=type val=OrvRoot"), "\"w\":") == kEditorWidth;
         });
         if (!settled) return testing::AssertionFailure() << "the editor did not lay out: " << host->log();
-        if (!probe->focusWindow(GetParam().title)) return testing::AssertionFailure() << "no host window to focus";
+        if (on == nullptr && !probe->focusWindow(GetParam().title))
+            return testing::AssertionFailure() << "no host window to focus";
         return testing::AssertionSuccess();
     }
 
@@ -580,6 +588,114 @@ TEST_P(HostedEditor, KeysGoToTheEditorWhoseFieldWasClicked) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Desktop, HostedEditor, ::testing::ValuesIn(kHosts),
+                         [](const testing::TestParamInfo<HostKind>& info) { return std::string(info.param.name); });
+
+// The editor in each host on a Wayland desktop, as GNOME and KDE run X
+// hosts: on Xwayland under weston, the pointer moved by weston's seat (XTest
+// on the Xvfb weston's X11 back end runs on), as a user's mouse moves it
+// there; beside that the same host on the test's plain Xvfb.
+class HostedEditorOnXwayland : public HostedEditor {
+protected:
+    static void SetUpTestSuite() { desktop = new detached::test::XwaylandDesktop(1600, 1000); }
+    static void TearDownTestSuite() {
+        delete desktop;
+        desktop = nullptr;
+    }
+    void SetUp() override {
+        if (!desktop->isRunning()) GTEST_SKIP() << "no Wayland desktop here: " << desktop->whyNot();
+        HostedEditor::SetUp();
+    }
+    // The editor's top left on the screen, where the server has its window
+    // now (under the host's top level, of the editor's size): a window
+    // manager places the host after it has told where it showed it.
+    std::pair<int, int> editorOrigin(Display* on) const {
+        std::vector<Window> below{Window(topLevel)};
+        while (!below.empty()) {
+            const Window window = below.back();
+            below.pop_back();
+            XWindowAttributes attributes{};
+            if (XGetWindowAttributes(on, window, &attributes) && attributes.width == kEditorWidth &&
+                attributes.height == kEditorHeight && window != Window(topLevel)) {
+                int x = 0, y = 0;
+                Window child = 0;
+                XTranslateCoordinates(on, window, DefaultRootWindow(on), 0, 0, &x, &y, &child);
+                return {x, y};
+            }
+            Window root = 0, parent = 0;
+            Window* children = nullptr;
+            unsigned count = 0;
+            if (XQueryTree(on, window, &root, &parent, &children, &count) && children) {
+                below.insert(below.end(), children, children + count);
+                XFree(children);
+            }
+        }
+        ADD_FAILURE() << "no window of the editor's size under the host's top level";
+        return {0, 0};
+    }
+
+    static detached::test::XwaylandDesktop* desktop;
+};
+
+detached::test::XwaylandDesktop* HostedEditorOnXwayland::desktop = nullptr;
+
+// Sliders by the editor's left edge and in its middle, dragged slowly and
+// quickly: through weston's seat and by XTest on Xwayland, each from the
+// slider's default, the same drag ends at the same value as on plain X, and
+// the pointer is shown again at the same place in the editor.
+TEST_P(HostedEditorOnXwayland, ADragThroughTheCompositorsSeatEndsWhereItDoesOnPlainX) {
+    using Path = SliderDrags::Path;
+    const struct {
+        const char* what;
+        const char* id;
+        Path path;
+    } cases[] = {
+        // The first motion past the slider's dead zone of 2 pixels, as in
+        // the program's own drags.
+        {"LFO RATE, by the left edge: 7 pixels up, slowly", "lfo-rate", {{0, -3}, {0, -2}, {0, -2}}},
+        {"LFO RATE: 90 pixels up, quickly", "lfo-rate", {{0, -30}, {0, -30}, {0, -30}}},
+        {"VOICE 3 TUNE, in the middle: 100 pixels up in one motion", "tune-3", {{0, -100}}},
+    };
+    std::vector<double> onX;
+    std::vector<std::pair<int, int>> shownOnX;
+    ASSERT_TRUE(startHost());
+    SliderDrags plain(driver, *probe, [this] { return editorOrigin(display); });
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        plain.resetSlider(c.id);
+        const double start = plain.valueOf(c.id);
+        onX.push_back(plain.drag(c.id, c.path, SliderDrags::Motion::Steps));
+        EXPECT_NE(onX.back(), start) << "the drag moves the slider";
+        shownOnX.push_back(plain.shownPointer());
+    }
+    EXPECT_EQ(host->stop(), 0) << host->log();
+    ASSERT_TRUE(startHost(1, desktop->display())) << desktop->log();
+    WindowProbe onXwayland(desktop->display()), seat(desktop->seatDisplay());
+    Display* xwayland = XOpenDisplay(desktop->display());
+    ASSERT_NE(xwayland, nullptr);
+    SliderDrags drags(driver, onXwayland, [this, xwayland] { return editorOrigin(xwayland); });
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(cases[i].what);
+        drags.moveThrough(nullptr, nullptr);
+        drags.resetSlider(cases[i].id);
+        EXPECT_NEAR(drags.drag(cases[i].id, cases[i].path, SliderDrags::Motion::Steps), onX[i], 1e-9)
+            << "by XTest on Xwayland";
+        drags.moveThrough(desktop, &seat);
+        drags.resetSlider(cases[i].id);
+        EXPECT_NEAR(drags.drag(cases[i].id, cases[i].path, SliderDrags::Motion::Steps), onX[i], 1e-9)
+            << "through weston's seat";
+        EXPECT_EQ(drags.shownPointer(), shownOnX[i]) << "where the pointer is shown after the release";
+    }
+    XCloseDisplay(xwayland);
+}
+
+// The hosts on plain X with no window manager beside them: weston's frames
+// their windows on Xwayland.
+const HostKind kXwaylandHosts[] = {
+    {"Gtk", ZRTEST_GTK_VST3_HOST, "GTK host", false},
+    {"Qt", ZRTEST_QT_VST3_HOST, "Qt host", false},
+};
+
+INSTANTIATE_TEST_SUITE_P(Desktop, HostedEditorOnXwayland, ::testing::ValuesIn(kXwaylandHosts),
                          [](const testing::TestParamInfo<HostKind>& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -1,17 +1,16 @@
 #include "app_session.h"
 #include "driver_session.h"
+#include "slider_drags.h"
 #include "window_probe.h"
 #include "x_server.h"
+#include "xwayland_desktop.h"
 #include "zra/core/plugin_entry.h"
 
 #include <gtest/gtest.h>
 
-#include <charconv>
-#include <chrono>
 #include <cmath>
-#include <cstdlib>
+#include <memory>
 #include <string>
-#include <thread>
 #include <utility>
 #include <vector>
 
@@ -23,17 +22,9 @@
 namespace orvane::e2e {
 namespace {
 
-using Path = std::vector<std::pair<int, int>>;
-using Motion = WindowProbe::Motion;
+using Path = SliderDrags::Path;
+using Motion = SliderDrags::Motion;
 
-// A PICK answer's "value", NaN when it has none.
-double valueIn(const std::string& pick) {
-    const std::string key = "\"value\":";
-    const size_t at = pick.find(key);
-    double value = std::nan("");
-    if (at != std::string::npos) std::from_chars(pick.data() + at + key.size(), pick.data() + pick.size(), value);
-    return value;
-}
 
 Path reversed(const Path& path) {
     Path back;
@@ -45,9 +36,44 @@ Path repeated(std::pair<int, int> step, int times) {
     return Path(size_t(times), step);
 }
 
-class OrvaneAppPointerDrag : public ::testing::Test {
+// One copy of the program on an X server (the shared one when null): its
+// driver, a probe there, and the drags of its sliders.
+struct StandaloneEditor {
+    StandaloneEditor(const char* tag, const char* display)
+        : session(tag), driver(session), probe(display), where(display) {}
+    // Starts the program and waits until its editor is laid out.
+    testing::AssertionResult start() {
+        if (session.home.path().empty()) return testing::AssertionFailure() << "no home folder";
+        if (!session.startApp(where)) return testing::AssertionFailure() << "the program did not start";
+        if (!probe.waitForTitle(name, name)) return testing::AssertionFailure() << session.app->log();
+        if (!waitForSettledLayout(driver, probe, name)) return testing::AssertionFailure() << session.app->log();
+        return testing::AssertionSuccess();
+    }
+    void stop() {
+        if (session.app && session.app->isRunning()) {
+            EXPECT_EQ(session.app->stop(), 0) << session.app->log();
+        }
+    }
+
+    const std::string name = zra::thisPlugin().descriptor().name;
+    AppSession session;
+    DriverSession driver;
+    WindowProbe probe;
+    const char* where;
+};
+
+class EditorDrags : public StandaloneEditor, public SliderDrags {
+public:
+    EditorDrags(const char* tag, const char* display)
+        : StandaloneEditor(tag, display), SliderDrags(driver, probe, [this] {
+              const WindowProbe::Shot shot = probe.capture(name);
+              return std::make_pair(shot.x, shot.y);
+          }) {}
+};
+
+class OrvaneAppPointerDrag : public ::testing::Test, protected EditorDrags {
 protected:
-    OrvaneAppPointerDrag() : session("pointer-drag"), driver(session), probe(displayName()) {}
+    OrvaneAppPointerDrag() : EditorDrags("pointer-drag", displayName()) {}
 
     // The shared Xvfb, unless a suite starts a server of its own.
     static detached::test::XServer* ownServer;
@@ -56,86 +82,10 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(ownServer != nullptr ? ownServer->isRunning() : detached::test::XServer::shared().isRunning())
             << "Xvfb did not start";
-        ASSERT_FALSE(session.home.path().empty());
-        ASSERT_TRUE(session.startApp(displayName())) << "the program did not start";
-        ASSERT_TRUE(probe.waitForTitle(name, name)) << session.app->log();
-        ASSERT_TRUE(waitForSettledLayout(driver, probe, name)) << session.app->log();
+        ASSERT_TRUE(start());
     }
-    void TearDown() override {
-        if (session.app && session.app->isRunning()) {
-            EXPECT_EQ(session.app->stop(), 0) << session.app->log();
-        }
-    }
+    void TearDown() override { stop(); }
 
-    std::string pickSlider(const std::string& id) { return driver.send("PICK by=id val=" + id); }
-    double valueOf(const std::string& id) { return valueIn(pickSlider(id)); }
-    // The slider's middle on the screen.
-    void sliderCentre(const std::string& id, int& x, int& y) {
-        screenCentre(pickSlider(id), probe.capture(name), x, y);
-    }
-    // How the driver's events name the slider's widget.
-    std::string hashOf(const std::string& id) {
-        const std::string slider = pickSlider(id);
-        EXPECT_EQ(slider.rfind("OK {\"type\":\"OrvSlider\"", 0), 0u) << slider;
-        const size_t at = slider.find("\"id_hash\":");
-        return "\"widget_id_hash\":" + std::to_string(std::strtoul(slider.c_str() + at + 10, nullptr, 10)) + ",";
-    }
-    int nextEvent() { return number(driver.send("EVENTS max=1"), "\"next_seq\":"); }
-    // Waits (bounded) until the driver's events since `since` hold `count`
-    // of that type for the slider after the first one of `after` (any place
-    // when empty).
-    bool waitForEvent(int since, const std::string& hash, const std::string& type, const std::string& after = "",
-                      int count = 1) {
-        std::string events;
-        const bool seen = zrtest::eventually([&] {
-            events = driver.send("EVENTS since=" + std::to_string(since));
-            size_t from = 0;
-            if (!after.empty()) {
-                from = events.find("\"type\":\"" + after + "\"," + hash);
-                if (from == std::string::npos) return false;
-            }
-            const std::string wanted = "\"type\":\"" + type + "\"," + hash;
-            int found = 0;
-            for (from = events.find(wanted, from); from != std::string::npos; from = events.find(wanted, from + 1))
-                ++found;
-            return found >= count;
-        });
-        EXPECT_TRUE(seen) << count << " " << type << " after " << after << ": " << events.substr(0, 600);
-        return seen;
-    }
-
-    // Presses the slider at its middle and waits until the press has locked
-    // the pointer, which the lock tells by a move where the drag stands.
-    // `locked` false: as a hand that moves at once, without waiting.
-    void pressSlider(const std::string& id, int& x, int& y, bool locked) {
-        const std::string hash = hashOf(id);
-        const int since = nextEvent();
-        sliderCentre(id, x, y);
-        probe.press(x, y);
-        if (locked) waitForEvent(since, hash, "MouseMove", "MouseDown");
-    }
-    // Lets go: the slider's value once the program has taken the release.
-    double releaseSlider(const std::string& id, int since) {
-        probe.release();
-        return released(id, since, 1);
-    }
-    // Waits until the program has taken the `releases`-th release since
-    // `since`, which comes after every motion: the slider's value then.
-    double released(const std::string& id, int since, int releases) {
-        waitForEvent(since, hashOf(id), "MouseUp", "", releases);
-        // Past the double-click time (0.4 s) since the program took the
-        // release: the next press is a new click.
-        std::this_thread::sleep_for(std::chrono::milliseconds(600));
-        return valueOf(id);
-    }
-    // Presses the slider, follows the path and lets go: the slider's value.
-    double drag(const std::string& id, const Path& path, Motion motion, bool locked = true) {
-        const int since = nextEvent();
-        int x = 0, y = 0;
-        pressSlider(id, x, y, locked);
-        probe.follow(x, y, path, motion);
-        return releaseSlider(id, since);
-    }
     // Moves the window to the screen's top, until the slider's middle is
     // less than `below` pixels from it (at `y`), and drags the slider up by
     // 50 pixels in moves of 10 from `start`, by `shortMove`. The lock in
@@ -152,20 +102,6 @@ protected:
         shortMove = drag(id, repeated({0, -10}, 5), Motion::Steps) - start;
         ASSERT_GT(shortMove, 0.0);
     }
-    // Back to the slider's default value by a double click.
-    void resetSlider(const std::string& id) {
-        const int since = nextEvent();
-        int x = 0, y = 0;
-        sliderCentre(id, x, y);
-        probe.tap(x, y);
-        probe.tap(x, y);
-        released(id, since, 2);
-    }
-
-    const std::string name = zra::thisPlugin().descriptor().name;
-    AppSession session;
-    DriverSession driver;
-    WindowProbe probe;
 };
 
 detached::test::XServer* OrvaneAppPointerDrag::ownServer = nullptr;
@@ -329,6 +265,104 @@ TEST_F(OrvaneAppLockedDrag, ADragThatWrapsTwiceMovesByEveryPixel) {
     EXPECT_NEAR(bySteps - start - shortMove, double(up.size()) * 10 * perPixel, 1e-6);
     const double back = drag(id, reversed(up), Motion::Steps);
     EXPECT_NEAR(back, start + shortMove, 1e-6);
+}
+
+// The editor's locked drags on a Wayland desktop, as GNOME and KDE run X
+// programs: on Xwayland under weston, the pointer moved by weston's seat
+// (XTest on the Xvfb weston's X11 back end runs on), as a user's mouse moves
+// it there. Beside them the same drags by XTest straight to Xwayland, and
+// on a plain Xvfb of the output's size, where the window has the same size.
+class OrvaneAppXwaylandDrag : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        desktop = new detached::test::XwaylandDesktop(1600, 1000);
+        plain = new detached::test::XServer("1600x1000x24");
+    }
+    static void TearDownTestSuite() {
+        delete desktop;
+        desktop = nullptr;
+        delete plain;
+        plain = nullptr;
+    }
+    void SetUp() override {
+        if (!desktop->isRunning()) GTEST_SKIP() << "no Wayland desktop here: " << desktop->whyNot();
+        ASSERT_TRUE(plain->isRunning()) << "Xvfb did not start";
+        // One after the other: a driver's files reach the program it
+        // starts through the test's environment.
+        onPlain = std::make_unique<EditorDrags>("xwayland-drag-plain", plain->display());
+        ASSERT_TRUE(onPlain->start());
+        onXwayland = std::make_unique<EditorDrags>("xwayland-drag", desktop->display());
+        ASSERT_TRUE(onXwayland->start()) << desktop->log();
+        seat = std::make_unique<WindowProbe>(desktop->seatDisplay());
+        const WindowProbe::Shot a = onPlain->probe.capture(onPlain->name);
+        const WindowProbe::Shot b = onXwayland->probe.capture(onXwayland->name);
+        ASSERT_EQ(std::make_pair(a.windowWidth, a.windowHeight), std::make_pair(b.windowWidth, b.windowHeight))
+            << "the window's size on either server";
+    }
+    void TearDown() override {
+        for (EditorDrags* editor : {onPlain.get(), onXwayland.get()})
+            if (editor) editor->stop();
+    }
+
+    static detached::test::XwaylandDesktop* desktop;
+    static detached::test::XServer* plain;
+    std::unique_ptr<EditorDrags> onPlain, onXwayland;
+    std::unique_ptr<WindowProbe> seat;
+};
+
+detached::test::XwaylandDesktop* OrvaneAppXwaylandDrag::desktop = nullptr;
+detached::test::XServer* OrvaneAppXwaylandDrag::plain = nullptr;
+
+// Sliders by each of the window's four edges and in its middle, dragged
+// slowly (2 pixels a motion) and quickly: through weston's seat, by XTest
+// on Xwayland and on plain X, each from the slider's default, the same
+// drag ends at the same value, and the pointer is shown again at the same
+// place in the window.
+TEST_F(OrvaneAppXwaylandDrag, ADragThroughTheCompositorsSeatEndsWhereItDoesOnPlainX) {
+    // Slow drags start with a motion past the slider's dead zone of 2
+    // pixels: it counts the same however the motions after it are grouped
+    // when read.
+    const auto slowly = [](int dirX, int dirY, int motions) {
+        Path path{{3 * dirX, 3 * dirY}};
+        path.insert(path.end(), size_t(motions - 1), {2 * dirX, 2 * dirY});
+        return path;
+    };
+    const struct {
+        const char* what;
+        const char* id;
+        Path path;
+    } cases[] = {
+        {"LFO RATE, by the left edge: 7 pixels up, slowly", "lfo-rate", slowly(0, -1, 3)},
+        {"LFO RATE: 72 pixels up, slowly", "lfo-rate", {{0, -3}, {0, -3}, {0, -6}, {0, -6}, {0, -6}, {0, -6},
+                                                        {0, -6}, {0, -6}, {0, -6}, {0, -6}, {0, -6}, {0, -6}, {0, -6}}},
+        {"LFO RATE: 90 pixels up, quickly", "lfo-rate", repeated({0, -30}, 3)},
+        {"LOUD LEV, by the right edge: 41 pixels down, slowly", "amp-level", slowly(0, 1, 20)},
+        {"LOUD LEV: 80 pixels down, quickly", "amp-level", repeated({0, 40}, 2)},
+        {"VOICE 1 LEVEL, by the top edge: 31 pixels down, slowly", "voice-1-level", slowly(0, 1, 15)},
+        {"VOICE 1 LEVEL: 100 pixels down in one motion", "voice-1-level", {{0, 100}}},
+        {"TUNE, by the bottom left: 41 pixels right, slowly", "tune", slowly(1, 0, 20)},
+        {"TUNE: 120 pixels left, quickly", "tune", repeated({-40, 0}, 3)},
+        {"VOLUME, by the bottom right: 41 pixels down, slowly", "volume", slowly(0, 1, 20)},
+        {"VOLUME: 90 pixels down, quickly", "volume", repeated({0, 45}, 2)},
+        {"VOICE 3 TUNE, in the middle: 61 pixels up, slowly", "tune-3", slowly(0, -1, 30)},
+        {"VOICE 3 TUNE: 100 pixels up in one motion", "tune-3", {{0, -100}}},
+    };
+
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        onPlain->resetSlider(c.id);
+        const double start = onPlain->valueOf(c.id);
+        const double onX = onPlain->drag(c.id, c.path, Motion::Steps);
+        EXPECT_NE(onX, start) << "the drag moves the slider";
+        const std::pair<int, int> shownOnX = onPlain->shownPointer();
+        onXwayland->moveThrough(nullptr, nullptr);
+        onXwayland->resetSlider(c.id);
+        EXPECT_NEAR(onXwayland->drag(c.id, c.path, Motion::Steps), onX, 1e-9) << "by XTest on Xwayland";
+        onXwayland->moveThrough(desktop, seat.get());
+        onXwayland->resetSlider(c.id);
+        EXPECT_NEAR(onXwayland->drag(c.id, c.path, Motion::Steps), onX, 1e-9) << "through weston's seat";
+        EXPECT_EQ(onXwayland->shownPointer(), shownOnX) << "where the pointer is shown after the release";
+    }
 }
 
 } // namespace

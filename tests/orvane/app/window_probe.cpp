@@ -454,6 +454,15 @@ void WindowProbe::follow(int x, int y, const std::vector<std::pair<int, int>>& p
     }
 }
 
+std::pair<int, int> WindowProbe::pointer() {
+    Window root = 0, child = 0;
+    int x = 0, y = 0, windowX = 0, windowY = 0;
+    unsigned mask = 0;
+    if (display != nullptr)
+        XQueryPointer(display, DefaultRootWindow(display), &root, &child, &x, &y, &windowX, &windowY, &mask);
+    return {x, y};
+}
+
 void WindowProbe::warpPointerBy(int dx, int dy) {
     if (display == nullptr) return;
     XWarpPointer(display, 0, 0, 0, 0, 0, 0, dx, dy);

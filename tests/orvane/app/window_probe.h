@@ -140,6 +140,8 @@ public:
     void release();
     // Moves the pointer by (dx, dy) as another client may (XWarpPointer).
     void warpPointerBy(int dx, int dy);
+    // Where the server has the pointer on the screen.
+    std::pair<int, int> pointer();
 
 private:
     // With `titled` false, the first window whose title does not start so.

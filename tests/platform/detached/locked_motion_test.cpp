@@ -66,11 +66,14 @@ constexpr int kMouseId = 6, kXTestId = 4, kTabletId = 9, kPenId = 12;
 // warp's own motion after them, with no raw event. The hand's path is
 // counted as the server can tell it: a device of positions stops at the
 // screen's edge with the hand, and so does a mouse without raw events.
+// A server that does not keep warps (Xwayland, whose compositor owns the
+// pointer) reports the warp's motion all the same, and the device's next
+// motion goes on from where the pointer was before it.
 class Server {
 public:
-    Server(const Screen& screen, Device device, int x, int y, int latency)
-        : screen(screen), device(device), latency(latency), pointerX(x), pointerY(y), handX(x), handY(y),
-          lockedX(x), lockedY(y) {
+    Server(const Screen& screen, Device device, int x, int y, int latency, bool keepsWarps = true)
+        : screen(screen), device(device), latency(latency), keepsWarps(keepsWarps), pointerX(x), pointerY(y),
+          handX(x), handY(y), lockedX(x), lockedY(y) {
         motion.start(x, y, {screen.monitor.x, screen.monitor.y, screen.monitor.width, screen.monitor.height},
                      screen.width, screen.height);
     }
@@ -143,16 +146,22 @@ private:
     void carryOutWarp() {
         warpPending = false;
         ++warps;
+        const int keptX = pointerX, keptY = pointerY;
         pointerX = warpX;
         pointerY = warpY;
         // Without raw events the lock knows its own warp by its serial.
         report({warpX, warpY, MotionSource::Warp, 0});
+        if (!keepsWarps) {
+            pointerX = keptX;
+            pointerY = keptY;
+        }
     }
 
     LockedMotion motion;
     Screen screen;
     Device device;
     int latency;
+    bool keepsWarps;
     int pointerX, pointerY, handX, handY, lockedX, lockedY;
     int warpX = 0, warpY = 0;
     bool warpPending = false;
@@ -190,17 +199,23 @@ struct Drag {
     int x, y;  // on the screen
     Device device;
     int latency;
+    bool keepsWarps = true;
 
     std::string name() const {
         return profile->name + ", " + screen->name + ", from " + std::to_string(x) + "," + std::to_string(y) +
-               ", " + nameOf(device) + ", warps carried out after " + std::to_string(latency) + " motions";
+               ", " + nameOf(device) + ", warps " + (keepsWarps ? "carried out" : "reported but not kept") +
+               " after " + std::to_string(latency) + " motions";
     }
 };
+
+// Warps a lock may ask for of a server that does not keep them before it
+// has seen that it does not.
+constexpr int kWarpsNotKept = 2;
 
 // Runs the drag: empty when the locked position is where the hand went,
 // within a pixel, after every motion, else what went wrong first.
 std::string strayOf(const Drag& drag) {
-    Server server(*drag.screen, drag.device, drag.x, drag.y, drag.latency);
+    Server server(*drag.screen, drag.device, drag.x, drag.y, drag.latency, drag.keepsWarps);
     const std::vector<HandStep>& steps = drag.profile->steps;
     for (size_t i = 0; i < steps.size(); ++i) {
         server.moveHand(steps[i]);
@@ -209,6 +224,8 @@ std::string strayOf(const Drag& drag) {
     }
     if (rawReports(drag.device) && givesPositions(drag.device) && server.warps != 0)
         return std::to_string(server.warps) + " warps of a device the server says gives positions";
+    if (!drag.keepsWarps && server.warps > kWarpsNotKept)
+        return std::to_string(server.warps) + " warps asked of a server that keeps none";
     return "";
 }
 
@@ -273,6 +290,56 @@ TEST(LockedMotion, APauseThenAFlickIsHeardAsTheHandMovedAtEveryDistanceFromTheWr
                 for (const int latency : {0, 1})
                     drags.push_back({&profile, &screen, 800, wrapY + distance, device, latency});
     EXPECT_EQ(strays(drags), 0) << "of " << drags.size() << " drags";
+}
+
+// A server that reports the lock's warps but does not keep them, as
+// Xwayland does outside the program's own window: the mouse's next motion
+// goes on from where the hand had the pointer, and the jump back from the
+// warp's place is no motion of the hand. Every speed, direction, start and
+// delay of the warp; the drag goes on past the screen's edge by the raw
+// steps, and the lock stops asking for warps that are not kept.
+TEST(LockedMotion, AWarpTheServerReportsButDoesNotKeepIsNoMotionOfTheHand) {
+    std::vector<std::vector<HandProfile>> profiles;
+    for (const Direction& direction : kDirections)
+        profiles.push_back(test::speedProfiles(direction.x, direction.y, {30, 72, 150, 300}, {0, 1, 2, 5, 9}));
+    profiles.push_back({test::pauseThenFlick(0, -1, 120), test::pressAndFlick(-1, 0, 72)});
+    std::vector<Drag> drags;
+    for (const std::vector<HandProfile>& group : profiles)
+        for (const HandProfile& profile : group)
+            for (const Screen& screen : kScreens)
+                for (const Window& window : kWindows)
+                    for (const Start& start : kStarts) {
+                        const int x = screen.monitor.x + window.rect.x + window.rect.width * start.eighthsX / 8;
+                        const int y = window.rect.y + window.rect.height * start.eighthsY / 8;
+                        if (y >= screen.height)
+                            continue;
+                        for (const int latency : {0, 1, 3})
+                            drags.push_back({&profile, &screen, x, y, Device::Mouse, latency, false});
+                    }
+    EXPECT_EQ(strays(drags), 0) << "of " << drags.size() << " drags";
+}
+
+// The reported drag itself: the pointer near the screen's left edge, 2
+// pixels up at a time, each warp to the screen's middle reported and then
+// undone by the next motion. The lock moves by the hand's 2 pixels each
+// time, never by the jump back.
+TEST(LockedMotion, TheJumpBackFromAWarpNotKeptIsNotCounted) {
+    LockedMotion motion;
+    motion.start(120, 530, {0, 0, 1600, 1000}, 1600, 1000);
+    int pointerY = 530, dx = 0, dy = 0;
+    for (int step = 0; step < 3; ++step) {
+        SCOPED_TRACE("motion " + std::to_string(step + 1));
+        pointerY -= 2;
+        PointerMotion m{120, pointerY, MotionSource::Device, kMouseId, true, true, 0, -2};
+        ASSERT_TRUE(motion.moveTo(m, dx, dy));
+        EXPECT_EQ(dx, 0);
+        EXPECT_EQ(dy, -2);
+        int warpX = 0, warpY = 0;
+        if (!motion.wantsWarp(warpX, warpY))
+            continue;
+        EXPECT_LT(step, kWarpsNotKept) << "a warp asked for after " << step << " were not kept";
+        EXPECT_FALSE(motion.moveTo({warpX, warpY, MotionSource::Warp, 0}, dx, dy)) << "the warp's own motion";
+    }
 }
 
 // A long mouse drag (1,561 pixels) with one motion of another device with

@@ -22,6 +22,7 @@
 #include "detached/linux/monitor_dpi.h"
 #include "detached/linux/x11_window_hints.h"
 #include "detached/linux/window_ops.h"
+#include "detached/linux/xwayland.h"
 
 namespace detached {
 
@@ -70,7 +71,7 @@ Context::Context(const char* displayName, AppMain appMain)
         cursors.init(display);
         clipboard.init(display);
         editorFocus.init(display);
-        mouseLock.init(display);
+        mouseLock.init(display, isXwayland(display));
     }
     s_context.store(this, std::memory_order_release);
 }

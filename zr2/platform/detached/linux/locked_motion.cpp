@@ -13,6 +13,11 @@ namespace {
 // a busy main thread reads late, before its warp takes effect.
 constexpr int kMostRoom = 400;
 
+// Warps undone before the lock asks for no more. One alone may be a step
+// that only happened to fit (a flick the server accelerated, from near
+// where the hand was); two show a server that does not keep them.
+constexpr int kUndoneWarpsToStop = 2;
+
 int roomOf(int size) {
     return std::min(size / 3, kMostRoom);
 }
@@ -41,6 +46,7 @@ void LockedMotion::start(int x, int y, Bounds lockBounds, int width, int height)
         place = {};
     nextPlace = 0;
     roomWanted = false;
+    warpsUndone = 0;
 }
 
 bool LockedMotion::nearEdge(Offset at) const {
@@ -57,12 +63,13 @@ bool LockedMotion::wantsWarp(int& x, int& y) const {
     return true;
 }
 
+bool LockedMotion::rawFitsFrom(const PointerMotion& motion, bool step, Offset from) const {
+    return rawFits(motion.hasRawX, motion.rawX, step, from.x, motion.x, screenWidth) &&
+           rawFits(motion.hasRawY, motion.rawY, step, from.y, motion.y, screenHeight);
+}
+
 LockedMotion::Kind LockedMotion::kindReported(const PointerMotion& motion) const {
-    const auto fits = [&](bool step) {
-        return rawFits(motion.hasRawX, motion.rawX, step, pointer.x, motion.x, screenWidth) &&
-               rawFits(motion.hasRawY, motion.rawY, step, pointer.y, motion.y, screenHeight);
-    };
-    const bool steps = fits(true), positions = fits(false);
+    const bool steps = rawFitsFrom(motion, true, pointer), positions = rawFitsFrom(motion, false, pointer);
     if (steps == positions)
         return Kind::Unclear;
     return steps ? Kind::Steps : Kind::Positions;
@@ -123,10 +130,23 @@ LockedMotion::Offset LockedMotion::heard(const PointerMotion& motion, Offset at,
         from = known && known->kind == Kind::Positions ? known->at : otherDevice ? at : hand;
     remember(motion.device, kind, at);
     steps = kind == Kind::Steps;
+    if (steps && warpUndone(motion)) {
+        from = hand;
+        ++warpsUndone;
+    }
     if (!steps)
         return {at.x - from.x, at.y - from.y};
     return {stepAlong(at.x, from.x, motion.hasRawX, motion.rawX, screenWidth),
             stepAlong(at.y, from.y, motion.hasRawY, motion.rawY, screenHeight)};
+}
+
+bool LockedMotion::warpUndone(const PointerMotion& motion) const {
+    // Only a warp since the device last moved can have been undone, and
+    // only the device's raw step tells where it went from.
+    if (motion.source != MotionSource::Device || (!motion.hasRawX && !motion.hasRawY) ||
+        (pointer.x == hand.x && pointer.y == hand.y))
+        return false;
+    return !rawFitsFrom(motion, true, pointer) && rawFitsFrom(motion, true, hand);
 }
 
 bool LockedMotion::moveTo(const PointerMotion& motion, int& dx, int& dy) {
@@ -140,7 +160,7 @@ bool LockedMotion::moveTo(const PointerMotion& motion, int& dx, int& dy) {
     const Offset step = heard(motion, at, steps);
     // A device that gives positions needs no room; one of steps does near
     // the edge.
-    roomWanted = steps && nearEdge(at);
+    roomWanted = steps && nearEdge(at) && warpsUndone < kUndoneWarpsToStop;
     pointer = hand = at;
     if (motion.device != 0)
         lastDevice = motion.device;

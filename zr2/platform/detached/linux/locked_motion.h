@@ -47,6 +47,11 @@ struct Bounds {
 // relative mode); they tell also how far a step went that the screen's edge
 // cut short. Without the server's word on a motion (no raw device events,
 // or values that fit both kinds in the screen's corner) a motion is a step.
+//
+// A server may report a warp and not keep it: the next motion of the
+// device goes on from where the device had put the pointer, as its raw
+// step shows. The jump back is no motion of the hand, and once warps
+// are seen undone the lock asks for no more.
 // Main thread, one lock at a time.
 class LockedMotion {
 public:
@@ -70,6 +75,13 @@ private:
     // What a device's raw values say it moved by; Unclear when they fit
     // both kinds or neither.
     Kind kindReported(const PointerMotion& motion) const;
+    // Whether the raw values fit the motion as a step (or a position) from there.
+    bool rawFitsFrom(const PointerMotion& motion, bool step, Offset from) const;
+    // Whether a warp since the device's last motion was undone: the server
+    // reported it, but the pointer went on from where the device had put
+    // it (Xwayland, where the compositor owns the pointer, does so with a
+    // warp it cannot carry out).
+    bool warpUndone(const PointerMotion& motion) const;
     // A step's length on one axis: the device's own where the screen's
     // edge stopped the pointer short of it.
     int stepAlong(int to, int from, bool hasRaw, double raw, int size) const;
@@ -95,6 +107,7 @@ private:
     Place places[4];
     size_t nextPlace = 0;
     bool roomWanted = false;  // the last motion was a step near the edge
+    int warpsUndone = 0;      // since the lock began
 };
 
 } // namespace detached

@@ -1,6 +1,9 @@
 #include "detached/linux/mouse_lock.h"
 
 #include "detached/linux/xlib.h"
+#include <X11/extensions/Xfixes.h>
+
+#include <algorithm>
 
 namespace detached {
 
@@ -19,7 +22,36 @@ Bounds boundsAt(const std::vector<Monitor>& monitors, int x, int y, int screenWi
     return {0, 0, screenWidth, screenHeight};
 }
 
+// The part of `a` within `b`; `b` when they do not meet.
+Bounds within(Bounds a, Bounds b) {
+    const int left = std::max(a.x, b.x), top = std::max(a.y, b.y);
+    const int right = std::min(a.x + a.width, b.x + b.width), bottom = std::min(a.y + a.height, b.y + b.height);
+    if (right <= left || bottom <= top)
+        return b;
+    return {left, top, right - left, bottom - top};
+}
+
 } // namespace
+
+Bounds MouseLock::roamOf(const std::vector<Monitor>& monitors, int x, int y, int screenWidth,
+                         int screenHeight) const {
+    const Bounds monitor = boundsAt(monitors, x, y, screenWidth, screenHeight);
+    if (!onXwayland)
+        return monitor;
+    XWindowAttributes attributes{};
+    int windowX = 0, windowY = 0;
+    Window child = 0;
+    if (!XGetWindowAttributes(display, window, &attributes) ||
+        !XTranslateCoordinates(display, window, root, 0, 0, &windowX, &windowY, &child))
+        return monitor;
+    return within({windowX, windowY, attributes.width, attributes.height}, monitor);
+}
+
+void MouseLock::showCursor() {
+    if (cursorHidden)
+        XFixesShowCursor(display, root);
+    cursorHidden = false;
+}
 
 bool MouseLock::lock(WindowHandle lockHandle, unsigned long lockWindow, unsigned long blankCursor,
                      const std::vector<Monitor>& monitors, bool withRawReports) {
@@ -52,8 +84,18 @@ bool MouseLock::lock(WindowHandle lockHandle, unsigned long lockWindow, unsigned
     rawReports = withRawReports;
     ownsGrab = grab == GrabSuccess;
     const Screen* screen = attributes.screen;
-    motion.start(rootX, rootY, boundsAt(monitors, rootX, rootY, screen->width, screen->height), screen->width,
+    motion.start(rootX, rootY, roamOf(monitors, rootX, rootY, screen->width, screen->height), screen->width,
                  screen->height);
+    // The grab's blank cursor is not hidden to Xwayland. By the root: the
+    // window may go before the lock does.
+    if (onXwayland) {
+        XFixesHideCursor(display, root);
+        cursorHidden = true;
+        // A warp where the pointer stands has Xwayland lock the compositor's
+        // pointer now, which it does in the compositor's own time: by the
+        // hand's first motion and the lock's first warp it holds.
+        recentre(rootX, rootY);
+    }
     return true;
 }
 
@@ -82,6 +124,8 @@ void MouseLock::unlock() {
     int y = hasUnlockPosition ? unlockY : savedY;
     hasUnlockPosition = false;
     XWarpPointer(display, 0, window, 0, 0, 0, 0, x, y);
+    // Shown after the warp: Xwayland keeps the warp only while hidden.
+    showCursor();
     XFlush(display);
     handle = kNoWindow;
     window = 0;
@@ -101,6 +145,7 @@ void MouseLock::forget(WindowHandle forgotten) {
     if (ownsGrab)
         XUngrabPointer(display, CurrentTime);
     ownsGrab = false;
+    showCursor();
     XFlush(display);
     hasUnlockPosition = false;
     handle = kNoWindow;

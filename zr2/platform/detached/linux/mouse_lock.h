@@ -19,10 +19,21 @@ namespace detached {
 // moves by every motion without limit. With the server's raw device events
 // a warp of anyone's is told from a motion of the hand by the raw event a
 // device's motion comes after; without them the lock's own warp is known by
-// its request serial. Main thread.
+// its request serial.
+//
+// On Xwayland the compositor owns the pointer, and Xwayland keeps a warp
+// only inside the client's own window while the pointer is grabbed and the
+// cursor hidden (it then locks the compositor's pointer and moves its own
+// by the device's steps). There the pointer roams the part of the window
+// on its monitor, brought back to that part's middle, the cursor hidden
+// through XFixes, which is how Xwayland tells it is. Main thread.
 class MouseLock {
 public:
-    void init(_XDisplay* display) { this->display = display; }
+    // `xwayland`: the server is Xwayland (isXwayland()).
+    void init(_XDisplay* display, bool xwayland) {
+        this->display = display;
+        onXwayland = xwayland;
+    }
 
     bool isLocked() const { return handle != kNoWindow; }
     WindowHandle lockedHandle() const { return handle; }
@@ -49,6 +60,11 @@ public:
 
 private:
     void recentre(int x, int y);
+    // Where the pointer may roam: the monitor at (x, y), on Xwayland only
+    // the part of the window on it.
+    Bounds roamOf(const std::vector<Monitor>& monitors, int x, int y, int screenWidth, int screenHeight) const;
+    // Shows the cursor XFixes hid, after the last warp of the lock.
+    void showCursor();
     // Whether the server sent an event of this serial before it handled
     // the lock's first request: the pointer was not locked yet.
     bool beforeLock(unsigned long serial) const;
@@ -71,6 +87,8 @@ private:
     bool rawPending = false;       // its motion of the pointer is still to come
     bool rawReports = false;
     bool hasUnlockPosition = false;
+    bool onXwayland = false;
+    bool cursorHidden = false;  // by XFixes, for this lock
     // False while the lock rides on the grab of the press that started it.
     bool ownsGrab = false;
 };
