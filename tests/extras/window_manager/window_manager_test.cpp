@@ -309,7 +309,8 @@ TEST_F(WindowManagerFileTest, ALayoutsFileTooLargeToReadIsSetAsideUnread) {
 
 // Broken again after one broken file was set aside: the new one goes to a
 // free name, and neither the file set aside before nor anything else there
-// (a link that points nowhere) is replaced.
+// (a link that points nowhere) is replaced; the same bytes once more leave
+// no second copy.
 TEST_F(WindowManagerFileTest, ABrokenLayoutsFileIsSetAsideUnderAFreeName) {
     const std::string path = dir / "layouts.txt";
     dir.write("layouts.txt.bad", "first broken\n");
@@ -320,6 +321,14 @@ TEST_F(WindowManagerFileTest, ABrokenLayoutsFileIsSetAsideUnderAFreeName) {
     EXPECT_EQ(slurp(path + ".bad"), "first broken\n");
     EXPECT_TRUE(std::filesystem::is_symlink(path + ".bad2"));
     EXPECT_EQ(slurp(path + ".bad3"), "second broken\n");
+
+    // The same broken file again is kept once: the copy set aside before
+    // stands for it.
+    dir.write("layouts.txt", "second broken\n");
+    EXPECT_FALSE(manager->readWindowSetsFromFile(path, false));
+    EXPECT_FALSE(File::fileExists(path));
+    EXPECT_EQ(slurp(path + ".bad3"), "second broken\n");
+    EXPECT_FALSE(std::filesystem::exists(path + ".bad4"));
 }
 
 // A layouts file whose second set was cut short ("item DockContainerMain"

@@ -422,7 +422,8 @@ TEST_P(ProgramLinks, TwoCopiesKeepTheirOwnLinks) {
 // A connections.zra this version cannot read (a later version's, one cut
 // short) is set aside beside itself, whole, and the program says where;
 // it goes on with its own links and saves them in a new file, never over
-// that one. One it reads is rewritten with nothing of it lost.
+// that one. The same file at a later start is kept once. One it reads is
+// rewritten with nothing of it lost.
 TEST_P(ProgramLinks, ASettingsFileThisVersionCannotReadIsSetAsideNotWrittenOver) {
     using Bytes = std::vector<unsigned char>;
     useHomeFolders(home.path());
@@ -448,15 +449,20 @@ TEST_P(ProgramLinks, ASettingsFileThisVersionCannotReadIsSetAsideNotWrittenOver)
         const char* what;
         const Bytes& bytes;
         const char* aside;
+        const char* said;
     };
-    const Case cases[] = {{"a later version", later, ".unreadable"}, {"a record cut short", cut, ".unreadable2"}};
+    // The later version writes its file again before the next start: the
+    // copy set aside before stands for it.
+    const Case cases[] = {{"a later version", later, ".unreadable", "set aside as "},
+                          {"a record cut short", cut, ".unreadable2", "set aside as "},
+                          {"the later version's file again", later, ".unreadable", "the same file was set aside before, as "}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         write(c.bytes);
         const std::string ours = startCopy(0);
         ASSERT_EQ(ours, self);
         const std::string aside = file + c.aside;
-        EXPECT_TRUE(within(20, [&] { return app(0).log().find("set aside as " + aside) != std::string::npos; }))
+        EXPECT_TRUE(within(20, [&] { return app(0).log().find(c.said + aside) != std::string::npos; }))
             << app(0).log();
         ASSERT_EQ(server->run({"jack_connect", ours + ":out_2", "rec:in_2"}), 0);
         ASSERT_TRUE(within(20, [&] { return fileHolds(ours + ":out_2", "rec:in_2"); })) << app(0).log();

@@ -135,6 +135,13 @@ private:
     bool held = false;
 };
 
+// Ardour's main and auto-connect threads make JACK requests at once, which
+// libjack sends in pieces without a lock: on a busy machine the pieces mix,
+// jackd drops the host's client and its track's ports go with it. The
+// session program runs with its requests taken in turn
+// (peers/jack_requests_in_turn.cpp); the bundle makes none.
+const std::string kRequestsInTurn = std::string("LD_PRELOAD=") + ZRTEST_JACK_REQUESTS_IN_TURN_LIB;
+
 // The bundle where the session program looks for it, the scanner's cache
 // of it (the session program does not scan by itself) and the JACK server;
 // false when the server could not be started.
@@ -171,7 +178,8 @@ TEST(OrvaneRealHost, ArdourPlaysTheBundleByNameAndKeepsAParameterThroughSaveAndL
     ArdourStart start;
     ASSERT_TRUE(start.isHeld()) << "another session program kept the start to itself";
     AppProcess host({kArdourLua, home + "/e2e.lua"},
-                    {"HOME=" + home, client, "E2E_SESSION=" + home + "/session", "E2E_TAKE_DONE=" + home + "/take-done"},
+                    {"HOME=" + home, client, "E2E_SESSION=" + home + "/session", "E2E_TAKE_DONE=" + home + "/take-done",
+                     kRequestsInTurn},
                     home + "/host.log");
     ASSERT_TRUE(host.waitForOutput("inserted", 90)) << host.log();
     start.done();
@@ -238,7 +246,8 @@ TEST(OrvaneRealHost, ArdourPlaysTheBundleByNameAndKeepsAParameterThroughSaveAndL
     std::ofstream(home + "/reload.lua") << kReloadScript;
     ArdourStart reloadStart;
     ASSERT_TRUE(reloadStart.isHeld()) << "another session program kept the start to itself";
-    AppProcess reload({kArdourLua, home + "/reload.lua"}, {"HOME=" + home, client, "E2E_SESSION=" + home + "/session"},
+    AppProcess reload({kArdourLua, home + "/reload.lua"},
+                      {"HOME=" + home, client, "E2E_SESSION=" + home + "/session", kRequestsInTurn},
                       home + "/reload.log");
     ASSERT_TRUE(reload.waitForOutput("reloaded", 60)) << "ended with " << reload.waitExit(1) << "\n" << reload.log();
     reloadStart.done();
@@ -286,7 +295,8 @@ TEST(OrvaneRealHost, ArdourLoadsEachFactoryProgramAndReadsItsValuesBack) {
     const std::string client = "E2E_CLIENT=orvane_e2e_programs_" + std::to_string(getpid());
     ArdourStart start;
     ASSERT_TRUE(start.isHeld()) << "another session program kept the start to itself";
-    AppProcess host({kArdourLua, home + "/programs.lua"}, {"HOME=" + home, client, "E2E_SESSION=" + home + "/session"},
+    AppProcess host({kArdourLua, home + "/programs.lua"},
+                    {"HOME=" + home, client, "E2E_SESSION=" + home + "/session", kRequestsInTurn},
                     home + "/host.log");
     host.waitForOutput("loaded", 120);
     start.done();

@@ -1177,10 +1177,13 @@ protected:
         ASSERT_TRUE(bank_->fill()) << bank_->why();
     }
     const std::string& shared() const { return bank_->shared(); }
-    static void killRenameAtClaim(const std::string& from, const std::string& to) {
+    static void killRenameAt(const std::string& from, const std::string& to, zr::MoveStep step) {
         const zr::test::StopOutcome outcome = zr::test::runUntilStopped(
-            [&] { zr::renameWithoutReplacing(from.c_str(), to.c_str()); }, {zr::MoveStep::Claimed, 1});
+            [&] { zr::renameWithoutReplacing(from.c_str(), to.c_str()); }, {step, 1});
         ASSERT_EQ(outcome, zr::test::StopOutcome::Killed);
+    }
+    static void killRenameAtClaim(const std::string& from, const std::string& to) {
+        killRenameAt(from, to, zr::MoveStep::Claimed);
     }
 
     std::optional<CutBank> bank_;
@@ -1225,6 +1228,83 @@ TEST_F(FuseBankCut, ARecordOfARemovedFolderLeavesAFolderWithItsNumbersAlone) {
     EXPECT_EQ(cut[0].end, zr::CutMove::End::Left);
     EXPECT_EQ(contentsUnder(fresh), before);
     EXPECT_TRUE(namesIn(recordsFolder()).empty()) << "the record of the removed folder is kept";
+}
+
+// The record as the version before wrote it: "zr rename 1", no folder
+// path after the names, and no making line, only the claim once made.
+std::string inFirstForm(std::string_view text) {
+    std::string out;
+    for (int line = 0; !text.empty(); ++line) {
+        const size_t end = std::min(text.find('\n'), text.size());
+        const std::string_view said = text.substr(0, end);
+        text.remove_prefix(std::min(end + 1, text.size()));
+        if (line == 8 || said == "making") continue;
+        out += std::string(line == 0 ? "zr rename 1" : said) + "\n";
+    }
+    return out;
+}
+
+// A record the version before left where its rename of a preset by a hard
+// link was killed after the link and before its claim line (or after it):
+// the file under both names. The next look leaves it under one name, as
+// for a record of today's form: the old name goes where both are in the
+// bank, the new one where it came from another folder, and only where the
+// new name holds the very file the record names; the record and the note
+// go with it.
+TEST_F(FuseBankCut, ARecordOfTheFormerVersionCutAfterItsLinkLeavesThePresetUnderOneName) {
+    using enum zr::MoveStep;
+    using enum zr::CutMove::End;
+    struct Case {
+        const char* what;
+        const char* to;
+        zr::MoveStep at;
+        // Another program's file took the new name: the link had failed.
+        bool theirs;
+        zr::CutMove::End end;
+        std::set<std::string> left;
+    };
+    const Case cases[] = {
+        {"beside it, killed after the link", "Warm 2.preset", Made, false, Whole, {"Keys", "Warm 2.preset"}},
+        {"beside it, killed after the claim", "Warm 2.preset", Claimed, false, Whole, {"Keys", "Warm 2.preset"}},
+        {"into another folder, killed after the link", "Keys/Warm.preset", Made, false, Undone, {"Keys", "Warm.preset"}},
+        {"beside it, their file under the new name", "Warm 2.preset", Made, true, Undone,
+         {"Keys", "Warm.preset", "Warm 2.preset"}},
+    };
+    const std::string& shared = this->shared();
+    const std::string from = shared + "/Warm.preset";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string to = shared + "/" + c.to;
+        killRenameAt(from, to, c.at);
+        if (c.theirs) {
+            ASSERT_EQ(::unlink(to.c_str()), 0);
+            std::ofstream(to) << "theirs";
+        }
+        const std::vector<std::string> records = namesIn(recordsFolder());
+        ASSERT_EQ(records.size(), 1u);
+        const std::string record = recordsFolder() + "/" + records[0];
+        std::ifstream in(record);
+        const std::string text(std::istreambuf_iterator<char>(in), {});
+        in.close();
+        std::ofstream(record, std::ios::trunc) << inFirstForm(text);
+
+        const std::string noted = fs::path(to).parent_path();
+        const std::vector<zr::CutMove> cut = zr::settleCutMoves(noted);
+        ASSERT_EQ(cut.size(), 1u);
+        EXPECT_EQ(cut[0].end, c.end);
+        EXPECT_EQ(entriesUnder(shared), c.left) << "a second link or a note is left";
+        const std::string held = c.end == Whole ? c.to : "Warm.preset";
+        EXPECT_EQ(bank_->heldBy(held), "warm");
+        if (c.theirs) {
+            EXPECT_EQ(bank_->heldBy(c.to), "theirs");
+        }
+        EXPECT_TRUE(namesIn(recordsFolder()).empty()) << "the record is kept";
+        EXPECT_TRUE(zr::settleCutMoves(noted).empty()) << "put right twice";
+        if (c.theirs) ::unlink(to.c_str());
+        if (held != "Warm.preset") {
+            ASSERT_EQ(::rename((shared + "/" + held).c_str(), from.c_str()), 0);
+        }
+    }
 }
 
 // A record stays while its folder does, for that folder's next look, and

@@ -104,7 +104,8 @@ protected:
 
 // A file this version cannot read goes aside whole, under a name that
 // keeps every earlier one, and the user is told where; the save that
-// follows writes this copy's links beside nothing else. A file it reads is
+// follows writes this copy's links beside nothing else. Another such file
+// (here of the same size) goes aside beside it. A file it reads is
 // rewritten with every other copy's links kept.
 TEST_F(LinkSettingsFile, AFileThisVersionCannotReadIsSetAsideNeverWrittenOver) {
     const std::vector<zr::ClientLinks> book{{"KQ-Orvane", someLinks()}, {"KQ-Orvane-01", {{"out_1", {"rec:in_1"}}}}};
@@ -132,11 +133,13 @@ TEST_F(LinkSettingsFile, AFileThisVersionCannotReadIsSetAsideNeverWrittenOver) {
         EXPECT_FALSE(std::filesystem::exists(path));
 
         // One that comes while the program runs goes aside at the save.
-        writeBytes(path, c.bytes);
+        Bytes other = c.bytes;
+        other.back() ^= 1;
+        writeBytes(path, other);
         ASSERT_TRUE(saveLinkSettingsFile("Orvane Test", "KQ-Orvane", own, &problem)) << problem;
         const std::string second = path + ".unreadable" + std::to_string(++asides);
         EXPECT_NE(problem.find("set aside as " + second), std::string::npos) << problem;
-        EXPECT_EQ(readBytes(second), c.bytes);
+        EXPECT_EQ(readBytes(second), other);
         EXPECT_EQ(readBytes(aside), c.bytes) << "the earlier one is kept";
         EXPECT_EQ(loadLinkSettingsFile("Orvane Test", "KQ-Orvane", &problem), std::vector<zr::ClientLinks>{own});
         EXPECT_EQ(problem, "");
@@ -151,19 +154,61 @@ TEST_F(LinkSettingsFile, AFileThisVersionCannotReadIsSetAsideNeverWrittenOver) {
     EXPECT_FALSE(std::filesystem::exists(path + ".unreadable" + std::to_string(asides + 1)));
 }
 
-// Where the file cannot be set aside (every name it could take is taken),
-// the save writes nothing over it and says so.
-TEST_F(LinkSettingsFile, AnUnreadableFileThatCannotBeSetAsideIsNotSavedOver) {
+// A later version's file that the other version writes again before each
+// start: the first start sets it aside, each later one finds the same
+// bytes set aside already and keeps them once, and every start saves its
+// links. A file of other bytes (the same size) still goes aside beside it.
+TEST_F(LinkSettingsFile, TheSameUnreadableFileAtEachStartIsSetAsideOnce) {
+    Bytes later = encodeLinkBook({{"KQ-Orvane", someLinks()}});
+    later[4] = 3;
+    const zr::ClientLinks own{"KQ-Orvane", {{"out_2", {"rec:in_2"}}}};
+    const std::string aside = path + ".unreadable";
+    for (int start = 1; start <= 20; ++start) {
+        SCOPED_TRACE("start " + std::to_string(start));
+        writeBytes(path, later);
+        std::string problem;
+        EXPECT_TRUE(loadLinkSettingsFile("Orvane Test", "KQ-Orvane", &problem).empty());
+        const std::string said = start == 1 ? "; set aside as " + aside : "; the same file was set aside before, as " + aside;
+        EXPECT_NE(problem.find(said), std::string::npos) << problem;
+        ASSERT_TRUE(saveLinkSettingsFile("Orvane Test", "KQ-Orvane", own, &problem)) << problem;
+    }
+    EXPECT_EQ(readBytes(aside), later);
+    EXPECT_FALSE(std::filesystem::exists(path + ".unreadable2")) << "set aside more than once";
+
+    Bytes other = later;
+    other.back() ^= 1;
+    writeBytes(path, other);
+    std::string problem;
+    EXPECT_TRUE(loadLinkSettingsFile("Orvane Test", "KQ-Orvane", &problem).empty());
+    EXPECT_NE(problem.find("; set aside as " + path + ".unreadable2"), std::string::npos) << problem;
+    EXPECT_EQ(readBytes(path + ".unreadable2"), other);
+    EXPECT_EQ(readBytes(aside), later);
+}
+
+// Every name up to ".unreadable999" holds a file set aside before (other
+// bytes than the new one, one of the same size, a link that points
+// nowhere among them): the unreadable file still goes aside, under the
+// next free number, nothing set aside before is touched, and the links
+// are saved.
+TEST_F(LinkSettingsFile, AFullSetOfSetAsideNamesStillSavesTheLinks) {
     Bytes later = encodeLinkBook({{"KQ-Orvane", someLinks()}});
     later[4] = 3;
     writeBytes(path, later);
-    writeBytes(path + ".unreadable", {1});
-    for (int n = 2; n <= 999; ++n) writeBytes(path + ".unreadable" + std::to_string(n), {1});
+    Bytes sameSize = later;
+    sameSize.back() ^= 1;
+    writeBytes(path + ".unreadable", sameSize);
+    std::filesystem::create_symlink(path + ".nowhere", path + ".unreadable2");
+    for (int n = 3; n <= 999; ++n) writeBytes(path + ".unreadable" + std::to_string(n), {uint8_t(n)});
+    const zr::ClientLinks own{"KQ-Orvane", {{"out_2", {"rec:in_2"}}}};
     std::string problem;
-    EXPECT_FALSE(saveLinkSettingsFile("Orvane Test", "KQ-Orvane", {"KQ-Orvane", {{"out_2", {"rec:in_2"}}}}, &problem));
-    EXPECT_NE(problem.find("could not be set aside"), std::string::npos) << problem;
-    EXPECT_NE(problem.find("not saved"), std::string::npos) << problem;
-    EXPECT_EQ(readBytes(path), later);
+    ASSERT_TRUE(saveLinkSettingsFile("Orvane Test", "KQ-Orvane", own, &problem)) << problem;
+    const std::string aside = path + ".unreadable1000";
+    EXPECT_NE(problem.find("set aside as " + aside), std::string::npos) << problem;
+    EXPECT_EQ(readBytes(aside), later);
+    EXPECT_EQ(loadLinkSettingsFile("Orvane Test", "KQ-Orvane"), std::vector<zr::ClientLinks>{own});
+    EXPECT_EQ(readBytes(path + ".unreadable"), sameSize);
+    EXPECT_TRUE(std::filesystem::is_symlink(path + ".unreadable2"));
+    for (int n = 3; n <= 999; ++n) EXPECT_EQ(readBytes(path + ".unreadable" + std::to_string(n)), Bytes{uint8_t(n)}) << n;
 }
 
 } // namespace

@@ -514,6 +514,32 @@ TEST_F(SettingsFolder, AFileTooLargeToReadIsSetAsideAndSaid) {
     }
 }
 
+// However many were set aside before (every name up to ".bad999" taken),
+// a settings file too large to read goes aside under the next free name,
+// and the next start meets none of it.
+TEST_F(SettingsFolder, AFileTooLargeToReadIsSetAsideHoweverManyWentBefore) {
+    for (const auto& [file, load] : kSettingsFiles) {
+        SCOPED_TRACE(file);
+        fs::create_directories(folder());
+        const fs::path path = folder() / file;
+        const std::string before = path.string() + ".bad";
+        std::ofstream(before, std::ios::binary) << "set aside before";
+        for (int n = 2; n <= 999; ++n) std::ofstream(before + std::to_string(n), std::ios::binary) << n;
+        std::ofstream(path, std::ios::binary).flush();
+        fs::resize_file(path, uint64_t(2) << 30);
+        std::string problem;
+        EXPECT_FALSE(load(*this, &problem));
+        EXPECT_NE(problem.find(", set aside as " + std::string(file) + ".bad1000"), std::string::npos) << problem;
+        std::error_code missing;
+        EXPECT_EQ(fs::file_size(before + "1000", missing), uint64_t(2) << 30);
+        problem = "stale";
+        EXPECT_FALSE(load(*this, &problem));
+        EXPECT_EQ(problem, "") << "the next start finds nothing there";
+        fs::remove(before);
+        for (int n = 2; n <= 1000; ++n) fs::remove(before + std::to_string(n));
+    }
+}
+
 TEST_F(SettingsFolder, AFolderInTheWayOfASaveIsNamedWithTheReason) {
     zr::AudioStreamParameters p = audio.getStreamParameters();
     ASSERT_TRUE(audio.start(p));

@@ -7,12 +7,18 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdint>
+#include <map>
+#include <mutex>
 #include <string>
+#include <vector>
 
 // The port links' decisions on a real jackd when the server's notices are
 // read late: the test holds its own clock and reads the notices when it
 // chooses, so an undo is judged by when the server's word came, whenever
-// the program got to it.
+// the program got to it. The test waits for each word it caused by what
+// it says: the server also tells of ports that came before (the client's
+// own at its activation, another program's), and its words come as late
+// as the client's notification thread gets to run.
 
 namespace zr {
 namespace {
@@ -32,14 +38,16 @@ protected:
         ASSERT_NE(input, nullptr);
         jack_set_port_connect_callback(
             client, [](jack_port_id_t a, jack_port_id_t b, int made, void* self) {
-                static_cast<JackPortLinks*>(self)->heardLink(a, b, made != 0);
+                static_cast<JackPortLinksReadLate*>(self)->links.heardLink(a, b, made != 0);
+                static_cast<JackPortLinksReadLate*>(self)->noteLink(a, b, made != 0);
             },
-            &links);
+            this);
         jack_set_port_registration_callback(
             client, [](jack_port_id_t id, int registered, void* self) {
-                static_cast<JackPortLinks*>(self)->heardPort(id, registered != 0);
+                static_cast<JackPortLinksReadLate*>(self)->links.heardPort(id, registered != 0);
+                static_cast<JackPortLinksReadLate*>(self)->notePort(id, registered != 0);
             },
-            &links);
+            this);
         links.attach(client);
         ASSERT_EQ(jack_activate(client), 0);
         patchbay = zrtest::openTestClient("patchbay");
@@ -57,30 +65,49 @@ protected:
 
     // The source's port comes, or goes, and the client heard it.
     void openSource() {
-        markNow();
         source = zrtest::openTestClient("seq");
         ASSERT_NE(source, nullptr);
         ASSERT_NE(jack_port_register(source, "out", JACK_DEFAULT_MIDI_TYPE, JackPortIsOutput, 0), nullptr);
         ASSERT_EQ(jack_activate(source), 0);
         sourcePort = std::string(jack_get_client_name(source)) + ":out";
-        heard(1);
+        heard("came " + sourcePort);
     }
     void closeSource() {
         if (!source) return;
-        markNow();
         zrtest::closeTestClient(source);
         source = nullptr;
-        heard(1);
+        heard("went " + sourcePort);
     }
     std::string inputName() const { return jack_port_name(input); }
-    // Waits until the server's word of `count` more events reached the
-    // client, read or not.
-    void heard(uint64_t count) {
-        ASSERT_TRUE(zrtest::eventually([&] { return links.noticesHeard() >= mark + count; }))
-            << links.noticesHeard() - mark << " of " << count;
-        mark = links.noticesHeard();
+    // The words of the client's notices, in the order it heard them.
+    static std::string linkWord(bool made, std::string const& a, std::string const& b) {
+        return std::string(made ? "linked " : "unlinked ") + std::min(a, b) + " " + std::max(a, b);
     }
-    void markNow() { mark = links.noticesHeard(); }
+    std::string nameOf(jack_port_id_t id) const {
+        jack_port_t* port = jack_port_by_id(client, id);
+        return port ? jack_port_name(port) : "";
+    }
+    void noteLink(jack_port_id_t a, jack_port_id_t b, bool made) {
+        std::lock_guard<std::mutex> hold(wordsLock);
+        words.push_back(linkWord(made, nameOf(a), nameOf(b)));
+    }
+    void notePort(jack_port_id_t id, bool registered) {
+        std::lock_guard<std::mutex> hold(wordsLock);
+        if (registered) portNames[id] = nameOf(id);
+        words.push_back((registered ? "came " : "went ") + portNames[id]);
+    }
+    // Waits until the server's word of `word` reached the client (read by
+    // the links or not), after the words waited for before.
+    void heard(std::string const& word) {
+        const auto find = [&] {
+            std::lock_guard<std::mutex> hold(wordsLock);
+            const auto at = std::find(words.begin() + std::ptrdiff_t(seen), words.end(), word);
+            if (at == words.end()) return false;
+            seen = size_t(at - words.begin()) + 1;
+            return true;
+        };
+        ASSERT_TRUE(zrtest::eventually(find)) << "never heard: " << word;
+    }
     // A case of its own: the clock far past the last one's, nothing
     // remembered. When it starts.
     int64_t freshCase() {
@@ -97,7 +124,10 @@ protected:
     jack_client_t* source = nullptr;
     jack_port_t* input = nullptr;
     std::string sourcePort;
-    uint64_t mark = 0;
+    std::mutex wordsLock;
+    std::vector<std::string> words;
+    std::map<jack_port_id_t, std::string> portNames;
+    size_t seen = 0; // the words waited for end before this one
     int64_t caseStartMs = 1000;
 };
 
@@ -143,12 +173,12 @@ TEST_F(JackPortLinksReadLate, AnUndoIsJudgedByWhenTheServersWordCameNotWhenItWas
         } else {
             ASSERT_EQ(links.connect(input, sourcePort), 0);
         }
-        heard(1);
+        heard(linkWord(true, sourcePort, inputName()));
         links.follow();
         ASSERT_EQ(links.memory().remembers("midi_in"), c.usersLink);
 
         ASSERT_EQ(jack_disconnect(patchbay, sourcePort.c_str(), inputName().c_str()), 0);
-        heard(1);
+        heard(linkWord(false, sourcePort, inputName()));
         if (c.undoReadAtOnce) links.follow();
         if (c.sourceEnds) {
             gNowMs = start + 100;
@@ -204,12 +234,12 @@ TEST_F(JackPortLinksReadLate, AnUndoThatLeftThePortEmptyCountsSoHoweverLateItIsR
         int64_t const start = freshCase();
         links.follow();
         ASSERT_EQ(jack_connect(patchbay, sourcePort.c_str(), inputName().c_str()), 0);
-        heard(1);
+        heard(linkWord(true, sourcePort, inputName()));
         links.follow();
         ASSERT_TRUE(links.memory().remembers("midi_in"));
 
         ASSERT_EQ(jack_disconnect(patchbay, sourcePort.c_str(), inputName().c_str()), 0);
-        heard(1);
+        heard(linkWord(false, sourcePort, inputName()));
         if (c.readAtOnce) links.follow();
         if (c.linkedAfter) {
             gNowMs = start + 100;
@@ -218,7 +248,7 @@ TEST_F(JackPortLinksReadLate, AnUndoThatLeftThePortEmptyCountsSoHoweverLateItIsR
             } else {
                 ASSERT_EQ(links.connect(input, other), 0);
             }
-            heard(1);
+            heard(linkWord(true, other, inputName()));
         }
         gNowMs = start + 1000;
         links.follow();
@@ -228,9 +258,13 @@ TEST_F(JackPortLinksReadLate, AnUndoThatLeftThePortEmptyCountsSoHoweverLateItIsR
         EXPECT_EQ(leftEmpty, c.leftEmpty);
         EXPECT_TRUE(links.memory().declined("midi_in", judged));
 
-        bool const linked = jack_port_connected(input) > 0;
+        std::vector<std::string> linked;
+        if (char const** peers = jack_port_get_connections(input)) {
+            for (char const** peer = peers; *peer; ++peer) linked.push_back(*peer);
+            jack_free(peers);
+        }
         links.disconnectAll(input);
-        if (linked) heard(1);
+        for (std::string const& peer : linked) heard(linkWord(false, peer, inputName()));
         links.follow();
     }
     zrtest::closeTestClient(kbd);

@@ -153,6 +153,11 @@ struct Record {
     // What the rename made under the new name, once it had made it.
     bool claimed = false;
     EntryIdentity claim;
+    // Of the first form, which had no making line: written just before
+    // the making all the same, so one without a claim may have made it.
+    bool firstForm = false;
+
+    bool mayHaveMade() const { return firstForm || (making && !refused); }
 };
 
 std::string recordText(const Record& r) {
@@ -194,6 +199,7 @@ bool parseRecord(std::string_view text, Record& out) {
         (!first && !unescapeName(lines[8], out.path)))
         return false;
     out.kind = MoveKind(kind);
+    out.firstForm = first;
     // Plain names of the folder's own entries: a record leads nowhere else.
     if (!isPlainEntryName(out.to) || (!out.from.empty() && !isPlainEntryName(out.from)) || !isPlainEntryName(out.note))
         return false;
@@ -397,7 +403,7 @@ CutMove::End settle(int folder, const Record& r, bool sure) {
     if (::fstatat(folder, r.to.c_str(), &target, AT_SYMLINK_NOFOLLOW) != 0) return CutMove::End::Undone;
     // Stopped before its making, or the making failed on a name already
     // taken: nothing moved, and what is there is not the rename's.
-    if (!r.claimed) return r.making && !r.refused ? settleMade(folder, r, sure) : CutMove::End::Undone;
+    if (!r.claimed) return r.mayHaveMade() ? settleMade(folder, r, sure) : CutMove::End::Undone;
     const bool claimHeld = holds(folder, r.to, r.claim);
     if (r.kind == MoveKind::Claim) {
         if (!claimHeld || !isStandIn(target)) return CutMove::End::Whole;

@@ -46,8 +46,10 @@ std::string setAsideWhenHuge(std::string_view path, std::string_view suffix) {
     const FileInfo info = VirtualFileSystem::instance().getFileInfo(path);
     if (info.type != FileInfo::File || info.size <= kMaxWholeFileBytes) return {};
     std::string aside;
-    if (!setFileAside(path, suffix, &aside)) return ", and could not be set aside";
-    return ", set aside as " + std::string(FilePath(aside).getFileNameView());
+    bool before = false;
+    if (!setFileAside(path, suffix, &aside, &before)) return ", and could not be set aside";
+    const std::string name(FilePath(aside).getFileNameView());
+    return before ? ", set aside before, as " + name : ", set aside as " + name;
 }
 
 } // namespace zr

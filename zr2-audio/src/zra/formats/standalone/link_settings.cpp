@@ -121,8 +121,9 @@ bool isRegularFile(std::string_view path) {
 // The clients of the file at `path`, read under the folder's lock. A
 // regular file there that is not a record this version reads (a later
 // version's, one cut short, one too large) is set aside under a name of
-// its own, keeping every earlier one, and `problem` says where; false only
-// when such a file stays in place.
+// its own, keeping every earlier one (and only once, where an earlier
+// copy holds the same bytes), and `problem` says where; false only when
+// such a file stays in place.
 bool readLinkBook(std::string_view path, const char* firstClient, std::vector<zr::ClientLinks>& out,
                   std::string* problem) {
     std::vector<unsigned char> bytes;
@@ -137,9 +138,12 @@ bool readLinkBook(std::string_view path, const char* firstClient, std::vector<zr
         return true;
     }
     std::string aside;
-    const bool moved = zr::setFileAside(path, kUnreadableSuffix, &aside);
+    bool before = false;
+    const bool moved = zr::setFileAside(path, kUnreadableSuffix, &aside, &before);
     if (problem != nullptr)
-        *problem = found + (moved ? "; set aside as " + aside : "; it could not be set aside");
+        *problem = found + (!moved  ? "; it could not be set aside"
+                            : before ? "; the same file was set aside before, as " + aside
+                                     : "; set aside as " + aside);
     return moved;
 }
 

@@ -40,7 +40,8 @@ bool decodeLinkBook(const unsigned char* data, size_t size, const char* firstCli
 // A file in place that this version cannot read (a later version's, one
 // cut short) is never written over: loading or saving first sets it aside
 // beside itself ("connections.zra.unreadable", then "...unreadable2" and
-// on, never over an earlier one) and says so in `problem`.
+// on, never over an earlier one, and not again where an earlier copy holds
+// the same bytes: that one stands for it) and says so in `problem`.
 
 // Replaces the links of `own.client` in the file and keeps every other
 // client's as the file holds them now; copies of the program that save at
