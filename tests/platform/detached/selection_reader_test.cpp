@@ -264,6 +264,24 @@ TEST_F(SelectionReads, AReadEndsWhenAnotherClientTakesTheSelection) {
     EXPECT_FALSE(reader.isReading());
 }
 
+// An owner that builds its answer in pieces, each well within the idle
+// time and all of them past it, is heard with each piece: once past the
+// bound the read is over as too large, with the bound's first bytes,
+// before the owner has told.
+TEST_F(SelectionReads, AnAnswerAppendedPastTheBoundIsTooLargeBeforeItsOwnerTells) {
+    const std::string offered = longCommentedList();
+    SelectionSource slow(test::XServer::shared().display(), "ZR_TEST_SLOW", Answer::SlowPieces, offered);
+    reader.setIdleTimeout(SelectionSource::kSlowSteps * SelectionSource::kStepPause / 2);
+    ask("ZR_TEST_SLOW");
+    ASSERT_TRUE(pumpUntil([&] {
+        reader.expire(SelectionReader::Clock::now());
+        return result.has_value();
+    }));
+    EXPECT_EQ(result->status, SelectionReadStatus::TooLarge) << describe(result->status);
+    ASSERT_EQ(result->bytes.size(), size_t(1) << 20);
+    EXPECT_TRUE(result->bytes == offered.substr(0, size_t(1) << 20));
+}
+
 // An owner that sends a byte at a time, each well within the idle time,
 // still cannot hold a read past its bound on the whole time; the owner's
 // pace cannot reach the end before it.

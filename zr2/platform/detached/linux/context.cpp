@@ -848,8 +848,9 @@ void Context::expireSelectionReads() {
 void Context::runOnce() {
     if (!display || isDisplayLost())
         return;
-    expireSelectionReads();
+    // What came before a read's deadline is taken before the deadline is.
     pumpXEvents();
+    expireSelectionReads();
     drainWakeFd();
     applyConfirmations();
     mainQueue.runPending();
@@ -869,6 +870,9 @@ int Context::eventLoop() {
             const int ready = ::poll(fds, quitFd >= 0 ? 3 : 2, selectionWaitMs());
             if (ready < 0 && errno != EINTR)
                 break;
+            // An answer that came while the loop was not running ends no
+            // read as unanswered.
+            pumpXEvents();
             expireSelectionReads();
             if (quitFd >= 0 && (fds[2].revents & POLLIN))
                 break;
