@@ -10,9 +10,10 @@
 #   4. renders the factory bank on this machine and under the emulator and
 #      compares the takes sample by sample: the worst difference of each
 #      program in dBFS, failing above -140 dBFS.
-# --bank does steps 1, 2 (the bank renderer only) and 4 over the first
-# ZR_BANK_SECONDS seconds of each take (1.5 by default, every note of the
-# phrase), for CI.
+# --bank does steps 1, 2 (configured as for the whole run, tests and all,
+# so that a dependency the whole run needs fails here too; then the bank
+# renderer alone built) and 4 over the first ZR_BANK_SECONDS seconds of each
+# take (1.5 by default, every note of the phrase), for CI.
 # ZR_JOBS caps the parallel compile jobs, ZR_LOAD_LIMIT the load average
 # under which more are started (a shared machine).
 set -euo pipefail
@@ -199,13 +200,12 @@ compare_bank() {
 
 phase "cross packages" install_cross_packages
 build_native_bank
+configure_cross
 if [ $mode = bank ]; then
-  configure_cross -DZR_BUILD_TESTS=OFF
   phase "arm64 build" cmake --build "$tree" --target bench_bank_render "${build_args[@]}"
   phase "arm64 bank" compare_bank "${ZR_BANK_SECONDS:-1.5}"
   exit 0
 fi
-configure_cross
 phase "arm64 build" cmake --build "$tree" "${build_args[@]}"
 status=0
 phase "arm64 suite" emulated_suite || status=1
