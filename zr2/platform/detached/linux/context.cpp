@@ -870,9 +870,10 @@ int Context::eventLoop() {
             const int ready = ::poll(fds, quitFd >= 0 ? 3 : 2, selectionWaitMs());
             if (ready < 0 && errno != EINTR)
                 break;
-            // An answer that came while the loop was not running ends no
-            // read as unanswered.
-            pumpXEvents();
+            // A read whose deadline has passed is judged on what came before
+            // it, also what came while the loop was not running.
+            if (selectionWaitMs() == 0)
+                pumpXEvents();
             expireSelectionReads();
             if (quitFd >= 0 && (fds[2].revents & POLLIN))
                 break;
