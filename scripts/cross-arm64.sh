@@ -57,10 +57,17 @@ needs_more+='|^zr_text_x11|^zra_vst3_tests|^zra_auv2_tests)'
 # run, but where the child dies of a signal the emulator writes a line of
 # its own to the child's standard error ("qemu: uncaught target signal 6"):
 # the small vector's, which expect that to stay empty, are left out too.
+# The emulator (qemu-user 7.2) also differs from an arm64 kernel and core:
+# statx says it filled in the mount id and leaves it 0, so a bind mount
+# cannot be told from its source; and it lets a sequentially consistent
+# store be passed by a later load (an arm64 store-buffering test with
+# stlr/ldar sees both loads read 0 a few times in 200,000 rounds, which Arm
+# forbids), which the audio tap's hand-over between threads relies on.
 declare -A skipped_tests=(
   [qk_container_tests]='SmallVectorDeathTest.*'
   [zr_async_tests]='EventLoopExitConcurrent.PoolTaskPostingDuringProcessExitIsSafe'
-  [zr_file_tests]='VirtualFileSystemTest.CopyFileOntoAFullDiskFailsAndLeavesNoPartialCopy'
+  [zr_file_tests]='VirtualFileSystemTest.CopyFileOntoAFullDiskFailsAndLeavesNoPartialCopy:DesktopIntegration.AnItemOnABindMountGoesToTheTrashOfItsMount'
+  [zra_core_tests]='AudioTapConcurrent.DetachingWaitsUntilTheAudioThreadLeftTheRecorder'
   [file_browser_tests]='FileBrowserOps.PastingOntoAFullVolumeKeepsTheOriginalAndSaysWhy'
   [zr_containers_tests]='PopupWindowTest.TracingIsOnWithAnEmptyVariableAndTellsEachSettlePassAndTheShow'
   [zr_menus_tests]='MenuWindowTest.TracesTheWidthItGrowsTo:MenuWindowTest.TracesTheClickedItem'
@@ -78,7 +85,12 @@ declare -A skipped_tests=(
     SharedFolderLockTest.ALinkOrAPipeUnderTheLockFilesNameIsReplacedNotFollowed \
     UnchangedMetaTest.ASaveThatChangesNoMetadataLeavesTheFileAsItIs \
     UnchangedMetaTest.AnotherProgramsWriteDuringASaveThatChangesNoMetadataIsKept \
-    UnchangedMetaTest.ASaveWritesTheFileWhereItDoesNotHoldTheIndex)"
+    UnchangedMetaTest.ASaveWritesTheFileWhereItDoesNotHoldTheIndex \
+    LibraryTest.NotesAnotherMemberForgedMoveAndRemoveNothingOfTheMusiciansAtItsStart \
+    LibraryTest.AStandInLeftByAnotherMembersKilledRenameGoesAtTheirNextStart \
+    'TwoProgramsOnFileSystemTest.TheHistoriesThatFoundTheFaultsKeepEveryEditOnItsPreset/*' \
+    'TwoProgramsOnFileSystemTest.RandomHistoriesKeepEveryEditOnItsPreset/*' \
+    'TwoProgramsOnFileSystemTest.AProgramKilledAtAnyStepOfARenameLeavesEachPresetWholeUnderOneName/*')"
 )
 
 # Executables that take longer under the emulator than the rest together
