@@ -10,9 +10,10 @@
 #   4. renders the factory bank on this machine and under the emulator and
 #      compares the takes sample by sample: the worst difference of each
 #      program in dBFS, failing above -140 dBFS.
-# --bank does steps 1, 2 (the bank renderer only) and 4 over the first
-# ZR_BANK_SECONDS seconds of each take (1.5 by default, every note of the
-# phrase), for CI.
+# --bank does steps 1, 2 (configured as for the whole run, tests and all,
+# so that a dependency the whole run needs fails here too; then the bank
+# renderer alone built) and 4 over the first ZR_BANK_SECONDS seconds of each
+# take (1.5 by default, every note of the phrase), for CI.
 # ZR_JOBS caps the parallel compile jobs, ZR_LOAD_LIMIT the load average
 # under which more are started (a shared machine).
 set -euo pipefail
@@ -56,10 +57,17 @@ needs_more+='|^zr_text_x11|^zra_vst3_tests|^zra_auv2_tests)'
 # run, but where the child dies of a signal the emulator writes a line of
 # its own to the child's standard error ("qemu: uncaught target signal 6"):
 # the small vector's, which expect that to stay empty, are left out too.
+# The emulator (qemu-user 7.2) also differs from an arm64 kernel and core:
+# statx says it filled in the mount id and leaves it 0, so a bind mount
+# cannot be told from its source; and it lets a sequentially consistent
+# store be passed by a later load (an arm64 store-buffering test with
+# stlr/ldar sees both loads read 0 a few times in 200,000 rounds, which Arm
+# forbids), which the audio tap's hand-over between threads relies on.
 declare -A skipped_tests=(
   [qk_container_tests]='SmallVectorDeathTest.*'
   [zr_async_tests]='EventLoopExitConcurrent.PoolTaskPostingDuringProcessExitIsSafe'
-  [zr_file_tests]='VirtualFileSystemTest.CopyFileOntoAFullDiskFailsAndLeavesNoPartialCopy'
+  [zr_file_tests]='VirtualFileSystemTest.CopyFileOntoAFullDiskFailsAndLeavesNoPartialCopy:DesktopIntegration.AnItemOnABindMountGoesToTheTrashOfItsMount'
+  [zra_core_tests]='AudioTapConcurrent.DetachingWaitsUntilTheAudioThreadLeftTheRecorder'
   [file_browser_tests]='FileBrowserOps.PastingOntoAFullVolumeKeepsTheOriginalAndSaysWhy'
   [zr_containers_tests]='PopupWindowTest.TracingIsOnWithAnEmptyVariableAndTellsEachSettlePassAndTheShow'
   [zr_menus_tests]='MenuWindowTest.TracesTheWidthItGrowsTo:MenuWindowTest.TracesTheClickedItem'
@@ -77,7 +85,12 @@ declare -A skipped_tests=(
     SharedFolderLockTest.ALinkOrAPipeUnderTheLockFilesNameIsReplacedNotFollowed \
     UnchangedMetaTest.ASaveThatChangesNoMetadataLeavesTheFileAsItIs \
     UnchangedMetaTest.AnotherProgramsWriteDuringASaveThatChangesNoMetadataIsKept \
-    UnchangedMetaTest.ASaveWritesTheFileWhereItDoesNotHoldTheIndex)"
+    UnchangedMetaTest.ASaveWritesTheFileWhereItDoesNotHoldTheIndex \
+    LibraryTest.NotesAnotherMemberForgedMoveAndRemoveNothingOfTheMusiciansAtItsStart \
+    LibraryTest.AStandInLeftByAnotherMembersKilledRenameGoesAtTheirNextStart \
+    'TwoProgramsOnFileSystemTest.TheHistoriesThatFoundTheFaultsKeepEveryEditOnItsPreset/*' \
+    'TwoProgramsOnFileSystemTest.RandomHistoriesKeepEveryEditOnItsPreset/*' \
+    'TwoProgramsOnFileSystemTest.AProgramKilledAtAnyStepOfARenameLeavesEachPresetWholeUnderOneName/*')"
 )
 
 # Executables that take longer under the emulator than the rest together
@@ -199,13 +212,12 @@ compare_bank() {
 
 phase "cross packages" install_cross_packages
 build_native_bank
+configure_cross
 if [ $mode = bank ]; then
-  configure_cross -DZR_BUILD_TESTS=OFF
   phase "arm64 build" cmake --build "$tree" --target bench_bank_render "${build_args[@]}"
   phase "arm64 bank" compare_bank "${ZR_BANK_SECONDS:-1.5}"
   exit 0
 fi
-configure_cross
 phase "arm64 build" cmake --build "$tree" "${build_args[@]}"
 status=0
 phase "arm64 suite" emulated_suite || status=1

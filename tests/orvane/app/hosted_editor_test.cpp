@@ -74,6 +74,8 @@ protected:
     HostedEditor() : server("1600x1000x24"), home("hosted-editor"), driver(home.path()) {}
 
     void SetUp() override {
+        // A cross-built tree builds no Qt host (its path is then empty).
+        if (*GetParam().program == '\0') GTEST_SKIP() << GetParam().title << " not built in this tree";
         ASSERT_TRUE(server.isRunning()) << "Xvfb did not start";
         if (GetParam().windowManager) {
             ASSERT_TRUE(server.startWindowManager()) << "openbox did not start";
@@ -87,7 +89,7 @@ protected:
         if (host && host->isRunning()) {
             EXPECT_EQ(host->stop(), 0) << host->log();
         }
-        probe->close();
+        if (probe) probe->close();
         if (display) XCloseDisplay(display);
         if (GetParam().windowManager) server.stopWindowManager();
     }

@@ -73,6 +73,34 @@ protected:
         }
         return true;
     }
+    // Waits without running our side, for what the other clients do meanwhile.
+    template <typename Condition> static bool waitAlone(Condition condition) {
+        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+        while (!condition()) {
+            if (std::chrono::steady_clock::now() > giveUp)
+                return false;
+            ::poll(nullptr, 0, 5);
+        }
+        return true;
+    }
+    // A drag entered, moved once over the window and dropped, its list from
+    // whoever owns the drag's selection; true once the source heard the
+    // drop's end. Frames go on meanwhile, each answering what it took.
+    bool dropAndWaitForItsEnd() {
+        source->replies.clear();
+        heard.clear();
+        source->enter(target, source->atom("text/uri-list"));
+        source->position(target, kLeft + 10, kTop + 20);
+        source->send(target, "XdndDrop", 0, CurrentTime, 0, 0);
+        return waitFor([&] {
+            drain();
+            answerDragAfterFrame(DropEffect::Copy);
+            return std::find_if(source->replies.begin(), source->replies.end(), [](const std::string& reply) {
+                       return reply.rfind("XdndFinished", 0) == 0;
+                   }) != source->replies.end();
+        });
+    }
+    bool heardLine(const std::string& line) { return std::find(heard.begin(), heard.end(), line) != heard.end(); }
     Lines drain() {
         WindowState state;
         Lines taken = app.takeQueued(state);
@@ -261,36 +289,84 @@ TEST_F(FileDrop, TheListArrivesWholeOrTheDropIsRefused) {
         // never cut, however loaded the machine.
         context->setSelectionIdleTimeout(c.answer == test::Answer::Never ? std::chrono::milliseconds(300)
                                                                          : SelectionReader::kIdleTimeout);
-        source->replies.clear();
-        heard.clear();
         test::SelectionSource owner(test::XServer::shared().display(), "XdndSelection", c.answer, c.list,
                                     "text/uri-list");
-        source->enter(target, source->atom("text/uri-list"));
-        source->position(target, kLeft + 10, kTop + 20);
-        source->send(target, "XdndDrop", 0, CurrentTime, 0, 0);
-        // Frames go on meanwhile, each answering what it took.
-        const bool finished = waitFor([&] {
-            drain();
-            answerDragAfterFrame(DropEffect::Copy);
-            return std::find_if(source->replies.begin(), source->replies.end(), [](const std::string& reply) {
-                       return reply.rfind("XdndFinished", 0) == 0;
-                   }) != source->replies.end();
-        });
-        ASSERT_TRUE(finished) << "the source never heard the drop's end";
+        ASSERT_TRUE(dropAndWaitForItsEnd()) << "the source never heard the drop's end";
         EXPECT_EQ(source->replies.back(), c.accepted && !c.paths.empty() ? "XdndFinished 1 XdndActionCopy" : "XdndFinished 0 None");
         const Lines lines = drain();
         const auto drop = std::find_if(lines.begin(), lines.end(),
                                        [](const std::string& line) { return line.rfind("drop ", 0) == 0; });
         if (!c.accepted) {
             EXPECT_EQ(drop, lines.end());
-            EXPECT_NE(std::find(lines.begin(), lines.end(), "refused 0 10,20 " + c.refusal), lines.end())
-                << "the app thread hears why";
+            EXPECT_TRUE(heardLine("refused 0 10,20 " + c.refusal)) << "the app thread hears why";
             continue;
         }
         ASSERT_NE(drop, lines.end());
         EXPECT_EQ(drop->substr(0, 12), "drop 0 10,20");
         EXPECT_TRUE(app.dropped == c.paths) << app.dropped.size() << " paths dropped";
     }
+}
+
+// A list past the bound that comes slowly: in pieces the source appends
+// before it tells, each well within the idle time and all of them past it,
+// or by INCR chunks that take longer in all than a clipboard read may. The
+// bound is on what came: past it the list is too long, however slowly the
+// rest would come, and never taken for one that stopped coming.
+TEST_F(FileDrop, AListPastTheBoundIsTooLongHoweverSlowlyItComes) {
+    using test::SelectionSource;
+    constexpr std::chrono::milliseconds kPiecesIdle = SelectionSource::kSlowSteps * SelectionSource::kStepPause / 2;
+    static_assert(XdndTarget::kMaxListBytes / SelectionSource::kChunkBytes * SelectionSource::kSlowChunkPause >
+                  SelectionReader::kWholeTimeout);
+    struct Case {
+        const char* name;
+        test::Answer answer;
+        std::chrono::milliseconds idle;
+    };
+    const Case cases[] = {
+        {"appended pieces, twice the idle time in all", test::Answer::SlowPieces, kPiecesIdle},
+        {"INCR chunks, longer in all than a clipboard read", test::Answer::SlowIncr, SelectionReader::kIdleTimeout},
+    };
+    const std::string list(XdndTarget::kMaxListBytes + 1, '#');
+    setAllowedDropEffect(DropEffect::Copy);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        context->setSelectionIdleTimeout(c.idle);
+        SelectionSource owner(test::XServer::shared().display(), "XdndSelection", c.answer, list, "text/uri-list");
+        ASSERT_TRUE(dropAndWaitForItsEnd()) << "the source never heard the drop's end";
+        EXPECT_EQ(source->replies.back(), "XdndFinished 0 None");
+        EXPECT_TRUE(heardLine("refused 0 10,20 Nothing was copied: the list of files is too long."))
+            << testing::PrintToString(heard);
+    }
+}
+
+// A list that reached us before the read's deadline is the list, however
+// late the loop comes to it: the loop reads what came before it gives up
+// on anything.
+TEST_F(FileDrop, AListThatCameBeforeTheDeadlineIsTakenHoweverLateTheLoopRuns) {
+    constexpr auto kIdle = std::chrono::milliseconds(300);
+    context->setSelectionIdleTimeout(kIdle);
+    setAllowedDropEffect(DropEffect::Copy);
+    test::SelectionSource owner(test::XServer::shared().display(), "XdndSelection", test::Answer::WhenReleased,
+                                "file:///tmp/late.wav\r\n", "text/uri-list");
+    source->enter(target, source->atom("text/uri-list"));
+    source->position(target, kLeft + 10, kTop + 20);
+    // The position asks for the list; nothing here ends the read.
+    context->syncAndPumpXEvents();
+    const auto asked = std::chrono::steady_clock::now();
+    ASSERT_TRUE(waitAlone([&] { return owner.requests() == 1; }));
+    ASSERT_TRUE(waitAlone([&] { return std::chrono::steady_clock::now() > asked + kIdle; }));
+    owner.release();
+    ASSERT_TRUE(waitAlone([&] { return owner.releasedAnswers() == 1; }));
+    // The answer is on our side, not yet handled, when the loop next runs.
+    XSync(context->getDisplay(), False);
+    context->runOnce();
+    source->send(target, "XdndDrop", 0, CurrentTime, 0, 0);
+    ASSERT_TRUE(waitFor([&] {
+        frame(DropEffect::Copy);
+        return !source->replies.empty() && source->replies.back().rfind("XdndFinished", 0) == 0;
+    })) << testing::PrintToString(source->replies);
+    EXPECT_EQ(source->replies.back(), "XdndFinished 1 XdndActionCopy") << testing::PrintToString(heard);
+    EXPECT_EQ(app.dropped, Lines{"/tmp/late.wav"});
 }
 
 } // namespace

@@ -60,20 +60,36 @@ void runUntilEnded(Display* display, SelectionReader& reader, const std::optiona
     }
 }
 
-// One read on a window of this connection.
-SelectionData readSelection(Display* display, const char* selectionName, size_t maxBytes,
+// A window of this connection to read into while it lives. Made before an
+// owner and gone after it: an owner may go on writing into it after a read
+// ended early, and the default error handler ends the process on a window
+// that is gone.
+struct Requestor {
+    explicit Requestor(Display* connection)
+        : display(connection), window(XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 1, 1, 0, 0, 0)) {
+        XSelectInput(display, window, PropertyChangeMask);
+    }
+    ~Requestor() {
+        XDestroyWindow(display, window);
+        XSync(display, False);
+    }
+    Requestor(const Requestor&) = delete;
+    Requestor& operator=(const Requestor&) = delete;
+    Display* display;
+    Window window;
+};
+
+// One read on the requestor's window.
+SelectionData readSelection(const Requestor& requestor, const char* selectionName, size_t maxBytes,
                             std::chrono::milliseconds idle) {
-    const Window window = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 1, 1, 0, 0, 0);
-    XSelectInput(display, window, PropertyChangeMask);
+    Display* display = requestor.display;
     SelectionReader reader;
-    reader.init(display, window, "ZR_TEST_DATA");
+    reader.init(display, requestor.window, "ZR_TEST_DATA");
     reader.setIdleTimeout(idle);
     std::optional<SelectionData> result;
     reader.start(XInternAtom(display, selectionName, False), XInternAtom(display, "UTF8_STRING", False),
                  CurrentTime, maxBytes, [&](SelectionData& data) { result = std::move(data); });
     runUntilEnded(display, reader, result);
-    XDestroyWindow(display, window);
-    XSync(display, False);
     return *result;
 }
 
@@ -129,8 +145,9 @@ TEST_F(SelectionReaderTest, EndsWithTheWholeDataOrAFailureItNames) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        const Requestor requestor(display);
         SelectionSource source(test::XServer::shared().display(), "ZR_TEST_SELECTION", c.answer, c.offered);
-        const SelectionData data = readSelection(display, "ZR_TEST_SELECTION", c.maxBytes, c.idle);
+        const SelectionData data = readSelection(requestor, "ZR_TEST_SELECTION", c.maxBytes, c.idle);
         EXPECT_EQ(data.status, c.status) << describe(data.status);
         ASSERT_EQ(data.bytes.size(), c.keptBytes);
         EXPECT_TRUE(data.bytes == c.offered.substr(0, c.keptBytes));
@@ -141,7 +158,8 @@ TEST_F(SelectionReaderTest, EndsWithTheWholeDataOrAFailureItNames) {
 }
 
 TEST_F(SelectionReaderTest, ASelectionWithoutOwnerIsRefusedAtOnce) {
-    const SelectionData data = readSelection(display, "ZR_TEST_UNOWNED", 1000, SelectionReader::kIdleTimeout);
+    const SelectionData data =
+        readSelection(Requestor(display), "ZR_TEST_UNOWNED", 1000, SelectionReader::kIdleTimeout);
     EXPECT_EQ(data.status, SelectionReadStatus::Refused);
     EXPECT_TRUE(data.bytes.empty());
 }
@@ -307,6 +325,24 @@ TEST_F(SelectionReads, AReadEndsWhenAnotherClientTakesTheSelection) {
     // the owner; its going later ends nothing.
     silent.reset();
     EXPECT_FALSE(reader.isReading());
+}
+
+// An owner that builds its answer in pieces, each well within the idle
+// time and all of them past it, is heard with each piece: once past the
+// bound the read is over as too large, with the bound's first bytes,
+// before the owner has told.
+TEST_F(SelectionReads, AnAnswerAppendedPastTheBoundIsTooLargeBeforeItsOwnerTells) {
+    const std::string offered = longCommentedList();
+    SelectionSource slow(test::XServer::shared().display(), "ZR_TEST_SLOW", Answer::SlowPieces, offered);
+    reader.setIdleTimeout(SelectionSource::kSlowSteps * SelectionSource::kStepPause / 2);
+    ask("ZR_TEST_SLOW");
+    ASSERT_TRUE(pumpUntil([&] {
+        reader.expire(SelectionReader::Clock::now());
+        return result.has_value();
+    }));
+    EXPECT_EQ(result->status, SelectionReadStatus::TooLarge) << describe(result->status);
+    ASSERT_EQ(result->bytes.size(), size_t(1) << 20);
+    EXPECT_TRUE(result->bytes == offered.substr(0, size_t(1) << 20));
 }
 
 // An owner that sends a byte at a time, each well within the idle time,

@@ -71,6 +71,23 @@ void SelectionSource::giveAtOnce(const XSelectionRequestEvent& request) {
     notify(request, request.property);
 }
 
+// Each piece reaches the server before the pause after it, as a program
+// writing a long answer as it makes it.
+void SelectionSource::giveInPieces(const XSelectionRequestEvent& request, size_t piece,
+                                   std::chrono::milliseconds pause) {
+    const auto* bytes = reinterpret_cast<const unsigned char*>(data.data());
+    XChangeProperty(display, request.requestor, request.property, type, 8, PropModeReplace, bytes, 0);
+    for (size_t at = 0; at < data.size() && !stop; at += piece) {
+        if (pause.count() > 0)
+            std::this_thread::sleep_for(pause);
+        XChangeProperty(display, request.requestor, request.property, type, 8, PropModeAppend, bytes + at,
+                        int(std::min(piece, data.size() - at)));
+        if (pause.count() > 0)
+            XFlush(display);
+    }
+    notify(request, request.property);
+}
+
 void SelectionSource::answerReleased() {
     if (!released || held.empty())
         return;
@@ -84,7 +101,6 @@ void SelectionSource::answerReleased() {
 void SelectionSource::answer(const XSelectionRequestEvent& request) {
     lastTime = request.time;
     ++requestCount;
-    const auto* bytes = reinterpret_cast<const unsigned char*>(data.data());
     if (request.target == XInternAtom(display, "TARGETS", False)) {
         const Atom offered[] = {XInternAtom(display, "TARGETS", False), type};
         XChangeProperty(display, request.requestor, request.property, XA_ATOM, 32, PropModeReplace,
@@ -107,15 +123,13 @@ void SelectionSource::answer(const XSelectionRequestEvent& request) {
         held.push_back(request);
         answerReleased();
         return;
-    case Answer::InPieces:
-        XChangeProperty(display, request.requestor, request.property, type, 8, PropModeReplace, bytes, 0);
-        for (size_t at = 0; at < data.size(); at += kChunkBytes)
-            XChangeProperty(display, request.requestor, request.property, type, 8, PropModeAppend, bytes + at,
-                            int(std::min(kChunkBytes, data.size() - at)));
-        notify(request, request.property);
+    case Answer::InPieces: giveInPieces(request, kChunkBytes, std::chrono::milliseconds(0)); return;
+    case Answer::SlowPieces:
+        giveInPieces(request, std::max<size_t>(1, (data.size() + kSlowSteps - 1) / kSlowSteps), kStepPause);
         return;
     case Answer::Incr:
     case Answer::Trickle:
+    case Answer::SlowIncr:
     case Answer::DiesMidIncr:
     case Answer::IncrForever: {
         XSelectInput(display, request.requestor, PropertyChangeMask);
@@ -137,6 +151,8 @@ void SelectionSource::sendChunk() {
     const size_t chunk = how == Answer::Trickle ? 1 : kChunkBytes;
     if (how == Answer::Trickle)
         std::this_thread::sleep_for(kStepPause);
+    if (how == Answer::SlowIncr)
+        std::this_thread::sleep_for(kSlowChunkPause);
     const size_t size = std::min(chunk, data.size() - std::min(at, data.size()));
     XChangeProperty(display, requestor, property, type, 8, PropModeReplace,
                     reinterpret_cast<const unsigned char*>(data.data() + at), int(size));

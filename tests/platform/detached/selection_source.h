@@ -16,11 +16,13 @@ namespace detached::test {
 enum class Answer {
     AtOnce,       // the whole data in one property
     InPieces,     // the property built by appending pieces, then the notice
+    SlowPieces,   // as InPieces in kSlowSteps pieces, kStepPause before each
     Incr,         // INCR chunks, each as soon as the last one is deleted
     Never,        // takes the request and says nothing
     DiesMidIncr,  // a few INCR chunks, then its connection ends
     IncrForever,  // INCR chunks that never end
     Trickle,      // INCR chunks of one byte at a slow pace, then the end
+    SlowIncr,     // INCR chunks as Incr, each kSlowChunkPause after the last was taken
     NoiseFirst,   // a long run of notices that answer nothing, then the data
     WhenReleased, // holds each request until the test releases it, then the whole data
 };
@@ -34,6 +36,8 @@ public:
     // The slow answers' steps: seconds in all.
     static constexpr int kSlowSteps = 400;
     static constexpr auto kStepPause = std::chrono::milliseconds(10);
+    // SlowIncr: 16 MiB take over 15 s at this pace, a chunk at a time.
+    static constexpr auto kSlowChunkPause = std::chrono::milliseconds(60);
 
     SelectionSource(const char* displayName, const char* selection, Answer answer, std::string data,
                     const char* type = "UTF8_STRING");
@@ -54,6 +58,7 @@ private:
     void answer(const XSelectionRequestEvent& request);
     void notify(const XSelectionRequestEvent& request, Atom property);
     void giveAtOnce(const XSelectionRequestEvent& request);
+    void giveInPieces(const XSelectionRequestEvent& request, size_t piece, std::chrono::milliseconds pause);
     void answerReleased();
     void sendChunk();
 

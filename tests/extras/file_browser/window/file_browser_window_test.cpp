@@ -613,7 +613,8 @@ TEST_F(FileBrowserWindowConcurrent, ADropWhoseFileListNeverComesWholeIsRefusedAn
         dragSource->enter(target, dragSource->atom("text/uri-list"));
         dragSource->position(target, originX + over.x, originY + over.y);
         dragSource->send(target, "XdndDrop", 0, CurrentTime, 0, 0);
-        ASSERT_TRUE(stepUntil([&] {
+        // The owner may build a list of 16 MiB for long on a busy machine.
+        ASSERT_TRUE(stepUntilDone([&] {
             dragSource->serve();
             return !dragSource->replies.empty() && dragSource->replies.back().rfind("XdndFinished", 0) == 0;
         })) << "the source never heard the drop's end: " << testing::PrintToString(dragSource->replies) << " "

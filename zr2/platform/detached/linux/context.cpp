@@ -849,8 +849,9 @@ void Context::expireSelectionReads() {
 void Context::runOnce() {
     if (!display || isDisplayLost())
         return;
-    expireSelectionReads();
+    // What came before a read's deadline is taken before the deadline is.
     pumpXEvents();
+    expireSelectionReads();
     drainWakeFd();
     applyConfirmations();
     mainQueue.runPending();
@@ -870,6 +871,10 @@ int Context::eventLoop() {
             const int ready = ::poll(fds, quitFd >= 0 ? 3 : 2, selectionWaitMs());
             if (ready < 0 && errno != EINTR)
                 break;
+            // A read whose deadline has passed is judged on what came before
+            // it, also what came while the loop was not running.
+            if (selectionWaitMs() == 0)
+                pumpXEvents();
             expireSelectionReads();
             if (quitFd >= 0 && (fds[2].revents & POLLIN))
                 break;

@@ -114,7 +114,7 @@ void SelectionReader::start(unsigned long selectionAtom, unsigned long targetAto
     stage = Stage::Asked;
     const Clock::time_point now = Clock::now();
     idleUntil = now + idleTimeout;
-    wholeUntil = now + wholeTimeout;
+    wholeUntil = wholeTimeout == kNoWholeTimeout ? Clock::time_point::max() : now + wholeTimeout;
 }
 
 void SelectionReader::cancel() {
@@ -155,6 +155,9 @@ bool SelectionReader::handleEvent(const XEvent& event) {
             return false;
         if (stage == Stage::Incr && change.state == PropertyNewValue && change.atom == current)
             chunkArrived();
+        else if (stage == Stage::Asked && change.window == requestor && change.state == PropertyNewValue &&
+                 change.atom == current)
+            answerGrew();
         return true;
     }
     return ownerNotice(event);
@@ -274,6 +277,28 @@ void SelectionReader::chunkArrived() {
     idleUntil = Clock::now() + idleTimeout;
     if (last && collected.append(nullptr, 0))
         end(SelectionReadStatus::Whole);
+}
+
+// An owner that builds its answer in pieces before it tells is heard with
+// each piece, and one whose answer passes the bound on the way needs no
+// more hearing: however slowly the rest would come, it is too large.
+void SelectionReader::answerGrew() {
+    idleUntil = Clock::now() + idleTimeout;
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* value = nullptr;
+    XGetWindowProperty(display, requestor, current, 0, 0, False, AnyPropertyType, &type, &format, &count, &after,
+                       &value);
+    if (value)
+        XFree(value);
+    // As handed over: items of 32 come as longs.
+    const size_t bytes = format == 32 ? after / 4 * sizeof(long) : after;
+    if (type == 0 || type == incr || bytes <= maxBytes)
+        return;
+    SelectionReadStatus failure = SelectionReadStatus::TooLarge;
+    readProperty(collected, data.type, data.format, failure);
+    end(SelectionReadStatus::TooLarge);
 }
 
 bool SelectionReader::readProperty(IncrReceiver& into, unsigned long& type, int& format,

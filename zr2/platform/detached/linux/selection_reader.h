@@ -36,9 +36,12 @@ struct SelectionData {
 // without waiting for the owner: start() asks, handleEvent() takes the
 // answer, every piece of a long property and each chunk of an INCR
 // transfer as they arrive, and expire() gives up once the owner has been
-// silent for the idle time, which starts again with each chunk, or once
-// the whole read took longer than its bound. It ends with the whole data or
-// a failure it names, never with part of the data posing as all of it.
+// silent for the idle time, which starts again with each chunk and with
+// each piece the owner appends to the property before it answers, or once
+// the whole read took longer than its bound (if it has one). A property
+// that grows past the caller's bound ends the read as TooLarge at once,
+// answered or not. It ends with the whole data or a failure it names,
+// never with part of the data posing as all of it.
 //
 // Each read has a property of its own, so that an answer to a read given
 // up is never taken for the next one's: a property is used again only once
@@ -52,6 +55,9 @@ public:
     using Finished = std::function<void(SelectionData& data)>;
     static constexpr std::chrono::milliseconds kIdleTimeout{5000};
     static constexpr std::chrono::milliseconds kWholeTimeout{15000};
+    // As the whole timeout: the read is bounded by its bytes and the idle
+    // time alone.
+    static constexpr std::chrono::milliseconds kNoWholeTimeout = std::chrono::milliseconds::max();
 
     SelectionReader() = default;
     SelectionReader(const SelectionReader&) = delete;
@@ -115,6 +121,7 @@ private:
     bool ownerNotice(const _XEvent& event);
     void answered(const _XEvent& event);
     void chunkArrived();
+    void answerGrew();
     // Reads the property whole into `out`, piece by piece; false (with
     // `status` set) when it cannot be taken.
     bool readProperty(IncrReceiver& into, unsigned long& type, int& format, SelectionReadStatus& status);

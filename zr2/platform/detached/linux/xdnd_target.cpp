@@ -62,6 +62,9 @@ const char* refusalOf(SelectionReadStatus status) {
 
 void XdndTarget::init(Display* openDisplay) {
     display = openDisplay;
+    // The list is bounded by its bytes: one still coming is heard to the
+    // bound, however slowly, and refused as too long there.
+    reader.setWholeTimeout(SelectionReader::kNoWholeTimeout);
     XInternAtoms(display, const_cast<char**>(kAtomNames), kAtomCount, False, atoms);
 }
 

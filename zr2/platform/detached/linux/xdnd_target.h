@@ -21,7 +21,8 @@ namespace detached {
 // The source hears whether a position or the drop was taken only once the
 // app thread has taken its record and answered with the drop effect its
 // widgets gave (answer). The list is taken whole or not at all: one larger
-// than kMaxListBytes, or one the source stops sending, refuses the drop.
+// than kMaxListBytes, however slowly it comes, or one the source stops
+// sending before that, refuses the drop.
 // Main thread.
 class XdndTarget {
 public:
