@@ -155,8 +155,7 @@ bool SelectionReader::handleEvent(const XEvent& event) {
             return false;
         if (stage == Stage::Incr && change.state == PropertyNewValue && change.atom == current)
             chunkArrived();
-        else if (stage == Stage::Asked && change.window == requestor && change.state == PropertyNewValue &&
-                 change.atom == current)
+        else if (stage == Stage::Asked && change.state == PropertyNewValue && change.atom == current)
             answerGrew();
         return true;
     }
