@@ -5,6 +5,7 @@
 #include <future>
 #include <memory>
 #include <string>
+#include <thread>
 
 #include "child_process.h"
 #include "selection_source.h"
@@ -101,6 +102,33 @@ TEST(ClipboardThreadConcurrent, EachReadEndsWithItsOwnerAndTheNextGetsOnlyItsOwn
                                                                              : std::string();
         EXPECT_EQ(text.text, want);
     }
+}
+
+// An answer that reached the server before the read's deadline is the
+// read's, however late the thread gets back to its loop.
+TEST(ClipboardThreadConcurrent, AnAnswerThatCameInTimeIsTakenHoweverLateTheThreadRuns) {
+    test::XServer& server = test::XServer::shared();
+    ClipboardThread served(server.display());
+    test::SelectionSource owner(server.display(), "CLIPBOARD", test::Answer::WhenReleased, "in time");
+    Paste paste;
+    ASSERT_TRUE(served.post([&, answer = paste.answer](Clipboard& clipboard) {
+        clipboard.setReadLimits(std::chrono::milliseconds(300), Clipboard::kReadLimitBytes);
+        clipboard.requestText(Clipboard::kReadLimitBytes, [answer](ClipboardText& text) { answer->set_value(text); });
+        // The owner answers while this work keeps the thread from its loop
+        // until the deadline has gone by.
+        if (!zrtest::within(seconds(30), [&] { return owner.requests() >= 1; }))
+            return;
+        owner.release();
+        if (!zrtest::within(seconds(30), [&] { return owner.releasedAnswers() >= 1; }))
+            return;
+        const auto deadline = clipboard.readDeadline();
+        while (std::chrono::steady_clock::now() <= deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }));
+    ASSERT_TRUE(paste.answered());
+    const ClipboardText text = paste.read.get();
+    EXPECT_EQ(text.status, SelectionReadStatus::Whole);
+    EXPECT_EQ(text.text, "in time");
 }
 
 // Two copies of the program, each serving its clipboard on a connection of

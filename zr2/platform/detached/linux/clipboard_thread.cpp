@@ -113,10 +113,17 @@ bool ClipboardThread::runQueued() {
 }
 
 void ClipboardThread::pumpEvents() {
+    // What came before a deadline is taken before the deadline is: the
+    // thread may have been kept from running past it.
+    takeEvents();
     const auto now = std::chrono::steady_clock::now();
     board.expireReads(now);
     board.expireTransfers(now);
     // XPending flushes and reads, so it is the last call before the wait.
+    takeEvents();
+}
+
+void ClipboardThread::takeEvents() {
     while (XPending(display) > 0) {
         XEvent event;
         XNextEvent(display, &event);

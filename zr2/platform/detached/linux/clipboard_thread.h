@@ -52,6 +52,7 @@ private:
     // Runs what is queued; false once stopping and nothing is left.
     bool runQueued();
     void pumpEvents();
+    void takeEvents();
     int waitMs() const;
     void wait();
     void wake();
