@@ -160,7 +160,7 @@ TEST_F(PluginEditorConcurrent, ThreeEditorsShareOneAppThreadThatStopsWithTheLast
         void* editors[3] = {};
         for (int i = 0; i < 3; ++i) {
             int width = 10, height = 10;
-            editors[i] = plugin_detached::pluginCreateEditorWindow(asParent(hosts[i]), width, height, users[i]);
+            editors[i] = plugin_detached::pluginCreateEditorWindow(asParent(hosts[i]), width, height, 0.0, users[i]);
             ASSERT_NE(editors[i], nullptr);
             EXPECT_EQ(width, 300 + 100 * i);
             EXPECT_EQ(height, 200 + 100 * i);
@@ -186,7 +186,7 @@ TEST_F(PluginEditorConcurrent, ThreeEditorsShareOneAppThreadThatStopsWithTheLast
 TEST_F(PluginEditorConcurrent, ResizeReachesTheServerAndTheAppThread) {
     Window hostWindow = makeHostWindow(320, 240);
     int width = 0, height = 0;
-    void* editor = plugin_detached::pluginCreateEditorWindow(asParent(hostWindow), width, height, s_userA);
+    void* editor = plugin_detached::pluginCreateEditorWindow(asParent(hostWindow), width, height, 0.0, s_userA);
     ASSERT_TRUE(seen("create 0 320x240 a"));
     EXPECT_EQ(plugin_detached::pluginSetSize(editor, 600, 400), 0);
     EXPECT_TRUE(seen("size 0 600x400 fb 600x400 dpi 96"));
@@ -209,7 +209,7 @@ TEST_F(PluginEditorConcurrent, AMenuPassingOverTheEditorCostsARepaintOnlyWhereNo
         GTEST_SKIP() << "this X server keeps nothing under other windows";
     Window hostWindow = makeHostWindow(320, 240);
     int width = 0, height = 0;
-    void* editor = plugin_detached::pluginCreateEditorWindow(asParent(hostWindow), width, height, s_userA);
+    void* editor = plugin_detached::pluginCreateEditorWindow(asParent(hostWindow), width, height, 0.0, s_userA);
     ASSERT_TRUE(seen("repaint 0")) << "the editor shown";
     const auto passAMenuOver = [&] {
         XSetWindowAttributes attributes{};
@@ -246,7 +246,7 @@ TEST_F(PluginEditorConcurrent, EditorTakesTheDensityOfTheScreenItShowsOn) {
     XSync(host, False);
     Window hostWindow = makeHostWindow(300, 200);
     int width = 0, height = 0;
-    void* editor = plugin_detached::pluginCreateEditorWindow(asParent(hostWindow), width, height, s_userA);
+    void* editor = plugin_detached::pluginCreateEditorWindow(asParent(hostWindow), width, height, 0.0, s_userA);
     EXPECT_TRUE(seen("size 0 300x200 fb 300x200 dpi 144"));
     XDeleteProperty(host, DefaultRootWindow(host), XA_RESOURCE_MANAGER);
     XSync(host, False);
@@ -259,7 +259,7 @@ TEST_F(PluginEditorConcurrent, LivingInstancesKeepTheAppThreadUntilTheLastGoes) 
     int width = 0, height = 0;
     // Closing the only editor while an instance lives.
     plugin_detached::pluginAddRef();
-    void* editor = plugin_detached::pluginCreateEditorWindow(asParent(hostWindow), width, height, s_userA);
+    void* editor = plugin_detached::pluginCreateEditorWindow(asParent(hostWindow), width, height, 0.0, s_userA);
     plugin_detached::pluginDestroyEditorWindow(editor);
     EXPECT_TRUE(plugin_detached::pluginAppThreadRunning());
     EXPECT_NE(Context::current(), nullptr);
@@ -270,7 +270,7 @@ TEST_F(PluginEditorConcurrent, LivingInstancesKeepTheAppThreadUntilTheLastGoes) 
 
     // Releasing the last instance while an editor is open.
     plugin_detached::pluginAddRef();
-    editor = plugin_detached::pluginCreateEditorWindow(asParent(hostWindow), width, height, s_userB);
+    editor = plugin_detached::pluginCreateEditorWindow(asParent(hostWindow), width, height, 0.0, s_userB);
     plugin_detached::pluginRelease();
     EXPECT_TRUE(plugin_detached::pluginAppThreadRunning());
     plugin_detached::pluginDestroyEditorWindow(editor);
@@ -282,7 +282,7 @@ TEST_F(PluginEditorConcurrent, LivingInstancesKeepTheAppThreadUntilTheLastGoes) 
 TEST_F(PluginEditorConcurrent, ClosingAnEditorClosesTheWindowsItOpened) {
     Window hostWindow = makeHostWindow(200, 100);
     int width = 0, height = 0;
-    void* editor = plugin_detached::pluginCreateEditorWindow(asParent(hostWindow), width, height, s_userA);
+    void* editor = plugin_detached::pluginCreateEditorWindow(asParent(hostWindow), width, height, 0.0, s_userA);
     ASSERT_TRUE(seen("create 0 200x100 a"));
     WindowHandle popup = createWindow(10, 10, 50, 40, 96, kNoWindow, s_userA, 0, "popup");
     WindowHandle other = createWindow(10, 10, 60, 40, 96, kNoWindow, s_userB, 0, "other");
@@ -302,7 +302,7 @@ TEST_F(PluginEditorConcurrent, ClosingAnEditorClosesTheWindowsItOpened) {
 TEST_F(PluginEditorConcurrent, EditorWithoutAUsableHostWindowGetsItsRequestedSizeUnmapped) {
     for (void* parent : {static_cast<void*>(nullptr), reinterpret_cast<void*>(uintptr_t(0x7fffff0))}) {
         int width = 333, height = 222;
-        void* editor = plugin_detached::pluginCreateEditorWindow(parent, width, height, s_userA);
+        void* editor = plugin_detached::pluginCreateEditorWindow(parent, width, height, 0.0, s_userA);
         ASSERT_NE(editor, nullptr);
         EXPECT_EQ(width, 333);
         EXPECT_EQ(height, 222);
@@ -392,7 +392,7 @@ TEST_F(HostRunLoopConcurrent, EditorsRunOnTheHostsLoopWithoutAThreadOfTheirOwn) 
     const std::set<int> before = threadIds();
     Window hostA = makeHostWindow(300, 200), hostB = makeHostWindow(400, 300);
     int width = 0, height = 0;
-    void* editorA = plugin_detached::pluginCreateEditorWindow(asParent(hostA), width, height, s_userA);
+    void* editorA = plugin_detached::pluginCreateEditorWindow(asParent(hostA), width, height, 0.0, s_userA);
     ASSERT_NE(editorA, nullptr);
     EXPECT_FALSE(plugin_detached::pluginLoopOnOwnThread());
     EXPECT_EQ(runLoop.descriptors.size(), 2u);  // the X connection and the wake descriptor
@@ -402,7 +402,7 @@ TEST_F(HostRunLoopConcurrent, EditorsRunOnTheHostsLoopWithoutAThreadOfTheirOwn) 
     EXPECT_TRUE(seenWhileSpinning("monitors 1"));
     EXPECT_EQ(threadsStartedSince(before, 1).size(), 1u);  // the app thread alone
 
-    void* editorB = plugin_detached::pluginCreateEditorWindow(asParent(hostB), width, height, s_userB);
+    void* editorB = plugin_detached::pluginCreateEditorWindow(asParent(hostB), width, height, 0.0, s_userB);
     EXPECT_TRUE(seenWhileSpinning("create 1 400x300 b"));
     EXPECT_EQ(plugin_detached::pluginSetSize(editorB, 600, 400), 0);
     EXPECT_TRUE(seenWhileSpinning("size 1 600x400 fb 600x400 dpi 96"));
@@ -427,7 +427,7 @@ TEST_F(HostRunLoopConcurrent, AHostLoopThatRefusesLeavesTheEditorsOnTheirOwnThre
     const std::set<int> before = threadIds();
     Window host = makeHostWindow(200, 100);
     int width = 0, height = 0;
-    void* editor = plugin_detached::pluginCreateEditorWindow(asParent(host), width, height, s_userA);
+    void* editor = plugin_detached::pluginCreateEditorWindow(asParent(host), width, height, 0.0, s_userA);
     ASSERT_NE(editor, nullptr);
     EXPECT_TRUE(plugin_detached::pluginLoopOnOwnThread());
     EXPECT_TRUE(seen("monitors 1"));  // no spinning: our own loop answers

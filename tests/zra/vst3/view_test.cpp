@@ -23,7 +23,7 @@ struct WindowRecorder {
     static inline int creates = 0, destroys = 0, lastWidth = 0, lastHeight = 0, setWidth = 0, setHeight = 0;
     static inline bool fail = false;
     static void reset() { creates = destroys = lastWidth = lastHeight = setWidth = setHeight = 0, fail = false; }
-    static void* create(void*, int& w, int& h, void*) {
+    static void* create(void*, int& w, int& h, double, void*) {
         if (fail) return nullptr;
         ++creates;
         lastWidth = w;
@@ -36,7 +36,7 @@ struct WindowRecorder {
         setHeight = h;
         return 0;
     }
-    static constexpr EditorWindowOps ops{&create, &destroy, &setSize};
+    static constexpr EditorWindowOps ops{&create, &destroy, &setSize, nullptr, nullptr};
 };
 
 void* const kParent = reinterpret_cast<void*>(static_cast<uintptr_t>(0x77));
