@@ -73,10 +73,6 @@ struct Host {
     bool attached = false;
     bool shown = false;
     int reopened = 0;
-    // The last key said: Qt offers a key the focused widget leaves to each
-    // of its parents in turn.
-    unsigned long lastKeyTime = 0;
-    int lastKey = 0;
 };
 
 void tellPlace(const char* what, QWidget* widget) {
@@ -157,8 +153,10 @@ protected:
             editor.sized(size.width(), size.height());
             if (host.shown) tellPlaces(host);
         }
-        if (event->type() == QEvent::KeyPress && watched->isWidgetType() &&
-            static_cast<QWidget*>(watched)->window() == host.window)
+        // Once per key: Qt hands a key the focused widget leaves to each of
+        // its parents in turn.
+        QWidget* first = QApplication::focusWidget() ? QApplication::focusWidget() : host.window;
+        if (event->type() == QEvent::KeyPress && watched == first && first->window() == host.window)
             return keyPressed(*static_cast<QKeyEvent*>(event));
         return false;
     }
@@ -168,11 +166,7 @@ private:
         const std::string name = key.key() == Qt::Key_F9      ? "F9"
                                  : key.key() == Qt::Key_Space ? "space"
                                                               : key.text().toStdString();
-        if (key.timestamp() != host.lastKeyTime || key.key() != host.lastKey) {
-            host.lastKeyTime = key.timestamp();
-            host.lastKey = key.key();
-            say("key %s", name.empty() ? "?" : name.c_str());
-        }
+        say("key %s", name.empty() ? "?" : name.c_str());
         const TChar character = key.text().isEmpty() ? 0 : TChar(key.text().at(0).unicode());
         if (!host.editors.empty() && host.editors[0].offerKey(name.empty() ? "?" : name.c_str(), character))
             return true;
