@@ -600,7 +600,7 @@ protected:
             }))
             return testing::AssertionSuccess();
         return testing::AssertionFailure() << "the content is at " << now << ", " << width << " pixels wide, not at "
-                                           << scale << ", " << layoutWidth;
+                                           << scale << ", " << layoutWidth << ": " << host->log();
     }
     // The editor as drawn, cut from the host's window.
     WindowProbe::Shot editorShot() {

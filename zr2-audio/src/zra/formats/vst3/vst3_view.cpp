@@ -1,11 +1,10 @@
 #include "zra/formats/vst3/vst3_view.h"
 
 #include "zra/core/plugin_descriptor.h"
+#include "zra/core/window_fit.h"
 #include "zra/formats/vst3/vst3_plugin.h"
 
 #include "detached/linux/plugin_editor.h"
-
-#include "zra/core/window_fit.h"
 
 #include <algorithm>
 #include <cmath>
@@ -166,21 +165,23 @@ void Vst3ViewBase::pixelsAt(double width, double height, float scale, const Edit
     h = int(std::lround(height));
     if (!d) return;
     if (!d->editorResizable) {
-        w = d->editorWidth;
-        h = d->editorHeight;
+        width = d->editorWidth;
+        height = d->editorHeight;
     } else if (fit && desk.width > 0 && desk.height > 0) {
         // The monitor in the editor's units at this scale, as the
-        // standalone window is fitted to it.
+        // standalone window is fitted to it. A size that fits keeps its
+        // fraction: back at the old scale it gives back the old pixels.
         const qk::RectT<int> area{int(desk.x / scale), int(desk.y / scale), int(desk.width / scale),
                                   int(desk.height / scale)};
+        const int wholeW = w, wholeH = h;
         fitToArea(in, w, h, &area);
+        if (w != wholeW || h != wholeH) {
+            width = w;
+            height = h;
+        }
     }
-    const double exactW = d->editorResizable ? width : w, exactH = d->editorResizable ? height : h;
-    // Unfitted, the exact size keeps its fraction: back at the old scale
-    // it gives back the old pixels.
-    const bool fitted = w != int(std::lround(width)) || h != int(std::lround(height));
-    w = std::max(1, int(std::lround((fitted ? w : exactW) * scale)));
-    h = std::max(1, int(std::lround((fitted ? h : exactH) * scale)));
+    w = std::max(1, int(std::lround(width * scale)));
+    h = std::max(1, int(std::lround(height * scale)));
     if (d->editorResizable) in.applyEditorSizeConstraints(w, h, scale);
 }
 
