@@ -62,11 +62,12 @@ private:
 // with `refuse` it keeps the size it has.
 class EditorFrame final : public HostObject<vst3::IPlugFrame> {
 public:
-    EditorFrame(vst3::IRunLoop& loop, size_t index, std::function<void(int, int)> resize, bool refuse)
+    EditorFrame(vst3::IRunLoop* loop, size_t index, std::function<void(int, int)> resize, bool refuse)
         : loop(loop), index(index), resize(std::move(resize)), refuse(refuse) {}
     vst3::tresult queryInterface(const vst3::TUID iid, void** obj) override {
         *obj = nullptr;
-        if (vst3::sameUid(iid, vst3::iid::IRunLoop)) return loop.queryInterface(iid, obj);
+        if (vst3::sameUid(iid, vst3::iid::IRunLoop))
+            return loop ? loop->queryInterface(iid, obj) : vst3::result::kNoInterface;
         if (!vst3::sameUid(iid, vst3::iid::FUnknown) && !vst3::sameUid(iid, vst3::iid::IPlugFrame))
             return vst3::result::kNoInterface;
         *obj = static_cast<vst3::IPlugFrame*>(this);
@@ -82,7 +83,7 @@ public:
     }
 
 private:
-    vst3::IRunLoop& loop;
+    vst3::IRunLoop* loop;
     size_t index;
     std::function<void(int, int)> resize;
     bool refuse;
@@ -91,11 +92,12 @@ private:
 // How a test host treats its editors, from its command line after the
 // number of editors: "scale=F" gives the views a scale of the host's (the
 // first before they attach, each next one on SIGUSR2), "refuse" refuses
-// every resize the editors ask for.
+// every resize the editors ask for, "noloop" offers them no run loop.
 struct HostOptions {
     std::vector<float> scales;
     size_t nextScale = 0;
     bool refuse = false;
+    bool noLoop = false;
 
     static HostOptions parse(int argc, char** argv) {
         HostOptions options;
@@ -103,6 +105,7 @@ struct HostOptions {
             const std::string arg = argv[i];
             if (arg.rfind("scale=", 0) == 0) options.scales.push_back(std::strtof(arg.c_str() + 6, nullptr));
             if (arg == "refuse") options.refuse = true;
+            if (arg == "noloop") options.noLoop = true;
         }
         return options;
     }
@@ -124,7 +127,8 @@ struct EmbeddedEditor {
         index = at;
         plugin = std::make_unique<HostedPlugin>(bundle);
         if (!plugin->ok()) return say("error: no instance"), false;
-        frame = std::make_unique<EditorFrame>(loop, index, std::move(resize), options.refuse);
+        frame = std::make_unique<EditorFrame>(options.noLoop ? nullptr : &loop, index, std::move(resize),
+                                              options.refuse);
         return makeView(options.scales.empty() ? 0.0f : options.scales.front());
     }
     // A new view of the same instance, as a host makes when the user opens

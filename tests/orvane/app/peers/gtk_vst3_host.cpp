@@ -17,7 +17,7 @@
 // window it attached to, "toplevel XID" the X window of the host's top level.
 // SIGUSR1 closes the editors and opens them again ("reopened COUNT"), SIGUSR2
 // gives them the next of the host's scales (HostOptions).
-// Usage: zrtest_gtk_vst3_host [EDITORS [scale=F]... [refuse]]
+// Usage: zrtest_gtk_vst3_host [EDITORS [scale=F]... [refuse] [noloop]]
 #include "embedded_editor.h"
 
 #include <gdk/gdkx.h>

@@ -7,7 +7,7 @@
 // on the GUI thread without running that loop, so a paste of the editor's
 // copy into the host's field, or the host's look at what the clipboard
 // offers, is answered only by what does not need the host's loop.
-// Usage: zrtest_qt_vst3_host [EDITORS [scale=F]... [refuse]]
+// Usage: zrtest_qt_vst3_host [EDITORS [scale=F]... [refuse] [noloop]]
 #include "embedded_editor.h"
 
 #include <QApplication>
