@@ -7,7 +7,7 @@
 #include "zra/core/plugin_entry.h"
 #include "zra/core/plugin_instance.h"
 #include "zra/formats/standalone/settings_files.h"
-#include "zra/formats/standalone/window_fit.h"
+#include "zra/core/window_fit.h"
 
 #include <gtest/gtest.h>
 

@@ -4,10 +4,14 @@
 #include "driver_session.h"
 #include "slider_drags.h"
 #include "standalone_copy.h"
+#include "strip_geometry.h"
 #include "support/bounded_wait.h"
 #include "window_probe.h"
 #include "x_server.h"
 #include "xwayland_desktop.h"
+#include "zra/core/plugin_entry.h"
+#include "zra/core/plugin_instance.h"
+#include "zra/core/window_fit.h"
 
 #include <X11/Xlib.h>
 // X.h's macros clash with names of GoogleTest's.
@@ -16,6 +20,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -40,8 +46,6 @@ namespace {
 
 using std::chrono::seconds;
 
-constexpr int kEditorWidth = 1400, kEditorHeight = 449;
-
 struct Place {
     int x = 0, y = 0, w = 0, h = 0;
     int midX() const { return x + w / 2; }
@@ -65,13 +69,20 @@ const HostKind kHosts[] = {
     {"QtNoWindowManager", ZRTEST_QT_VST3_HOST, "Qt host", false},
 };
 
+// The scale doesn't depend on the window manager: the hosts without one.
+const HostKind kScaleHosts[] = {
+    {"Gtk", ZRTEST_GTK_VST3_HOST, "GTK host", false},
+    {"Qt", ZRTEST_QT_VST3_HOST, "Qt host", false},
+};
+
 void PrintTo(const HostKind& kind, std::ostream* out) {
     *out << kind.name;
 }
 
 class HostedEditor : public ::testing::TestWithParam<HostKind> {
 protected:
-    HostedEditor() : server("1600x1000x24"), home("hosted-editor"), driver(home.path()) {}
+    explicit HostedEditor(const char* screen = "1600x1000x24")
+        : server(screen), home("hosted-editor"), driver(home.path()) {}
 
     void SetUp() override {
         // A cross-built tree builds no Qt host (its path is then empty).
@@ -94,9 +105,10 @@ protected:
         if (GetParam().windowManager) server.stopWindowManager();
     }
 
-    // The host with `editors` editors, shown and drawn, on the test's Xvfb
-    // or on the server `on` names (left unfocused there).
-    testing::AssertionResult startHost(int editors = 1, const char* on = nullptr) {
+    // The host with `editors` editors and the host's `options`, shown and
+    // drawn, on the test's Xvfb or on the server `on` names (left unfocused there).
+    testing::AssertionResult startHost(int editors = 1, const std::vector<std::string>& options = {},
+                                       const char* on = nullptr) {
         std::vector<std::string> env = driver.env();
         env.push_back("DISPLAY=" + std::string(on != nullptr ? on : server.display()));
         // X11 even where the test runs inside a Wayland session.
@@ -106,8 +118,10 @@ protected:
         env.push_back("XDG_DATA_HOME=" + home.path() + "/data");
         env.push_back("LIBGL_ALWAYS_SOFTWARE=1");
         env.push_back("LP_NUM_THREADS=2");
-        host = std::make_unique<AppProcess>(std::vector<std::string>{GetParam().program, std::to_string(editors)},
-                                            env, home.path() + "/host.log");
+        std::vector<std::string> args{GetParam().program, std::to_string(editors)};
+        args.insert(args.end(), options.begin(), options.end());
+        editorPlaces.clear();
+        host = std::make_unique<AppProcess>(args, env, home.path() + "/host.log");
         const std::string last = "at editor " + std::to_string(editors - 1) + " ";
         if (!zrtest::within(seconds(60), [&] { return hostSaid(last) || hostSaid("error: "); }) ||
             hostSaid("error: "))
@@ -118,9 +132,9 @@ protected:
         topLevel = std::strtoul(window.c_str(), nullptr, 10);
         editorPlaces.clear();
         for (int i = 0; i < editors; ++i) editorPlaces.push_back(placeOf("at editor " + std::to_string(i) + " "));
-        // The editor lays itself out for the window's size.
+        // The editor lays itself out for the window's size (in pixels).
         const bool settled = zrtest::within(seconds(60), [&] {
-            return number(driver.send("PICK by=type val=OrvRoot"), "\"w\":") == kEditorWidth;
+            return number(driver.send("PICK by=type val=OrvRoot"), "\"w\":") == editorPlaces[0].w;
         });
         if (!settled) return testing::AssertionFailure() << "the editor did not lay out: " << host->log();
         if (on == nullptr && !probe->focusWindow(GetParam().title))
@@ -144,11 +158,12 @@ protected:
             }
         return found;
     }
-    int count(const std::string& line) const {
+    // The host's lines that are `line`, or with `prefix` start with it.
+    int count(const std::string& line, bool prefix = false) const {
         std::istringstream lines(host->log());
         std::string each;
         int n = 0;
-        while (std::getline(lines, each)) n += each == line;
+        while (std::getline(lines, each)) n += prefix ? each.rfind(line, 0) == 0 : each == line;
         return n;
     }
     Place placeOf(const std::string& prefix) const {
@@ -323,6 +338,32 @@ TEST_P(HostedEditor, AClickedFieldKeepsTheKeysWhereverThePointerIs) {
     EXPECT_TRUE(zrtest::within(seconds(30), [&] { return count("shortcut F9") == 1; }))
         << "the host's shortcut, once and only once the field let go: " << host->log();
     EXPECT_EQ(count("offered F9 taken"), 0) << "the editor took a key it has no field for";
+}
+
+// No field of the editor holds the keys: every key goes to the host with
+// the pointer over the editor as over the host's window and the desktop,
+// and the host's shortcut works from each of them.
+TEST_P(HostedEditor, KeysNoFieldHoldsReachTheHostWhereverThePointerIs) {
+    ASSERT_TRUE(startHost());
+    ASSERT_FALSE(fieldFocused()) << focused();
+    const Place editorSpot{editorPlaces[0].midX(), editorPlaces[0].midY(), 1, 1};
+    const Place spots[] = {editorSpot, hostWindowSpot(), desktopSpot()};
+    int spaces = 0, shortcuts = 0;
+    for (const Place& spot : spots) {
+        SCOPED_TRACE(testing::Message() << "pointer at " << spot.x << "," << spot.y);
+        probe->movePointer(spot.x, spot.y);
+        for (int press = 0; press < 5; ++press) {
+            probe->pressKey("space");
+            ++spaces;
+            EXPECT_TRUE(zrtest::within(seconds(30), [&] { return count("key space") == spaces; }))
+                << "press " << press << " did not reach the host: " << host->log();
+        }
+        probe->pressKey("F9");
+        ++shortcuts;
+        EXPECT_TRUE(zrtest::within(seconds(30), [&] { return count("shortcut F9") == shortcuts; }))
+            << "the host's shortcut: " << host->log();
+    }
+    EXPECT_EQ(count("offered space taken"), 0) << "the editor took a key it has no field for";
 }
 
 // Copy in the editor, paste with xclip and into the host's field; copy in
@@ -670,7 +711,7 @@ TEST_P(HostedEditorOnXwayland, ADragThroughTheCompositorsSeatEndsWhereItDoesOnPl
         shownOnX.push_back(plain.shownPointer());
     }
     EXPECT_EQ(host->stop(), 0) << host->log();
-    ASSERT_TRUE(startHost(1, desktop->display())) << desktop->log();
+    ASSERT_TRUE(startHost(1, {}, desktop->display())) << desktop->log();
     WindowProbe onXwayland(desktop->display()), seat(desktop->seatDisplay());
     Display* xwayland = XOpenDisplay(desktop->display());
     ASSERT_NE(xwayland, nullptr);
@@ -698,6 +739,209 @@ const HostKind kXwaylandHosts[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Desktop, HostedEditorOnXwayland, ::testing::ValuesIn(kXwaylandHosts),
+                         [](const testing::TestParamInfo<HostKind>& info) { return std::string(info.param.name); });
+
+// The editor at the desktop's scale and at the host's, on a screen of the
+// size the report came from: the size the view answers before it attaches,
+// the editor's window as the server has it, the scale its content takes,
+// and what it draws; a change while it is open asks the host for the size.
+class HostedEditorScale : public HostedEditor {
+protected:
+    static constexpr int kScreenWidth = 3840, kScreenHeight = 2160;
+
+    HostedEditorScale() : HostedEditor("3840x2160x24") {}
+
+    void SetUp() override {
+        HostedEditor::SetUp();
+        ASSERT_TRUE(program.init(zra::thisPlugin()));
+    }
+
+    // The size the standalone window opens at on this screen at `scale`,
+    // the editor's default fitted to the screen in its units and scaled.
+    void expectedSize(double scale, int& width, int& height) {
+        const qk::RectT<int> area{0, 0, int(kScreenWidth / scale), int(kScreenHeight / scale)};
+        const zra::MainWindowPlacement placed = zra::placeMainWindow(program, &area);
+        width = int(std::lround(placed.width * scale));
+        height = int(std::lround(placed.height * scale));
+    }
+    // The numbers of the host's last line starting with `prefix`.
+    Place lastSize(const std::string& prefix) const {
+        Place p;
+        std::string rest;
+        lastLine(prefix, rest);
+        std::sscanf(rest.c_str(), "%d %d", &p.w, &p.h);
+        return p;
+    }
+    // The editor's own window inside the host's, as the server has it.
+    Place editorWindow() {
+        std::string socket;
+        lastLine("socket 0 ", socket);
+        Window root = 0, parent = 0;
+        Window* children = nullptr;
+        unsigned count = 0;
+        Place p;
+        if (!XQueryTree(display, std::strtoul(socket.c_str(), nullptr, 10), &root, &parent, &children, &count))
+            return p;
+        if (count == 1) {
+            XWindowAttributes attributes{};
+            XGetWindowAttributes(display, children[0], &attributes);
+            p = {attributes.x, attributes.y, attributes.width, attributes.height};
+        }
+        if (children) XFree(children);
+        return p;
+    }
+    // Waits until the editor's window on the server is w x h (the height
+    // within the pixel the editor's aspect rounds to).
+    testing::AssertionResult editorWindowComesTo(int w, int h) {
+        Place now;
+        if (zrtest::within(seconds(30), [&] {
+                now = editorWindow();
+                return now.w == w && std::abs(now.h - h) <= 1;
+            }))
+            return testing::AssertionSuccess();
+        return testing::AssertionFailure() << "the editor's window is " << now.w << "x" << now.h << ", not " << w
+                                           << "x" << h << ": " << host->log();
+    }
+    // The scale the editor's content takes.
+    double contentScale() {
+        const std::string window = driver.send("SELECT_VIEWPORT main");
+        const size_t at = window.find("\"os_scale\":");
+        return at == std::string::npos ? 0.0 : std::strtod(window.c_str() + at + 11, nullptr);
+    }
+    // Waits until the content is at `scale`, laid out `layoutWidth` pixels
+    // wide.
+    testing::AssertionResult contentComesTo(double scale, int layoutWidth) {
+        double now = 0;
+        int width = 0;
+        if (zrtest::within(seconds(30), [&] {
+                now = contentScale();
+                width = number(driver.send("PICK by=type val=OrvRoot"), "\"w\":");
+                return std::abs(now - scale) < 1e-3 && width == layoutWidth;
+            }))
+            return testing::AssertionSuccess();
+        return testing::AssertionFailure() << "the content is at " << now << ", " << width << " pixels wide, not at "
+                                           << scale << ", " << layoutWidth << ": " << host->log();
+    }
+    // The editor as drawn, cut from the host's window.
+    WindowProbe::Shot editorShot() {
+        const WindowProbe::Shot whole = probe->capture(GetParam().title);
+        const Place& at = editorPlaces[0];
+        WindowProbe::Shot shot;
+        shot.x = at.x;
+        shot.y = at.y;
+        shot.width = shot.windowWidth = at.w;
+        shot.height = shot.windowHeight = at.h;
+        for (int y = 0; y < at.h; ++y)
+            for (int x = 0; x < at.w; ++x) shot.pixels.push_back(whole.at(at.x + x - whole.x, at.y + y - whole.y));
+        return shot;
+    }
+    // The strip and the preset's name as drawn, once both show.
+    bool drawnStrip(StripGeometry& strip, PixelBox& name) {
+        return zrtest::within(seconds(30), [&] {
+            const WindowProbe::Shot shot = editorShot();
+            strip = findStrip(shot);
+            name = strip.found() ? presetNameBox(shot, strip) : PixelBox{};
+            return strip.found() && !name.empty();
+        });
+    }
+    void setXftDpi(int dpi) { probe->setXftDpi(dpi); }
+
+    zra::PluginInstance program;
+};
+
+// At 96, 144 and 192 dpi, with no scale of the host's: the view answers the
+// standalone window's first size, the editor's window has it, the content
+// is at the desktop's scale and the strip and the preset's name are drawn
+// that much larger than at 96.
+TEST_P(HostedEditorScale, OpensAtTheDesktopsScaleFittedToTheMonitor) {
+    StripGeometry stripAt96;
+    PixelBox nameAt96;
+    for (int dpi : {96, 144, 192}) {
+        SCOPED_TRACE(testing::Message() << "Xft.dpi " << dpi);
+        const double scale = dpi / 96.0;
+        setXftDpi(dpi);
+        ASSERT_TRUE(startHost());
+        int width = 0, height = 0;
+        expectedSize(scale, width, height);
+        const Place answered = lastSize("size 0 ");
+        EXPECT_EQ(answered.w, width) << host->log();
+        EXPECT_NEAR(answered.h, height, 1);
+        EXPECT_TRUE(editorWindowComesTo(answered.w, answered.h));
+        EXPECT_EQ(editorPlaces[0].w, answered.w) << "the host's window took the size";
+        EXPECT_TRUE(contentComesTo(scale, answered.w));
+        StripGeometry strip;
+        PixelBox name;
+        ASSERT_TRUE(drawnStrip(strip, name)) << shoot("scale-" + std::to_string(dpi));
+        if (dpi == 96) {
+            stripAt96 = strip;
+            nameAt96 = name;
+        } else {
+            EXPECT_NEAR(strip.unit, stripAt96.unit * scale, 0.05 * scale) << shoot("scale-" + std::to_string(dpi));
+            EXPECT_NEAR(name.bottom - name.top, (nameAt96.bottom - nameAt96.top) * scale, 2 * scale);
+            EXPECT_NEAR(name.left, nameAt96.left * scale, 6 * scale);
+        }
+        EXPECT_EQ(host->stop(), 0) << host->log();
+    }
+}
+
+// Xft.dpi set anew while the editor is open: the view asks its host for
+// the size at the new scale, the host's window and the editor's take it,
+// the content follows; going back gives back the first size.
+TEST_P(HostedEditorScale, FollowsALiveChangeOfXftDpiThroughItsHost) {
+    setXftDpi(96);
+    ASSERT_TRUE(startHost());
+    struct Step {
+        int dpi;
+        int width, height;
+    };
+    const Step steps[] = {{192, 2800, 899}, {144, 2100, 674}, {96, 1400, 449}};
+    for (const Step& step : steps) {
+        SCOPED_TRACE(testing::Message() << "Xft.dpi " << step.dpi);
+        setXftDpi(step.dpi);
+        ASSERT_TRUE(zrtest::within(seconds(30), [&] { return lastSize("resized 0 ").w == step.width; }))
+            << host->log();
+        EXPECT_NEAR(lastSize("resized 0 ").h, step.height, 1);
+        EXPECT_TRUE(editorWindowComesTo(step.width, step.height));
+        EXPECT_TRUE(contentComesTo(step.dpi / 96.0, step.width));
+    }
+    EXPECT_EQ(count("refused 0 ", true), 0);
+}
+
+// A host that gives its own scale: it wins over Xft.dpi before the editor
+// opens, when it changes while the editor is open, and when Xft.dpi
+// changes; a host that refuses the new size keeps its own, and the editor
+// lays itself out within it at the new scale.
+TEST_P(HostedEditorScale, TheHostsScaleWinsAndARefusedSizeIsKept) {
+    setXftDpi(192);
+    ASSERT_TRUE(startHost(1, {"scale=1", "scale=1.5"}));
+    EXPECT_EQ(lastSize("size 0 ").w, 1400) << host->log();
+    EXPECT_TRUE(editorWindowComesTo(1400, 449));
+    EXPECT_TRUE(contentComesTo(1.0, 1400));
+    ::kill(host->processId(), SIGUSR2);
+    ASSERT_TRUE(zrtest::within(seconds(30), [&] { return lastSize("resized 0 ").w == 2100; })) << host->log();
+    EXPECT_TRUE(editorWindowComesTo(2100, 674));
+    EXPECT_TRUE(contentComesTo(1.5, 2100));
+    // Xft.dpi counts no more: the next view of the same instance answers at the host's scale.
+    setXftDpi(96);
+    ::kill(host->processId(), SIGUSR1);
+    ASSERT_TRUE(zrtest::within(seconds(30), [&] { return hostSaid("reopened 1"); })) << host->log();
+    EXPECT_EQ(lastSize("size 0 ").w, 2100);
+    // The content's scale alone: a GTK host on a loaded machine may take
+    // the last size it asked for only after the reopen.
+    EXPECT_TRUE(zrtest::within(seconds(30), [&] { return std::abs(contentScale() - 1.5) < 1e-3; }))
+        << contentScale() << ": " << host->log();
+    EXPECT_EQ(host->stop(), 0) << host->log();
+
+    setXftDpi(96);
+    ASSERT_TRUE(startHost(1, {"refuse"}));
+    setXftDpi(192);
+    ASSERT_TRUE(zrtest::within(seconds(30), [&] { return hostSaid("refused 0 2800 "); })) << host->log();
+    EXPECT_TRUE(contentComesTo(2.0, 1400)) << "laid out within the host's size";
+    EXPECT_TRUE(editorWindowComesTo(1400, 449)) << "the host's size stays";
+    EXPECT_EQ(count("refused 0 ", true), 1) << "asked once";
+}
+
+INSTANTIATE_TEST_SUITE_P(Desktop, HostedEditorScale, ::testing::ValuesIn(kScaleHosts),
                          [](const testing::TestParamInfo<HostKind>& info) { return std::string(info.param.name); });
 
 } // namespace

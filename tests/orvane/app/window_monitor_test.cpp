@@ -1,7 +1,7 @@
 #include "editor_window.h"
 #include "zra/core/plugin_entry.h"
 #include "zra/core/plugin_instance.h"
-#include "zra/formats/standalone/window_fit.h"
+#include "zra/core/window_fit.h"
 
 #include <gtest/gtest.h>
 

@@ -21,6 +21,9 @@
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
 #undef None
 
 namespace detached {
@@ -96,10 +99,21 @@ protected:
         s_lines.clear();
     }
     void TearDown() override {
+        if (xftDpiSet)
+            XDeleteProperty(host, DefaultRootWindow(host), XA_RESOURCE_MANAGER);
         for (Window window : hostWindows)
             XDestroyWindow(host, window);
         XCloseDisplay(host);
         unsetenv("DISPLAY");
+    }
+
+    // The server's resources hold only Xft.dpi, as xrdb leaves them.
+    void setXftDpi(int dpi) {
+        const std::string resources = "Xft.dpi:\t" + std::to_string(dpi) + "\n";
+        XChangeProperty(host, DefaultRootWindow(host), XA_RESOURCE_MANAGER, XA_STRING, 8, PropModeReplace,
+                        reinterpret_cast<const unsigned char*>(resources.c_str()), int(resources.size()));
+        XSync(host, False);
+        xftDpiSet = true;
     }
 
     Window makeHostWindow(unsigned width, unsigned height) {
@@ -141,6 +155,7 @@ protected:
 
     Display* host = nullptr;
     std::vector<Window> hostWindows;
+    bool xftDpiSet = false;
 };
 
 void* asParent(Window window) {
@@ -160,7 +175,7 @@ TEST_F(PluginEditorConcurrent, ThreeEditorsShareOneAppThreadThatStopsWithTheLast
         void* editors[3] = {};
         for (int i = 0; i < 3; ++i) {
             int width = 10, height = 10;
-            editors[i] = plugin_detached::pluginCreateEditorWindow(asParent(hosts[i]), width, height, users[i]);
+            editors[i] = plugin_detached::pluginCreateEditorWindow(asParent(hosts[i]), width, height, 0.0, users[i]);
             ASSERT_NE(editors[i], nullptr);
             EXPECT_EQ(width, 300 + 100 * i);
             EXPECT_EQ(height, 200 + 100 * i);
@@ -186,7 +201,7 @@ TEST_F(PluginEditorConcurrent, ThreeEditorsShareOneAppThreadThatStopsWithTheLast
 TEST_F(PluginEditorConcurrent, ResizeReachesTheServerAndTheAppThread) {
     Window hostWindow = makeHostWindow(320, 240);
     int width = 0, height = 0;
-    void* editor = plugin_detached::pluginCreateEditorWindow(asParent(hostWindow), width, height, s_userA);
+    void* editor = plugin_detached::pluginCreateEditorWindow(asParent(hostWindow), width, height, 0.0, s_userA);
     ASSERT_TRUE(seen("create 0 320x240 a"));
     EXPECT_EQ(plugin_detached::pluginSetSize(editor, 600, 400), 0);
     EXPECT_TRUE(seen("size 0 600x400 fb 600x400 dpi 96"));
@@ -209,7 +224,7 @@ TEST_F(PluginEditorConcurrent, AMenuPassingOverTheEditorCostsARepaintOnlyWhereNo
         GTEST_SKIP() << "this X server keeps nothing under other windows";
     Window hostWindow = makeHostWindow(320, 240);
     int width = 0, height = 0;
-    void* editor = plugin_detached::pluginCreateEditorWindow(asParent(hostWindow), width, height, s_userA);
+    void* editor = plugin_detached::pluginCreateEditorWindow(asParent(hostWindow), width, height, 0.0, s_userA);
     ASSERT_TRUE(seen("repaint 0")) << "the editor shown";
     const auto passAMenuOver = [&] {
         XSetWindowAttributes attributes{};
@@ -246,11 +261,127 @@ TEST_F(PluginEditorConcurrent, EditorTakesTheDensityOfTheScreenItShowsOn) {
     XSync(host, False);
     Window hostWindow = makeHostWindow(300, 200);
     int width = 0, height = 0;
-    void* editor = plugin_detached::pluginCreateEditorWindow(asParent(hostWindow), width, height, s_userA);
+    void* editor = plugin_detached::pluginCreateEditorWindow(asParent(hostWindow), width, height, 0.0, s_userA);
     EXPECT_TRUE(seen("size 0 300x200 fb 300x200 dpi 144"));
     XDeleteProperty(host, DefaultRootWindow(host), XA_RESOURCE_MANAGER);
     XSync(host, False);
     EXPECT_TRUE(seen("size 0 300x200 fb 300x200 dpi 96"));
+    plugin_detached::pluginDestroyEditorWindow(editor);
+}
+
+// The content of an editor whose host gives a scale of its own takes that
+// one, whatever the desktop's; without it again, the desktop's.
+TEST_F(PluginEditorConcurrent, TheHostsScaleWinsOverTheDesktopsForTheContent) {
+    setXftDpi(144);
+    Window hostWindow = makeHostWindow(300, 200);
+    int width = 0, height = 0;
+    void* editor = plugin_detached::pluginCreateEditorWindow(asParent(hostWindow), width, height, 2.0, s_userA);
+    EXPECT_TRUE(seen("size 0 300x200 fb 300x200 dpi 192"));
+    plugin_detached::pluginSetEditorScale(editor, 1.25);
+    EXPECT_TRUE(seen("size 0 300x200 fb 300x200 dpi 120"));
+    plugin_detached::pluginSetEditorScale(editor, 0.0);
+    EXPECT_TRUE(seen("size 0 300x200 fb 300x200 dpi 144"));
+    const Lines said = lines();
+    const auto at = [&](const char* line) { return std::find(said.begin(), said.end(), line) - said.begin(); };
+    EXPECT_LT(at("size 0 300x200 fb 300x200 dpi 120"), at("size 0 300x200 fb 300x200 dpi 144"))
+        << "the desktop's scale came only once the host's was taken back";
+    plugin_detached::pluginDestroyEditorWindow(editor);
+}
+
+// The desktop's scale and monitor, asked before any editor opened (the
+// size a host asks for first), for an open editor, and after Xft.dpi is
+// set anew; without a display nothing is known.
+TEST_F(PluginEditorConcurrent, TheDesktopIsTheMonitorsScaleBeforeAndWhileAnEditorIsOpen) {
+    plugin_detached::EditorDesktop desktop;
+    unsetenv("DISPLAY");
+    EXPECT_FALSE(plugin_detached::pluginEditorDesktop(nullptr, desktop));
+    setenv("DISPLAY", test::XServer::shared().display(), 1);
+    setXftDpi(192);
+    const int screenWidth = DisplayWidth(host, DefaultScreen(host)), screenHeight = DisplayHeight(host, DefaultScreen(host));
+    const auto expect = [&](void* window, double scale, const char* when) {
+        plugin_detached::EditorDesktop d;
+        ASSERT_TRUE(plugin_detached::pluginEditorDesktop(window, d)) << when;
+        EXPECT_DOUBLE_EQ(d.scale, scale) << when;
+        EXPECT_EQ(d.width, screenWidth) << when;
+        EXPECT_EQ(d.height, screenHeight) << when;
+    };
+    expect(nullptr, 2.0, "before any editor");
+    Window hostWindow = makeHostWindow(300, 200);
+    int width = 0, height = 0;
+    void* editor = plugin_detached::pluginCreateEditorWindow(asParent(hostWindow), width, height, 0.0, s_userA);
+    ASSERT_TRUE(seen("size 0 300x200 fb 300x200 dpi 192"));
+    expect(editor, 2.0, "the open editor");
+    setXftDpi(96);
+    ASSERT_TRUE(seen("size 0 300x200 fb 300x200 dpi 96"));
+    expect(editor, 1.0, "the open editor after the change");
+    expect(nullptr, 1.0, "the next editor after the change");
+    expect(reinterpret_cast<void*>(uintptr_t(0x1234)), 1.0, "a window not ours");
+    plugin_detached::pluginDestroyEditorWindow(editor);
+}
+
+// A host's top level holding a socket window with the editor in it, its
+// keyboard focus on the top level. A key pressed with the pointer over the
+// editor reaches the top level while no field holds the keys; once a click
+// gave the editor's window the focus it is the editor's, until a click
+// outside gives the focus back.
+TEST_F(PluginEditorConcurrent, AKeyOverTheEditorReachesTheHostUnlessTheEditorHoldsTheFocus) {
+    const Window topLevel = makeHostWindow(400, 300);
+    XSelectInput(host, topLevel, KeyPressMask);
+    const Window socket = XCreateSimpleWindow(host, topLevel, 0, 0, 300, 200, 0, 0, 0);
+    XMapWindow(host, socket);
+    XSetInputFocus(host, topLevel, RevertToParent, CurrentTime);
+    XSync(host, False);
+    int width = 0, height = 0;
+    void* editor = plugin_detached::pluginCreateEditorWindow(asParent(socket), width, height, 0.0, s_userA);
+    ASSERT_TRUE(seen("repaint 0")) << "the editor shown";
+    const Window editorWindow = Window(reinterpret_cast<uintptr_t>(editor));
+    const auto press = [&](KeySym key) {
+        const KeyCode code = XKeysymToKeycode(host, key);
+        XTestFakeKeyEvent(host, code, True, CurrentTime);
+        XTestFakeKeyEvent(host, code, False, CurrentTime);
+        XSync(host, False);
+    };
+    // The next key press the top level gets, 0 for none within 20 s.
+    const auto nextKeyOfTheHost = [&]() -> KeySym {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        XEvent event;
+        while (std::chrono::steady_clock::now() < until) {
+            if (XCheckTypedWindowEvent(host, topLevel, KeyPress, &event))
+                return XLookupKeysym(&event.xkey, 0);
+            pollfd ready{ConnectionNumber(host), POLLIN, 0};
+            ::poll(&ready, 1, 50);
+        }
+        return 0;
+    };
+    XTestFakeMotionEvent(host, -1, 150, 100, CurrentTime);
+    press(XK_space);
+    EXPECT_EQ(nextKeyOfTheHost(), KeySym(XK_space)) << "the pointer over the editor, no field";
+    XTestFakeMotionEvent(host, -1, 350, 250, CurrentTime);
+    press(XK_a);
+    EXPECT_EQ(nextKeyOfTheHost(), KeySym(XK_a)) << "the pointer over the host";
+
+    XTestFakeMotionEvent(host, -1, 150, 100, CurrentTime);
+    XTestFakeButtonEvent(host, 1, True, CurrentTime);
+    XTestFakeButtonEvent(host, 1, False, CurrentTime);
+    XSync(host, False);
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    Window focus = 0;
+    int revert = 0;
+    while ((XGetInputFocus(host, &focus, &revert), focus != editorWindow) && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    ASSERT_EQ(focus, editorWindow) << "the click gave the editor the focus";
+    press(XK_b);
+    // Back to the host with a click on it, then a key of the host's: the
+    // first key it gets is that one, not the editor's before it.
+    XTestFakeMotionEvent(host, -1, 350, 250, CurrentTime);
+    XTestFakeButtonEvent(host, 1, True, CurrentTime);
+    XTestFakeButtonEvent(host, 1, False, CurrentTime);
+    XSync(host, False);
+    while ((XGetInputFocus(host, &focus, &revert), focus == editorWindow) && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    ASSERT_NE(focus, editorWindow) << "a click outside took the focus back";
+    press(XK_c);
+    EXPECT_EQ(nextKeyOfTheHost(), KeySym(XK_c)) << "the editor's key stayed the editor's";
     plugin_detached::pluginDestroyEditorWindow(editor);
 }
 
@@ -259,7 +390,7 @@ TEST_F(PluginEditorConcurrent, LivingInstancesKeepTheAppThreadUntilTheLastGoes) 
     int width = 0, height = 0;
     // Closing the only editor while an instance lives.
     plugin_detached::pluginAddRef();
-    void* editor = plugin_detached::pluginCreateEditorWindow(asParent(hostWindow), width, height, s_userA);
+    void* editor = plugin_detached::pluginCreateEditorWindow(asParent(hostWindow), width, height, 0.0, s_userA);
     plugin_detached::pluginDestroyEditorWindow(editor);
     EXPECT_TRUE(plugin_detached::pluginAppThreadRunning());
     EXPECT_NE(Context::current(), nullptr);
@@ -270,7 +401,7 @@ TEST_F(PluginEditorConcurrent, LivingInstancesKeepTheAppThreadUntilTheLastGoes) 
 
     // Releasing the last instance while an editor is open.
     plugin_detached::pluginAddRef();
-    editor = plugin_detached::pluginCreateEditorWindow(asParent(hostWindow), width, height, s_userB);
+    editor = plugin_detached::pluginCreateEditorWindow(asParent(hostWindow), width, height, 0.0, s_userB);
     plugin_detached::pluginRelease();
     EXPECT_TRUE(plugin_detached::pluginAppThreadRunning());
     plugin_detached::pluginDestroyEditorWindow(editor);
@@ -282,7 +413,7 @@ TEST_F(PluginEditorConcurrent, LivingInstancesKeepTheAppThreadUntilTheLastGoes) 
 TEST_F(PluginEditorConcurrent, ClosingAnEditorClosesTheWindowsItOpened) {
     Window hostWindow = makeHostWindow(200, 100);
     int width = 0, height = 0;
-    void* editor = plugin_detached::pluginCreateEditorWindow(asParent(hostWindow), width, height, s_userA);
+    void* editor = plugin_detached::pluginCreateEditorWindow(asParent(hostWindow), width, height, 0.0, s_userA);
     ASSERT_TRUE(seen("create 0 200x100 a"));
     WindowHandle popup = createWindow(10, 10, 50, 40, 96, kNoWindow, s_userA, 0, "popup");
     WindowHandle other = createWindow(10, 10, 60, 40, 96, kNoWindow, s_userB, 0, "other");
@@ -302,7 +433,7 @@ TEST_F(PluginEditorConcurrent, ClosingAnEditorClosesTheWindowsItOpened) {
 TEST_F(PluginEditorConcurrent, EditorWithoutAUsableHostWindowGetsItsRequestedSizeUnmapped) {
     for (void* parent : {static_cast<void*>(nullptr), reinterpret_cast<void*>(uintptr_t(0x7fffff0))}) {
         int width = 333, height = 222;
-        void* editor = plugin_detached::pluginCreateEditorWindow(parent, width, height, s_userA);
+        void* editor = plugin_detached::pluginCreateEditorWindow(parent, width, height, 0.0, s_userA);
         ASSERT_NE(editor, nullptr);
         EXPECT_EQ(width, 333);
         EXPECT_EQ(height, 222);
@@ -392,7 +523,7 @@ TEST_F(HostRunLoopConcurrent, EditorsRunOnTheHostsLoopWithoutAThreadOfTheirOwn) 
     const std::set<int> before = threadIds();
     Window hostA = makeHostWindow(300, 200), hostB = makeHostWindow(400, 300);
     int width = 0, height = 0;
-    void* editorA = plugin_detached::pluginCreateEditorWindow(asParent(hostA), width, height, s_userA);
+    void* editorA = plugin_detached::pluginCreateEditorWindow(asParent(hostA), width, height, 0.0, s_userA);
     ASSERT_NE(editorA, nullptr);
     EXPECT_FALSE(plugin_detached::pluginLoopOnOwnThread());
     EXPECT_EQ(runLoop.descriptors.size(), 2u);  // the X connection and the wake descriptor
@@ -402,7 +533,7 @@ TEST_F(HostRunLoopConcurrent, EditorsRunOnTheHostsLoopWithoutAThreadOfTheirOwn) 
     EXPECT_TRUE(seenWhileSpinning("monitors 1"));
     EXPECT_EQ(threadsStartedSince(before, 1).size(), 1u);  // the app thread alone
 
-    void* editorB = plugin_detached::pluginCreateEditorWindow(asParent(hostB), width, height, s_userB);
+    void* editorB = plugin_detached::pluginCreateEditorWindow(asParent(hostB), width, height, 0.0, s_userB);
     EXPECT_TRUE(seenWhileSpinning("create 1 400x300 b"));
     EXPECT_EQ(plugin_detached::pluginSetSize(editorB, 600, 400), 0);
     EXPECT_TRUE(seenWhileSpinning("size 1 600x400 fb 600x400 dpi 96"));
@@ -427,7 +558,7 @@ TEST_F(HostRunLoopConcurrent, AHostLoopThatRefusesLeavesTheEditorsOnTheirOwnThre
     const std::set<int> before = threadIds();
     Window host = makeHostWindow(200, 100);
     int width = 0, height = 0;
-    void* editor = plugin_detached::pluginCreateEditorWindow(asParent(host), width, height, s_userA);
+    void* editor = plugin_detached::pluginCreateEditorWindow(asParent(host), width, height, 0.0, s_userA);
     ASSERT_NE(editor, nullptr);
     EXPECT_TRUE(plugin_detached::pluginLoopOnOwnThread());
     EXPECT_TRUE(seen("monitors 1"));  // no spinning: our own loop answers

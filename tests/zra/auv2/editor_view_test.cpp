@@ -11,7 +11,7 @@ using namespace au;
 
 // Editor windows as the framework would make them, counted.
 struct FakeWindows {
-    static void* create(void* parent, int& width, int& height, void* instance) {
+    static void* create(void* parent, int& width, int& height, double, void* instance) {
         self->creates += 1;
         self->parent = parent;
         self->instance = instance;
@@ -38,7 +38,7 @@ struct FakeWindows {
     int window = 0;
 };
 FakeWindows* FakeWindows::self = nullptr;
-const EditorWindowOps kFakeOps{&FakeWindows::create, &FakeWindows::destroy, &FakeWindows::setSize};
+const EditorWindowOps kFakeOps{&FakeWindows::create, &FakeWindows::destroy, &FakeWindows::setSize, nullptr, nullptr};
 
 class Auv2EditorViewTest : public testing::Test {
 protected:

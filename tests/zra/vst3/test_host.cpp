@@ -289,8 +289,9 @@ tresult PlugFrame::queryInterface(const TUID iid, void** obj) {
     return result::kOk;
 }
 
-tresult PlugFrame::resizeView(IPlugView*, ViewRect* rect) {
+tresult PlugFrame::resizeView(IPlugView* view, ViewRect* rect) {
     if (rect) requests.push_back(*rect);
+    if (rect && view && tellsView && answer == result::kOk) view->onSize(rect);
     return answer;
 }
 

@@ -181,7 +181,9 @@ public:
 };
 
 // The host's frame around a view: records resize requests and answers them
-// with `answer`; offers `loop` (none when null) as its run loop.
+// with `answer` (with `tellsView`, an agreed size reaches the view's onSize
+// first, as most hosts answer); offers `loop` (none when null) as its run
+// loop.
 class PlugFrame final : public HostObject<vst3::IPlugFrame> {
 public:
     vst3::tresult queryInterface(const vst3::TUID iid, void** obj) override;
@@ -189,6 +191,7 @@ public:
 
     RunLoop* loop = nullptr;
     vst3::tresult answer = vst3::result::kOk;
+    bool tellsView = false;
     std::vector<vst3::ViewRect> requests;
 };
 

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cmath>
 #include <chrono>
 #include <thread>
 
@@ -18,16 +19,27 @@ namespace {
 
 using namespace vst3;
 
-// Stands in for the native layer's editor windows.
+// Stands in for the native layer's editor windows, and for the desktop they
+// lie on (scale 1 on a monitor large enough for every size unless a test
+// says otherwise).
 struct WindowRecorder {
     static inline int creates = 0, destroys = 0, lastWidth = 0, lastHeight = 0, setWidth = 0, setHeight = 0;
     static inline bool fail = false;
-    static void reset() { creates = destroys = lastWidth = lastHeight = setWidth = setHeight = 0, fail = false; }
-    static void* create(void*, int& w, int& h, void*) {
+    static inline double createdScale = -1, setScaleTo = -1;
+    static inline EditorDesktop desk;
+    static inline void* askedAbout = nullptr;
+    static void reset() {
+        creates = destroys = lastWidth = lastHeight = setWidth = setHeight = 0, fail = false;
+        createdScale = setScaleTo = -1;
+        desk = {1.0f, 0, 0, 7680, 4320};
+        askedAbout = nullptr;
+    }
+    static void* create(void*, int& w, int& h, double scale, void*) {
         if (fail) return nullptr;
         ++creates;
         lastWidth = w;
         lastHeight = h;
+        createdScale = scale;
         return reinterpret_cast<void*>(static_cast<uintptr_t>(0x1000 + creates));
     }
     static void destroy(void*) { ++destroys; }
@@ -36,7 +48,13 @@ struct WindowRecorder {
         setHeight = h;
         return 0;
     }
-    static constexpr EditorWindowOps ops{&create, &destroy, &setSize};
+    static void setScale(void*, double scale) { setScaleTo = scale; }
+    static bool desktop(void* window, EditorDesktop& out) {
+        askedAbout = window;
+        out = desk;
+        return true;
+    }
+    static constexpr EditorWindowOps ops{&create, &destroy, &setSize, &setScale, &desktop};
 };
 
 void* const kParent = reinterpret_cast<void*>(static_cast<uintptr_t>(0x77));
@@ -247,6 +265,176 @@ TEST_F(Vst3View, SizeConstraintsClampWhenResizableElseGiveTheDefault) {
     EXPECT_EQ(view->checkSizeConstraint(&r), result::kOk);
     EXPECT_EQ(r.right, 803);
     EXPECT_EQ(r.bottom, 304);
+}
+
+// The probe editor (800 x 300, 400 x 150 to 1600 x 600) on desktops of
+// several scales and monitors, without the host's scale and with it: its
+// size as the host first asks for it, as its window opens, and the limits
+// a host's resize meets.
+TEST_F(Vst3View, SizesAreTheEditorsUnitsTimesTheScaleFittedToTheMonitor) {
+    test.descriptor.editorMinWidth = 400;
+    test.descriptor.editorMinHeight = 150;
+    test.descriptor.editorMaxWidth = 1600;
+    test.descriptor.editorMaxHeight = 600;
+    struct Case {
+        float desktopScale;
+        int monitorWidth, monitorHeight;
+        float hostScale; // 0: none given
+        int width, height, minWidth, maxWidth;
+    };
+    const Case cases[] = {
+        {1.0f, 3840, 2160, 0, 800, 300, 400, 1600},
+        {1.5f, 3840, 2160, 0, 1200, 450, 600, 2400},
+        {2.0f, 3840, 2160, 0, 1600, 600, 800, 3200},
+        // 683 x 384 units: the default shrunk to 90 % of the width.
+        {2.0f, 1366, 768, 0, 1228, 460, 800, 3200},
+        // The minimum does not fit at 2: the largest quarter step that
+        // does, 1.75, and the default shrunk to that minimum.
+        {2.0f, 700, 500, 0, 700, 263, 700, 2800},
+        // The host's scale wins, and is not lowered for the monitor.
+        {2.0f, 3840, 2160, 1.25f, 1000, 375, 500, 2000},
+        {1.0f, 1000, 700, 3.0f, 1200, 450, 1200, 4800},
+    };
+    start();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.desktopScale << " on " << c.monitorWidth << "x" << c.monitorHeight
+                                        << ", host " << c.hostScale);
+        WindowRecorder::desk = {c.desktopScale, 0, 0, c.monitorWidth, c.monitorHeight};
+        view = makeView();
+        if (c.hostScale > 0) {
+            IPlugViewContentScaleSupport* support = nullptr;
+            ASSERT_EQ(view->queryInterface(reinterpret_cast<const char*>(iid::IPlugViewContentScaleSupport.bytes),
+                                           reinterpret_cast<void**>(&support)),
+                      result::kOk);
+            EXPECT_EQ(support->setContentScaleFactor(c.hostScale), result::kOk);
+            support->release();
+        }
+        const ViewRect r = size(view);
+        EXPECT_EQ(r.right, c.width);
+        EXPECT_EQ(r.bottom, c.height);
+        EXPECT_EQ(WindowRecorder::askedAbout, nullptr) << "before attach: where an editor opens";
+        ViewRect small{0, 0, 10, 10}, large{0, 0, 9000, 9000};
+        view->checkSizeConstraint(&small);
+        view->checkSizeConstraint(&large);
+        EXPECT_EQ(small.right, c.minWidth);
+        EXPECT_EQ(large.right, c.maxWidth);
+        ASSERT_EQ(view->attached(kParent, kPlatformTypeX11EmbedWindowID), result::kOk);
+        EXPECT_EQ(WindowRecorder::lastWidth, c.width) << "the window opens at the size answered";
+        EXPECT_EQ(WindowRecorder::lastHeight, c.height);
+        EXPECT_DOUBLE_EQ(WindowRecorder::createdScale, c.hostScale);
+        EXPECT_EQ(size(view).right, c.width) << "open, it answers its own size";
+        view->release();
+        view = nullptr;
+    }
+    // A fixed editor takes the scale too, and no other size.
+    test.descriptor.editorResizable = 0;
+    WindowRecorder::desk = {2.0f, 0, 0, 3840, 2160};
+    view = makeView();
+    EXPECT_EQ(size(view).right, 1600);
+    ViewRect any{0, 0, 100, 100};
+    view->checkSizeConstraint(&any);
+    EXPECT_EQ(any.right, 1600);
+    EXPECT_EQ(any.bottom, 600);
+}
+
+// A size the host gives is remembered in the editor's units: the next
+// editor, at another scale, opens at the same size in units.
+TEST_F(Vst3View, TheRememberedSizeIsInTheEditorsUnits) {
+    start();
+    WindowRecorder::desk.scale = 2.0f;
+    attachWithFrame();
+    ViewRect given{0, 0, 1800, 676};
+    view->onSize(&given);
+    EXPECT_EQ(plugin->instance.editorWidth, 900);
+    EXPECT_EQ(plugin->instance.editorHeight, 338);
+    view->removed();
+    view->release();
+    WindowRecorder::desk.scale = 1.5f;
+    view = makeView();
+    EXPECT_EQ(size(view).right, 1350);
+    EXPECT_EQ(size(view).bottom, 507);
+}
+
+// The desktop's scale changes under the open editor: one request for the
+// size at the new scale; a host that agrees without telling the view gets
+// it at once, and going back gives back the old size. A host that refuses
+// keeps its size, which the view answers from then on, asked no more.
+TEST_F(Vst3View, AChangeOfTheDesktopsScaleAsksTheHostOnce) {
+    struct Case {
+        tresult answer;
+        bool tellsView;
+        int widthAfter, heightAfter;
+    };
+    const Case cases[] = {
+        {result::kOk, false, 1600, 600},
+        {result::kOk, true, 1600, 600},
+        {result::kFalse, false, 800, 300},
+    };
+    start();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "answer " << c.answer << (c.tellsView ? ", tells the view" : ""));
+        WindowRecorder::desk.scale = 1.0f;
+        frame.requests.clear();
+        frame.answer = c.answer;
+        frame.tellsView = c.tellsView;
+        attachWithFrame();
+        EXPECT_EQ(x11()->width(), 800);
+        x11()->tick();
+        EXPECT_TRUE(frame.requests.empty()) << "nothing changed";
+        WindowRecorder::desk.scale = 2.0f;
+        EXPECT_EQ(size(view).right, 1600) << "what the host is about to be asked";
+        x11()->tick();
+        x11()->tick();
+        ASSERT_EQ(frame.requests.size(), 1u);
+        EXPECT_EQ(frame.requests[0].right, 1600);
+        EXPECT_EQ(frame.requests[0].bottom, 600);
+        EXPECT_EQ(x11()->width(), c.widthAfter);
+        EXPECT_EQ(x11()->height(), c.heightAfter);
+        EXPECT_EQ(size(view).right, c.widthAfter);
+        EXPECT_EQ(WindowRecorder::setWidth, c.answer == result::kOk ? 1600 : 0) << "the window follows";
+        if (c.answer == result::kOk) {
+            WindowRecorder::desk.scale = 1.0f;
+            x11()->tick();
+            ASSERT_EQ(frame.requests.size(), 2u);
+            EXPECT_EQ(frame.requests[1].right, 800);
+            EXPECT_EQ(x11()->width(), 800);
+        }
+        view->removed();
+        view->release();
+        view = nullptr;
+        WindowRecorder::setWidth = 0;
+    }
+}
+
+// The host's scale, before the editor opens and while it is open: the
+// content takes it at once, the size with the host's answer, and the
+// desktop's changes no longer count. Factors that are no scale are refused.
+TEST_F(Vst3View, TheHostsScaleWinsOverTheDesktopsBeforeAndAfterAttach) {
+    start();
+    view = makeView();
+    view->setFrame(&frame);
+    IPlugViewContentScaleSupport* support = nullptr;
+    ASSERT_EQ(view->queryInterface(reinterpret_cast<const char*>(iid::IPlugViewContentScaleSupport.bytes),
+                                   reinterpret_cast<void**>(&support)),
+              result::kOk);
+    for (float bad : {0.0f, -1.0f, std::nanf(""), INFINITY})
+        EXPECT_EQ(support->setContentScaleFactor(bad), result::kInvalidArgument) << bad;
+    EXPECT_EQ(support->setContentScaleFactor(2.0f), result::kOk);
+    EXPECT_EQ(size(view).right, 1600);
+    ASSERT_EQ(view->attached(kParent, kPlatformTypeX11EmbedWindowID), result::kOk);
+    EXPECT_DOUBLE_EQ(WindowRecorder::createdScale, 2.0);
+    EXPECT_DOUBLE_EQ(WindowRecorder::setScaleTo, -1) << "given with the window";
+    EXPECT_EQ(support->setContentScaleFactor(1.5f), result::kOk);
+    EXPECT_DOUBLE_EQ(WindowRecorder::setScaleTo, 1.5);
+    x11()->tick();
+    ASSERT_EQ(frame.requests.size(), 1u);
+    EXPECT_EQ(frame.requests[0].right, 1200);
+    EXPECT_EQ(frame.requests[0].bottom, 450);
+    WindowRecorder::desk.scale = 3.0f;
+    x11()->tick();
+    EXPECT_EQ(frame.requests.size(), 1u) << "the desktop's scale does not count";
+    EXPECT_FLOAT_EQ(x11()->scale(), 1.5f);
+    support->release();
 }
 
 TEST_F(Vst3View, ATickHandsTheEditsToTheHostInRingOrder) {

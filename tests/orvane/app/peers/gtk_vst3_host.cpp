@@ -1,23 +1,32 @@
 // A GTK 3 host of the VST 3 bundle, as hosts on Linux embed an editor: a
 // top-level window holding a text field of the host's own above one or two
 // editors, each in a native child window of GTK's, and the editors driven
-// through an IRunLoop over GLib's main loop. F9 is the host's shortcut;
-// keys the window gets are offered to the first editor's view first, as
-// hosts do. Each change is written to standard output as a line:
+// through an IRunLoop over GLib's main loop. Each editor's window takes the
+// size its view answers before it attaches, and the sizes the view asks for
+// later (the view hears each size once the window has it). F9 is the host's
+// shortcut; keys the window gets are offered to the first editor's view
+// first, as hosts do. Each change is written to standard output as a line:
 // "text TEXT" for the field's text, "focus" when the field takes the keys,
-// "shortcut F9", "offered KEY taken" or "offered KEY passed", "clipboard
-// text" or "clipboard empty" at each change of the clipboard; "at entry X Y
-// W H" and "at editor N X Y W H" give the places on the screen once the
-// window is shown, "attached N" each editor that attached, "toplevel XID"
-// the X window of the host's top level.
-// Usage: zrtest_gtk_vst3_host [EDITORS]
+// "key NAME" for each key press the window gets, "shortcut F9", "offered KEY
+// taken" or "offered KEY passed", "clipboard text" or "clipboard empty" at
+// each change of the clipboard; "size N W H" the size editor N's view
+// answered, "resized N W H" (or "refused N W H") each resize it asked for,
+// "view N W H" each size its window took; "at entry X Y W H" and "at editor N
+// X Y W H" give the places on the screen once the window is shown and after
+// each resize, "attached N" each editor that attached, "socket N XID" the X
+// window it attached to, "toplevel XID" the X window of the host's top level.
+// SIGUSR1 closes the editors and opens them again ("reopened COUNT"), SIGUSR2
+// gives them the next of the host's scales (HostOptions).
+// Usage: zrtest_gtk_vst3_host [EDITORS [scale=F]... [refuse] [noloop]]
 #include "embedded_editor.h"
 
 #include <gdk/gdkx.h>
 #include <glib-unix.h>
 #include <gtk/gtk.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -25,8 +34,6 @@ namespace {
 
 using namespace zra::test;
 using namespace zra::vst3;
-
-constexpr int kEditorWidth = 1400, kEditorHeight = 449;
 
 // The plug-in's descriptors and timers as GLib sources of the default
 // main context, which GTK's own loop runs.
@@ -68,13 +75,19 @@ private:
 
 struct Editor : EmbeddedEditor {
     GtkWidget* socket = nullptr;
+    // The size the view last heard.
+    int heardWidth = 0, heardHeight = 0;
 };
 
 struct Host {
     GlibRunLoop loop;
     std::unique_ptr<Bundle> bundle;
+    HostOptions options;
     std::vector<Editor> editors;
+    GtkWidget* window = nullptr;
     GtkWidget* entry = nullptr;
+    bool shown = false;
+    int reopened = 0;
 };
 
 Host* s_host = nullptr;
@@ -92,25 +105,75 @@ void tellPlace(const char* what, GtkWidget* widget) {
     say("at %s %d %d %d %d", what, x, y, box.width, box.height);
 }
 
-gboolean attachEditors(gpointer) {
-    for (size_t i = 0; i < s_host->editors.size(); ++i) {
-        Editor& editor = s_host->editors[i];
-        GdkWindow* native = gtk_widget_get_window(editor.socket);
-        gdk_window_ensure_native(native);
-        // The window exists on the server before the plug-in's own
-        // connection looks for it.
-        gdk_display_sync(gdk_window_get_display(native));
-        editor.attach(uintptr_t(gdk_x11_window_get_xid(native)), i);
-    }
-    // The top level, whose own windows have the keys while the host's widgets do.
-    say("toplevel %lu", static_cast<unsigned long>(gdk_x11_window_get_xid(
-                            gtk_widget_get_window(gtk_widget_get_toplevel(s_host->entry)))));
+void tellPlaces() {
     tellPlace("entry", s_host->entry);
     for (size_t i = 0; i < s_host->editors.size(); ++i) {
         const std::string name = "editor " + std::to_string(i);
         tellPlace(name.c_str(), s_host->editors[i].socket);
     }
+}
+
+void attach(Editor& editor) {
+    GdkWindow* native = gtk_widget_get_window(editor.socket);
+    gdk_window_ensure_native(native);
+    // The window exists on the server before the plug-in's own
+    // connection looks for it.
+    gdk_display_sync(gdk_window_get_display(native));
+    const unsigned long xid = gdk_x11_window_get_xid(native);
+    editor.attach(uintptr_t(xid));
+    say("socket %zu %lu", editor.index, xid);
+}
+
+gboolean attachEditors(gpointer) {
+    for (Editor& editor : s_host->editors) attach(editor);
+    // The top level, whose own windows have the keys while the host's widgets do.
+    say("toplevel %lu", static_cast<unsigned long>(gdk_x11_window_get_xid(
+                            gtk_widget_get_window(gtk_widget_get_toplevel(s_host->entry)))));
+    tellPlaces();
+    s_host->shown = true;
     return G_SOURCE_REMOVE;
+}
+
+// The host's window takes an editor's size: the socket asks for it, and the
+// top level shrinks to what its widgets ask for.
+void resizeSocket(size_t index, int width, int height) {
+    gtk_widget_set_size_request(s_host->editors[index].socket, width, height);
+    gtk_window_resize(GTK_WINDOW(s_host->window), 1, 1);
+}
+
+void socketAllocated(GtkWidget*, GdkRectangle* box, gpointer data) {
+    Editor& editor = s_host->editors[GPOINTER_TO_SIZE(data)];
+    if (box->width == editor.heardWidth && box->height == editor.heardHeight) return;
+    editor.heardWidth = box->width;
+    editor.heardHeight = box->height;
+    editor.sized(box->width, box->height);
+    if (s_host->shown) tellPlaces();
+}
+
+float currentScale() {
+    const HostOptions& options = s_host->options;
+    return options.scales.empty() ? 0.0f : options.scales[std::min(options.nextScale, options.scales.size() - 1)];
+}
+
+// As a user closes the editor and opens it again: the instance stays, its
+// next view opens at the size it answers.
+gboolean reopenEditors(gpointer) {
+    for (Editor& editor : s_host->editors) {
+        editor.close();
+        if (!editor.makeView(currentScale())) return G_SOURCE_CONTINUE;
+        resizeSocket(editor.index, editor.width, editor.height);
+        attach(editor);
+    }
+    say("reopened %d", ++s_host->reopened);
+    return G_SOURCE_CONTINUE;
+}
+
+gboolean nextScale(gpointer) {
+    HostOptions& options = s_host->options;
+    if (options.nextScale + 1 >= options.scales.size()) return G_SOURCE_CONTINUE;
+    ++options.nextScale;
+    for (Editor& editor : s_host->editors) editor.setScale(options.scales[options.nextScale]);
+    return G_SOURCE_CONTINUE;
 }
 
 void shown(GtkWidget*, GdkEvent*, gpointer) {
@@ -135,6 +198,7 @@ gboolean entryFocused(GtkWidget*, GdkEvent*, gpointer) {
 // shortcuts, then the focused widget.
 gboolean keyPressed(GtkWidget*, GdkEventKey* event, gpointer) {
     const char* name = gdk_keyval_name(event->keyval);
+    say("key %s", name ? name : "?");
     if (!s_host->editors.empty() &&
         s_host->editors[0].offerKey(name ? name : "?", TChar(gdk_keyval_to_unicode(event->keyval))))
         return TRUE;
@@ -161,9 +225,15 @@ int main(int argc, char** argv) {
     host.bundle = std::make_unique<Bundle>(true, true);
     if (!host.bundle->loaded()) return say("error: the bundle did not load"), 1;
 
+    host.options = HostOptions::parse(argc, argv);
     GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+    host.window = window;
     gtk_window_set_title(GTK_WINDOW(window), "GTK host");
-    gtk_window_move(GTK_WINDOW(window), 0, 0);
+    // Where a window manager would place it elsewhere. Without one it opens
+    // there anyway, and a move that changes nothing brings no answer from
+    // the server, for which GTK would then hold back every later resize.
+    if (std::strcmp(gdk_x11_screen_get_window_manager_name(gdk_screen_get_default()), "unknown") != 0)
+        gtk_window_move(GTK_WINDOW(window), 0, 0);
     GtkWidget* box = gtk_box_new(GTK_ORIENTATION_VERTICAL, 4);
     gtk_container_add(GTK_CONTAINER(window), box);
     host.entry = gtk_entry_new();
@@ -173,10 +243,15 @@ int main(int argc, char** argv) {
     g_signal_connect(gtk_clipboard_get(GDK_SELECTION_CLIPBOARD), "owner-change", G_CALLBACK(clipboardChanged),
                      nullptr);
     host.editors.resize(size_t(count));
-    for (Editor& editor : host.editors) {
-        if (!editor.open(*host.bundle, host.loop)) return 1;
+    for (size_t i = 0; i < host.editors.size(); ++i) {
+        Editor& editor = host.editors[i];
+        if (!editor.open(*host.bundle, host.loop, i, host.options, [i](int w, int h) { resizeSocket(i, w, h); }))
+            return 1;
         editor.socket = gtk_drawing_area_new();
-        gtk_widget_set_size_request(editor.socket, kEditorWidth, kEditorHeight);
+        // Its own size, not the width of the box.
+        gtk_widget_set_halign(editor.socket, GTK_ALIGN_START);
+        gtk_widget_set_size_request(editor.socket, editor.width, editor.height);
+        g_signal_connect(editor.socket, "size-allocate", G_CALLBACK(socketAllocated), GSIZE_TO_POINTER(i));
         gtk_box_pack_start(GTK_BOX(box), editor.socket, FALSE, FALSE, 0);
     }
     g_signal_connect(window, "key-press-event", G_CALLBACK(keyPressed), nullptr);
@@ -188,6 +263,8 @@ int main(int argc, char** argv) {
         gtk_main_quit();
         return G_SOURCE_REMOVE;
     }, nullptr);
+    g_unix_signal_add(SIGUSR1, reopenEditors, nullptr);
+    g_unix_signal_add(SIGUSR2, nextScale, nullptr);
     gtk_main();
     closeEditors();
     return 0;

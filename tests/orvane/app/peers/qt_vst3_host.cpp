@@ -1,18 +1,20 @@
 // A Qt 5 host of the VST 3 bundle, the counterpart of the GTK 3 one
-// (gtk_vst3_host.cpp, whose lines it writes alike): a top level with a
-// line edit of its own above one or two editors in native child widgets,
-// the editors driven through an IRunLoop of socket notifiers and timers of
-// Qt's loop. Qt's clipboard waits for another client's answer on the GUI
-// thread without running that loop, so a paste of the editor's copy into
-// the host's field, or the host's look at what the clipboard offers, is
-// answered only by what does not need the host's loop.
-// Usage: zrtest_qt_vst3_host [EDITORS]
+// (gtk_vst3_host.cpp, whose lines, signals and options it takes alike): a
+// top level with a line edit of its own above one or two editors in native
+// child widgets, each taking the size its view answers and then the sizes
+// it asks for, the editors driven through an IRunLoop of socket notifiers
+// and timers of Qt's loop. Qt's clipboard waits for another client's answer
+// on the GUI thread without running that loop, so a paste of the editor's
+// copy into the host's field, or the host's look at what the clipboard
+// offers, is answered only by what does not need the host's loop.
+// Usage: zrtest_qt_vst3_host [EDITORS [scale=F]... [refuse] [noloop]]
 #include "embedded_editor.h"
 
 #include <QApplication>
 #include <QClipboard>
 #include <QEvent>
 #include <QKeyEvent>
+#include <QResizeEvent>
 #include <QLineEdit>
 #include <QMimeData>
 #include <QSocketNotifier>
@@ -20,6 +22,7 @@
 #include <QVBoxLayout>
 #include <QWidget>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdlib>
 #include <memory>
@@ -31,8 +34,6 @@ namespace {
 
 using namespace zra::test;
 using namespace zra::vst3;
-
-constexpr int kEditorWidth = 1400, kEditorHeight = 449;
 
 // The plug-in's descriptors and timers as notifiers and timers of Qt's loop.
 class QtRunLoop final : public ToolkitRunLoop<QObject*> {
@@ -65,10 +66,13 @@ struct Editor : EmbeddedEditor {
 struct Host {
     QtRunLoop loop;
     std::unique_ptr<Bundle> bundle;
+    HostOptions options;
     std::vector<Editor> editors;
     QWidget* window = nullptr;
     QLineEdit* entry = nullptr;
     bool attached = false;
+    bool shown = false;
+    int reopened = 0;
 };
 
 void tellPlace(const char* what, QWidget* widget) {
@@ -76,16 +80,55 @@ void tellPlace(const char* what, QWidget* widget) {
     say("at %s %d %d %d %d", what, at.x(), at.y(), widget->width(), widget->height());
 }
 
-void attachEditors(Host& host) {
-    for (size_t i = 0; i < host.editors.size(); ++i) {
-        host.editors[i].attach(uintptr_t(host.editors[i].socket->winId()), i);
-    }
-    say("toplevel %lu", static_cast<unsigned long>(host.window->winId()));
+void tellPlaces(Host& host) {
     tellPlace("entry", host.entry);
     for (size_t i = 0; i < host.editors.size(); ++i) {
         const std::string name = "editor " + std::to_string(i);
         tellPlace(name.c_str(), host.editors[i].socket);
     }
+}
+
+void attach(Editor& editor) {
+    const unsigned long xid = static_cast<unsigned long>(editor.socket->winId());
+    editor.attach(uintptr_t(xid));
+    say("socket %zu %lu", editor.index, xid);
+}
+
+void attachEditors(Host& host) {
+    for (Editor& editor : host.editors) attach(editor);
+    say("toplevel %lu", static_cast<unsigned long>(host.window->winId()));
+    tellPlaces(host);
+    host.shown = true;
+}
+
+// The host's window takes an editor's size: the socket is made that size,
+// and the top level fits its widgets again.
+void resizeSocket(Host& host, size_t index, int width, int height) {
+    host.editors[index].socket->setFixedSize(width, height);
+    host.window->adjustSize();
+}
+
+float currentScale(const HostOptions& options) {
+    return options.scales.empty() ? 0.0f : options.scales[std::min(options.nextScale, options.scales.size() - 1)];
+}
+
+// As a user closes the editor and opens it again: the instance stays, its
+// next view opens at the size it answers.
+void reopenEditors(Host& host) {
+    for (Editor& editor : host.editors) {
+        editor.close();
+        if (!editor.makeView(currentScale(host.options))) return;
+        resizeSocket(host, editor.index, editor.width, editor.height);
+        attach(editor);
+    }
+    say("reopened %d", ++host.reopened);
+}
+
+void nextScale(Host& host) {
+    HostOptions& options = host.options;
+    if (options.nextScale + 1 >= options.scales.size()) return;
+    ++options.nextScale;
+    for (Editor& editor : host.editors) editor.setScale(options.scales[options.nextScale]);
 }
 
 // The host's part of the events: its field's focus, the editors attached
@@ -103,15 +146,27 @@ protected:
             host.attached = true;
             QTimer::singleShot(0, [this] { attachEditors(host); });
         }
-        if (event->type() == QEvent::KeyPress && watched->isWidgetType() &&
-            static_cast<QWidget*>(watched)->window() == host.window)
+        // The view hears each size its window takes.
+        for (Editor& editor : host.editors) {
+            if (watched != editor.socket || event->type() != QEvent::Resize) continue;
+            const QSize size = static_cast<QResizeEvent*>(event)->size();
+            editor.sized(size.width(), size.height());
+            if (host.shown) tellPlaces(host);
+        }
+        // Once per key: Qt hands a key the focused widget leaves to each of
+        // its parents in turn.
+        QWidget* first = QApplication::focusWidget() ? QApplication::focusWidget() : host.window;
+        if (event->type() == QEvent::KeyPress && watched == first && first->window() == host.window)
             return keyPressed(*static_cast<QKeyEvent*>(event));
         return false;
     }
 
 private:
     bool keyPressed(const QKeyEvent& key) {
-        const std::string name = key.key() == Qt::Key_F9 ? "F9" : key.text().toStdString();
+        const std::string name = key.key() == Qt::Key_F9      ? "F9"
+                                 : key.key() == Qt::Key_Space ? "space"
+                                                              : key.text().toStdString();
+        say("key %s", name.empty() ? "?" : name.c_str());
         const TChar character = key.text().isEmpty() ? 0 : TChar(key.text().at(0).unicode());
         if (!host.editors.empty() && host.editors[0].offerKey(name.empty() ? "?" : name.c_str(), character))
             return true;
@@ -129,7 +184,7 @@ void closeEditors(Host& host) {
     host.editors.clear();
 }
 
-int s_termPipe[2] = {-1, -1};
+int s_signalPipe[2] = {-1, -1};
 
 } // namespace
 
@@ -156,23 +211,36 @@ int main(int argc, char** argv) {
         const QMimeData* offered = QApplication::clipboard()->mimeData();
         say("clipboard %s", offered && offered->hasText() ? "text" : "empty");
     });
+    host.options = HostOptions::parse(argc, argv);
     host.editors.resize(size_t(count));
-    for (Editor& editor : host.editors) {
-        if (!editor.open(*host.bundle, host.loop)) return 1;
+    for (size_t i = 0; i < host.editors.size(); ++i) {
+        Editor& editor = host.editors[i];
+        if (!editor.open(*host.bundle, host.loop, i, host.options,
+                         [&host, i](int w, int h) { resizeSocket(host, i, w, h); }))
+            return 1;
         editor.socket = new QWidget(&window);
         editor.socket->setAttribute(Qt::WA_NativeWindow);
         editor.socket->setAttribute(Qt::WA_DontCreateNativeAncestors);
-        editor.socket->setFixedSize(kEditorWidth, kEditorHeight);
-        box->addWidget(editor.socket);
+        editor.socket->setFixedSize(editor.width, editor.height);
+        box->addWidget(editor.socket, 0, Qt::AlignLeft);
     }
     HostEvents events(host);
     app.installEventFilter(&events);
 
     // SIGTERM ends it as a host's own quit does: the editors close first.
-    if (::pipe(s_termPipe) != 0) return say("error: no pipe"), 1;
-    std::signal(SIGTERM, [](int) { (void)!::write(s_termPipe[1], "q", 1); });
-    QSocketNotifier term(s_termPipe[0], QSocketNotifier::Read);
-    QObject::connect(&term, &QSocketNotifier::activated, [] { QApplication::quit(); });
+    // The signals reach the loop through a pipe, a letter each.
+    if (::pipe(s_signalPipe) != 0) return say("error: no pipe"), 1;
+    std::signal(SIGTERM, [](int) { (void)!::write(s_signalPipe[1], "q", 1); });
+    std::signal(SIGUSR1, [](int) { (void)!::write(s_signalPipe[1], "r", 1); });
+    std::signal(SIGUSR2, [](int) { (void)!::write(s_signalPipe[1], "s", 1); });
+    QSocketNotifier signalled(s_signalPipe[0], QSocketNotifier::Read);
+    QObject::connect(&signalled, &QSocketNotifier::activated, [&host] {
+        char letter = 0;
+        if (::read(s_signalPipe[0], &letter, 1) != 1) return;
+        if (letter == 'q') QApplication::quit();
+        if (letter == 'r') reopenEditors(host);
+        if (letter == 's') nextScale(host);
+    });
 
     window.show();
     app.exec();

@@ -13,7 +13,7 @@
 #include "zra/formats/standalone/application_entry.h"
 #include "zra/formats/standalone/audio_settings.h"
 #include "zra/formats/standalone/midi_device.h"
-#include "zra/formats/standalone/window_fit.h"
+#include "zra/core/window_fit.h"
 
 #include <gtest/gtest.h>
 

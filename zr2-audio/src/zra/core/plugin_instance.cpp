@@ -249,16 +249,17 @@ void PluginInstance::controlTick() {
     if (processor) processor->controlTick(*this);
 }
 
-bool PluginInstance::openEditor(void* parentView, int& width, int& height) {
-    if (editorWidth >= 1 && editorHeight >= 1) {
+bool PluginInstance::openEditor(void* parentView, int& width, int& height, double scale) {
+    const bool given = width >= 1 && height >= 1;
+    if (!given && editorWidth >= 1 && editorHeight >= 1) {
         width = editorWidth;
         height = editorHeight;
-    } else if (descriptor) {
+    } else if (!given && descriptor) {
         width = descriptor->editorWidth;
         height = descriptor->editorHeight;
     }
     if (!editorOps || !editorOps->create) return false;
-    editorWindow = editorOps->create(parentView, width, height, this);
+    editorWindow = editorOps->create(parentView, width, height, scale, this);
     return editorWindow != nullptr;
 }
 

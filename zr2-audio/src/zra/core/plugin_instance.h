@@ -33,12 +33,26 @@ namespace zra {
 // - UI thread: the *FromUi setters, gestures, enqueueEdit/flushPendingEdits,
 //   postNoteFromUi, menu requests, MIDI learn and controller mapping;
 // - host threads: the *FromHost setters, popEdit (one consumer), menu replies.
+// Where an editor lies as the desktop tells: the UI scale of the monitor
+// and the monitor's rectangle on the screen, in pixels.
+struct EditorDesktop {
+    float scale = 1.0f;
+    int x = 0, y = 0, width = 0, height = 0;
+};
+
 // How a plug-in build opens the framework's editor window inside a host's
 // view; the shell that owns the instance supplies it (host's main thread).
+// A scale above 0 is the host's own for the editor's content, over the
+// desktop's. setScale and desktop may be null: then the content takes the
+// desktop's scale, and the desktop's is 1 with no monitor known.
 struct EditorWindowOps {
-    void* (*create)(void* parentView, int& width, int& height, void* instance);
+    void* (*create)(void* parentView, int& width, int& height, double scale, void* instance);
     void (*destroy)(void* window);
     int (*setSize)(void* window, int width, int height);
+    void (*setScale)(void* window, double scale);
+    // Where the open window lies, or (null window) where one would open;
+    // false when nobody can tell.
+    bool (*desktop)(void* window, EditorDesktop& out);
 };
 
 class PluginInstance {
@@ -67,7 +81,9 @@ public:
     void shutdown();
     void setAudioWorkgroup(void* workgroup);
     void controlTick();
-    bool openEditor(void* parentView, int& width, int& height);
+    // Opens at width x height when both are given (above 0), else at the
+    // remembered or the default size; both then tell the size made.
+    bool openEditor(void* parentView, int& width, int& height, double scale = 0.0);
     void closeEditor();
 
     // Parameter exchange: UI thread.
@@ -239,7 +255,8 @@ public:
     std::atomic<int32_t> editorStateLoads{0};
 
     // The editor a shell opened (host's main thread): its window, the size
-    // the user last gave it (0 until resized) and the way windows are made.
+    // the user last gave it in the editor's units (0 until resized; pixels
+    // over the editor's scale) and the way windows are made.
     const EditorWindowOps* editorOps = nullptr;
     void* editorWindow = nullptr;
     int32_t editorWidth = 0;

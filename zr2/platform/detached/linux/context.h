@@ -46,6 +46,11 @@ struct WindowSlot {
     uint32_t flags = 0;
     void* userPointer = nullptr;
     double backingScale = 1.0;
+    // An editor's: the scale its host gave (0: none, the desktop's counts),
+    // and the UI scale and rectangle of the monitor it lies on.
+    double hostScale = 0.0;
+    double desktopScale = 1.0;
+    int32_t monitorRect[4] = {};
     bool mouseInside = false;
     bool ownsWindow = false;
     bool visible = true;
@@ -115,7 +120,7 @@ public:
     // Main thread: posts the window's current size, position and mode.
     void postSizeMoved(WindowHandle handle);
     // Main thread: the backing scale of a window from the DPI of the monitor
-    // it lies on; true when it changed.
+    // it lies on (an editor's host's scale over it); true when it changed.
     bool updateBackingScale(WindowHandle handle);
     // Main thread: reads the monitors again and reports every window whose
     // backing scale changed with them.
@@ -229,13 +234,20 @@ public:
     // then it stays unmapped), gives it a slot, starts the app thread with
     // the first editor and tells the app thread; width and height receive
     // the actual size. Without a free slot the window is still made, but
-    // the app thread never learns of it. Answers the X window id.
-    void* parentedCreateWindow(void* parent, int& width, int& height, void* userPointer);
+    // the app thread never learns of it. Answers the X window id. A
+    // `hostScale` above 0 is the scale of its content over the desktop's.
+    void* parentedCreateWindow(void* parent, int& width, int& height, double hostScale, void* userPointer);
     // Closes the editor's window and every window sharing its user pointer,
     // and waits until the app thread has let go of the editor. Answers 0.
     int internalDestroyWindow(void* window);
     // Resizes an editor's window and reports the new size. Answers 0.
     int windowsetSize(void* window, int width, int height);
+    // The host's scale for an editor's content (0: the desktop's again).
+    void setEditorScale(void* window, double hostScale);
+    // Any thread: the desktop's scale and the monitor's rectangle where the
+    // editor in `window` lies; for no window of ours, the primary monitor's.
+    // False when no monitor is known.
+    bool editorDesktop(void* window, double& scale, int32_t rect[4]);
     // Any thread: whether a field of the editor holds the keys, so that a
     // key the host offers is the editor's.
     bool editorTakesKeys(void* window);
@@ -267,7 +279,8 @@ private:
     static int32_t appThreadEntry(qk::Thread* thread, void* self);
     static void onDisplayLost(void* self);
     bool startAppThread(int argc, char** argv, WindowHandle handle, void* instanceData);
-    XWindowId makeChildWindow(WindowHandle handle, XWindowId parent, int& width, int& height, void* userPointer);
+    XWindowId makeChildWindow(WindowHandle handle, XWindowId parent, int& width, int& height, double hostScale,
+                              void* userPointer);
     // Deletion confirmations as the main thread applied them, for callers on
     // other threads that wait for one.
     void noteConfirmed(WindowHandle handle, void* userPointer);

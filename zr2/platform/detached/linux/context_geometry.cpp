@@ -29,7 +29,15 @@ bool Context::setBackingScaleAt(WindowHandle handle, int screenX, int screenY) {
     std::lock_guard lock(mutex);
     WindowSlot& s = slots[handle];
     const Monitor* monitor = monitorOfRect(monitors, screenX, screenY, s.frame[2], s.frame[3]);
-    const double scale = (monitor ? monitor->dpi : 96) / 96.0;
+    s.desktopScale = (monitor ? monitor->dpi : 96) / 96.0;
+    if (monitor) {
+        s.monitorRect[0] = monitor->x;
+        s.monitorRect[1] = monitor->y;
+        s.monitorRect[2] = monitor->width;
+        s.monitorRect[3] = monitor->height;
+    }
+    // A host that gives its own scale has the last word on an editor's.
+    const double scale = s.hostScale > 0 ? s.hostScale : s.desktopScale;
     if (scale == s.backingScale)
         return false;
     s.backingScale = scale;

@@ -17,9 +17,11 @@ namespace detached {
 
 namespace {
 
-constexpr long kEditorEventMask = KeyPressMask | KeyReleaseMask | ButtonPressMask | ButtonReleaseMask |
-                                  PointerMotionMask | EnterWindowMask | LeaveWindowMask | StructureNotifyMask |
-                                  FocusChangeMask | ExposureMask;
+// No keys: a key pressed over the editor goes on to the host's windows
+// above it, as if the editor were not there, unless the editor's window
+// holds the focus for a field (EditorFocus selects them then).
+constexpr long kEditorEventMask = ButtonPressMask | ButtonReleaseMask | PointerMotionMask | EnterWindowMask |
+                                  LeaveWindowMask | StructureNotifyMask | FocusChangeMask | ExposureMask;
 
 // Confirmations kept for waiters; older ones nobody waited for are dropped.
 constexpr size_t kKeptConfirmations = 64;
@@ -37,7 +39,7 @@ XWindowId asWindow(void* pointer) {
 
 } // namespace
 
-XWindowId Context::makeChildWindow(WindowHandle handle, XWindowId parent, int& width, int& height,
+XWindowId Context::makeChildWindow(WindowHandle handle, XWindowId parent, int& width, int& height, double hostScale,
                                    void* userPointer) {
     Window root = 0;
     int x = 0, y = 0;
@@ -75,19 +77,20 @@ XWindowId Context::makeChildWindow(WindowHandle handle, XWindowId parent, int& w
     s.mapRequested = hosted;
     s.visible = hosted;
     s.userPointer = userPointer;
+    s.hostScale = hostScale > 0 ? hostScale : 0.0;
     s.frame[2] = width;
     s.frame[3] = height;
     textInput.attach(handle, window);
     return window;
 }
 
-void* Context::parentedCreateWindow(void* parent, int& width, int& height, void* userPointer) {
+void* Context::parentedCreateWindow(void* parent, int& width, int& height, double hostScale, void* userPointer) {
     if (!display)
         return nullptr;
     WindowHandle handle = allocHandle();
     XWindowId window = 0;
     mainQueue.sync([&] {
-        window = makeChildWindow(handle, asWindow(parent), width, height, userPointer);
+        window = makeChildWindow(handle, asWindow(parent), width, height, hostScale, userPointer);
         if (handle == kNoWindow)
             return;
         updateBackingScale(handle);
@@ -169,6 +172,48 @@ int Context::windowsetSize(void* windowPointer, int width, int height) {
         eventQueue.post(event);
     });
     return 0;
+}
+
+void Context::setEditorScale(void* windowPointer, double hostScale) {
+    XWindowId window = asWindow(windowPointer);
+    mainQueue.sync([&] {
+        std::lock_guard lock(mutex);
+        WindowHandle handle = window ? handleOfWindow(window) : kNoWindow;
+        if (handle == kNoWindow)
+            return;
+        slots[handle].hostScale = hostScale > 0 ? hostScale : 0.0;
+        if (updateBackingScale(handle))
+            postSizeMoved(handle);
+    });
+}
+
+bool Context::editorDesktop(void* windowPointer, double& scale, int32_t rect[4]) {
+    XWindowId window = asWindow(windowPointer);
+    {
+        std::lock_guard lock(mutex);
+        WindowHandle handle = window ? handleOfWindow(window) : kNoWindow;
+        if (handle != kNoWindow && slots[handle].monitorRect[2] > 0) {
+            const WindowSlot& s = slots[handle];
+            scale = s.desktopScale;
+            std::copy(s.monitorRect, s.monitorRect + 4, rect);
+            return true;
+        }
+    }
+    // Where a host is about to open an editor: the primary monitor, which
+    // comes first.
+    bool known = false;
+    mainQueue.sync([&] {
+        if (monitors.empty())
+            return;
+        const Monitor& m = monitors.front();
+        scale = m.dpi / 96.0;
+        rect[0] = m.x;
+        rect[1] = m.y;
+        rect[2] = m.width;
+        rect[3] = m.height;
+        known = true;
+    });
+    return known;
 }
 
 void Context::setTakesText(WindowHandle handle, bool takesText) {

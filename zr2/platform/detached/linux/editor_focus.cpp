@@ -74,6 +74,7 @@ bool EditorFocus::focusLost(WindowHandle handle, unsigned long window, bool host
         if (takeAgain())
             return true;
         // Taken by the host or the window manager: not ours to give back.
+        selectKeys(heldWindow, false);
         holding.store(kNoWindow, std::memory_order_release);
         heldWindow = kNoXWindow;
         previous = kNoXWindow;
@@ -101,7 +102,11 @@ void EditorFocus::take(WindowHandle handle, unsigned long window, unsigned long 
         int revert = 0;
         XGetInputFocus(display, &focus, &revert);
         previous = focus > PointerRoot && focus != window ? focus : kNoXWindow;
+    } else if (heldWindow != window) {
+        selectKeys(heldWindow, false);
     }
+    // Before the focus: a key typed at once comes to the window, not past it.
+    selectKeys(window, true);
     XSetInputFocus(display, window, RevertToParent, time != 0 ? time : CurrentTime);
     XFlush(display);
     quiet[handle] = false;
@@ -140,8 +145,9 @@ void EditorFocus::giveBack(unsigned long time, bool quietly) {
     if (focus == heldWindow) {
         if (const unsigned long target = returnWindow())
             XSetInputFocus(display, target, RevertToParent, time != 0 ? time : CurrentTime);
-        XFlush(display);
     }
+    selectKeys(heldWindow, false);
+    XFlush(display);
     holding.store(kNoWindow, std::memory_order_release);
     heldWindow = kNoXWindow;
     previous = kNoXWindow;
@@ -180,6 +186,16 @@ unsigned long EditorFocus::returnWindow() const {
         at = parent;
     }
     return managed != kNoXWindow ? managed : topLevel;
+}
+
+void EditorFocus::selectKeys(unsigned long window, bool on) {
+    constexpr long kKeys = KeyPressMask | KeyReleaseMask;
+    XWindowAttributes attributes{};
+    if (window == kNoXWindow || !XGetWindowAttributes(display, window, &attributes))
+        return;
+    const long mask = on ? attributes.your_event_mask | kKeys : attributes.your_event_mask & ~kKeys;
+    if (mask != attributes.your_event_mask)
+        XSelectInput(display, window, mask);
 }
 
 bool EditorFocus::isViewable(unsigned long window) const {

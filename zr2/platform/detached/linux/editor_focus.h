@@ -16,7 +16,10 @@ namespace detached {
 // focus stays only if a field of the editor took the keys; it goes back to
 // the window that had it (the host's) when no field takes text any more, or
 // a click lands outside the editor. The host's shortcuts work whenever no
-// field holds the keys.
+// field holds the keys. The window selects key events only while it holds
+// the focus: otherwise a key pressed with the pointer over it goes on to the
+// host's windows above it, as if the editor were not there (X hands a key
+// to the first window up from the pointer's that selects keys).
 //
 // The app thread's word on its fields (noteTakesText, textFocusCheckDue,
 // takeTextFocusCheck) and takesKeys are for any thread; everything else is
@@ -61,6 +64,8 @@ private:
     // top level the editor lies in.
     unsigned long returnWindow() const;
     bool isViewable(unsigned long window) const;
+    // Key events for the window, on or off.
+    void selectKeys(unsigned long window, bool on);
 
     _XDisplay* display = nullptr;
     std::atomic<bool> takesText[kMaxWindows] = {};

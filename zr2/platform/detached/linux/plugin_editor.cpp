@@ -5,9 +5,13 @@
 #include <memory>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 #include "detached/linux/context.h"
 #include "detached/linux/host_run_loop.h"
+#include "detached/linux/monitor_dpi.h"
+
+#include "detached/linux/xlib.h"
 
 namespace plugin_detached {
 
@@ -114,6 +118,25 @@ Context* context() {
     return s_loop->context();
 }
 
+// Before the first editor no connection of ours is open: a host asks for
+// the size of the editor it is about to make.
+bool primaryMonitor(double& scale, int32_t rect[4]) {
+    Display* display = XOpenDisplay(nullptr);
+    if (!display)
+        return false;
+    const std::vector<detached::Monitor> monitors = detached::readMonitors(display);
+    XCloseDisplay(display);
+    if (monitors.empty())
+        return false;
+    const detached::Monitor& m = monitors.front();
+    scale = m.dpi / 96.0;
+    rect[0] = m.x;
+    rect[1] = m.y;
+    rect[2] = m.width;
+    rect[3] = m.height;
+    return true;
+}
+
 // An ended loop (its app gone, or the X server) serves nobody any more.
 bool nothingLeft(Context* running) {
     return running->isTerminated() ||
@@ -134,9 +157,9 @@ bool pluginLoopOnOwnThread() {
     return s_loop && s_loop->ownThread();
 }
 
-void* pluginCreateEditorWindow(void* parent, int& width, int& height, void* userPointer) {
+void* pluginCreateEditorWindow(void* parent, int& width, int& height, double hostScale, void* userPointer) {
     Context* running = context();
-    return running ? running->parentedCreateWindow(parent, width, height, userPointer) : nullptr;
+    return running ? running->parentedCreateWindow(parent, width, height, hostScale, userPointer) : nullptr;
 }
 
 void pluginDestroyEditorWindow(void* window) {
@@ -160,8 +183,23 @@ bool pluginEditorTakesKeys(void* window) {
     return window && running && running->editorTakesKeys(window);
 }
 
-double pluginEditorScale() {
-    return 1.0;
+void pluginSetEditorScale(void* window, double hostScale) {
+    if (window && s_loop && s_loop->context())
+        s_loop->context()->setEditorScale(window, hostScale);
+}
+
+bool pluginEditorDesktop(void* window, EditorDesktop& desktop) {
+    double scale = 1.0;
+    int32_t rect[4] = {};
+    Context* running = s_loop ? s_loop->context() : nullptr;
+    if (running && !running->isTerminated()) {
+        if (!running->editorDesktop(window, scale, rect))
+            return false;
+    } else if (!primaryMonitor(scale, rect)) {
+        return false;
+    }
+    desktop = {scale, rect[0], rect[1], rect[2], rect[3]};
+    return true;
 }
 
 void pluginAddRef() {

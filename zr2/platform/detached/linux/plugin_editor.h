@@ -25,15 +25,32 @@ void setAppMain(detached::AppMain appMain);
 void setHostRunLoop(detached::HostRunLoopI* runLoop);
 
 // Answers the editor's X window id as a pointer (null when there is no X
-// display). The size goes in as requested and comes out as made.
-void* pluginCreateEditorWindow(void* parent, int& width, int& height, void* userPointer);
+// display). The size goes in as requested and comes out as made. A
+// `hostScale` above 0 is the host's own scale for the editor's content,
+// which wins over the desktop's.
+void* pluginCreateEditorWindow(void* parent, int& width, int& height, double hostScale, void* userPointer);
 void pluginDestroyEditorWindow(void* window);
 int pluginSetSize(void* window, int width, int height);
+// The host's scale for the content of the editor in that window, given
+// after it opened; 0 gives it the desktop's again.
+void pluginSetEditorScale(void* window, double hostScale);
+
+// The desktop's word on an editor's size: the UI scale of its monitor (the
+// user's Xft.dpi, else the monitor's density, as the standalone window
+// takes it) and that monitor's rectangle on the screen, in pixels.
+struct EditorDesktop {
+    double scale = 1.0;
+    int x = 0, y = 0, width = 0, height = 0;
+};
+// Where the editor in `window` lies, followed live (Xft.dpi set anew, the
+// monitors changed); for a null window, the primary monitor, where a host
+// is about to open one. False, leaving `desktop` alone, when there is no X
+// display to ask.
+bool pluginEditorDesktop(void* window, EditorDesktop& desktop);
 // Whether a field of the editor in that window holds the keys (its window
 // has the X focus for it): a key the host offers is then the editor's, not
 // a shortcut of the host's.
 bool pluginEditorTakesKeys(void* window);
-double pluginEditorScale();
 
 // Live plug-in instances; the last release with no editor open stops the
 // app thread.

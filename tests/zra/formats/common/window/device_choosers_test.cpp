@@ -18,7 +18,7 @@
 #include "zra/formats/common/plugin_app.h"
 #include "zra/formats/standalone/audio_device_settings_panel.h"
 #include "zra/formats/standalone/audio_device_settings_window.h"
-#include "zra/formats/standalone/window_fit.h"
+#include "zra/core/window_fit.h"
 #include "zra/formats/standalone/window_settings.h"
 #include "zr/platform/platform_monitor.h"
 #include "zr/runtime/viewport_mgr.h"

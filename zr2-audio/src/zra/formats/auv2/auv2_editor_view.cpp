@@ -11,7 +11,8 @@ using namespace au;
 
 const EditorWindowOps& auEditorWindowOps() {
     static const EditorWindowOps ops{&plugin_detached::pluginCreateEditorWindow,
-                                     &plugin_detached::pluginDestroyEditorWindow, &plugin_detached::pluginSetSize};
+                                     &plugin_detached::pluginDestroyEditorWindow, &plugin_detached::pluginSetSize,
+                                     nullptr, nullptr};
     return ops;
 }
 

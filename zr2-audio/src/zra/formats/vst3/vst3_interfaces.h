@@ -69,6 +69,7 @@ constexpr Uid IParamValueQueue = Uid::make(0x01263A18, 0xED074F6F, 0x98C9D356, 0
 constexpr Uid IEventList = Uid::make(0x3A2C4214, 0x346349FE, 0xB2C4F397, 0xB9695A44);
 constexpr Uid IPlugView = Uid::make(0x5BC32507, 0xD06049EA, 0xA6151B52, 0x2B755B29);
 constexpr Uid IPlugFrame = Uid::make(0x367FAF01, 0xAFA94693, 0x8D4DA2A0, 0xED0882A3);
+constexpr Uid IPlugViewContentScaleSupport = Uid::make(0x65ED9690, 0x8AC44525, 0x8AADEF7A, 0x72EA703F);
 constexpr Uid IUnitHandler = Uid::make(0x4B5147F8, 0x4654486B, 0x8DAB30BA, 0x163A3C56);
 constexpr Uid IRunLoop = Uid::make(0x18C35366, 0x97764F1A, 0x9C5B8385, 0x7A871389);
 constexpr Uid IEventHandler = Uid::make(0x561E65C9, 0x13A0496F, 0x813A2C35, 0x654D7983);
@@ -449,6 +450,14 @@ public:
     virtual tresult checkSizeConstraint(ViewRect* rect) = 0;
 };
 
+// A view's word from a host that scales its own interface: the factor its
+// content is to take (2 for twice the pixels per unit).
+class IPlugViewContentScaleSupport : public FUnknown {
+public:
+    using ScaleFactor = float;
+    virtual tresult setContentScaleFactor(ScaleFactor factor) = 0;
+};
+
 // The Linux host's run loop, offered by its plug frame: descriptors and
 // timers are called back on the host's main thread.
 class IEventHandler : public FUnknown {
@@ -471,6 +480,7 @@ public:
 
 // One virtual table pointer each: the slots above are the whole interface.
 static_assert(sizeof(IPlugView) == sizeof(void*) && sizeof(IPlugFrame) == sizeof(void*) &&
+              sizeof(IPlugViewContentScaleSupport) == sizeof(void*) &&
               sizeof(IRunLoop) == sizeof(void*) && sizeof(IEventHandler) == sizeof(void*) &&
               sizeof(ITimerHandler) == sizeof(void*) && sizeof(IUnitHandler) == sizeof(void*));
 

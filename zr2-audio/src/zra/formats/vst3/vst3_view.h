@@ -1,5 +1,6 @@
 #pragma once
 
+#include "zra/core/plugin_instance.h"
 #include "zra/formats/vst3/vst3_interfaces.h"
 
 #include <atomic>
@@ -14,10 +15,20 @@ class Vst3Plugin;
 // window inside the host's parent window, answers its size questions from
 // the editor's limits and, 30 times a second, hands the editor's edits and
 // pending notifications to the host and asks it to resize when the limits
-// changed. The platform form supplies its window type and its timer. Every
-// operation runs on the host's main thread (the tick too, unless the host
-// offers no way to call us back there; see the platform form).
-class Vst3ViewBase : public vst3::IPlugView {
+// or the scale changed. The platform form supplies its window type and its
+// timer. Every operation runs on the host's main thread (the tick too,
+// unless the host offers no way to call us back there; see the platform
+// form).
+//
+// Sizes the host sees are pixels: the editor's size in its own units times
+// the scale, which is the host's when it gives one (setContentScaleFactor),
+// else the desktop's as the standalone window takes it (the monitor's UI
+// scale, lowered where the editor's minimum would not fit the monitor), and
+// the default size is fitted to the monitor as that window's is. A scale
+// that changes while the editor is open (the host's, Xft.dpi set anew) asks
+// the host for the size at the new scale; a host that refuses keeps the size
+// it has, and the editor lays out within it.
+class Vst3ViewBase : public vst3::IPlugView, public vst3::IPlugViewContentScaleSupport {
 public:
     static constexpr int kResizeSlack = 2;
 
@@ -40,6 +51,8 @@ public:
     vst3::tresult setFrame(vst3::IPlugFrame* frame) override;
     vst3::tresult canResize() override;
     vst3::tresult checkSizeConstraint(vst3::ViewRect* rect) override;
+    // IPlugViewContentScaleSupport
+    vst3::tresult setContentScaleFactor(ScaleFactor factor) override;
 
     virtual ~Vst3ViewBase();
 
@@ -54,6 +67,8 @@ public:
     bool isAttached() const { return attachedFlag != 0; }
     int32_t width() const { return viewWidth; }
     int32_t height() const { return viewHeight; }
+    // The scale the view's size is at.
+    float scale() const { return sizedScale; }
 
 protected:
     // The platform form's destructor calls this before its own members go.
@@ -62,9 +77,24 @@ protected:
 
 private:
     void sendEditsToHost();
-    int32_t defaultSide(int32_t side) const;
     // A field of the attached editor holds the keys.
     bool editorHoldsKeys();
+    // Where the editor lies, or is about to open.
+    EditorDesktop desktop();
+    // The scale of sizes there: the host's, else the desktop's fitted.
+    float sizeScaleOn(const EditorDesktop& desk) const;
+    // The scale of the content there: the host's, else the desktop's.
+    float contentScaleOn(const EditorDesktop& desk) const;
+    // The editor's size in its own units: the open view's, else the one
+    // remembered, else the default (true then).
+    bool unitsSize(double& width, double& height) const;
+    // That size in pixels at `scale`, held to the editor's limits; with
+    // `fit`, first fitted to the desktop's monitor.
+    void pixelsAt(double width, double height, float scale, const EditorDesktop& desk, bool fit, int& w,
+                  int& h) const;
+    // A resize asked of the host; true when it took it. A host that agrees
+    // without telling the view (onSize) gets the size at once.
+    bool askResize(int w, int h);
 
     // Held by the tick and the host's calls that share its fields: a tick on
     // a thread of our own may meet them. Never held while the timer stops.
@@ -74,6 +104,9 @@ private:
     vst3::IPlugFrame* frame = nullptr; // no reference
     int32_t viewWidth = 0;
     int32_t viewHeight = 0;
+    // The host's scale (0: none given) and the one the view's size is at.
+    float hostScale = 0.0f;
+    float sizedScale = 1.0f;
     uint8_t attachedFlag = 0;
 };
 

@@ -25,7 +25,7 @@
 #include "zra/formats/standalone/link_settings.h"
 #include "zra/formats/standalone/midi_device.h"
 #include "zra/formats/standalone/settings_files.h"
-#include "zra/formats/standalone/window_fit.h"
+#include "zra/core/window_fit.h"
 #include "zra/formats/standalone/window_settings.h"
 #include "zra/widgets/editor.h"
 #include "zradevice/jack_clients.h"

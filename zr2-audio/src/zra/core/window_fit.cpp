@@ -1,4 +1,4 @@
-#include "zra/formats/standalone/window_fit.h"
+#include "zra/core/window_fit.h"
 
 #include "zra/core/plugin_descriptor.h"
 #include "zra/core/plugin_instance.h"
