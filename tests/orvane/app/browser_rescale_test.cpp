@@ -92,10 +92,13 @@ ListRows presetListRows(const WindowProbe::Shot& shot, double scale) {
     return rows;
 }
 
+// Pixels further apart than two levels a channel: the pictures of icons
+// are packed into atlases in the order they were made, and where a scaled
+// icon's edge samples its neighbours the two windows may differ by that.
 size_t differingPixels(const WindowProbe::Shot& a, const WindowProbe::Shot& b) {
     if (a.width != b.width || a.height != b.height) return size_t(-1);
     size_t n = 0;
-    for (size_t i = 0; i < a.pixels.size(); ++i) n += a.pixels[i] != b.pixels[i];
+    for (size_t i = 0; i < a.pixels.size(); ++i) n += !nearColour(a.pixels[i], b.pixels[i], 2);
     return n;
 }
 
