@@ -34,14 +34,15 @@ struct ListRows {
 };
 
 // The preset list's well: the second long run of pixels other than the
-// face along a line through the lists, as high as it goes at its right end
-// (no text reaches there).
+// face along a line through the lists (two fifths down the window, inside
+// them at every size here), as high as it goes at its right end (no text
+// reaches there).
 struct Well {
     int left = 0, right = 0, top = 0, bottom = 0;
 };
 
 bool findListWell(const WindowProbe::Shot& shot, double scale, Well& well) {
-    const int y = int(200 * scale);
+    const int y = shot.height * 2 / 5;
     int runs = 0;
     for (int x = 0; x < shot.width && runs < 2;) {
         if (isFace(shot.at(x, y))) {
@@ -110,23 +111,25 @@ testing::AssertionResult openBrowser(EditorWindow& editor, int dpi) {
     const StripGeometry strip = findStrip(editor.shot);
     if (!strip.found()) return testing::AssertionFailure() << "no strip at dpi " << dpi;
     editor.probe.tap(editor.shot.x + strip.x(50), editor.shot.y + strip.y(32));
-    editor.probe.movePointer(3199, 1999);
+    editor.probe.movePointer(9999, 9999);
     return testing::AssertionSuccess();
 }
 
 struct Change {
     int from, to;
+    const char* screen = "3200x2000x24";
 };
 
 class OrvaneAppBrowserRescale : public testing::TestWithParam<Change> {};
 
-// On a screen that holds the window whole at either scale, the window after
-// the change is the size a first window at the new scale has, so nothing of
-// the window may differ.
+// The window after the change is the size a first window at the new scale
+// has on that screen (on the small one shrunk to fit it at 192), so nothing
+// of the window may differ.
 TEST_P(OrvaneAppBrowserRescale, AfterALiveScaleChangeTheBrowserLooksAsInAProgramStartedAtThatScale) {
     const Change change = GetParam();
-    const std::string tag = "rescale-" + std::to_string(change.from) + "-" + std::to_string(change.to);
-    EditorWindow fresh((tag + "-fresh").c_str(), "3200x2000x24"), live((tag + "-live").c_str(), "3200x2000x24");
+    const std::string tag = "rescale-" + std::to_string(change.from) + "-" + std::to_string(change.to) + "-" +
+                            std::string(change.screen).substr(0, 4);
+    EditorWindow fresh((tag + "-fresh").c_str(), change.screen), live((tag + "-live").c_str(), change.screen);
     ASSERT_TRUE(openBrowser(fresh, change.to));
     ASSERT_TRUE(openBrowser(live, change.from));
     // The browser shown at the old scale first, its rows laid out there.
@@ -154,7 +157,7 @@ TEST_P(OrvaneAppBrowserRescale, AfterALiveScaleChangeTheBrowserLooksAsInAProgram
     EXPECT_EQ(seen.windowHeight, expected.windowHeight);
     EXPECT_TRUE(same) << differingPixels(expected, seen) << " pixels differ; frames in " << ORVANE_E2E_OUTPUT "/orvane-app-"
                       << tag << "-*.png";
-    if (!same) {
+    if (!same || !want.found()) {
         const std::string base = std::string(ORVANE_E2E_OUTPUT "/orvane-app-") + tag;
         writePng(base + "-live.png", seen);
         writePng(base + "-fresh.png", expected);
@@ -165,9 +168,11 @@ TEST_P(OrvaneAppBrowserRescale, AfterALiveScaleChangeTheBrowserLooksAsInAProgram
 
 INSTANTIATE_TEST_SUITE_P(Changes, OrvaneAppBrowserRescale,
                          testing::Values(Change{96, 192}, Change{192, 96}, Change{96, 144}, Change{144, 96},
-                                         Change{144, 192}),
+                                         Change{144, 192}, Change{96, 192, "1920x1080x24"},
+                                         Change{192, 96, "1920x1080x24"}),
                          [](const testing::TestParamInfo<Change>& info) {
-                             return std::to_string(info.param.from) + "To" + std::to_string(info.param.to);
+                             return std::to_string(info.param.from) + "To" + std::to_string(info.param.to) + "On" +
+                                    std::string(info.param.screen).substr(0, 4);
                          });
 
 } // namespace
