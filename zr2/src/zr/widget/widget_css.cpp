@@ -404,6 +404,13 @@ void ZRWidget::reapplyStyleAtScale() {
     if (!getFlag(wflag::kOverridePadding)) applyCSSPaddingFromStyle(style);
     applyCSSLayoutAffecting(style);
     if (getPaddingRect() != old) onPaddingRectChanged(old);
+    // The spacing of text the cascade handed down, which widgets keep in
+    // pixels.
+    if (const css::StyleContext* sc = cssNode.styleContext) {
+        const css::StyleContext::Typography typography = sc->typography(cssNode.typography);
+        applyCSSEffectiveLetterSpacing(typography.letterSpacing);
+        applyCSSEffectiveWordSpacing(typography.wordSpacing);
+    }
 }
 
 } // namespace zr
