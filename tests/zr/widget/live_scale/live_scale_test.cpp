@@ -1,4 +1,5 @@
 #include "fixed_fonts_frame_fixture.h"
+#include "zr/controls/value/zr_hsl_color_picker.h"
 #include "zr/controls/zr_label.h"
 #include "zr/layout/zr_box_layout.h"
 #include "zr/list/zr_list_box.h"
@@ -145,6 +146,13 @@ const Case kCases[] = {
          box->addChildRelative(tip, WidgetZRel::Before, nullptr);
          box->setRect(0, 0, 200, 280);
          return Built{std::move(box), nullptr, nullptr};
+     }},
+    // The colour picker's wheel beside its fields, in rows with gaps.
+    {"ColourPicker", "",
+     [] {
+         auto picker = std::make_unique<ZRHslColorPicker>();
+         picker->setRect(0, 0, 390, 260);
+         return Built{std::move(picker), nullptr, nullptr};
      }},
     // A menu row's shortcut chips.
     {"MenuShortcutChips", "",
