@@ -418,6 +418,7 @@ protected:
     }
     void TearDown() override {
         vg::destroyCommandList(ctx(), list);
+        f = FontPtr();
         PosText::TearDown();
     }
     void layer(void (*content)(vg::Context*, vg::CommandListHandle, PosTextFullAtlas&)) {
