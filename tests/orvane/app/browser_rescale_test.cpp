@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -119,6 +120,8 @@ struct Change {
     int from, to;
     const char* screen = "3200x2000x24";
 };
+
+void PrintTo(const Change& c, std::ostream* os) { *os << c.from << " to " << c.to << " on " << c.screen; }
 
 class OrvaneAppBrowserRescale : public testing::TestWithParam<Change> {};
 

@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <functional>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -165,6 +166,9 @@ const Case kCases[] = {
          return Built{std::move(box), nullptr, nullptr};
      }},
 };
+
+// Named in test lists by their names.
+void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
 
 struct Change {
     float from, to;
