@@ -1,5 +1,6 @@
 #include "fixed_fonts_frame_fixture.h"
 #include "zr/controls/value/zr_hsl_color_picker.h"
+#include "zr/controls/menu/zr_combo_box.h"
 #include "zr/controls/zr_label.h"
 #include "zr/layout/zr_box_layout.h"
 #include "zr/list/zr_list_box.h"
@@ -154,6 +155,17 @@ const Case kCases[] = {
          auto picker = std::make_unique<ZRHslColorPicker>();
          picker->setRect(0, 0, 390, 260);
          return Built{std::move(picker), nullptr, nullptr};
+     }},
+    // A combo box as wide as its widest row's text.
+    {"ComboBox", "",
+     [] {
+         auto box = std::make_unique<ZRBoxLayout>(LayoutAxis::X);
+         auto* combo = new ZRComboBox();
+         fillStrings(combo->getItems());
+         box->addChildRelative(combo, WidgetZRel::Before, nullptr);
+         box->addChildRelative(label("Bank"), WidgetZRel::Before, nullptr);
+         box->setRect(0, 0, 390, 40);
+         return Built{std::move(box), nullptr, nullptr};
      }},
     // A menu row's shortcut chips.
     {"MenuShortcutChips", "",
