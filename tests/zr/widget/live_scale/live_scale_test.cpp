@@ -7,8 +7,10 @@
 #include "zr/list/zr_list_row.h"
 #include "zr/list/zr_list_view.h"
 #include "zr/model/menu_item.h"
+#include "zr/model/tree_source.h"
 #include "zr/model/string_item.h"
 #include "zr/text/zr_text_area.h"
+#include "zr/tree/zr_tree_view.h"
 #include "zr/widget/shortcut_text.h"
 #include "zr/widget/zr_tooltip.h"
 
@@ -100,6 +102,18 @@ const Case kCases[] = {
          list->setCSSClassString(qk::ImmutableString("gaps"));
          list->setRect(0, 0, 300, 160);
          return Built{std::move(list), nullptr, nullptr};
+     }},
+    // Rows of a tree view, whose scroll range comes from the row height it
+    // estimates.
+    {"TreeRows", "",
+     [] {
+         auto source = std::make_unique<TreeSource>();
+         for (int i = 0; i < 17; ++i) source->add(&source->root, i, kNames[i]);
+         auto view = std::make_unique<ZRTreeView>();
+         view->setSource(source.get());
+         view->setRect(0, 0, 300, 160);
+         ZRTreeView* tree = view.get();
+         return Built{std::move(view), std::move(source), [tree] { tree->setSource(nullptr); }};
      }},
     // Columns as wide as the texts their cells reported.
     {"ListColumns", "",
