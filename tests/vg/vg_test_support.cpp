@@ -18,6 +18,7 @@ CapturedFrame capture(vg::Context* ctx) {
     frame.commands.assign(ctx->drawCommands, ctx->drawCommands + ctx->numDrawCommands);
     frame.clipCommands.assign(ctx->clipCommands, ctx->clipCommands + ctx->numClipCommands);
     frame.gradients.assign(ctx->gradients, ctx->gradients + ctx->numGradients);
+    frame.layerPasses = ctx->numLayerPasses;
     for (uint32_t i = 0; i < ctx->numVertexBuffers; ++i) {
         const vg::VertexBuffer& vb = ctx->vertexBuffers[i];
         CapturedVertexBuffer copy;

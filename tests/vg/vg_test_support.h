@@ -26,6 +26,8 @@ struct CapturedFrame {
     std::vector<CapturedVertexBuffer> vertexBuffers;
     std::vector<uint16_t> indices;
     std::vector<vg::Gradient> gradients;
+    // The layers whose passes the back end was asked to draw.
+    uint16_t layerPasses = 0;
 };
 
 struct TestBackend {

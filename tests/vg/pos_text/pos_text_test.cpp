@@ -383,6 +383,107 @@ TEST_F(PosText, AFullAtlasGrowsAtMostThreeTimesAFrame) {
     EXPECT_FLOAT_EQ(quads[0].v1 * 64.0f, float(r.y + r.h));
 }
 
+namespace {
+
+// Targets for layers, each drawn afresh.
+struct LayerTargets {
+    static inline vg::ImageHandle image = vg::kInvalidImage;
+    static bool acquire(void*, uint16_t, uint16_t, uint32_t, uint64_t, uint16_t* target, uint16_t* img,
+                        bool* reused) {
+        *target = 3;
+        *img = image;
+        *reused = false;
+        return true;
+    }
+};
+
+} // namespace
+
+// A 32 x 32 atlas nearly filled, so that a glyph of 16 needs it to grow;
+// layers get targets.
+class PosTextFullAtlas : public PosText {
+protected:
+    void SetUp() override {
+        PosText::SetUp();
+        vg::ContextConfig config;
+        config.fontAtlasSize = 32;
+        config.layerAcquire = &LayerTargets::acquire;
+        useContext(&config);
+        LayerTargets::image = vg::createImage(ctx(), 64, 64, 0, vg::ImageFormat::RGBA8, nullptr);
+        int x = 0, y = 0;
+        ASSERT_NE(atlasOf().allocRect(24, 24, 1, FONS_RECT_PERSISTENT, &x, &y, FonsAtlas::None), kInvalidAtlasRect);
+        f = font("DejaVu Sans", 16.0f);
+        w = glyphsOf(f.get(), U"W", {0.0f});
+        list = vg::createCommandList(ctx(), 0);
+    }
+    void TearDown() override {
+        vg::destroyCommandList(ctx(), list);
+        f = FontPtr();
+        PosText::TearDown();
+    }
+    void layer(void (*content)(vg::Context*, vg::CommandListHandle, PosTextFullAtlas&)) {
+        vg::LayerDesc desc;
+        desc.rect[2] = desc.rect[3] = 100;
+        desc.opacity = 0.5f;
+        vg::clBeginLayer(ctx(), list, desc);
+        content(ctx(), list, *this);
+        vg::clEndLayer(ctx(), list);
+    }
+    static void text(vg::Context* c, vg::CommandListHandle l, PosTextFullAtlas& self) {
+        vg::clPosText(c, l, self.f.get(), self.w.data(), uint32_t(self.w.size()), 0.0f, 50.0f, kRed);
+    }
+    static void square(vg::Context* c, vg::CommandListHandle l, PosTextFullAtlas&) {
+        vg::clBeginPath(c, l);
+        vg::clRect(c, l, 10, 10, 20, 20);
+        vg::clFillPath(c, l, kRed, 0);
+    }
+    bool placed() const { return f->glyphs[w[0].glyph].atlasRect != 0xFFFF; }
+
+    FontPtr f;
+    std::vector<PositionedGlyph> w;
+    vg::CommandListHandle list = vg::kInvalidHandle;
+};
+
+// Handed over in two parts, a layer open at the cut would lose what it drew
+// before it to its parent: the atlas grows before the next viewport instead,
+// and the frame without the glyph is told to be incomplete.
+TEST_F(PosTextFullAtlas, InsideALayerTheAtlasMakesRoomBeforeTheNextViewportAndTheFrameIsIncomplete) {
+    layer(&text);
+    const size_t before = context->backend.frames.size();
+    vg::submitCommandList(ctx(), list);
+    EXPECT_EQ(context->backend.frames.size(), before) << "nothing handed over inside the layer";
+    EXPECT_TRUE(ctx()->frameIncomplete);
+    EXPECT_FALSE(placed());
+    EXPECT_EQ(atlasOf().width() * atlasOf().height(), 32 * 32);
+    context->end();
+
+    context->begin();
+    EXPECT_FALSE(ctx()->frameIncomplete);
+    EXPECT_GT(atlasOf().width() * atlasOf().height(), 32 * 32) << "room made before anything is drawn";
+    uint16_t width = 0, height = 0;
+    ASSERT_TRUE(vg::getImageSize(ctx(), vg::getAtlasImage(ctx()), &width, &height));
+    EXPECT_EQ(width * height, atlasOf().width() * atlasOf().height());
+    vg::submitCommandList(ctx(), list);
+    EXPECT_TRUE(placed());
+    EXPECT_FALSE(ctx()->frameIncomplete);
+    EXPECT_EQ(context->end().layerPasses, 1u);
+}
+
+// Outside layers the frame is handed over in two parts as before; the layer
+// of the first part is not drawn again with the second, whose commands it
+// would take for its own.
+TEST_F(PosTextFullAtlas, ALayerHandedOverBeforeTheAtlasMadeRoomIsNotDrawnAgainWithTheRest) {
+    layer(&square);
+    text(ctx(), list, *this);
+    const size_t before = context->backend.frames.size();
+    vg::submitCommandList(ctx(), list);
+    ASSERT_EQ(context->backend.frames.size(), before + 1) << "the part before the atlas grew";
+    EXPECT_EQ(context->backend.frames.back().layerPasses, 1u);
+    EXPECT_TRUE(placed());
+    EXPECT_FALSE(ctx()->frameIncomplete);
+    EXPECT_EQ(context->end().layerPasses, 0u);
+}
+
 TEST_F(PosText, RecordedRunReplaysToTheQuadsOfDrawingItDirectly) {
     FontPtr f = font("DejaVu Sans", 18.0f);
     ASSERT_TRUE(f);

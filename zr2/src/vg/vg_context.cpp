@@ -4,6 +4,7 @@
 #include "vg/command_list_cache.h"
 #include "vg/layer.h"
 #include "vg/tess_job.h"
+#include "vg/vg_pos_text.h"
 #include "vg/vg_context_detail.h"
 #include "vg/vg_tessellator.h"
 
@@ -228,8 +229,10 @@ void beginViewport(Context* ctx, uint16_t width, uint16_t height, float devicePi
     ctx->cacheStackDepth = 0;
     ctx->numLayerScopes = 0;
     ctx->directLayers = 0;
+    ctx->frameIncomplete = false;
     resetMarks(ctx);
     resetFontImage(ctx);
+    prepareGlyphAtlas(ctx);
 
     State& state = ctx->state();
     if (state.imageFlags != 0) forceNewCommands(ctx);

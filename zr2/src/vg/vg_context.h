@@ -208,6 +208,10 @@ struct Context {
     uint32_t currentAtlasImage = 0;
     float atlasHalfTexel[2] = {0.5f / 65535.0f, 0.5f / 65535.0f};
     uint32_t atlasRetries = 0;
+    // A run inside a layer found the atlas full: room is made before the
+    // next viewport, and the viewport drawn now lacks glyphs.
+    bool atlasRoomWanted = false;
+    bool frameIncomplete = false;
 
     void** deferredMeshes = nullptr;
     uint32_t numDeferredMeshes = 0;

@@ -101,6 +101,26 @@ void resizeAtlasImage(Context* ctx) {
     atlas.addDirtyRect(0, 0, atlas.width(), atlas.height());
 }
 
+// How a full atlas makes room at the given try of the frame.
+FonsAtlas::AllocRetry recoveryMode(const FonsAtlas& atlas, uint32_t attempt) {
+    if (atlas.canExpand() && atlas.liveCount < atlas.handleCapacity) return FonsAtlas::Expand;
+    return attempt == 1 ? FonsAtlas::Repack : FonsAtlas::RepackExpand;
+}
+
+bool makeRoom(Context* ctx, FonsAtlas::AllocRetry mode) {
+    if (!ctx->atlas->handleFailedAlloc(mode)) return false;
+    resizeAtlasImage(ctx);
+    return true;
+}
+
+// A layer drawing into a target of its own is open: its commands so far
+// would go to the back end outside it.
+bool insideTargetLayer(const Context* ctx) {
+    for (uint32_t i = 0; i < ctx->numLayerScopes; ++i)
+        if (ctx->layerScopes[i].direct == 0) return true;
+    return false;
+}
+
 // Makes room in a full atlas by growing or repacking it, at most a few
 // times a frame; false when the run has to give up on unbaked glyphs.
 bool recoverFullAtlas(TextRun& run) {
@@ -109,15 +129,21 @@ bool recoverFullAtlas(TextRun& run) {
     flushPending(run);
     if (++ctx->atlasRetries > kMaxAtlasRecoveriesPerFrame) return false;
     FonsAtlas& atlas = *ctx->atlas;
-    FonsAtlas::AllocRetry mode = FonsAtlas::Expand;
-    if (!atlas.canExpand() || atlas.liveCount >= atlas.handleCapacity)
-        mode = ctx->atlasRetries == 1 ? FonsAtlas::Repack : FonsAtlas::RepackExpand;
+    const FonsAtlas::AllocRetry mode = recoveryMode(atlas, ctx->atlasRetries);
     if (!atlas.canRepackOrExpand(mode) || !atlasImageMatches(ctx)) return false;
-    // What is drawn so far reads the atlas before its rects move.
+    // Inside a layer the frame cannot be handed over in two parts: room is
+    // made before the next viewport draws, and this frame, without the
+    // glyphs, is not one to show.
+    if (insideTargetLayer(ctx)) {
+        ctx->atlasRoomWanted = true;
+        ctx->frameIncomplete = true;
+        return false;
+    }
+    // What is drawn so far reads the atlas before its rects move; the
+    // layers in it are done, and not drawn again with the rest.
     submitDrawCommands(ctx);
-    if (!atlas.handleFailedAlloc(mode)) return false;
-    resizeAtlasImage(ctx);
-    return true;
+    ctx->numLayers = ctx->numLayerPasses = 0;
+    return makeRoom(ctx, mode);
 }
 
 FONSatlasRectHandle allocGlyphRect(FonsAtlas& atlas, const FontGlyph& g) {
@@ -218,6 +244,14 @@ void ctxPosText(Context* ctx, zr::Font* font, const PositionedGlyph* glyphs, uin
             if (glyphs[i].glyph != kNoGlyph) placeGlyph(run, glyphs[i]);
     }
     flushPending(run);
+}
+
+void prepareGlyphAtlas(Context* ctx) {
+    if (!ctx->atlasRoomWanted) return;
+    ctx->atlasRoomWanted = false;
+    if (ctx->currentAtlasImage >= 3 || !atlasImageMatches(ctx)) return;
+    const FonsAtlas::AllocRetry mode = recoveryMode(*ctx->atlas, ++ctx->atlasRetries);
+    if (ctx->atlas->canRepackOrExpand(mode)) makeRoom(ctx, mode);
 }
 
 } // namespace vg

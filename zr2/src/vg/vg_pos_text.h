@@ -20,4 +20,8 @@ struct Context;
 void ctxPosText(Context* ctx, zr::Font* font, const PositionedGlyph* glyphs, uint32_t count, float x,
                 float y, uint32_t color);
 
+// Makes the room in the atlas that a run inside a layer wanted and could
+// not have then; beginViewport calls it before anything is drawn.
+void prepareGlyphAtlas(Context* ctx);
+
 } // namespace vg

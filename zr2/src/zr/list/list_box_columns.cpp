@@ -106,6 +106,22 @@ void ZRListBoxBase::resetAllColumnsPrefSize() {
     remeasureRows();
 }
 
+// What the cells reported was measured at the old scale: the columns are
+// measured again, and widths the user fixed keep their size in points.
+void ZRListBoxBase::onUIScaleChanged(float scale) {
+    ZRScrollContainer::onUIScaleChanged(scale);
+    const double ratio = columns.measuredScale > 0 ? double(scale) / double(columns.measuredScale) : 1.0;
+    columns.measuredScale = scale;
+    const bool fixed = toGapDrag(columnSizing) == LayoutGapDrag::Fixed;
+    for (ListColumn& c : columns.columns) {
+        const double kept = fixed ? c.gapScale * ratio : c.gapScale;
+        clearMeasured(c);
+        c.gapScale = kept;
+    }
+    setColumnsDirty();
+    remeasureRows();
+}
+
 void ZRListBoxBase::setRowColPreferredSize(int column, int min, int pref, int max, Gravity gravity) {
     if (column < 0) return;
     bool grew = false;

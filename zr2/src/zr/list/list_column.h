@@ -65,6 +65,8 @@ struct ListColumns {
     SumPrefSize sumPrefSize;
     bool columnsDirty = true;
     bool sumPrefSizeDirty = true;
+    // The UI scale the cells reported their sizes at.
+    float measuredScale = 0;
 
     int count() const { return int(columns.size()); }
     bool valid(int i) const { return i >= 0 && i < count(); }

@@ -44,6 +44,7 @@ ZRListBoxBase::ZRListBoxBase() : header(*this) {
     setPaintOverflowFadeout(false);
     rowSpacing = calculateRowSpacing();
     columnSpacing = calculateColumnSpacing();
+    columns.measuredScale = uiScale;
 }
 
 ZRListBoxBase::~ZRListBoxBase() {

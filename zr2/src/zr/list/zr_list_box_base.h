@@ -113,6 +113,7 @@ public:
     HitStatus getHitStatus(qk::Vec2T<int> point, bool touch) const override;
     ZRWidget* getContentRoot() override { return internalGetRowLayout(); }
     bool applyCSSLayoutAffecting(const css::ComputedStyle* style) override;
+    void onUIScaleChanged(float scale) override;
 
 protected:
     // Derived constructors call this once their row layout exists: the base

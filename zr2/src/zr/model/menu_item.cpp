@@ -245,7 +245,7 @@ ZRWidget* MenuItemSource::createItemWidgetShortcut(KeyboardShortcut shortcut, co
     auto* box = typedCast<ZRBoxLayout>(reuse);
     if (box == nullptr) {
         box = new ZRBoxLayout(LayoutAxis::X);
-        box->setSpacing(box->dimConv().scaleInt(2));
+        box->setSpacing(2);
         box->addCSSClass(kShortcutChipsClass);
     }
     setShown(box, true);

@@ -567,6 +567,11 @@ void ZRTreeView::onResized(qk::Vec2T<int> oldSize) {
 void ZRTreeView::onUIScaleChanged(float scale) {
     ZRListBoxBase::onUIScaleChanged(scale);
     refreshCacheExtents();
+    // Rows are built again from the scroll position, so that the rows kept
+    // and the row height estimated from them are those of a tree made at
+    // this scale; a row being edited or animated stays, and the estimate
+    // then comes to the new rows over the next frames.
+    if (!edit.isOpen() && expandAnims.empty() && rowAnims.empty()) builder.queueFullReset();
 }
 
 void ZRTreeView::setContentRect(const qk::RectT<int>& r) {

@@ -379,14 +379,38 @@ FontSpec ZRWidget::getFontSpec() {
 
 // ---- UI scale -----------------------------------------------------------------------
 
+// Whatever was measured at the old scale is measured again, as after a
+// change of style: the style's pixels (padding, the spacings widgets take
+// from it), the font at its new size (onFontChanged for what text measured),
+// the widget's own lengths in design units (onUIScaleChanged), and the
+// layout and paint of every widget.
 void ZRWidget::invokeUIScaleUpdate(float scale, bool force) {
     if (scale == uiScale && !force) return;
     uiScale = scale;
+    reapplyStyleAtScale();
     onUIScaleChanged(scale);
     invalidateCachedFontSpec();
-    setFlag(wflag::kPrefSizeValid, false);
+    onInvalidateLayout(3);
+    setFlag(wflag::kNeedsPaint, true);
+    if (!children.isEmpty()) setFlag(wflag::kChildNeedsPaint, true);
     for (ZRWidget* c = getFirstChild(); c; c = c->getNextSibling())
         c->invokeUIScaleUpdate(childUIScale(), force);
+}
+
+void ZRWidget::reapplyStyleAtScale() {
+    const css::ComputedStyle* style = cssCurrentStyle();
+    if (style == nullptr) return;
+    const qk::RectT<int> old = getPaddingRect();
+    if (!getFlag(wflag::kOverridePadding)) applyCSSPaddingFromStyle(style);
+    applyCSSLayoutAffecting(style);
+    if (getPaddingRect() != old) onPaddingRectChanged(old);
+    // The spacing of text the cascade handed down, which widgets keep in
+    // pixels.
+    if (const css::StyleContext* sc = cssNode.styleContext) {
+        const css::StyleContext::Typography typography = sc->typography(cssNode.typography);
+        applyCSSEffectiveLetterSpacing(typography.letterSpacing);
+        applyCSSEffectiveWordSpacing(typography.wordSpacing);
+    }
 }
 
 } // namespace zr

@@ -429,6 +429,8 @@ public:
     void setOverridePadding(bool on, InvokeInfo info = InvokeInfo::Normal);
     void updatePadding();
     void applyCSSPaddingFromStyle(const css::ComputedStyle* style);
+    // The current style's lengths made pixels again at the widget's scale.
+    void reapplyStyleAtScale();
     qk::EdgeInset getMarginInset() const;
     qk::EdgeInset getOuterInset() const;
     qk::EdgeInset getBorderWidthInset() const;

@@ -8,6 +8,7 @@
 #include "zr/platform/window_image_sink.h"
 #include "zr/runtime/context.h"
 #include "zr/runtime/viewport.h"
+#include "zr/runtime/zr_system.h"
 
 #include <cstring>
 #include <epoxy/gl.h>
@@ -146,6 +147,14 @@ void RendererGL::renderWindow(Viewport* viewport, void* layer) {
     }
     windowFrame = WindowFrame{};
     endTargetPass();
+    // A frame the glyph atlas had no room for is not shown: the window keeps
+    // the one before, and the viewport paints again, whole, once the atlas
+    // has made room.
+    if (vgContext != nullptr && vgContext->frameIncomplete) {
+        viewport->needsPaint = true;
+        ZRSystem::requestImmediateFrames(1);
+        return;
+    }
     window->holdsFrame = true;
     window->paintSerial = viewport->paintSerial;
     window->clear = frame.clear;

@@ -35,18 +35,19 @@ void ZRHslColorPicker::addField(ZRBoxLayout& layout, ZRLabel& label, const qk::I
 }
 
 ZRHslColorPicker::ZRHslColorPicker() : ZRBoxLayout(LayoutAxis::X) {
-    const qk::DimensionConverter conv = dimConv();
+    // Gaps in design units: the layout scales them, at whatever scale the
+    // picker comes to be shown.
     setGravity(Gravity::All);
-    setSpacing(designUnitsToPxInt(conv, 10));
+    setSpacing(10);
     wheel.setGravity(Gravity::All);
     fieldsColumn.setGravity(Gravity::All);
-    fieldsColumn.setSpacing(designUnitsToPxInt(conv, 6));
+    fieldsColumn.setSpacing(6);
     fieldsColumn.setMainAxisDistribution(LayoutDistribution::Preferred);
     fieldsColumn.setCrossAxisSize(CrossAxisSize::Available);
     addChildRelative(&wheel, WidgetZRel::Before, nullptr);
     addChildRelative(&fieldsColumn, WidgetZRel::Before, nullptr);
     for (ZRBoxLayout& row : rows) {
-        row.setSpacing(designUnitsToPxInt(conv, 6));
+        row.setSpacing(6);
         fieldsColumn.addChildRelative(&row, WidgetZRel::Before, nullptr);
     }
     for (int i = 0; i < kFieldCount; ++i)

@@ -26,7 +26,8 @@ void setEnabled(ZRWidget& w, bool on) { w.setState(WidgetState::Disabled, !on); 
 
 ZRGradientEditorPanel::ZRGradientEditorPanel() : ZRBoxLayout(LayoutAxis::Y) {
     setGravity(Gravity::All);
-    setSpacing(designUnitsToPxInt(dimConv(), 6));
+    // In design units, as the layout scales them.
+    setSpacing(6);
     setMainAxisDistribution(LayoutDistribution::Preferred);
     setCrossAxisSize(CrossAxisSize(2));
     const std::pair<ZRLabel*, const char*> labels[] = {{&typeLabel, "Type:"},
@@ -69,7 +70,7 @@ ZRGradientEditorPanel::~ZRGradientEditorPanel() {
 void ZRGradientEditorPanel::configRow(ZRBoxLayout& row) {
     row.setAxis(LayoutAxis::X);
     row.setGravity(Gravity::LeftRight);
-    row.setSpacing(designUnitsToPxInt(dimConv(), 6));
+    row.setSpacing(6);
 }
 
 bool ZRGradientEditorPanel::validSelection() const {
