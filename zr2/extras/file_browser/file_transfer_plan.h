@@ -4,6 +4,7 @@
 #include "zr/file/file_path.h"
 
 #include <functional>
+#include <string>
 #include <string_view>
 
 namespace zr {
@@ -12,8 +13,13 @@ namespace zr {
 // folder: names with separators, NUL, "." and ".." are refused.
 FilePath childPathIn(const FilePath& folder, std::string_view name);
 
-// A child of folder named after `name` that `taken` says is free ("notes
-// copy.txt", "notes copy 2.txt", ... up to copy 99999); empty when none is.
+// The names a copy of `name` may take in turn: the name itself (0), then
+// "notes copy.txt" (1), "notes copy 2.txt", ... up to kLastCopyNumber.
+constexpr int kLastCopyNumber = 99999;
+std::string copyNameOf(std::string_view name, int number);
+
+// A child of folder named after `name` that `taken` says is free, the
+// first of its copy names; empty when none is.
 FilePath uniqueChildPathIn(const FilePath& folder, std::string_view name,
                            const std::function<bool(const FilePath&)>& taken);
 

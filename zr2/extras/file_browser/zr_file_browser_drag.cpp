@@ -100,7 +100,8 @@ bool ZRFileBrowser::handleFileDrop(const WidgetEvent& event) {
         if (paths.empty()) return true;
     }
     if (!move || !confirmMove) {
-        source.transferInto(target, paths, move, false);
+        // What a drop from another program could not copy is told when it ends.
+        source.transferInto(target, paths, move, false, fromElsewhere ? TransferNotice::Dialog : TransferNotice::Status);
         return true;
     }
     MessageDialog dialog(MessageDialogKind::YesNo, 0);

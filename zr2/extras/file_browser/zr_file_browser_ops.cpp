@@ -293,6 +293,22 @@ std::string describeTransfer(const FileTransferResult& result) {
            entries(count) + " it had not copied stayed behind" + example;
 }
 
+// A drop's entries that were not copied, each counted and the first named
+// with its reason: "'take 3.txt' was not copied: ..." or "3 of 10 entries
+// were not copied, such as 'take 3.txt': ...".
+std::string describeRunFailures(const FileTransferRunReport& report) {
+    if (report.failed == 0 || report.failures.empty()) return {};
+    const FileTransferResult& first = report.failures.front();
+    const char* done = report.move ? "moved" : "copied";
+    const std::string why =
+        whereAndWhy(first.source, first.failedPath, first.reason) +
+        (first.partialCopyKept ? "; what was copied whole stays in " + quoted(first.destination) : "") + ".";
+    const std::string name = quoted(FilePath(withoutTrailingSlash(first.source).getFileNameView()));
+    if (report.failed == 1) return name + " was not " + done + ": " + why;
+    return std::to_string(report.failed) + " of " + entries(report.entries) + " were not " + done + ", such as " +
+           name + ": " + why;
+}
+
 std::string describeDelete(const FileDeleteResult& result) {
     return "Could not delete " + quoted(result.path) + ": " +
            whereAndWhy(result.path, result.failedPath, result.reason) + ".";
@@ -307,6 +323,11 @@ void ZRFileBrowser::setStatusText(std::string_view text) {
 
 void ZRFileBrowser::onTransferReported(const FileTransferResult& result) {
     setStatusText(describeTransfer(result));
+}
+
+void ZRFileBrowser::onTransferRunEnded(const FileTransferRunReport& report) {
+    // A paste or a move of rows said each failure on the status line already.
+    if (report.notice == TransferNotice::Dialog) tellRefusedDrop(describeRunFailures(report));
 }
 
 void ZRFileBrowser::onDeleteReported(const FileDeleteResult& result) {

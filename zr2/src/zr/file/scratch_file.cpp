@@ -289,6 +289,10 @@ bool removeIfLeftOver(int folder, const std::string& name, bool pending, long pi
 size_t clearLeftoverScratchFiles(int folder) {
     std::vector<std::string> names;
     if (!namesOf(folder, names)) return 0;
+    return clearLeftoverScratchFiles(folder, names);
+}
+
+size_t clearLeftoverScratchFiles(int folder, const std::vector<std::string>& names) {
     size_t removed = 0;
     for (const std::string& name : names) {
         long pid = 0;

@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <string>
 #include <string_view>
+#include <vector>
 #include <sys/types.h>
 
 namespace zr {
@@ -85,5 +86,7 @@ ScratchUse scratchFileUse(const char* path);
 // gone). Everything is judged and removed through the folder's descriptor,
 // the entry checked to be the one judged just before. Answers how many went.
 size_t clearLeftoverScratchFiles(int folder);
+// The same for the entries of `names` only (a listing just read them).
+size_t clearLeftoverScratchFiles(int folder, const std::vector<std::string>& names);
 
 } // namespace zr
