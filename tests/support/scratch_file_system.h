@@ -88,6 +88,9 @@ public:
     bool ok() const { return mounted_; }
     const std::string& why() const { return why_; }
     FileSystemKind kind() const { return kind_; }
+    // FUSE's process (bindfs), which a test may stop (SIGSTOP) as a share
+    // on a network that went quiet stops answering; -1 for the others.
+    pid_t fuseProcess() const { return fuse_; }
 
     // Of an overlay: mounts it anew with what it holds now as its lower
     // layer and nothing in the upper one, as an image or a live system's

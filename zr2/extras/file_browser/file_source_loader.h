@@ -95,6 +95,7 @@ public:
     size_t pendingLoadCount() const { return loadTasks.size(); }
     size_t pendingDeleteCount() const;
     size_t pendingReconcileCount() const { return reconcileTasks.size(); }
+    size_t pendingTransferCount() const { return transfers.size(); }
 
     std::atomic<bool> syncPosted{false};
     std::atomic<uint32_t> generation{0};

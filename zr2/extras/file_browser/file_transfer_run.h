@@ -15,15 +15,15 @@ namespace zr {
 
 // How the user hears of a transfer's entries that were not done.
 enum class TransferNotice : uint8_t {
-    Status, // the browser's status line, entry by entry (a paste, a move of rows)
-    Dialog, // a note in the window when the transfer ends (a drop from another program)
+    StatusLine, // the browser's status line, entry by entry (a paste, a move of rows)
+    InWindow,   // a note in the window when the transfer ends (a drop from another program)
 };
 
 // What a transfer did, as its browser hears when it ends.
 struct FileTransferRunReport {
     FilePath target;
     bool move = false;
-    TransferNotice notice = TransferNotice::Status;
+    TransferNotice notice = TransferNotice::StatusLine;
     size_t entries = 0; // given to it
     size_t done = 0;    // copied or moved whole
     size_t failed = 0;  // not, each with its reason

@@ -114,9 +114,11 @@ public:
     void newFileInSelection() { newEntryInSelection(false); }
     void startFileDrag(bool touch);
     bool handleFileDrop(const WidgetEvent& event);
-    // Shows why entries of a drop were not taken or not copied, in the
-    // status and a note in the window; nothing for an empty text.
+    // Shows why entries of a drop were not taken, in the status and a note
+    // in the window; nothing for an empty text.
     void tellRefusedDrop(const std::string& text);
+    // A short note in the window, the whole of it in the status.
+    void tellInWindow(const std::string& note, const std::string& status);
     bool wouldAcceptTransfer(const ItemIndex& target, std::span<const qk::ImmutableString> paths, bool move);
     void maybeAutoExpandDuringDrag(const ItemIndex& target);
     const ItemIndex& getDragHoverIndex() const { return dragHoverIndex.get(); }

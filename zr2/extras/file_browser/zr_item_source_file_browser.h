@@ -100,7 +100,7 @@ public:
     // ("notes copy.txt", ...). The transfer belongs to this source: it stops
     // when the source goes (FileTransferRun).
     void transferInto(const ItemIndex& target, std::span<const qk::ImmutableString> paths, bool move,
-                      bool overwrite, TransferNotice notice = TransferNotice::Status);
+                      bool overwrite, TransferNotice notice = TransferNotice::StatusLine);
     // `info` is what the destination was when the worker read it.
     void onTransferComplete(const FilePath& destination, const FileInfo& info, bool removeSourceNode,
                             const FilePath& source, bool ok);
