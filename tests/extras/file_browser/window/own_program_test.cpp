@@ -113,6 +113,20 @@ StopReport stopReportIn(const std::vector<std::string>& lines, const fs::path& t
     return report;
 }
 
+// Where the threads of a process wait inside the kernel, those that are in
+// anything but a wait for a lock or for input: their names and the kernel's
+// stack of each, for a failure message.
+std::string threadsInTheKernel(pid_t pid) {
+    std::string out;
+    std::error_code error;
+    for (const fs::directory_entry& task : fs::directory_iterator("/proc/" + std::to_string(pid) + "/task", error)) {
+        const std::string wchan = readAll(task.path() / "wchan");
+        if (wchan.rfind("futex", 0) == 0 || wchan.rfind("poll", 0) == 0 || wchan.rfind("do_epoll", 0) == 0) continue;
+        out += readAll(task.path() / "comm") + readAll(task.path() / "stack");
+    }
+    return out;
+}
+
 // How the test ends the program while it copies.
 enum class End { CloseButton, Terminate };
 
@@ -168,10 +182,11 @@ protected:
     }
 
     // A GTK 3 program drags every take onto the row "target" as a file
-    // manager does: a press and a move on its own window, moves over to the
-    // row once its drag has begun, the release once GTK heard the copy and
-    // the program saw the drag over the row (the drop lands where GTK last
-    // told). Empty when GTK hears the drop taken, else what went wrong.
+    // manager does: a press and a move on its own window, then, once its
+    // drag has begun, moves around the program's window into the row from
+    // its side, so that every position the program hears is over the row;
+    // the release once GTK heard the copy. Empty when GTK hears the drop
+    // taken, else what went wrong.
     std::string dragTakesOntoTheRow() {
         // Places taken in turn: a drag's window is gone long before its
         // place comes round again.
@@ -187,19 +202,29 @@ protected:
         XSync(x, False);
         const std::string ended = [&]() -> std::string {
             if (gtk.readLine() != "began") return "GTK's drag never began";
-            for (int step = 1; step <= 20; ++step) {
-                XTestFakeMotionEvent(x, -1, kLeft + 40 + (rowX - kLeft - 40) * step / 20,
-                                     kTop + 40 + (rowY - kTop - 40) * step / 20, CurrentTime);
-                XSync(x, False);
-                ::poll(nullptr, 0, 10);
-            }
+            XWindowAttributes shown{};
+            XGetWindowAttributes(x, ::Window(xWindow), &shown);
+            int left = 0, top = 0;
+            ::Window child = 0;
+            XTranslateCoordinates(x, ::Window(xWindow), DefaultRootWindow(x), 0, 0, &left, &top, &child);
+            // Below the window, left of it, then into the row.
+            const int outsideX = left - 40, belowY = top + shown.height + 40;
+            const int path[][2] = {{kLeft + 40, kTop + 40}, {outsideX, std::max(belowY, kTop + 40)},
+                                   {outsideX, rowY}, {rowX, rowY}};
+            for (size_t leg = 1; leg < std::size(path); ++leg)
+                for (int step = 1; step <= 10; ++step) {
+                    XTestFakeMotionEvent(x, -1, path[leg - 1][0] + (path[leg][0] - path[leg - 1][0]) * step / 10,
+                                         path[leg - 1][1] + (path[leg][1] - path[leg - 1][1]) * step / 10,
+                                         CurrentTime);
+                    XSync(x, False);
+                    ::poll(nullptr, 0, 10);
+                }
             std::string line;
             do line = gtk.readLine();
             while (!line.empty() && line != "action 2");
             if (line.empty()) return "GTK never heard the copy";
             XTestFakeMotionEvent(x, -1, rowX + 2, rowY, CurrentTime);
             XSync(x, False);
-            if (readUntil("over target").empty()) return "the program never saw the drag over the row";
             XTestFakeButtonEvent(x, 1, False, CurrentTime);
             XSync(x, False);
             do line = gtk.readLine();
@@ -286,8 +311,11 @@ TEST_F(FileBrowserProgramConcurrent, AWindowClosedOrEndedWhileItsDiskStallsEndsA
         said.clear();
         std::error_code ignored;
         fs::remove_all(dir / "scratch", ignored);
+        // Without FUSE's caches every look up of a path asks bindfs, so
+        // that whatever waits on the disk once it is stopped does so at once.
         zr::test::ScratchFileSystem disk(zr::test::FileSystemKind::Fuse, (dir / "disk").string(),
-                                         (dir / "scratch").string());
+                                         (dir / "scratch").string(), false,
+                                         "entry_timeout=0,attr_timeout=0,negative_timeout=0");
         if (!disk.ok()) GTEST_SKIP() << disk.why();
         // Read past FUSE, which no longer answers once stopped.
         const fs::path backing = dir / "scratch" / "backing" / "target";
@@ -302,7 +330,8 @@ TEST_F(FileBrowserProgramConcurrent, AWindowClosedOrEndedWhileItsDiskStallsEndsA
         stoppedFuse = disk.fuseProcess();
         ASSERT_EQ(::kill(stoppedFuse, SIGSTOP), 0);
         end(c.how);
-        EXPECT_FALSE(readUntil("ended").empty()) << "the program waited for the disk";
+        EXPECT_FALSE(readUntil("ended").empty())
+            << "the program waited for the disk:\n" << threadsInTheKernel(program->processId());
         EXPECT_FALSE(windowIsThere());
         const size_t whenEnded = heldIn(backing).named.size();
         ::kill(stoppedFuse, SIGCONT);

@@ -5,9 +5,8 @@
 // It writes to standard output, where its standard error goes too (what the
 // program says on its way out): "window XID" once its window is there, then,
 // once the folder is listed, "row NAME X Y" for each further argument NAME
-// that is a row (the middle of the row's name, in window pixels), "over
-// NAME" when a drag comes over a folder's row, and "ended" as the process
-// ends, however it ends but by a signal.
+// that is a row (the middle of the row's name, in window pixels), and
+// "ended" as the process ends, however it ends but by a signal.
 //
 // With ZR_TEST_HOLD_COPY=N the copy holds before the bytes of its N-th file
 // (its scratch file made), says "holding PATH", and waits until the
@@ -106,9 +105,7 @@ public:
     }
     void onClose(bool&) override {}
     void onFrame() override {
-        if (browser == nullptr) return;
-        tellHover();
-        if (rowsTold) return;
+        if (rowsTold || browser == nullptr) return;
         std::vector<std::string> lines;
         for (const std::string& name : s_rows) {
             const std::string line = rowLine(name);
@@ -121,16 +118,6 @@ public:
     }
 
 private:
-    // "over NAME" when a drag comes over the row of NAME.
-    void tellHover() {
-        const zr::ItemIndex& over = browser->getDragHoverIndex();
-        zr::ItemNodeFileBrowser* node = over.isValid() ? browser->getFileSource().nodeOf(over) : nullptr;
-        const std::string name = node != nullptr ? std::string(node->name.view()) : std::string();
-        if (name == hovered) return;
-        hovered = name;
-        if (!name.empty()) say("over " + name);
-    }
-
     // "row NAME X Y" once the row is laid out, else empty.
     std::string rowLine(const std::string& name) {
         std::string path = s_root;
@@ -157,7 +144,6 @@ private:
 
     zr::ZRFileBrowser* browser = nullptr;
     bool rowsTold = false;
-    std::string hovered;
 };
 
 class ProgramFactory : public zr::ApplicationFactory {
