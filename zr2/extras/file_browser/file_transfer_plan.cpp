@@ -53,7 +53,7 @@ FilePath uniqueChildPathIn(const FilePath& folder, std::string_view name,
 }
 
 bool planTransfer(const FilePath& target, std::string_view pathText, bool move, bool overwrite,
-                  const std::function<FileInfo(const FilePath&)>& lookup, TransferPlan& out) {
+                  const std::function<FileInfo(const FilePath&)>& lookup, TransferPlan& out, bool nameWhenMade) {
     if (pathText.empty() || pathText.find('\0') != std::string_view::npos) return false;
     const FilePath targetPath = bareOf(target);
     out.source = bareOf(FilePath(pathText));
@@ -65,6 +65,7 @@ bool planTransfer(const FilePath& target, std::string_view pathText, bool move, 
     const std::string_view fileName = out.source.getFileNameView();
     out.destination = childPathIn(targetPath, fileName);
     if (out.destination.empty()) return false;
+    if (nameWhenMade) return true;
     auto taken = [&lookup](const FilePath& p) { return lookup(p).exists(); };
     if (taken(out.destination) && !(move && overwrite))
         out.destination = uniqueChildPathIn(targetPath, fileName, taken);

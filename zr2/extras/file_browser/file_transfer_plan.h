@@ -26,13 +26,17 @@ FilePath uniqueChildPathIn(const FilePath& folder, std::string_view name,
 // Where one pasted or dropped path goes in the target folder. False for
 // entries to skip: empty, relative or missing paths, a move onto the entry's
 // own folder, and a folder into itself or below itself. The destination is
-// always a direct child of the target.
+// always a direct child of the target: the first of the entry's copy names
+// that `lookup` finds free, or, with `nameWhenMade`, the entry's own name,
+// for a transfer that takes the free name when it makes the entry (the
+// target is not looked at then).
 struct TransferPlan {
     FilePath source;
     FilePath destination;
     FileInfo info;
 };
 bool planTransfer(const FilePath& target, std::string_view pathText, bool move, bool overwrite,
-                  const std::function<FileInfo(const FilePath&)>& lookup, TransferPlan& out);
+                  const std::function<FileInfo(const FilePath&)>& lookup, TransferPlan& out,
+                  bool nameWhenMade = false);
 
 } // namespace zr

@@ -607,24 +607,49 @@ FileTransferResult transferIntoFolder(const FolderHandle& target, const FilePath
     return result;
 }
 
-bool folderHoldsPath(const FilePath& folder, const FilePath& path) {
-    const FilePath outer = barePathOf(folder), inner = barePathOf(path);
-    if (outer.empty() || inner.empty()) return false;
-    if (outer.containsPath(inner)) return true;
+namespace {
+
+// `path` and the folders above it by identity, as the system resolves "..":
+// from where a link leads, not from the link's own place; the root is its
+// own parent. Empty where `path` cannot be looked at.
+std::vector<FileIdentity> climbOf(const FilePath& path) {
     VirtualFileSystem& vfs = VirtualFileSystem::instance();
-    FileIdentity wanted;
-    if (!vfs.getFileIdentity(outer.view(), wanted)) return false;
-    // Climb by "..", which the system resolves from where a link leads,
-    // not from the link's own place; the root is its own parent.
-    std::string probe(inner.view());
-    FileIdentity previous;
+    std::vector<FileIdentity> out;
+    std::string probe(path.view());
     for (int level = 0; level < kMaxFolderDepth; ++level) {
         FileIdentity here;
-        if (!vfs.getFileIdentity(probe, here)) return false;
-        if (here == wanted) return true;
-        if (level > 0 && here == previous) return false;
-        previous = here;
+        if (!vfs.getFileIdentity(probe, here)) return out;
+        if (level > 0 && here == out.back()) return out;
+        out.push_back(here);
         probe += "/..";
+    }
+    return out;
+}
+
+} // namespace
+
+bool folderHoldsPath(const FilePath& folder, const FilePath& path) {
+    const qk::ImmutableString one(folder.view());
+    return anyFolderHoldsPath(std::span<const qk::ImmutableString>(&one, 1), path);
+}
+
+bool anyFolderHoldsPath(std::span<const qk::ImmutableString> folders, const FilePath& path) {
+    const FilePath inner = barePathOf(path);
+    if (inner.empty()) return false;
+    VirtualFileSystem& vfs = VirtualFileSystem::instance();
+    std::vector<FileIdentity> climb;
+    bool climbed = false;
+    for (const qk::ImmutableString& text : folders) {
+        const FilePath outer = barePathOf(FilePath(text.view()));
+        if (outer.empty()) continue;
+        if (outer.containsPath(inner)) return true;
+        FileIdentity wanted;
+        if (!vfs.getFileIdentity(outer.view(), wanted)) continue;
+        if (!climbed) {
+            climb = climbOf(inner);
+            climbed = true;
+        }
+        if (std::find(climb.begin(), climb.end(), wanted) != climb.end()) return true;
     }
     return false;
 }

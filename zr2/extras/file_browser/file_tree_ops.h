@@ -4,9 +4,11 @@
 #include "zr/file/file_path.h"
 #include "zr/file/file_tree_walk.h" // FileTreeStep, setFileTreeStepHook
 #include "zr/file/folder_handle.h"
+#include "qk/string/immutable_string.h"
 
 #include <atomic>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -89,6 +91,10 @@ FileTransferResult transferIntoFolder(const FolderHandle& target, const FilePath
 // links and mounts on either side resolved (device and inode), so that
 // "link/sub" counts as inside the folder `link` points at.
 bool folderHoldsPath(const FilePath& folder, const FilePath& path);
+// Whether any of `folders` holds `path`, as folderHoldsPath tells, the
+// folders above `path` climbed once for all of them: a drop of many entries
+// looks at its target's side once.
+bool anyFolderHoldsPath(std::span<const qk::ImmutableString> folders, const FilePath& path);
 std::string systemErrorText(int error);
 
 } // namespace zr

@@ -174,7 +174,9 @@ void ItemSourceFileBrowser::transferInto(const ItemIndex& targetIndex,
     std::vector<FileSourceLoader::TransferItem> onWorker;
     for (const qk::ImmutableString& text : paths) {
         // Outside input: anything may arrive here, so the plan checks it all.
-        if (!planTransfer(targetPath, text.view(), move, overwrite, &infoOf, plan)) continue;
+        // A copy takes its free name where it is made: the target is not
+        // looked at here, on the UI thread, for each entry.
+        if (!planTransfer(targetPath, text.view(), move, overwrite, &infoOf, plan, !move)) continue;
         // The plan compares paths as text; through a link the target may
         // still lie inside the folder.
         if (plan.info.type == FileInfo::Directory && folderHoldsPath(plan.source, targetPath)) continue;

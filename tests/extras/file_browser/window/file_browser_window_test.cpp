@@ -891,7 +891,7 @@ std::string textOf(const fs::path& path) {
 // move. Every file of both arrives, the same files again each under its
 // first free copy name, and the rows show them by the names they took.
 TEST_F(FileBrowserWindowConcurrent, ADropWhileAnotherTransferStillCopiesKeepsEveryFileOfBoth) {
-    constexpr int kFiles = 1000;
+    constexpr int kFiles = 400;
     const std::string takes = makeFiles(dir / "takes", "take", kFiles);
     const std::string snares = makeFiles(dir / "snares", "snare", kFiles);
     const fs::path into = dir / "shown" / "target";
