@@ -910,10 +910,14 @@ TEST_F(FileBrowserWindowConcurrent, ADropWhileAnotherTransferStillCopiesKeepsEve
         std::function<std::vector<Expect>()> expected;
     };
     // A GTK drop of `uris` onto the row, its program kept to hear its end.
+    // The release comes once the row shows that it takes the drag.
     const auto gtkDrop = [&](const std::string& uris, std::vector<Gtk>& gtks) {
         Gtk gtk = startGtkDragOntoRow("target", uris);
         ASSERT_TRUE(gtk != nullptr);
-        ASSERT_TRUE(stepUntilDone([&] { return browser->getDragHoverIndex().isValid(); })) << saveLastFrame("gtk-over");
+        ASSERT_TRUE(stepUntilDone([&] {
+            zr::ZRVirtualTreeRow* over = browser->getDropTargetRow();
+            return over != nullptr && over == row("target");
+        })) << saveLastFrame("gtk-over");
         ASSERT_TRUE(heardCopy(*gtk)) << "GTK never heard the copy";
         releaseButton();
         gtks.push_back(std::move(gtk));

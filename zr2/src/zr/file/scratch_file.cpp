@@ -176,8 +176,10 @@ void ScratchFile::abandon() {
     const int error = errno;
     if (fd_ >= 0) ::close(fd_);
     fd_ = -1;
-    ::unlinkat(at_, name_.c_str(), 0);
+    // Closed before the name goes: FUSE keeps a file removed while open
+    // under a hidden name of its own until it is closed.
     release();
+    ::unlinkat(at_, name_.c_str(), 0);
     errno = error;
 }
 
@@ -201,12 +203,16 @@ bool renameOntoStandIn(int at, const char* from, const char* to) {
     return false;
 }
 
-bool renameWithoutReplacingAt(int at, const char* from, const char* to) {
+// `unlocked` lets go of the file's lock before its scratch name goes.
+template <typename Unlock> bool renameWithoutReplacingAt(int at, const char* from, const char* to, Unlock&& unlocked) {
     if (::renameat2(at, from, at, to, RENAME_NOREPLACE) == 0) return true;
     // FUSE and some network file systems answer EINVAL for the flag.
     if (errno != EINVAL && errno != ENOSYS) return false;
-    // A hard link fails on a taken name just as atomically.
+    // A hard link fails on a taken name just as atomically. The lock goes
+    // first (FUSE would keep the name removed while it is open under a
+    // hidden one); a clean-up meanwhile leaves a file of two links alone.
     if (::linkat(at, from, at, to, 0) == 0) {
+        unlocked();
         ::unlinkat(at, from, 0);
         return true;
     }
@@ -218,7 +224,7 @@ bool renameWithoutReplacingAt(int at, const char* from, const char* to) {
 
 bool ScratchFile::giveName(std::string_view target, bool replace) {
     const std::string to(target);
-    if (!replace) return renameWithoutReplacingAt(at_, name_.c_str(), to.c_str());
+    if (!replace) return renameWithoutReplacingAt(at_, name_.c_str(), to.c_str(), [this] { release(); });
     // Over a file or a link; a folder in its place fails the rename.
     return ::renameat(at_, name_.c_str(), at_, to.c_str()) == 0;
 }
