@@ -16,6 +16,7 @@
 #include <sstream>
 #include <string>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
@@ -127,6 +128,25 @@ std::string threadsInTheKernel(pid_t pid) {
     return out;
 }
 
+// Whether the child ended, without taking its exit status.
+bool hasEnded(const ChildProcess& child) {
+    siginfo_t info{};
+    return child.processId() <= 0 ||
+           (::waitid(P_PID, id_t(child.processId()), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid != 0);
+}
+
+// The next line a child writes, however long it takes while it runs (an
+// instrumented build is slow), up to a bound that only guards against a
+// hang; empty when it ended first or the bound passed.
+std::string nextLineOf(ChildProcess& child) {
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::minutes(3);
+    for (;;) {
+        std::string line = child.readLine();
+        if (!line.empty()) return line;
+        if (hasEnded(child) || std::chrono::steady_clock::now() > giveUp) return {};
+    }
+}
+
 // How the test ends the program while it copies.
 enum class End { CloseButton, Terminate };
 
@@ -174,7 +194,7 @@ protected:
     // The program's next line that begins with `start`, the lines before it
     // kept; empty when the program ended or went quiet first.
     std::string readUntil(const std::string& start) {
-        for (std::string line = program->readLine(); !line.empty(); line = program->readLine()) {
+        for (std::string line = nextLineOf(*program); !line.empty(); line = nextLineOf(*program)) {
             said.push_back(line);
             if (line.rfind(start, 0) == 0) return line;
         }
@@ -194,14 +214,14 @@ protected:
         const int kLeft = 700 + 160 * place, kTop = 900;
         ChildProcess gtk({GTK_DRAG_SOURCE, (dir / "uris").string(), std::to_string(kLeft), std::to_string(kTop)},
                          std::string(), true);
-        if (gtk.readLine() != "ready") return "GTK showed no window";
+        if (nextLineOf(gtk) != "ready") return "GTK showed no window";
         XTestFakeMotionEvent(x, -1, kLeft + 60, kTop + 60, CurrentTime);
         XTestFakeButtonEvent(x, 1, True, CurrentTime);
         XSync(x, False);
         XTestFakeMotionEvent(x, -1, kLeft + 40, kTop + 40, CurrentTime);
         XSync(x, False);
         const std::string ended = [&]() -> std::string {
-            if (gtk.readLine() != "began") return "GTK's drag never began";
+            if (nextLineOf(gtk) != "began") return "GTK's drag never began";
             XWindowAttributes shown{};
             XGetWindowAttributes(x, ::Window(xWindow), &shown);
             int left = 0, top = 0;
@@ -220,14 +240,14 @@ protected:
                     ::poll(nullptr, 0, 10);
                 }
             std::string line;
-            do line = gtk.readLine();
+            do line = nextLineOf(gtk);
             while (!line.empty() && line != "action 2");
             if (line.empty()) return "GTK never heard the copy";
             XTestFakeMotionEvent(x, -1, rowX + 2, rowY, CurrentTime);
             XSync(x, False);
             XTestFakeButtonEvent(x, 1, False, CurrentTime);
             XSync(x, False);
-            do line = gtk.readLine();
+            do line = nextLineOf(gtk);
             while (!line.empty() && line.rfind("dropped", 0) != 0);
             return line == "dropped 1" ? "" : "GTK's drag ended with '" + line + "'";
         }();
