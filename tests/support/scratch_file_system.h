@@ -71,8 +71,12 @@ inline bool enterPrivateMountNamespace(std::string& why) {
 // mount is the test's alone unless `othersMayEnter` (for other users).
 class ScratchFileSystem {
 public:
-    ScratchFileSystem(FileSystemKind kind, std::string at, std::string scratch, bool othersMayEnter = false)
-        : kind_(kind), at_(std::move(at)), scratch_(std::move(scratch)), othersMayEnter_(othersMayEnter) {
+    // `fuseOptions` go to bindfs as its -o options ("entry_timeout=0" makes
+    // every lookup of a path ask bindfs).
+    ScratchFileSystem(FileSystemKind kind, std::string at, std::string scratch, bool othersMayEnter = false,
+                      std::string fuseOptions = {})
+        : kind_(kind), at_(std::move(at)), scratch_(std::move(scratch)), othersMayEnter_(othersMayEnter),
+          fuseOptions_(std::move(fuseOptions)) {
         std::error_code ignored;
         std::filesystem::create_directories(at_, ignored);
         std::filesystem::create_directories(scratch_, ignored);
@@ -88,6 +92,9 @@ public:
     bool ok() const { return mounted_; }
     const std::string& why() const { return why_; }
     FileSystemKind kind() const { return kind_; }
+    // FUSE's process (bindfs), which a test may stop (SIGSTOP) as a share
+    // on a network that went quiet stops answering; -1 for the others.
+    pid_t fuseProcess() const { return fuse_; }
 
     // Of an overlay: mounts it anew with what it holds now as its lower
     // layer and nothing in the upper one, as an image or a live system's
@@ -172,7 +179,7 @@ private:
         // the test made before. Mounted by root, bindfs lets other users in
         // unless told not to.
         ChildSpec bindfs;
-        bindfs.args = {"bindfs", "-f", "-o", "nonempty"};
+        bindfs.args = {"bindfs", "-f", "-o", fuseOptions_.empty() ? "nonempty" : "nonempty," + fuseOptions_};
         if (!othersMayEnter_) bindfs.args.push_back("--no-allow-other");
         bindfs.args.insert(bindfs.args.end(), {backing, at_});
         bindfs.env = environmentWith({});
@@ -218,6 +225,7 @@ private:
     std::string scratch_;
     std::string why_;
     bool othersMayEnter_ = false;
+    std::string fuseOptions_;
     bool mounted_ = false;
     bool layersMounted_ = false;
     pid_t fuse_ = -1;

@@ -28,8 +28,12 @@ TEST(FileTransferPlan, SkipsWhatMustNotMoveAndStaysInsideTheTarget) {
         std::string path;
         bool move;
         const char* destination; // null: skipped
+        bool nameWhenMade = false;
     } cases[] = {
         {"/src/a.txt", false, "/t/a copy.txt"},
+        {"/src/a.txt", false, "/t/a.txt", true}, // its free name comes when it is made
+        {"/t/own.txt", false, "/t/own.txt", true},
+        {"/t", false, nullptr, true},
         {"/src/-rf", false, "/t/-rf"},
         {"/src/line\nbreak", true, "/t/line\nbreak"},
         {"/src/dir/", true, "/t/dir"},
@@ -45,7 +49,7 @@ TEST(FileTransferPlan, SkipsWhatMustNotMoveAndStaysInsideTheTarget) {
     };
     for (const Case& c : cases) {
         TransferPlan plan;
-        const bool planned = planTransfer(FilePath("/t"), c.path, c.move, false, lookup, plan);
+        const bool planned = planTransfer(FilePath("/t"), c.path, c.move, false, lookup, plan, c.nameWhenMade);
         EXPECT_EQ(planned, c.destination != nullptr) << c.path;
         if (planned && c.destination) {
             EXPECT_EQ(plan.destination.view(), c.destination) << c.path;

@@ -7,11 +7,13 @@
 #include <algorithm>
 #include <condition_variable>
 #include <future>
+#include <memory>
 #include <gtest/gtest.h>
 #include <mutex>
 #include <stdexcept>
 #include <string>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 using zr::async::EventLoop;
@@ -95,6 +97,71 @@ TEST(ThreadPoolConcurrent, ShutdownRunsEveryQueuedTaskThenRefusesWork) {
     EXPECT_FALSE(refused.getState()->isSettled()); // the rejection travels through the UI thread
     tickUntilSettled(refused);
     EXPECT_EQ(messageOf(refused.getState()->error()), "ThreadPool is shut down");
+}
+
+// Within its bound every task that ends is waited for, queued ones too,
+// and the threads are joined, as by shutdown.
+TEST(ThreadPoolConcurrent, ShutdownWithinWaitsForTasksThatEnd) {
+    ThreadPool pool(2);
+    std::atomic<int> ran{0};
+    for (int i = 0; i < 100; ++i)
+        pool.enqueue(MoveOnlyFunction<void()>([&] { ran.fetch_add(1); }));
+    const unsigned leftBefore = ThreadPool::workersLeftBehind();
+    EXPECT_TRUE(pool.shutdownWithin(std::chrono::minutes(5)));
+    EXPECT_EQ(ran.load(), 100);
+    EXPECT_EQ(pool.getThreadCount(), 0u);
+    EXPECT_EQ(ThreadPool::workersLeftBehind(), leftBefore);
+    EXPECT_FALSE(pool.enqueue(MoveOnlyFunction<void()>([&] { ran.fetch_add(1); })));
+}
+
+// A task held in a read that nothing answers does not hold the shutdown:
+// its note is given once, what waited behind it is dropped, the pool can
+// go, and the task, answered later, ends by itself without taking more.
+TEST(ThreadPoolConcurrent, ShutdownWithinLeavesATaskHeldInASystemCallBehind) {
+    int ends[2];
+    ASSERT_EQ(::pipe(ends), 0);
+    auto pool = std::make_unique<ThreadPool>(1);
+    std::atomic<int> notes{0};
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool reading = false, woke = false;
+    pool->enqueue(MoveOnlyFunction<void()>([&] {
+        ThreadPool::setLeftBehindNote([&notes] { notes.fetch_add(1); });
+        {
+            std::lock_guard lock(mutex);
+            reading = true;
+        }
+        changed.notify_all();
+        char byte = 0;
+        const ssize_t got = ::read(ends[0], &byte, 1);
+        std::lock_guard lock(mutex);
+        woke = got == 1;
+        changed.notify_all();
+    }));
+    {
+        std::unique_lock lock(mutex);
+        changed.wait(lock, [&] { return reading; });
+    }
+    auto token = std::make_shared<int>(0);
+    std::weak_ptr<int> queued = token;
+    std::atomic<bool> queuedRan{false};
+    pool->enqueue(MoveOnlyFunction<void()>([token = std::move(token), &queuedRan] { queuedRan = true; }));
+    const unsigned leftBefore = ThreadPool::workersLeftBehind();
+    EXPECT_FALSE(pool->shutdownWithin(std::chrono::milliseconds(20)));
+    EXPECT_EQ(notes.load(), 1);
+    EXPECT_TRUE(queued.expired()) << "the task queued behind it was dropped";
+    EXPECT_EQ(ThreadPool::workersLeftBehind(), leftBefore + 1);
+    EXPECT_EQ(pool->getThreadCount(), 0u);
+    pool.reset();
+    ASSERT_EQ(::write(ends[1], "x", 1), 1);
+    {
+        std::unique_lock lock(mutex);
+        changed.wait(lock, [&] { return woke; });
+    }
+    EXPECT_FALSE(queuedRan.load());
+    EXPECT_EQ(notes.load(), 1) << "the note goes with the task that ended";
+    ::close(ends[0]);
+    ::close(ends[1]);
 }
 
 TEST(ThreadPoolConcurrent, SubmitSettlesOnTheUiThread) {

@@ -1,3 +1,4 @@
+#include "support/scratch_file_system.h"
 #include "temp_dir.h"
 #include "zr/file/inotify_watcher_backend.h"
 #include "zr/runtime/main_thread_post.h"
@@ -5,7 +6,9 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstring>
+#include <csignal>
 #include <deque>
+#include <future>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <mutex>
@@ -291,6 +294,46 @@ TEST_F(InotifyWatcherConcurrent, ABurstArrivesInFewBatches) {
     ASSERT_TRUE(deliverUntil([&] { return paths.count(dir / "w/f199"); }));
     // Each delivery carries everything gathered so far: far fewer calls than changes.
     EXPECT_LT(deliveries, 50);
+}
+
+// Folders on a disk that stopped answering (FUSE without caches, its
+// process stopped): giving one up, as a browser that closes does, drops its
+// watch without a look at the disk, while what is still watched stays.
+TEST_F(InotifyWatcherConcurrent, AFolderGivenUpGoesWithoutWaitingOnItsStalledDisk) {
+    std::string why;
+    if (!zr::test::enterPrivateMountNamespace(why)) GTEST_SKIP() << why;
+    TempDir dir;
+    zr::test::ScratchFileSystem disk(zr::test::FileSystemKind::Fuse, dir / "disk", dir / "scratch", false,
+                                     "entry_timeout=0,attr_timeout=0,negative_timeout=0");
+    if (!disk.ok()) GTEST_SKIP() << disk.why();
+    fs::create_directories(dir / "disk/a");
+    fs::create_directories(dir / "disk/b/sub");
+    watcher->addDir(dir / "disk/a", false);
+    watcher->addDir(dir / "disk/b", true);
+    ASSERT_EQ(g_backend->watchCount(), 3u);
+    ASSERT_EQ(::kill(disk.fuseProcess(), SIGSTOP), 0);
+    struct Resume {
+        pid_t fuse;
+        ~Resume() { ::kill(fuse, SIGCONT); }
+    } resume{disk.fuseProcess()};
+    struct Case {
+        std::string folder;
+        bool recursive;
+        size_t watchesLeft;
+    };
+    const Case cases[] = {{dir / "disk/a", false, 2}, {dir / "disk/b", true, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.folder);
+        std::future<void> given =
+            std::async(std::launch::async, [&] { watcher->removeDir(c.folder, c.recursive); });
+        // Only a guard: a removal that waits on the disk never ends, until
+        // the disk answers again.
+        const bool ended = given.wait_for(std::chrono::seconds(20)) == std::future_status::ready;
+        if (!ended) ::kill(disk.fuseProcess(), SIGCONT);
+        given.wait();
+        ASSERT_TRUE(ended) << "it waited on the disk";
+        EXPECT_EQ(g_backend->watchCount(), c.watchesLeft);
+    }
 }
 
 } // namespace

@@ -23,11 +23,11 @@ bool dropWouldTransfer(std::string_view targetText, std::span<const qk::Immutabl
     for (const qk::ImmutableString& text : paths) {
         const FilePath path = bare(text.view());
         if (path.empty()) continue;
-        // Also through links: "link/sub" lies inside the folder behind "link".
-        if (path.view() == target.view() || folderHoldsPath(path, target)) return false;
+        if (path.view() == target.view()) return false;
         if (!move || bare(path.getParent()).view() != target.view()) changes = true;
     }
-    return changes;
+    // Also through links: "link/sub" lies inside the folder behind "link".
+    return changes && !anyFolderHoldsPath(paths, target);
 }
 
 std::string droppedEntryRefusal(std::string_view path) {

@@ -7,6 +7,9 @@
 #include "zr/async/event_loop.h"
 #include "zr/file/directory_iterator.h"
 #include "zr/file/file_system_watcher.h"
+#include "zr/file/file_tree_walk.h"
+#include "zr/file/folder_handle.h"
+#include "zr/file/scratch_file.h"
 #include "zr/runtime/zr_system.h"
 
 #include <algorithm>
@@ -37,6 +40,11 @@ void sortNatural(std::vector<Node*>& nodes) {
         return a.second->name.view() < b.second->name.view();
     });
     for (size_t i = 0; i < nodes.size(); ++i) nodes[i] = keyed[i].second;
+}
+
+bool isScratchEntry(std::string_view name) {
+    long pid = 0;
+    return !name.empty() && name.front() == '.' && (isScratchFileName(name, pid) || isPendingScratchName(name, pid));
 }
 
 void deleteNodes(std::vector<Node*>& nodes, size_t from) {
@@ -128,7 +136,13 @@ bool FileSourceLoader::listSorted(const FilePath& path, const FileVisibility& vi
                                   const std::atomic<bool>& cancelled, std::vector<Node*>& dirs,
                                   std::vector<Node*>& files) {
     ListedEntry entry;
+    std::vector<std::string> scratch;
     for (DirectoryIterator it(path); it && !cancelled; ++it) {
+        // A copy's or a save's file before it has its name is never a row.
+        if (isScratchEntry(it->getFileNameView())) {
+            scratch.emplace_back(it->getFileNameView());
+            continue;
+        }
         if (!readListedEntry(it, visibility, entry)) continue;
         Node* node = makeListedNode(entry, *it);
         (node->isDir() ? dirs : files).push_back(node);
@@ -137,6 +151,12 @@ bool FileSourceLoader::listSorted(const FilePath& path, const FileVisibility& vi
         deleteNodes(dirs, 0);
         deleteNodes(files, 0);
         return false;
+    }
+    // A look at the folder clears what a copy or a save killed on the way
+    // left there.
+    if (!scratch.empty() && walksOnDisk(path)) {
+        const FolderHandle folder = FolderHandle::open(withoutTrailingSlash(path.view()));
+        if (folder.isOpen()) clearLeftoverScratchFiles(folder.fd(), scratch);
     }
     sortNatural(dirs);
     sortNatural(files);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "file_browser/file_transfer_run.h"
 #include "file_browser/file_tree_ops.h"
 #include "file_browser/item_node_file_browser.h"
 #include "zr/async/sub_pool.h"
@@ -60,18 +61,15 @@ public:
     static bool peekHasVisibleEntry(const FilePath& path, const FileVisibility& visibility,
                                     const std::atomic<uint32_t>& counter, uint32_t start);
     static void submitDelete(const std::shared_ptr<FileSourceLoader>& self, const FilePath& path);
-    // One entry of a transfer: where it goes, and whether its node leaves
-    // the tree once it went.
-    struct TransferItem {
-        FilePath source;
-        FilePath destination;
-        bool removeSourceNode = false;
-    };
-    // Copies or moves the entries one after another on a worker, whatever
-    // the frames do; each result returns to the UI thread as it comes, so
-    // the rows show the transfer's progress. One transfer runs at a time.
-    static void submitTransfers(const std::shared_ptr<FileSourceLoader>& self, std::vector<TransferItem> items,
-                                bool move, bool overwrite);
+    using TransferItem = FileTransferRun::Item;
+    // Copies or moves the entries one after another into `target` on a
+    // worker, whatever the frames do; each result returns to the UI thread
+    // as it comes, so the rows show the transfer's progress, and the
+    // transfer's report when it ends. One transfer runs at a time.
+    static void submitTransfers(const std::shared_ptr<FileSourceLoader>& self, const FilePath& target,
+                                std::vector<TransferItem> items, bool move, bool overwrite, TransferNotice notice);
+    // The browser goes: its transfers stop (FileTransferRun).
+    void stopTransfers();
     static void threadTask(const std::shared_ptr<FileSourceLoader>& self, const TaskPtr& task);
     // The worker's listing: new nodes of the kept entries, each kind in
     // natural order. Stops early, and returns false having freed what it
@@ -97,6 +95,7 @@ public:
     size_t pendingLoadCount() const { return loadTasks.size(); }
     size_t pendingDeleteCount() const;
     size_t pendingReconcileCount() const { return reconcileTasks.size(); }
+    size_t pendingTransferCount() const { return transfers.size(); }
 
     std::atomic<bool> syncPosted{false};
     std::atomic<uint32_t> generation{0};
@@ -120,6 +119,7 @@ private:
     // Hands over nodes of one list while the budget lasts; true when all are in.
     bool applyChunk(Task& task, bool folders, int& budget);
     void deleteEnded(const FilePath& path, bool ok);
+    void transferEnded(const std::shared_ptr<FileTransferRun>& run);
     // Frees the nodes, not yet in the tree, of entries whose delete runs or
     // ended after the task was made.
     void dropDeletedEntries(Task& task, const ItemNodeFileBrowser& folder);
@@ -131,6 +131,8 @@ private:
     std::list<TaskPtr> loadTasks;
     std::list<TaskPtr> reconcileTasks;
     std::vector<DeleteRun> deletes;
+    // UI thread: the transfers started and not yet ended.
+    std::vector<std::shared_ptr<FileTransferRun>> transfers;
     uint64_t deletesEnded = 0;
     async::SubPool pool;
     async::SubPool peekPool;

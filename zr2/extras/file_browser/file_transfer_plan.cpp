@@ -2,14 +2,11 @@
 
 #include "file_browser/file_name_order.h"
 
-#include <cstdio>
-#include <vector>
+#include <string>
 
 namespace zr {
 
 namespace {
-
-constexpr int kLastCopyNumber = 99999;
 
 bool isPlainName(std::string_view name) {
     if (name.empty() || name == "." || name == "..") return false;
@@ -33,29 +30,30 @@ FilePath childPathIn(const FilePath& folder, std::string_view name) {
     return base.containsChild(out) ? out : FilePath();
 }
 
+std::string copyNameOf(std::string_view name, int number) {
+    if (number <= 0) return std::string(name);
+    const std::string_view ext = fileNameExtension(name);
+    const std::string_view stem = name.substr(0, name.size() - ext.size());
+    std::string text(stem);
+    text += " copy";
+    if (number > 1) text += " " + std::to_string(number);
+    text += ext;
+    return text;
+}
+
 FilePath uniqueChildPathIn(const FilePath& folder, std::string_view name,
                            const std::function<bool(const FilePath&)>& taken) {
     FilePath candidate = childPathIn(folder, name);
     if (candidate.empty() || !taken(candidate)) return candidate;
-    const std::string_view ext = fileNameExtension(name);
-    const std::string_view stem = name.substr(0, name.size() - ext.size());
-    std::vector<char> text(name.size() + 32);
     for (int n = 1; n <= kLastCopyNumber; ++n) {
-        if (n == 1) {
-            std::snprintf(text.data(), text.size(), "%.*s copy%.*s", int(stem.size()), stem.data(),
-                          int(ext.size()), ext.data());
-        } else {
-            std::snprintf(text.data(), text.size(), "%.*s copy %d%.*s", int(stem.size()), stem.data(), n,
-                          int(ext.size()), ext.data());
-        }
-        candidate = childPathIn(folder, std::string_view(text.data()));
+        candidate = childPathIn(folder, copyNameOf(name, n));
         if (!candidate.empty() && !taken(candidate)) return candidate;
     }
     return {};
 }
 
 bool planTransfer(const FilePath& target, std::string_view pathText, bool move, bool overwrite,
-                  const std::function<FileInfo(const FilePath&)>& lookup, TransferPlan& out) {
+                  const std::function<FileInfo(const FilePath&)>& lookup, TransferPlan& out, bool nameWhenMade) {
     if (pathText.empty() || pathText.find('\0') != std::string_view::npos) return false;
     const FilePath targetPath = bareOf(target);
     out.source = bareOf(FilePath(pathText));
@@ -67,6 +65,7 @@ bool planTransfer(const FilePath& target, std::string_view pathText, bool move, 
     const std::string_view fileName = out.source.getFileNameView();
     out.destination = childPathIn(targetPath, fileName);
     if (out.destination.empty()) return false;
+    if (nameWhenMade) return true;
     auto taken = [&lookup](const FilePath& p) { return lookup(p).exists(); };
     if (taken(out.destination) && !(move && overwrite))
         out.destination = uniqueChildPathIn(targetPath, fileName, taken);

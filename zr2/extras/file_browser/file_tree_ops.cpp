@@ -1,11 +1,14 @@
 #include "file_browser/file_tree_ops.h"
 
 #include "file_browser/file_source_loader.h"
+#include "file_browser/file_transfer_plan.h"
 #include "file_browser/zr_item_source_file_browser.h"
 #include "zr/async/event_loop.h"
+#include "zr/async/thread_pool.h"
 #include "zr/file/directory_iterator.h"
 #include "zr/file/file_tree_walk.h"
 #include "zr/file/folder_handle.h"
+#include "zr/file/scratch_file.h"
 #include "zr/file/virtual_file_system.h"
 
 #include <algorithm>
@@ -55,21 +58,52 @@ struct CopyRun {
     std::vector<FilePath> leftOut; // sockets and devices
     bool madeFolder = false;
     bool byPath = false; // on a mount without folder handles
+    // The top entry takes the first of its copy names that is free when
+    // it is made; madeName is the one it took.
+    bool freeName = false;
+    std::string madeName;
+    const std::atomic<bool>* stop = nullptr;
     FileTreeFailure failure;
+
+    bool stopped() const { return stop != nullptr && stop->load(std::memory_order_acquire); }
 };
+
+constexpr const char* kStoppedWords = "the transfer was stopped";
+
+// Makes the entry at `to` through make(name): under its own name, or, for
+// the top entry of a copy that takes a free name, under the first of its
+// copy names that no entry has when it is made. False with errno set.
+template <typename Make> bool makeUnderName(CopyRun& run, const Place& to, bool top, Make&& make) {
+    if (!top || !run.freeName) return make(to.name);
+    for (int number = 0; number <= kLastCopyNumber; ++number) {
+        std::string name = copyNameOf(to.name, number);
+        if (make(std::string_view(name))) {
+            run.madeName = std::move(name);
+            return true;
+        }
+        if (errno != EEXIST) return false;
+    }
+    errno = EEXIST;
+    return false;
+}
+
+// The name and path the entry at `to` was made under.
+std::string_view madeNameOf(const CopyRun& run, const Place& to, bool top) {
+    return top && !run.madeName.empty() ? std::string_view(run.madeName) : to.name;
+}
 
 // Makes a link or a pipe; a copy that may overwrite first takes away what
 // stands in the way, unless that is a folder.
-template <typename Make> bool makeInPlace(const CopyRun& run, const Place& to, Make&& make) {
+template <typename Make> bool makeInPlace(CopyRun& run, const Place& to, bool top, Make&& make) {
     if (fileTreeStepRefused(FileTreeStep::MakeEntry, to.path)) return false;
-    if (make()) return true;
+    if (makeUnderName(run, to, top, make)) return true;
     EntryStatus there;
     if (errno != EEXIST || !run.overwrite || !to.folder.status(to.name, there) ||
         there.kind == EntryStatus::Folder) {
         errno = EEXIST;
         return false;
     }
-    return to.folder.remove(to.name, false) && make();
+    return to.folder.remove(to.name, false) && make(to.name);
 }
 
 // The source's bits on the copy, open and of this user's own. A file
@@ -86,44 +120,49 @@ bool setModeOf(const CopyRun& run, int copy, const EntryStatus& source) {
 // The folder a copy goes into: one made now, opened only while it is still
 // the one made (another user who may write the destination can put a folder
 // of their own in its place), or a real folder that was there already.
-FolderHandle openCopyFolder(const Place& to, bool& made) {
+FolderHandle openCopyFolder(CopyRun& run, const Place& to, bool top, bool& made) {
     made = false;
     if (fileTreeStepRefused(FileTreeStep::MakeFolder, to.path)) return FolderHandle();
-    made = to.folder.makeChild(to.name);
-    if (!made && errno != EEXIST) return FolderHandle();
+    made = makeUnderName(run, to, top, [&](std::string_view name) { return to.folder.makeChild(name); });
+    // A folder under a free name is always one of its own, never merged into.
+    if (!made && (errno != EEXIST || (top && run.freeName))) return FolderHandle();
     if (fileTreeStepRefused(FileTreeStep::OpenFolder, to.path)) return FolderHandle();
-    return made ? to.folder.openMadeChild(to.name) : to.folder.openChild(to.name);
+    const std::string_view name = madeNameOf(run, to, top);
+    return made ? to.folder.openMadeChild(name) : to.folder.openChild(name);
 }
 
 constexpr const char* kNotTheFolderMade = "the folder made for it was replaced or taken away by someone else";
 
-// The file's bytes into a new file of this user's own, which takes the
-// source's bits once it is whole; what a failed copy wrote goes.
-bool copyFileAt(const CopyRun& run, const Place& from, const Place& to, const EntryStatus& status) {
+// The file's bytes into a scratch file of this user's own beside the
+// name, which takes the source's bits once whole and only then the name:
+// the name never shows a file cut short, also when the process is killed
+// meanwhile. What a failed copy wrote goes.
+bool copyFileAt(CopyRun& run, const Place& from, const Place& to, const EntryStatus& status, bool top) {
     EntryStatus there;
-    if (to.folder.status(to.name, there) && there.identity == status.identity) return true; // itself
+    if (!(top && run.freeName) && to.folder.status(to.name, there) && there.identity == status.identity)
+        return true; // itself
     const int source = from.folder.openFileForReading(from.name);
     if (source < 0) return false;
-    const int copy = fileTreeStepRefused(FileTreeStep::MakeEntry, to.path) ? -1 : to.folder.createFilePrivate(to.name, run.overwrite);
-    if (copy < 0) {
+    ScratchFile copy;
+    if (fileTreeStepRefused(FileTreeStep::MakeEntry, to.path) || !copy.open(to.folder.fd(), to.name, 0600)) {
         closeFile(source);
         return false;
     }
-    bool ok = !fileTreeStepRefused(FileTreeStep::WriteFile, to.path) && copyOpenFile(source, copy);
+    bool ok = !fileTreeStepRefused(FileTreeStep::WriteFile, to.path) && copyOpenFile(source, copy.fd(), run.stop);
     // Where the bits cannot be set (a stick's file system) the copy stays
     // private, which hides nothing the source showed.
-    if (ok) ok = setModeOf(run, copy, status);
+    if (ok) ok = setModeOf(run, copy.fd(), status);
     closeFile(source);
-    ok = closeFile(copy) && ok;
+    ok = copy.close() && ok;
+    if (ok) ok = makeUnderName(run, to, top, [&](std::string_view name) { return copy.giveName(name, run.overwrite); });
     if (!ok) {
-        const int error = errno != 0 ? errno : EIO;
-        to.folder.remove(to.name, false);
-        errno = error;
+        if (errno == 0) errno = EIO;
+        copy.abandon();
     }
     return ok;
 }
 
-bool copyEntry(CopyRun& run, const Place& from, const Place& to);
+bool copyEntry(CopyRun& run, const Place& from, const Place& to, bool top = false);
 
 bool copyChildren(CopyRun& run, const FolderHandle& source, const FilePath& sourcePath, const FolderHandle& copy,
                   const FilePath& copyPath) {
@@ -137,7 +176,7 @@ bool copyChildren(CopyRun& run, const FolderHandle& source, const FilePath& sour
     return all;
 }
 
-bool copyFolder(CopyRun& run, const Place& from, const Place& to) {
+bool copyFolder(CopyRun& run, const Place& from, const Place& to, bool top) {
     const FolderHandle source =
         fileTreeStepRefused(FileTreeStep::OpenFolder, from.path) ? FolderHandle() : from.folder.openChild(from.name);
     EntryStatus status;
@@ -147,26 +186,29 @@ bool copyFolder(CopyRun& run, const Place& from, const Place& to) {
     // A folder that is there already takes the copy in; anything else,
     // also a link to a folder, is refused with the system's reason.
     bool made = false;
-    const FolderHandle copy = openCopyFolder(to, made);
+    const FolderHandle copy = openCopyFolder(run, to, top, made);
     run.madeFolder = run.madeFolder || made;
     if (!copy.isOpen()) return run.failure.fail(from.path, errno, made ? kNotTheFolderMade : nullptr);
+    const FilePath copyPath =
+        top && !run.madeName.empty() ? childPathOf(FilePath(to.path.getParent()), run.madeName) : to.path;
     EntryStatus own;
     if (!run.rootKnown && copy.status(own)) {
         run.destinationRoot = own.identity;
         run.rootKnown = true;
     }
     run.folders.push_back({from.path, status});
-    const bool all = copyChildren(run, source, from.path, copy, to.path);
+    const bool all = copyChildren(run, source, from.path, copy, copyPath);
     // Only now, through the folder made: one without write permission must
     // first be filled, and every entry made in it changed its times.
-    if (made && !fileTreeStepRefused(FileTreeStep::SetMode, to.path)) {
+    if (made && !fileTreeStepRefused(FileTreeStep::SetMode, copyPath)) {
         if (!setModeOf(run, copy.fd(), status)) return run.failure.fail(from.path, errno, kNotTheFolderMade);
         if (run.keepTimes) copy.setOwnTimes(status.accessedNs, status.modifiedNs);
     }
     return all;
 }
 
-bool copyEntry(CopyRun& run, const Place& from, const Place& to) {
+bool copyEntry(CopyRun& run, const Place& from, const Place& to, bool top) {
+    if (run.stopped()) return run.failure.fail(from.path, ECANCELED, kStoppedWords);
     errno = 0;
     EntryStatus status;
     if (!from.folder.status(from.name, status)) return run.failure.fail(from.path, errno != 0 ? errno : ENOENT);
@@ -174,20 +216,21 @@ bool copyEntry(CopyRun& run, const Place& from, const Place& to) {
     errno = 0;
     switch (status.kind) {
     case EntryStatus::Folder:
-        return copyFolder(run, from, to);
+        return copyFolder(run, from, to, top);
     case EntryStatus::File:
-        copied = copyFileAt(run, from, to, status);
+        copied = copyFileAt(run, from, to, status, top);
         break;
     case EntryStatus::Link: {
         // Copied as the link it is: what it points at may be anywhere, even
         // above it, and is no part of this tree.
         std::string target;
         copied = from.folder.readLink(from.name, target) &&
-                 makeInPlace(run, to, [&] { return to.folder.makeLink(to.name, target); });
+                 makeInPlace(run, to, top, [&](std::string_view name) { return to.folder.makeLink(name, target); });
         break;
     }
     case EntryStatus::Fifo:
-        copied = makeInPlace(run, to, [&] { return to.folder.makeFifo(to.name, status.permissions); });
+        copied = makeInPlace(run, to, top,
+                             [&](std::string_view name) { return to.folder.makeFifo(name, status.permissions); });
         break;
     default:
         // A socket belongs to the program that listens on it, a device to
@@ -195,9 +238,9 @@ bool copyEntry(CopyRun& run, const Place& from, const Place& to) {
         run.leftOut.push_back(from.path);
         return true;
     }
-    if (!copied) return run.failure.fail(from.path, errno);
+    if (!copied) return run.failure.fail(from.path, errno, errno == ECANCELED ? kStoppedWords : nullptr);
     run.entries.push_back({from.path, status});
-    if (run.keepTimes) to.folder.setTimes(to.name, status.accessedNs, status.modifiedNs);
+    if (run.keepTimes) to.folder.setTimes(madeNameOf(run, to, top), status.accessedNs, status.modifiedNs);
     return true;
 }
 
@@ -273,20 +316,32 @@ bool copyEntryByPath(CopyRun& run, const FilePath& source, const FilePath& desti
     return true;
 }
 
-bool copyTop(CopyRun& run, const FilePath& source, const FilePath& destination) {
-    if (statusOf(source).kind == EntryStatus::Folder &&
-        folderHoldsPath(source, FilePath(destination.getParent())))
+bool refusedIntoItself(CopyRun& run, const FilePath& source, const FilePath& destinationFolder) {
+    if (statusOf(source).kind == EntryStatus::Folder && folderHoldsPath(source, destinationFolder))
+        return !run.failure.fail(source, EINVAL);
+    return false;
+}
+
+// The top entry into the folder that takes it, held open.
+bool copyTopInto(CopyRun& run, const FilePath& source, const FolderHandle& into, const FilePath& destination) {
+    const FilePath from = barePathOf(source);
+    if (from.getFileNameView().empty() || destination.getFileNameView().empty())
         return run.failure.fail(source, EINVAL);
+    const FolderHandle sourceParent = parentFolderOf(from);
+    if (!sourceParent.isOpen()) return run.failure.fail(source, errno);
+    return copyEntry(run, {sourceParent, from.getFileNameView(), source}, {into, destination.getFileNameView(), destination},
+                     true);
+}
+
+bool copyTop(CopyRun& run, const FilePath& source, const FilePath& destination) {
+    if (refusedIntoItself(run, source, FilePath(destination.getParent()))) return false;
     const FilePath from = barePathOf(source), to = barePathOf(destination);
     run.byPath = !walksOnDisk(from) || !walksOnDisk(to);
     if (run.byPath) return copyEntryByPath(run, source, destination);
-    if (from.getFileNameView().empty() || to.getFileNameView().empty()) return run.failure.fail(source, EINVAL);
-    const FolderHandle sourceParent = parentFolderOf(from);
-    if (!sourceParent.isOpen()) return run.failure.fail(source, errno);
+    if (to.getFileNameView().empty()) return run.failure.fail(source, EINVAL);
     const FolderHandle destinationParent = parentFolderOf(to);
     if (!destinationParent.isOpen()) return run.failure.fail(source, errno);
-    return copyEntry(run, {sourceParent, from.getFileNameView(), source},
-                     {destinationParent, to.getFileNameView(), destination});
+    return copyTopInto(run, source, destinationParent, to);
 }
 
 bool contains(const std::vector<FilePath>& list, const FilePath& path) {
@@ -405,13 +460,54 @@ private:
 // Whether the folder a copy filled still has the destination's name: in a
 // folder others may write, it may have been moved aside and another put
 // there meanwhile. A copy of a single entry has nothing to check.
-bool copyStillInPlace(CopyRun& run, const FilePath& destination) {
+bool copyStillInPlace(CopyRun& run, const FilePath& destination, const FolderHandle* into = nullptr) {
     if (run.byPath || !run.rootKnown) return true;
     EntryStatus now;
-    if (VirtualFileSystem::instance().getEntryStatus(barePathOf(destination).view(), false, now) &&
-        now.kind == EntryStatus::Folder && now.identity == run.destinationRoot)
-        return true;
+    const bool found = into != nullptr
+                           ? into->status(destination.getFileNameView(), now)
+                           : VirtualFileSystem::instance().getEntryStatus(barePathOf(destination).view(), false, now);
+    if (found && now.kind == EntryStatus::Folder && now.identity == run.destinationRoot) return true;
     return run.failure.fail(destination, EPERM, kNotTheFolderMade);
+}
+
+// A move on one volume is a rename by path, as transferPath's, under the
+// first free one of the copy names where the transfer takes one.
+bool renamedInto(const FilePath& source, const FilePath& targetPath, std::string_view name,
+                 const FolderTransferOptions& options, FileTransferResult& result) {
+    VirtualFileSystem& vfs = VirtualFileSystem::instance();
+    const int last = options.freeName ? kLastCopyNumber : 0;
+    for (int number = 0; number <= last; ++number) {
+        const FilePath to = childPathOf(barePathOf(targetPath), copyNameOf(name, number));
+        if (!options.overwrite && statusOf(to).kind != EntryStatus::Missing) continue;
+        errno = 0;
+        if (vfs.rename(source.view(), to.view(), options.overwrite)) {
+            result.destination = to;
+            result.ok = true;
+            return true;
+        }
+        if (errno != EEXIST) return false;
+    }
+    return false;
+}
+
+// The transfer's end once its copy ran: a failure keeps every source, a
+// move removes what it copied.
+void finishTransfer(CopyRun& run, bool copied, const FolderHandle* into, FileTransferResult& result) {
+    if (!copied || (result.move && !copyStillInPlace(run, result.destination, into))) {
+        // Nothing of the source is removed; entries copied whole stay in
+        // the destination, a file cut short was removed by the copy.
+        result.failedPath = run.failure.path;
+        result.reason = run.failure.words != nullptr ? std::string(run.failure.words)
+                                                     : systemErrorText(run.failure.error);
+        result.stopped = run.failure.words == kStoppedWords;
+        result.partialCopyKept = run.madeFolder || !run.entries.empty();
+        return;
+    }
+    result.ok = true;
+    if (!result.move)
+        result.leftBehind = run.leftOut;
+    else
+        result.leftBehind = run.byPath ? removeCopiedSourcesByPath(run) : SourceRemoval(run).run(result.source);
 }
 
 // strerror_r comes in two forms, one returning the text and one filling the buffer.
@@ -466,41 +562,94 @@ FileTransferResult transferPath(const FilePath& source, const FilePath& destinat
     run.keepTimes = move;
     run.keepMode = move;
     // A move removes its sources only once their copy is in its place.
-    if (!copyTop(run, source, destination) || (move && !copyStillInPlace(run, destination))) {
-        // Nothing of the source is removed; entries copied whole stay in
-        // the destination, a file cut short was removed by the copy.
-        result.failedPath = run.failure.path;
-        result.reason = run.failure.words != nullptr ? std::string(run.failure.words)
-                                                     : systemErrorText(run.failure.error);
-        result.partialCopyKept = run.madeFolder || !run.entries.empty();
-        return result;
-    }
-    result.ok = true;
-    if (!move)
-        result.leftBehind = run.leftOut;
-    else
-        result.leftBehind = run.byPath ? removeCopiedSourcesByPath(run) : SourceRemoval(run).run(source);
+    finishTransfer(run, copyTop(run, source, destination), nullptr, result);
     return result;
 }
 
-bool folderHoldsPath(const FilePath& folder, const FilePath& path) {
-    const FilePath outer = barePathOf(folder), inner = barePathOf(path);
-    if (outer.empty() || inner.empty()) return false;
-    if (outer.containsPath(inner)) return true;
+FileTransferResult transferIntoFolder(const FolderHandle& target, const FilePath& targetPath,
+                                      const FilePath& source, std::string_view name,
+                                      const FolderTransferOptions& options) {
+    FileTransferResult result;
+    result.source = source;
+    result.destination = childPathOf(barePathOf(targetPath), name);
+    result.move = options.move;
+    CopyRun run;
+    run.overwrite = options.overwrite;
+    run.keepTimes = options.move;
+    run.keepMode = options.move;
+    run.freeName = options.freeName;
+    run.stop = options.stop;
+    if (run.stopped()) {
+        run.failure.fail(source, ECANCELED, kStoppedWords);
+        finishTransfer(run, false, &target, result);
+        return result;
+    }
+    if (options.move && renamedInto(source, targetPath, name, options, result)) return result;
+    bool copied = false;
+    if (!refusedIntoItself(run, source, barePathOf(targetPath))) {
+        const FilePath from = barePathOf(source);
+        if (walksOnDisk(from)) {
+            copied = copyTopInto(run, source, target, result.destination);
+        } else {
+            // From a mount without folder handles only by path, under a
+            // name looked up free just before.
+            run.byPath = true;
+            if (options.freeName)
+                result.destination = uniqueChildPathIn(barePathOf(targetPath), name, [](const FilePath& p) {
+                    return statusOf(p).kind != EntryStatus::Missing;
+                });
+            copied = !result.destination.empty() && copyEntryByPath(run, source, result.destination);
+            if (result.destination.empty()) run.failure.fail(source, EEXIST);
+        }
+    }
+    if (!run.madeName.empty()) result.destination = childPathOf(barePathOf(targetPath), run.madeName);
+    finishTransfer(run, copied, &target, result);
+    return result;
+}
+
+namespace {
+
+// `path` and the folders above it by identity, as the system resolves "..":
+// from where a link leads, not from the link's own place; the root is its
+// own parent. Empty where `path` cannot be looked at.
+std::vector<FileIdentity> climbOf(const FilePath& path) {
     VirtualFileSystem& vfs = VirtualFileSystem::instance();
-    FileIdentity wanted;
-    if (!vfs.getFileIdentity(outer.view(), wanted)) return false;
-    // Climb by "..", which the system resolves from where a link leads,
-    // not from the link's own place; the root is its own parent.
-    std::string probe(inner.view());
-    FileIdentity previous;
+    std::vector<FileIdentity> out;
+    std::string probe(path.view());
     for (int level = 0; level < kMaxFolderDepth; ++level) {
         FileIdentity here;
-        if (!vfs.getFileIdentity(probe, here)) return false;
-        if (here == wanted) return true;
-        if (level > 0 && here == previous) return false;
-        previous = here;
+        if (!vfs.getFileIdentity(probe, here)) return out;
+        if (level > 0 && here == out.back()) return out;
+        out.push_back(here);
         probe += "/..";
+    }
+    return out;
+}
+
+} // namespace
+
+bool folderHoldsPath(const FilePath& folder, const FilePath& path) {
+    const qk::ImmutableString one(folder.view());
+    return anyFolderHoldsPath(std::span<const qk::ImmutableString>(&one, 1), path);
+}
+
+bool anyFolderHoldsPath(std::span<const qk::ImmutableString> folders, const FilePath& path) {
+    const FilePath inner = barePathOf(path);
+    if (inner.empty()) return false;
+    VirtualFileSystem& vfs = VirtualFileSystem::instance();
+    std::vector<FileIdentity> climb;
+    bool climbed = false;
+    for (const qk::ImmutableString& text : folders) {
+        const FilePath outer = barePathOf(FilePath(text.view()));
+        if (outer.empty()) continue;
+        if (outer.containsPath(inner)) return true;
+        FileIdentity wanted;
+        if (!vfs.getFileIdentity(outer.view(), wanted)) continue;
+        if (!climbed) {
+            climb = climbOf(inner);
+            climbed = true;
+        }
+        if (std::find(climb.begin(), climb.end(), wanted) != climb.end()) return true;
     }
     return false;
 }
@@ -516,19 +665,37 @@ void FileSourceLoader::submitDelete(const std::shared_ptr<FileSourceLoader>& sel
     });
 }
 
-void FileSourceLoader::submitTransfers(const std::shared_ptr<FileSourceLoader>& self,
-                                       std::vector<TransferItem> items, bool move, bool overwrite) {
+void FileSourceLoader::submitTransfers(const std::shared_ptr<FileSourceLoader>& self, const FilePath& target,
+                                       std::vector<TransferItem> items, bool move, bool overwrite,
+                                       TransferNotice notice) {
     if (items.empty()) return;
-    auto shared = std::make_shared<const std::vector<TransferItem>>(std::move(items));
-    self->transferPool.submit([self, shared, move, overwrite] {
-        for (const TransferItem& item : *shared) {
-            FileTransferResult result = transferPath(item.source, item.destination, move, overwrite);
+    const FilePath folder = barePathOf(target);
+    // Held from the drop on: the whole transfer goes into the folder it was
+    // given, whatever its path leads to later.
+    FolderHandle held = walksOnDisk(folder) ? FolderHandle::open(folder.view()) : FolderHandle();
+    auto run = std::make_shared<FileTransferRun>(folder, std::move(held), std::move(items), move, overwrite, notice);
+    self->transfers.push_back(run);
+    self->transferPool.submit([self, run] {
+        async::ThreadPool::setLeftBehindNote([run] { run->tellStopped(true); });
+        run->run([&self](FileTransferResult&& result, const TransferItem& item) {
             async::EventLoop::postToMainThread(
                 [self, removeSourceNode = item.removeSourceNode, result = std::move(result)] {
                     if (self->browser != nullptr) self->browser->applyTransferResult(result, removeSourceNode);
                 });
-        }
+        });
+        if (run->isStopped()) run->tellStopped(false);
+        async::EventLoop::postToMainThread([self, run] { self->transferEnded(run); });
     });
+}
+
+void FileSourceLoader::transferEnded(const std::shared_ptr<FileTransferRun>& run) {
+    transfers.erase(std::remove(transfers.begin(), transfers.end(), run), transfers.end());
+    if (browser != nullptr && !run->isStopped()) browser->applyTransferRunEnd(run->report());
+}
+
+void FileSourceLoader::stopTransfers() {
+    for (const std::shared_ptr<FileTransferRun>& run : transfers)
+        run->stop();
 }
 
 } // namespace zr

@@ -1,10 +1,16 @@
 #pragma once
 
+#include "zr/file/file_info.h"
 #include "zr/file/file_path.h"
 #include "zr/file/file_tree_walk.h" // FileTreeStep, setFileTreeStepHook
+#include "zr/file/folder_handle.h"
+#include "qk/string/immutable_string.h"
 
+#include <atomic>
 #include <cstdint>
+#include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace zr {
@@ -22,12 +28,16 @@ struct FileTransferResult {
     // On failure: entries copied whole before it, which stay on the
     // destination.
     bool partialCopyKept = false;
+    // On failure: it was stopped before it was whole (its window went).
+    bool stopped = false;
     // Entries that stayed where they were: sockets and devices, which no
     // copy can stand for, and, of a move, what it found in its source
     // folders that it had not copied or that changed after it was read
     // (mostly what another program wrote meanwhile). The folders that hold
     // them stay too.
     std::vector<FilePath> leftBehind;
+    // On success: what the destination is now, read on the worker.
+    FileInfo destinationInfo;
 };
 
 // How one background delete went.
@@ -58,10 +68,33 @@ bool copyPathRecursive(const FilePath& source, const FilePath& destination, bool
 // is lost.
 FileTransferResult transferPath(const FilePath& source, const FilePath& destination, bool move,
                                 bool overwrite);
+// How a transfer into a folder held open goes.
+struct FolderTransferOptions {
+    bool move = false;
+    bool overwrite = false;
+    // The entry takes the first of its name's copy names (copyNameOf) that
+    // no entry has when it is made, by an exclusive make that moves on to
+    // the next name on a taken one, never a name chosen before.
+    bool freeName = false;
+    // Set by another thread to stop: looked at before each entry and
+    // between the blocks of a file; the file under way is removed.
+    const std::atomic<bool>* stop = nullptr;
+};
+// As transferPath, into the open folder `target` under `name`: the entry
+// goes into that folder whatever its path (`targetPath`, which only names
+// it in the result) leads to meanwhile. With freeName, `name` is the one
+// whose copy names are tried; the result's destination is the one taken.
+FileTransferResult transferIntoFolder(const FolderHandle& target, const FilePath& targetPath,
+                                      const FilePath& source, std::string_view name,
+                                      const FolderTransferOptions& options);
 // True when `path` is `folder` itself or lies somewhere below it, with
 // links and mounts on either side resolved (device and inode), so that
 // "link/sub" counts as inside the folder `link` points at.
 bool folderHoldsPath(const FilePath& folder, const FilePath& path);
+// Whether any of `folders` holds `path`, as folderHoldsPath tells, the
+// folders above `path` climbed once for all of them: a drop of many entries
+// looks at its target's side once.
+bool anyFolderHoldsPath(std::span<const qk::ImmutableString> folders, const FilePath& path);
 std::string systemErrorText(int error);
 
 } // namespace zr

@@ -48,6 +48,8 @@ ZRFileBrowser::ZRFileBrowser() {
     setDragFromContentOnly(true);
     transferReportSlot.setCallback(this, &ZRFileBrowser::onTransferReported);
     transferReportSlot.connect(source.transferReported);
+    transferRunSlot.setCallback(this, &ZRFileBrowser::onTransferRunEnded);
+    transferRunSlot.connect(source.transferRunEnded);
     deleteReportSlot.setCallback(this, &ZRFileBrowser::onDeleteReported);
     deleteReportSlot.connect(source.deleteReported);
 }

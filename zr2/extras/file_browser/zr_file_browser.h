@@ -114,8 +114,11 @@ public:
     void newFileInSelection() { newEntryInSelection(false); }
     void startFileDrag(bool touch);
     bool handleFileDrop(const WidgetEvent& event);
-    // Shows why entries of a drop were not taken; nothing for an empty text.
+    // Shows why entries of a drop were not taken, in the status and a note
+    // in the window; nothing for an empty text.
     void tellRefusedDrop(const std::string& text);
+    // A short note in the window, the whole of it in the status.
+    void tellInWindow(const std::string& note, const std::string& status);
     bool wouldAcceptTransfer(const ItemIndex& target, std::span<const qk::ImmutableString> paths, bool move);
     void maybeAutoExpandDuringDrag(const ItemIndex& target);
     const ItemIndex& getDragHoverIndex() const { return dragHoverIndex.get(); }
@@ -162,10 +165,12 @@ private:
     void submitPeeksInView(int& budget);
 
     void onTransferReported(const FileTransferResult& result);
+    void onTransferRunEnded(const FileTransferRunReport& report);
     void onDeleteReported(const FileDeleteResult& result);
 
     ItemSourceFileBrowser source;
     qk::Slot<const FileTransferResult&> transferReportSlot;
+    qk::Slot<const FileTransferRunReport&> transferRunSlot;
     qk::Slot<const FileDeleteResult&> deleteReportSlot;
     qk::ImmutableString statusText;
     StringItemSource contextMenuSource;

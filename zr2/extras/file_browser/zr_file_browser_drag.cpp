@@ -100,7 +100,8 @@ bool ZRFileBrowser::handleFileDrop(const WidgetEvent& event) {
         if (paths.empty()) return true;
     }
     if (!move || !confirmMove) {
-        source.transferInto(target, paths, move, false);
+        // What a drop from another program could not copy is told when it ends.
+        source.transferInto(target, paths, move, false, fromElsewhere ? TransferNotice::InWindow : TransferNotice::StatusLine);
         return true;
     }
     MessageDialog dialog(MessageDialogKind::YesNo, 0);
@@ -119,11 +120,15 @@ bool ZRFileBrowser::handleFileDrop(const WidgetEvent& event) {
 }
 
 void ZRFileBrowser::tellRefusedDrop(const std::string& text) {
-    if (text.empty()) return;
-    setStatusText(text);
+    tellInWindow(text, text);
+}
+
+void ZRFileBrowser::tellInWindow(const std::string& note, const std::string& status) {
+    if (note.empty()) return;
+    setStatusText(status);
     MessageDialog dialog(MessageDialogKind::Ok, 0);
     dialog.title = qk::ImmutableString("Copy");
-    dialog.message = qk::ImmutableString(text);
+    dialog.message = qk::ImmutableString(note);
     dialog.show(this);
 }
 

@@ -293,6 +293,30 @@ std::string describeTransfer(const FileTransferResult& result) {
            entries(count) + " it had not copied stayed behind" + example;
 }
 
+// A drop's entries that were not copied, counted, and the first named: a
+// short note for the window ("Not copied: 'take 3.txt': ..." or "Not
+// copied: 3 of 10 entries, the first 'take 3.txt'.") and, for the status
+// line, the whole sentence with the path and the reason.
+struct RunFailureWords {
+    std::string note, status;
+};
+
+RunFailureWords describeRunFailures(const FileTransferRunReport& report) {
+    if (report.failed == 0 || report.failures.empty()) return {};
+    const FileTransferResult& first = report.failures.front();
+    const char* done = report.move ? "moved" : "copied";
+    const char* notDone = report.move ? "Not moved: " : "Not copied: ";
+    const std::string name = quoted(FilePath(withoutTrailingSlash(first.source).getFileNameView()));
+    std::string status = report.failed == 1 ? quoted(first.source) + " was not " + done
+                                            : std::to_string(report.failed) + " of " + entries(report.entries) +
+                                                  " were not " + done + ", such as " + quoted(first.source);
+    status += " into " + quoted(report.target) + ": " + whereAndWhy(first.source, first.failedPath, first.reason) +
+              (first.partialCopyKept ? "; what was copied whole stays in " + quoted(first.destination) : "") + ".";
+    if (report.failed == 1) return {notDone + name + ": " + first.reason + ".", status};
+    return {notDone + std::to_string(report.failed) + " of " + entries(report.entries) + ", the first " + name + ".",
+            status};
+}
+
 std::string describeDelete(const FileDeleteResult& result) {
     return "Could not delete " + quoted(result.path) + ": " +
            whereAndWhy(result.path, result.failedPath, result.reason) + ".";
@@ -307,6 +331,13 @@ void ZRFileBrowser::setStatusText(std::string_view text) {
 
 void ZRFileBrowser::onTransferReported(const FileTransferResult& result) {
     setStatusText(describeTransfer(result));
+}
+
+void ZRFileBrowser::onTransferRunEnded(const FileTransferRunReport& report) {
+    // A paste or a move of rows said each failure on the status line already.
+    if (report.notice != TransferNotice::InWindow) return;
+    const RunFailureWords words = describeRunFailures(report);
+    tellInWindow(words.note, words.status);
 }
 
 void ZRFileBrowser::onDeleteReported(const FileDeleteResult& result) {

@@ -31,6 +31,8 @@ ItemSourceFileBrowser::~ItemSourceFileBrowser() {
         FileSystemWatcher::instance().removeListener(watchListenerId);
     }
     cancelEverything();
+    // The transfers this source started end with it.
+    loader->stopTransfers();
     loader->browser = nullptr;
     loader.reset();
     Node& root = getRootItem();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "file_browser/file_transfer_run.h"
 #include "file_browser/file_tree_ops.h"
 #include "file_browser/item_node_file_browser.h"
 #include "qk/container/signal.h"
@@ -72,6 +73,8 @@ public:
 
     // ---- Tree edits --------------------------------------------------------------------
     Node* makeNodeForPath(const FilePath& path);
+    // A node of what the path was found to be (null when it was missing).
+    Node* makeNodeForInfo(const FilePath& path, const FileInfo& info);
     ItemIndex insertNodeSorted(Node* folder, Node* node);
     Node* detachNode(const ItemIndex& index);
     void resortNode(const ItemIndex& index);
@@ -93,10 +96,14 @@ public:
     static FilePath makeUniqueChildPath(const FilePath& folder, std::string_view name);
     // Copies or moves outside paths into the target folder. Entries that are
     // missing, would go into themselves or would leave the folder are skipped.
+    // A copy takes the first of its copy names that is free when it is made
+    // ("notes copy.txt", ...). The transfer belongs to this source: it stops
+    // when the source goes (FileTransferRun).
     void transferInto(const ItemIndex& target, std::span<const qk::ImmutableString> paths, bool move,
-                      bool overwrite);
-    void onTransferComplete(const FilePath& destination, bool removeSourceNode, const FilePath& source,
-                            bool ok);
+                      bool overwrite, TransferNotice notice = TransferNotice::StatusLine);
+    // `info` is what the destination was when the worker read it.
+    void onTransferComplete(const FilePath& destination, const FileInfo& info, bool removeSourceNode,
+                            const FilePath& source, bool ok);
     // A finished background transfer: the tree follows, a source folder
     // that kept entries stays and is listed again, and what went wrong or
     // stayed behind is reported.
@@ -104,6 +111,9 @@ public:
     // A background copy or move that failed (its source is where it was),
     // or one that left entries behind.
     qk::Signal<const FileTransferResult&> transferReported;
+    // A transfer ended (not stopped): what it did.
+    void applyTransferRunEnd(const FileTransferRunReport& report);
+    qk::Signal<const FileTransferRunReport&> transferRunEnded;
     // A finished background delete: one that failed brings its row back at
     // once (what is left of it) and is reported.
     void applyDeleteResult(const FileDeleteResult& result);

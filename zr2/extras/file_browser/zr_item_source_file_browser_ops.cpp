@@ -165,7 +165,7 @@ void ItemSourceFileBrowser::applyDeleteResult(const FileDeleteResult& result) {
 
 void ItemSourceFileBrowser::transferInto(const ItemIndex& targetIndex,
                                          std::span<const qk::ImmutableString> paths, bool move,
-                                         bool overwrite) {
+                                         bool overwrite, TransferNotice notice) {
     Node* target = nodeOf(resolveDirTarget(targetIndex));
     if (target == nullptr || !target->isDir()) return;
     const FilePath targetPath = bareOf(target->path);
@@ -174,7 +174,9 @@ void ItemSourceFileBrowser::transferInto(const ItemIndex& targetIndex,
     std::vector<FileSourceLoader::TransferItem> onWorker;
     for (const qk::ImmutableString& text : paths) {
         // Outside input: anything may arrive here, so the plan checks it all.
-        if (!planTransfer(targetPath, text.view(), move, overwrite, &infoOf, plan)) continue;
+        // A copy takes its free name where it is made: the target is not
+        // looked at here, on the UI thread, for each entry.
+        if (!planTransfer(targetPath, text.view(), move, overwrite, &infoOf, plan, !move)) continue;
         // The plan compares paths as text; through a link the target may
         // still lie inside the folder.
         if (plan.info.type == FileInfo::Directory && folderHoldsPath(plan.source, targetPath)) continue;
@@ -197,11 +199,11 @@ void ItemSourceFileBrowser::transferInto(const ItemIndex& targetIndex,
         }
         onWorker.push_back({source, destination, removeSourceNode});
     }
-    FileSourceLoader::submitTransfers(loader, std::move(onWorker), move, overwrite);
+    FileSourceLoader::submitTransfers(loader, targetPath, std::move(onWorker), move, overwrite, notice);
 }
 
-void ItemSourceFileBrowser::onTransferComplete(const FilePath& destination, bool removeSourceNode,
-                                               const FilePath& source, bool ok) {
+void ItemSourceFileBrowser::onTransferComplete(const FilePath& destination, const FileInfo& info,
+                                               bool removeSourceNode, const FilePath& source, bool ok) {
     if (!ok) return;
     if (removeSourceNode) {
         if (Node* node = findNodeExact(source)) {
@@ -214,7 +216,6 @@ void ItemSourceFileBrowser::onTransferComplete(const FilePath& destination, bool
     if (parent == nullptr || !isDirLoaded(parent)) return;
     const ItemIndex existing = findChildByName(parent, bare.getFileNameView());
     if (Node* node = nodeOf(existing)) {
-        const FileInfo info = VirtualFileSystem::instance().getFileInfo(bare.view());
         if (info.exists()) {
             node->info = info;
             if (node->isDir()) node->info.size = std::numeric_limits<uint64_t>::max();
@@ -222,17 +223,22 @@ void ItemSourceFileBrowser::onTransferComplete(const FilePath& destination, bool
         invokeAfterItemDataChanged(existing);
         return;
     }
-    insertNodeSorted(parent, makeNodeForPath(bare));
+    insertNodeSorted(parent, makeNodeForInfo(bare, info));
 }
 
 void ItemSourceFileBrowser::applyTransferResult(const FileTransferResult& result, bool removeSourceNode) {
     const bool sourceStays = !result.leftBehind.empty();
-    onTransferComplete(result.destination, removeSourceNode && !sourceStays, result.source, result.ok);
+    onTransferComplete(result.destination, result.destinationInfo, removeSourceNode && !sourceStays, result.source,
+                       result.ok);
     if (sourceStays) {
         Node* kept = findNodeExact(result.source);
         if (kept != nullptr && kept->isDir() && isDirLoaded(kept)) loader->submitReconcile(kept);
     }
     if (!result.ok || sourceStays) transferReported.emit(result);
+}
+
+void ItemSourceFileBrowser::applyTransferRunEnd(const FileTransferRunReport& report) {
+    transferRunEnded.emit(report);
 }
 
 } // namespace zr

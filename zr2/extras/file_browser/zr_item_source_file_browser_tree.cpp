@@ -156,7 +156,12 @@ bool ItemSourceFileBrowser::passesVisibility(const Node* node) const {
 ItemSourceFileBrowser::Node* ItemSourceFileBrowser::makeNodeForPath(const FilePath& path) {
     FilePath bare(path);
     bare.removeTrailingSlash();
-    const FileInfo info = VirtualFileSystem::instance().getFileInfo(bare.view());
+    return makeNodeForInfo(bare, VirtualFileSystem::instance().getFileInfo(bare.view()));
+}
+
+ItemSourceFileBrowser::Node* ItemSourceFileBrowser::makeNodeForInfo(const FilePath& path, const FileInfo& info) {
+    FilePath bare(path);
+    bare.removeTrailingSlash();
     if (!info.exists()) return nullptr;
     ListedEntry entry;
     entry.name = qk::ImmutableString(bare.getFileNameView());

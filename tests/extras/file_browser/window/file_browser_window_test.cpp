@@ -1,3 +1,5 @@
+#include "file_browser/file_clipboard.h"
+#include "file_browser/file_source_loader.h"
 #include "file_browser/zr_file_browser.h"
 #include "native_drag_backend.h"
 #include "support/pool_drain.h"
@@ -7,6 +9,7 @@
 #include "zr/controls/zr_icon.h"
 #include "zr/controls/zr_label.h"
 #include "zr/containers/zr_message_dialog.h"
+#include "zr/file/file_tree_walk.h"
 #include "zr/file/virtual_file_system.h"
 #include "zr/resource/property/widget_registry.h"
 #include "zr/runtime/context.h"
@@ -16,7 +19,9 @@
 #include <X11/keysym.h>
 #include <X11/extensions/XTest.h>
 #include <poll.h>
+#include <condition_variable>
 #include <functional>
+#include <mutex>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -823,6 +828,250 @@ TEST_F(FileBrowserWindowConcurrent, FolderIconsFollowExpansionAndTheNameEditorSk
     EXPECT_GE(editor.x, iconRect.x + iconRect.w) << "the editor leaves the icon in view";
     EXPECT_EQ(editor.x + editor.w, rowRect.x + rowRect.w);
     browser->endEdit(false, false);
+}
+
+// Holds the copies of transfers before the bytes of their n-th file until
+// released: the test's own point in the middle of a drop, whatever the
+// disk's speed. Set while no walk runs; a pass-through once released.
+class CopyHold {
+public:
+    explicit CopyHold(int atFile) : state(std::make_shared<State>()) {
+        state->atFile = atFile;
+        zr::setFileTreeStepHook([held = state](zr::FileTreeStep step, const zr::FilePath&) {
+            if (step != zr::FileTreeStep::WriteFile) return false;
+            std::unique_lock lock(held->mutex);
+            if (++held->seen != held->atFile) return false;
+            held->holding = true;
+            held->changed.notify_all();
+            held->changed.wait(lock, [&] { return held->released; });
+            return false;
+        });
+    }
+    ~CopyHold() { release(); }
+    bool isHolding() {
+        std::lock_guard lock(state->mutex);
+        return state->holding;
+    }
+    void release() {
+        std::lock_guard lock(state->mutex);
+        state->released = true;
+        state->changed.notify_all();
+    }
+
+private:
+    struct State {
+        std::mutex mutex;
+        std::condition_variable changed;
+        int atFile = 0;
+        int seen = 0;
+        bool holding = false;
+        bool released = false;
+    };
+    std::shared_ptr<State> state;
+};
+
+// Files "STEM 0.txt" ... in a folder of their own, and their list with
+// the line ends given (GTK's file of them takes "\n", a list of XDND "\r\n").
+std::string makeFiles(const fs::path& folder, const std::string& stem, int count, const char* lineEnd = "\n") {
+    fs::create_directories(folder);
+    std::string uris;
+    for (int i = 0; i < count; ++i) {
+        std::ofstream(folder / (stem + " " + std::to_string(i) + ".txt")) << stem << " " << i << "\n";
+        uris += "file://" + folder.string() + "/" + stem + "%20" + std::to_string(i) + ".txt" + lineEnd;
+    }
+    return uris;
+}
+
+std::string textOf(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// The first transfer into the folder is held half way while a second one
+// comes: the same files dropped again, other files, files dropped beside a
+// move. Every file of both arrives, the same files again each under its
+// first free copy name, and the rows show them by the names they took.
+TEST_F(FileBrowserWindowConcurrent, ADropWhileAnotherTransferStillCopiesKeepsEveryFileOfBoth) {
+    constexpr int kFiles = 400;
+    const std::string takes = makeFiles(dir / "takes", "take", kFiles);
+    const std::string snares = makeFiles(dir / "snares", "snare", kFiles);
+    const fs::path into = dir / "shown" / "target";
+    struct stat here {}, shm {};
+    const bool otherVolume = ::stat(dir.c_str(), &here) == 0 && ::stat("/dev/shm", &shm) == 0 && here.st_dev != shm.st_dev;
+    const fs::path kit = fs::path("/dev/shm") / ("zr-drop-kit-" + std::to_string(::getpid()));
+    struct Expect {
+        fs::path at;
+        fs::path from;
+    };
+    using Gtk = std::unique_ptr<detached::test::ChildProcess>;
+    struct Case {
+        const char* name;
+        std::function<void(std::vector<Gtk>&)> first;
+        std::string second;
+        std::function<std::vector<Expect>()> expected;
+    };
+    // A GTK drop of `uris` onto the row, its program kept to hear its end.
+    // The release comes once the row shows that it takes the drag.
+    const auto gtkDrop = [&](const std::string& uris, std::vector<Gtk>& gtks) {
+        Gtk gtk = startGtkDragOntoRow("target", uris);
+        ASSERT_TRUE(gtk != nullptr);
+        ASSERT_TRUE(stepUntilDone([&] {
+            zr::ZRVirtualTreeRow* over = browser->getDropTargetRow();
+            return over != nullptr && over == row("target");
+        })) << saveLastFrame("gtk-over");
+        ASSERT_TRUE(heardCopy(*gtk)) << "GTK never heard the copy";
+        releaseButton();
+        gtks.push_back(std::move(gtk));
+    };
+    const auto allOf = [&](const std::string& stem, const std::string& suffix, const fs::path& from) {
+        std::vector<Expect> out;
+        for (int i = 0; i < kFiles; ++i)
+            out.push_back({into / (stem + " " + std::to_string(i) + suffix + ".txt"),
+                           from / (stem + " " + std::to_string(i) + ".txt")});
+        return out;
+    };
+    const auto both = [](std::vector<Expect> a, const std::vector<Expect>& b) {
+        a.insert(a.end(), b.begin(), b.end());
+        return a;
+    };
+    const auto dropTakes = [&](std::vector<Gtk>& gtks) { gtkDrop(takes, gtks); };
+    const Case cases[] = {
+        {"the same files again", dropTakes, takes,
+         [&] { return both(allOf("take", "", dir / "takes"), allOf("take", " copy", dir / "takes")); }},
+        {"other files", dropTakes, snares,
+         [&] { return both(allOf("take", "", dir / "takes"), allOf("snare", "", dir / "snares")); }},
+        {"files beside a move",
+         [&](std::vector<Gtk>&) {
+             makeFiles(kit, "kick", kFiles);
+             zr::FileClipboard::instance() = zr::FileClipboard{{qk::ImmutableString(kit.string())}, true};
+             browser->selectIndex(row("target")->getItemIndex(), zr::ItemSelectReason::Unknown);
+             browser->pasteIntoSelection();
+         },
+         takes,
+         [&] {
+             std::vector<Expect> moved;
+             for (int i = 0; i < kFiles; ++i)
+                 moved.push_back({into / kit.filename() / ("kick " + std::to_string(i) + ".txt"), fs::path()});
+             return both(moved, allOf("take", "", dir / "takes"));
+         }},
+    };
+    const zr::FileSourceLoader& loader = browser->getFileSource().getLoader();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const bool isMove = std::string(c.name) == "files beside a move";
+        if (isMove && !otherVolume) continue; // a move by copy needs two volumes
+        std::vector<Gtk> gtks;
+        {
+            CopyHold hold(kFiles / 5);
+            c.first(gtks);
+            ASSERT_TRUE(stepUntilDone([&] { return hold.isHolding(); })) << "the first transfer never got half way";
+            gtkDrop(c.second, gtks);
+            ASSERT_TRUE(stepUntilDone([&] { return loader.pendingTransferCount() == 2; }))
+                << "the second drop was never taken";
+        }
+        const std::vector<Expect> expected = c.expected();
+        const auto arrived = [&] {
+            long count = 0;
+            for (const Expect& e : expected) count += fs::exists(e.at) ? 1 : 0;
+            return count;
+        };
+        EXPECT_TRUE(stepUntilDone([&] { return arrived() == long(expected.size()); }, arrived))
+            << arrived() << " of " << expected.size() << " arrived";
+        ASSERT_TRUE(stepUntilDone([&] { return loader.pendingTransferCount() == 0; }));
+        for (const Gtk& gtk : gtks)
+            EXPECT_EQ(dropEnd(*gtk), "dropped 1");
+        for (const Expect& e : expected) {
+            if (e.from.empty()) continue;
+            EXPECT_EQ(textOf(e.at), textOf(e.from)) << e.at;
+        }
+        const long top = long(std::distance(fs::directory_iterator(into), fs::directory_iterator()));
+        const long expectedTop = isMove ? kFiles + 1 : 2 * kFiles;
+        EXPECT_EQ(top, expectedTop) << "nothing else, no scratch file, in the folder";
+        if (isMove) {
+            EXPECT_FALSE(fs::exists(kit)) << "the move took its folder";
+        }
+        browser->setIndexExpanded(row("target")->getItemIndex(), true);
+        const auto rows = [&]() -> long {
+            zr::ItemNodeFileBrowser* folder = browser->getFileSource().findNodeExact(zr::FilePath(shown("target")));
+            return folder != nullptr ? folder->childCount() : 0;
+        };
+        EXPECT_TRUE(stepUntilDone([&] { return rows() == expectedTop; }, rows)) << rows() << " rows";
+        EXPECT_EQ(shownDialog(), nullptr) << shownMessage();
+        browser->setIndexExpanded(row("target")->getItemIndex(), false);
+        fs::remove_all(into);
+        fs::create_directories(into);
+        ASSERT_TRUE(stepUntil([&] { return row("target") != nullptr; }));
+        settle();
+    }
+    zr::setFileTreeStepHook({});
+    std::error_code ignored;
+    fs::remove_all(kit, ignored);
+}
+
+// While the drop is held half way, its folder moves aside and a link to a
+// folder elsewhere takes its name: the rest of the drop still goes into the
+// folder it was given, nothing through the link.
+TEST_F(FileBrowserWindowConcurrent, ADropGoesOnIntoItsFolderWhenItsPathTurnsIntoALink) {
+    constexpr int kFiles = 200;
+    const std::string takes = makeFiles(dir / "takes", "take", kFiles, "\r\n");
+    const fs::path into = dir / "shown" / "target", aside = dir / "shown" / "target aside";
+    const fs::path elsewhere = dir / "elsewhere";
+    fs::create_directories(elsewhere);
+    {
+        CopyHold hold(kFiles / 2);
+        const std::vector<std::string> replies = dragOntoRow("target", takes);
+        ASSERT_EQ(replies.back(), "XdndFinished 1 XdndActionCopy");
+        ASSERT_TRUE(stepUntilDone([&] { return hold.isHolding(); })) << "the drop never got half way";
+        fs::rename(into, aside);
+        fs::create_directory_symlink(elsewhere, into);
+    }
+    const auto arrived = [&] { return long(std::distance(fs::directory_iterator(aside), fs::directory_iterator())); };
+    EXPECT_TRUE(stepUntilDone([&] { return arrived() == kFiles; }, arrived)) << arrived() << " arrived";
+    zr::test::drainPool(zr::ZRSystem::getThreadPool());
+    EXPECT_EQ(arrived(), kFiles);
+    EXPECT_TRUE(fs::is_empty(elsewhere)) << "the drop followed the link";
+    zr::setFileTreeStepHook({});
+}
+
+// Sources that went while the drop was held: each entry not copied is
+// counted and the first named with its reason, in a note in the window.
+TEST_F(FileBrowserWindowConcurrent, EveryEntryOfADropThatIsNotCopiedIsNamedOrCounted) {
+    constexpr int kFiles = 20;
+    struct Case {
+        int gone;
+        std::string told;
+    };
+    const Case cases[] = {
+        {1, "Not copied: 'take 19.txt': No such file or directory."},
+        {5, "Not copied: 5 of 20 entries, the first 'take 15.txt'."},
+    };
+    const fs::path into = dir / "shown" / "target";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.told);
+        const std::string uris = makeFiles(dir / "takes", "take", kFiles, "\r\n");
+        {
+            CopyHold hold(kFiles / 2);
+            const std::vector<std::string> replies = dragOntoRow("target", uris);
+            ASSERT_EQ(replies.back(), "XdndFinished 1 XdndActionCopy");
+            ASSERT_TRUE(stepUntilDone([&] { return hold.isHolding(); })) << "the drop never got half way";
+            for (int i = kFiles - c.gone; i < kFiles; ++i)
+                fs::remove(dir / "takes" / ("take " + std::to_string(i) + ".txt"));
+        }
+        ASSERT_TRUE(stepUntilDone([&] { return shownDialog() != nullptr; })) << saveLastFrame("not-copied");
+        settle();
+        EXPECT_EQ(shownMessage(), c.told) << saveLastFrame("not-copied");
+        EXPECT_NE(browser->getStatusText().view().find("No such file or directory"), std::string_view::npos)
+            << "the status line has the reason";
+        EXPECT_EQ(long(std::distance(fs::directory_iterator(into), fs::directory_iterator())), kFiles - c.gone);
+        closeDialog();
+        settle();
+        zr::test::drainPool(zr::ZRSystem::getThreadPool());
+        fs::remove_all(into);
+        fs::create_directories(into);
+        ASSERT_TRUE(stepUntil([&] { return row("target") != nullptr; }));
+        settle();
+    }
+    zr::setFileTreeStepHook({});
 }
 
 } // namespace

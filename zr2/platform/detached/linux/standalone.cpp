@@ -5,6 +5,7 @@
 #include <sys/signalfd.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
@@ -17,6 +18,8 @@
 namespace detached {
 
 namespace {
+
+std::atomic<bool> s_endWithoutExitHandlers{false};
 
 // Interrupt and terminate end the program through its event loop, so that
 // the application shuts down as after a close. Blocked before any thread
@@ -89,7 +92,15 @@ int runStandalone(int argc, char** argv, AppMain appMain, const char* displayNam
             std::fprintf(stderr, "cannot open a window on the X display %s\n", displayOfProgram(displayName).c_str());
     }
     ApplicationShutdown();
+    if (s_endWithoutExitHandlers.load(std::memory_order_acquire)) {
+        std::fflush(nullptr);
+        std::quick_exit(exitCode);
+    }
     return exitCode;
+}
+
+void endWithoutExitHandlers() {
+    s_endWithoutExitHandlers.store(true, std::memory_order_release);
 }
 
 } // namespace detached

@@ -11,4 +11,11 @@ namespace detached {
 // opened or the X server went away.
 int runStandalone(int argc, char** argv, AppMain appMain, const char* displayName);
 
+// Asked by the application before its thread ends, once everything is
+// saved, when it left threads of its own running (a worker inside a system
+// call that does not come back): runStandalone then ends the process after
+// the application host's clean-up, without the exit-time destructors that
+// such a thread could still reach. Any thread.
+void endWithoutExitHandlers();
+
 } // namespace detached

@@ -6,7 +6,9 @@
 #include "detached/linux/clipboard.h"
 #include "detached/linux/context.h"
 #include "detached/linux/display_loss.h"
+#include "detached/linux/standalone.h"
 #include "detached/linux/window_ops.h"
+#include "zr/async/thread_pool.h"
 #include "zr/platform/gl_device.h"
 #include "zr/platform/renderer_gl.h"
 #include "zr/runtime/base_application.h"
@@ -159,6 +161,9 @@ public:
         }
         if (renderer != nullptr) renderer->attach(nullptr);
         if (env.initialized) env.finalize();
+        // Everything is saved; a worker still inside a system call must not
+        // meet the exit-time destructors. A plug-in never ends its host.
+        if (endsProgram && async::ThreadPool::workersLeftBehind() > 0) detached::endWithoutExitHandlers();
         host.reset();
         backend.reset();
         renderer.reset();

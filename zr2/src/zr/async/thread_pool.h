@@ -5,8 +5,7 @@
 #include "zr/async/promise.h"
 
 #include <atomic>
-#include <condition_variable>
-#include <deque>
+#include <chrono>
 #include <exception>
 #include <memory>
 #include <mutex>
@@ -23,18 +22,15 @@ namespace zr::async {
 // stops before shutdown. Any thread may enqueue, submit and ensureThreads;
 // nothing a pool task does may call ensureThreads or shutdown on its pool
 // while that pool shuts down.
+//
+// The queue and the workers' records are shared with the threads, so that a
+// worker left behind by shutdownWithin may outlive the pool object.
 class ThreadPool {
 public:
     static constexpr const char* kShutDownMessage = "ThreadPool is shut down";
 
-    struct TaskQueue {
-        std::deque<MoveOnlyFunction<void()>> tasks;
-        std::mutex queueMutex;
-        std::condition_variable queueCondition;
-    };
-
     // No threads until work arrives.
-    ThreadPool() = default;
+    ThreadPool();
     // Starts n threads at once; 0 means the hardware thread count (not capped).
     explicit ThreadPool(unsigned n);
     ~ThreadPool();
@@ -49,19 +45,40 @@ public:
     bool enqueue(MoveOnlyFunction<void()>&& task);
     // Lets queued tasks finish, joins every thread; refuses work from then on.
     void shutdown();
+    // As shutdown, but waits for the workers at most `bound`: a worker still
+    // in a task then, most likely held in a system call that does not come
+    // back (a write to a disk that stopped answering), is left to run on by
+    // itself, its task's note (setLeftBehindNote) given here first; it takes
+    // no further task when it wakes, and what was still queued is dropped.
+    // True when every worker ended. The code such a worker runs stays loaded.
+    bool shutdownWithin(std::chrono::milliseconds bound);
     unsigned getThreadCount() const { return numThreads.load(std::memory_order_acquire); }
+    // How many workers the pools of this process left behind.
+    static unsigned workersLeftBehind();
+    // From inside a task of a pool: what to say, or finish, should the pool
+    // leave this task behind at shutdown. It runs at most once, on the
+    // thread that shuts the pool down, and goes when the task ends. Outside
+    // a pool's task it does nothing.
+    static void setLeftBehindNote(MoveOnlyFunction<void()> note);
 
     template <typename F> auto submit(F fn) -> Promise<std::invoke_result_t<F>>;
 
 private:
-    void workerLoop();
-    void startThreads(unsigned n);
+    struct Shared;
 
-    TaskQueue taskQueue;
+    static void workerLoop(const std::shared_ptr<Shared>& shared, size_t slot);
+    void startThreads(unsigned n);
+    // Queues the task unless the pool stops; false, with the task kept, then.
+    bool push(MoveOnlyFunction<void()>& task);
+
+    // The pool a worker thread serves and its record there.
+    static thread_local Shared* currentShared;
+    static thread_local size_t currentSlot;
+
+    std::shared_ptr<Shared> shared;
     std::mutex threadsMutex;
     std::vector<std::thread> threads;
     std::atomic<unsigned> numThreads{0};
-    bool stopping = false;
 };
 
 namespace detail {
@@ -104,17 +121,7 @@ template <typename F> auto ThreadPool::submit(F fn) -> Promise<std::invoke_resul
     auto state = std::make_shared<PromiseState<T>>();
     MoveOnlyFunction<void()> task(
         [state, fn = std::move(fn)]() mutable { detail::settleFromPool(state, fn); });
-    bool refused = false;
-    {
-        std::lock_guard lock(taskQueue.queueMutex);
-        refused = stopping;
-        if (!refused) taskQueue.tasks.push_back(std::move(task));
-    }
-    if (refused) {
-        detail::rejectOnUiThread(state, kShutDownMessage);
-    } else {
-        taskQueue.queueCondition.notify_one();
-    }
+    if (!push(task)) detail::rejectOnUiThread(state, kShutDownMessage);
     return detail::follow(state);
 }
 

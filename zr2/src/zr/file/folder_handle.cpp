@@ -221,9 +221,13 @@ bool setTimesOf(int fd, int64_t accessedNs, int64_t modifiedNs) {
     return ::futimens(fd, times) == 0;
 }
 
-bool copyOpenFile(int from, int to) {
+bool copyOpenFile(int from, int to, const std::atomic<bool>* stop) {
     char buffer[64 * 1024];
     for (;;) {
+        if (stop != nullptr && stop->load(std::memory_order_acquire)) {
+            errno = ECANCELED;
+            return false;
+        }
         const ssize_t got = ::read(from, buffer, sizeof buffer);
         if (got < 0 && errno == EINTR) continue;
         if (got < 0) return false;

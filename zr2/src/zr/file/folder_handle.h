@@ -2,6 +2,7 @@
 
 #include "zr/file/file_info.h"
 
+#include <atomic>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -84,8 +85,9 @@ bool setMovedPermissionsOf(int fd, const EntryStatus& source);
 bool isOwnEntry(int fd);
 bool setTimesOf(int fd, int64_t accessedNs, int64_t modifiedNs);
 // Copies what is left to read of `from` into `to` and syncs it; false with
-// errno set when a read, a write or the sync fails.
-bool copyOpenFile(int from, int to);
+// errno set when a read, a write or the sync fails, and with ECANCELED once
+// `stop` (when given) is set, which is looked at between blocks.
+bool copyOpenFile(int from, int to, const std::atomic<bool>* stop = nullptr);
 // Closes the file; false with errno set when closing reported an error.
 bool closeFile(int fd);
 

@@ -144,7 +144,7 @@ void InotifyWatcherBackend::removeDir(std::string_view dir) {
         std::find_if(entries_.begin(), entries_.end(), [&](Entry const& e) { return e.path.view() == path; });
     if (it == entries_.end()) return;
     entries_.erase(it);
-    syncWatchesLocked();
+    dropUnneededWatchesLocked();
 }
 
 void InotifyWatcherBackend::clearDirs() {
@@ -216,6 +216,30 @@ void InotifyWatcherBackend::syncWatchesLocked() {
     }
     for (auto const& [dir, wd] : before)
         if (!watchPaths_.count(wd)) inotify_rm_watch(inotifyFd_, wd);
+}
+
+// Whether a remaining entry needs the watch of `watched`: its own folder,
+// one of a recursive entry's tree, or an ancestor that stands in for an
+// entry's folder that is gone.
+bool InotifyWatcherBackend::neededLocked(std::string const& watched) const {
+    return std::any_of(entries_.begin(), entries_.end(), [&](Entry const& e) {
+        return e.realPath == watched || (e.recursive && covers(e.realPath, watched)) ||
+               (!watchIds_.count(e.realPath) && covers(watched, e.realPath));
+    });
+}
+
+// Judged from the watches alone, never by a look at the disk: a folder
+// given up goes at once even where its disk stopped answering.
+void InotifyWatcherBackend::dropUnneededWatchesLocked() {
+    for (auto it = watchIds_.begin(); it != watchIds_.end();) {
+        if (neededLocked(it->first)) {
+            ++it;
+            continue;
+        }
+        inotify_rm_watch(inotifyFd_, it->second);
+        watchPaths_.erase(it->second);
+        it = watchIds_.erase(it);
+    }
 }
 
 bool InotifyWatcherBackend::resyncLocked() {

@@ -55,6 +55,9 @@ private:
 
     void readerLoop();
     void syncWatchesLocked();
+    bool neededLocked(std::string const& watched) const;
+    // Removes the watches no registered folder needs any more.
+    void dropUnneededWatchesLocked();
     void addWatchLocked(std::string const& dir);
     void watchTreeLocked(std::string const& dir);
     // Queues every entry of dir (of its whole tree when recursive) as changed.

@@ -1,18 +1,15 @@
 #include "zr/file/replace_file.h"
 
-#include "qk/string/grapheme.h"
 #include "zr/file/move_note.h"
 #include "zr/file/native_stat.h"
+#include "zr/file/scratch_file.h"
 
-#include <atomic>
 #include <cerrno>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 #include <fcntl.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -22,44 +19,11 @@ namespace {
 
 // The kernel's own limit on links followed in one lookup.
 constexpr int kMaxLinkHops = 40;
-// Room left in a file name for the unique part of the new file's name.
-constexpr size_t kMaxBaseBytes = 200;
-constexpr int kNameAttempts = 64;
-constexpr std::string_view kScratchEnd = ".part";
-constexpr std::string_view kPendingEnd = ".open";
 
 std::string_view folderOf(std::string_view path) {
     const size_t slash = path.rfind('/');
     if (slash == std::string_view::npos) return {};
     return slash == 0 ? path.substr(0, 1) : path.substr(0, slash);
-}
-
-std::string_view nameOf(std::string_view path) {
-    const size_t slash = path.rfind('/');
-    return slash == std::string_view::npos ? path : path.substr(slash + 1);
-}
-
-// A name beside the target, hidden from listings; unique enough that the
-// exclusive create almost never has to try again.
-std::string candidateName(std::string_view target, unsigned attempt) {
-    static std::atomic<unsigned> counter{0};
-    const auto ticks = std::chrono::steady_clock::now().time_since_epoch().count();
-    char unique[64];
-    std::snprintf(unique, sizeof unique, ".%x-%x-%llx-%x", unsigned(::getpid()), counter.fetch_add(1),
-                  static_cast<unsigned long long>(ticks), attempt);
-    const std::string_view folder = folderOf(target);
-    std::string name;
-    if (!folder.empty()) {
-        name.append(folder);
-        if (name.back() != '/') name += '/';
-    }
-    name += '.';
-    // Cut between characters: a listing shows the name as text.
-    const std::string_view base = nameOf(target);
-    name.append(base.substr(0, size_t(qk::grapheme::fitBytes(base, int(kMaxBaseBytes)))));
-    name.append(unique);
-    name.append(kScratchEnd);
-    return name;
 }
 
 bool writeAll(int fd, std::string_view bytes) {
@@ -189,103 +153,21 @@ ReplaceFileResult checkReplaceable(const std::string& target) {
 
 namespace {
 
-// The new file beside the target while it is written. It is locked from
-// its making until it has its name (or is gone): a clean-up in another
-// program tells a running save's file from a dead one's by that lock, not
-// by its process id, which another PID namespace does not see.
-struct Scratch {
-    std::string path;
-    int fd = -1;
-    int lockFd = -1;  // shares the lock of fd, and keeps it past fd's close
-
-    ReplaceFileResult abandon(ReplaceFileStep step, int error) {
-        if (fd >= 0) ::close(fd);
-        fd = -1;
-        ::unlink(path.c_str());
-        release();
-        return failed(step, error);
-    }
-    void release() {
-        if (lockFd >= 0) ::close(lockFd);
-        lockFd = -1;
-    }
-    ~Scratch() { release(); }
-};
-
-void lockScratch(Scratch& out) {
-    if (::flock(out.fd, LOCK_EX | LOCK_NB) == 0) out.lockFd = ::fcntl(out.fd, F_DUPFD_CLOEXEC, 0);
+ReplaceFileResult abandoned(ScratchFile& scratch, ReplaceFileStep step, int error) {
+    scratch.abandon();
+    return failed(step, error);
 }
 
-// Made nameless, locked, then linked under a free name: no one sees the
-// file under its name before the lock. False where the system cannot (no
-// O_TMPFILE on this file system, no /proc), with nothing left behind.
-bool openLockedScratch(std::string_view target, mode_t mode, Scratch& out) {
-    const std::string folder(folderOf(target));
-    const int fd = ::open(folder.empty() ? "." : folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, mode & 0777);
-    if (fd < 0) return false;
-    out.fd = fd;
-    lockScratch(out);
-    char self[40];
-    std::snprintf(self, sizeof self, "/proc/self/fd/%d", fd);
-    for (unsigned attempt = 0; attempt < kNameAttempts; ++attempt) {
-        out.path = candidateName(target, attempt);
-        if (::linkat(AT_FDCWD, self, AT_FDCWD, out.path.c_str(), AT_SYMLINK_FOLLOW) == 0) return true;
-        if (errno != EEXIST) break;
-    }
-    ::close(out.fd);
-    out.fd = -1;
-    out.release();
-    return false;
-}
-
-// The scratch name with the ending of a file still being made.
-std::string pendingNameOf(const std::string& scratchPath) {
-    return scratchPath.substr(0, scratchPath.size() - kScratchEnd.size()) + std::string(kPendingEnd);
-}
-
-// Without nameless files: made under a pending name, which a clean-up
-// judges by its process only, locked there, then renamed to its scratch
-// name, so it never has that name unlocked. A file system that keeps no
-// locks leaves it unlocked; the clean-up falls back on the process id there.
-ReplaceFileResult openNamedScratch(std::string_view target, mode_t mode, Scratch& out) {
-    for (unsigned attempt = 0; attempt < kNameAttempts; ++attempt) {
-        out.path = candidateName(target, attempt);
-        const std::string pending = pendingNameOf(out.path);
-        out.fd = ::open(pending.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode & 0777);
-        if (out.fd < 0) {
-            if (errno == EEXIST) continue;
-            return failed(ReplaceFileStep::Create, errno);
-        }
-        lockScratch(out);
-        // A plain rename, never a hard link and an unlink: a FUSE file
-        // system may give the new name an inode of its own, without the
-        // lock. The name is this save's by its making (process, count and
-        // time); something else under it is only ever left in place.
-        struct stat taken;
-        const bool free = ::lstat(out.path.c_str(), &taken) != 0 && errno == ENOENT;
-        if (free && ::rename(pending.c_str(), out.path.c_str()) == 0) return {};
-        const int error = errno;
-        ::close(out.fd);
-        out.fd = -1;
-        ::unlink(pending.c_str());
-        out.release();
-        if (free) return failed(ReplaceFileStep::Create, error);
-    }
-    return failed(ReplaceFileStep::Create, EEXIST);
-}
-
-ReplaceFileResult openScratch(std::string_view target, mode_t mode, Scratch& out) {
-    if (openLockedScratch(target, mode, out)) return {};
-    return openNamedScratch(target, mode, out);
+ReplaceFileResult openScratch(std::string_view target, mode_t mode, ScratchFile& out) {
+    if (out.open(AT_FDCWD, target, mode)) return {};
+    return failed(ReplaceFileStep::Create, errno);
 }
 
 // Writes, syncs and closes the scratch file; on failure it is gone.
-ReplaceFileResult fillScratch(Scratch& scratch, std::string_view bytes) {
-    if (!writeAll(scratch.fd, bytes)) return scratch.abandon(ReplaceFileStep::Write, errno);
-    if (::fsync(scratch.fd) != 0) return scratch.abandon(ReplaceFileStep::Sync, errno);
-    const int closed = ::close(scratch.fd);
-    scratch.fd = -1;
-    if (closed != 0) return scratch.abandon(ReplaceFileStep::Close, errno);
+ReplaceFileResult fillScratch(ScratchFile& scratch, std::string_view bytes) {
+    if (!writeAll(scratch.fd(), bytes)) return abandoned(scratch, ReplaceFileStep::Write, errno);
+    if (::fsync(scratch.fd()) != 0) return abandoned(scratch, ReplaceFileStep::Sync, errno);
+    if (!scratch.close()) return abandoned(scratch, ReplaceFileStep::Close, errno);
     return {};
 }
 
@@ -300,10 +182,6 @@ void syncFolderOf(std::string_view target) {
     }
 }
 
-bool isHexRun(std::string_view text) {
-    return !text.empty() && text.find_first_not_of("0123456789abcdef") == std::string_view::npos;
-}
-
 } // namespace
 
 ReplaceFileResult replaceFile(std::string_view path, std::string_view bytes) {
@@ -316,24 +194,24 @@ ReplaceFileResult replaceFile(std::string_view path, std::string_view bytes) {
     // A new file gets what the process's umask leaves of the usual bits.
     const mode_t mode = existed ? (old.st_mode & 07777) : 0666;
 
-    Scratch scratch;
+    ScratchFile scratch;
     if (ReplaceFileResult opened = openScratch(target, mode, scratch); !opened) return opened;
     if (existed) {
         // The umask took bits the old file had; ownership is kept where the
         // system lets us (a user saving their own file changes nothing).
         if (old.st_uid != ::geteuid() || old.st_gid != ::getegid()) {
-            const int kept = ::fchown(scratch.fd, old.st_uid, old.st_gid);
+            const int kept = ::fchown(scratch.fd(), old.st_uid, old.st_gid);
             (void)kept;
         }
-        if (::fchmod(scratch.fd, mode) != 0) return scratch.abandon(ReplaceFileStep::Create, errno);
+        if (::fchmod(scratch.fd(), mode) != 0) return abandoned(scratch, ReplaceFileStep::Create, errno);
     }
     if (ReplaceFileResult filled = fillScratch(scratch, bytes); !filled) return filled;
     // Never renamed over something put there meanwhile that is no file.
     if (ReplaceFileResult still = checkReplaceable(target); !still) {
-        scratch.abandon(ReplaceFileStep::Rename, still.error);
+        scratch.abandon();
         return still;
     }
-    if (::rename(scratch.path.c_str(), target.c_str()) != 0) return scratch.abandon(ReplaceFileStep::Rename, errno);
+    if (::rename(scratch.name().c_str(), target.c_str()) != 0) return abandoned(scratch, ReplaceFileStep::Rename, errno);
     syncFolderOf(target);
     return {};
 }
@@ -341,11 +219,11 @@ ReplaceFileResult replaceFile(std::string_view path, std::string_view bytes) {
 ReplaceFileResult createFile(std::string_view path, std::string_view bytes) {
     if (path.empty()) return failed(ReplaceFileStep::Resolve, ENOENT);
     const std::string target(path);
-    Scratch scratch;
+    ScratchFile scratch;
     if (ReplaceFileResult opened = openScratch(target, 0666, scratch); !opened) return opened;
     if (ReplaceFileResult filled = fillScratch(scratch, bytes); !filled) return filled;
-    if (!renameWithoutReplacing(scratch.path.c_str(), target.c_str()))
-        return scratch.abandon(ReplaceFileStep::Rename, errno);
+    if (!renameWithoutReplacing(scratch.name().c_str(), target.c_str()))
+        return abandoned(scratch, ReplaceFileStep::Rename, errno);
     syncFolderOf(target);
     return {};
 }
@@ -496,47 +374,6 @@ bool renameWithoutReplacing(const char* from, const char* to) {
 
 std::string renameFailureText(int error) {
     return recordRefusal().empty() ? std::string(std::strerror(error)) : recordRefusal();
-}
-
-ScratchUse scratchFileUse(const char* path) {
-    const int fd = ::open(path, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) return errno == ENOENT ? ScratchUse::Free : ScratchUse::Unknown;
-    ScratchUse use = ScratchUse::Free;
-    if (::flock(fd, LOCK_SH | LOCK_NB) != 0) use = errno == EWOULDBLOCK ? ScratchUse::Held : ScratchUse::Unknown;
-    ::close(fd);
-    return use;
-}
-
-namespace {
-
-// ".<name>.<pid>-<n>-<ticks>-<attempt><end>", the numbers in hex.
-bool parseScratchName(std::string_view name, std::string_view end, long& pid) {
-    if (name.size() < 2 || name.front() != '.' || !name.ends_with(end)) return false;
-    name.remove_suffix(end.size());
-    const size_t dot = name.rfind('.');
-    // At least one byte of the saved file's name before the unique part.
-    if (dot == std::string_view::npos || dot < 2) return false;
-    std::string_view unique = name.substr(dot + 1);
-    std::string_view parts[4];
-    for (int k = 0; k < 4; ++k) {
-        const size_t dash = k < 3 ? unique.find('-') : unique.size();
-        if (dash == std::string_view::npos) return false;
-        parts[k] = unique.substr(0, dash);
-        if (!isHexRun(parts[k])) return false;
-        unique.remove_prefix(k < 3 ? dash + 1 : dash);
-    }
-    pid = std::strtol(std::string(parts[0]).c_str(), nullptr, 16);
-    return true;
-}
-
-} // namespace
-
-bool isScratchFileName(std::string_view name, long& pid) {
-    return parseScratchName(name, kScratchEnd, pid);
-}
-
-bool isPendingScratchName(std::string_view name, long& pid) {
-    return parseScratchName(name, kPendingEnd, pid);
 }
 
 } // namespace zr

@@ -1,5 +1,9 @@
 #pragma once
 
+// The saves write through a scratch file (isScratchFileName and the rest
+// are declared there).
+#include "zr/file/scratch_file.h"
+
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -75,20 +79,6 @@ bool renameWithoutReplacing(const char* from, const char* to);
 // failed with `error`: where no records folder could keep the rename's
 // record, each folder tried and why; else the system's text for `error`.
 std::string renameFailureText(int error);
-
-// Whether a file name is one that replaceFile and createFile give their own
-// file while they write it; `pid` receives the process that made it.
-bool isScratchFileName(std::string_view fileName, long& pid);
-// Where the file system cannot make a nameless file, the scratch file is
-// made under a name of this form, locked, and only then given its scratch
-// name: a clean-up can judge it only by its process.
-bool isPendingScratchName(std::string_view fileName, long& pid);
-
-// Whether the save that made a scratch file (of a name isScratchFileName
-// knows) still runs: it holds a lock on the file while it writes. Unknown
-// where the file cannot be opened or the file system keeps no locks.
-enum class ScratchUse : uint8_t { Free, Held, Unknown };
-ScratchUse scratchFileUse(const char* path);
 
 // The file a save of path writes: path itself, or where its chain of links
 // ends (which need not exist yet). In a folder others can write, another

@@ -22,6 +22,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 
 namespace zr {
 
@@ -31,6 +32,12 @@ thread_local uint32_t ProcessEnv::ms_threadIndex = 0;
 namespace {
 
 constexpr uint16_t kFreeSlot = 0xFFFF;
+
+// How long the end waits for the workers' tasks under way once their
+// windows are gone: those that watch for their end stop within a file or
+// an entry. One still inside a system call after that (a disk that stopped
+// answering) is left to run on by itself rather than hold the program.
+constexpr std::chrono::milliseconds kWorkerStopBound{500};
 
 void repaintWidget(ZRWidget* widget) {
     widget->invalidate();
@@ -188,7 +195,7 @@ void ProcessEnv::finalize() {
     // The program's widgets are gone, and with them whatever watched a
     // folder: a plug-in's last instance leaves no watcher thread behind.
     FileSystemWatcher::instance().stop();
-    threadPool.shutdown();
+    const bool workersEnded = threadPool.shutdownWithin(kWorkerStopBound);
     defaultStyleContext->reset();
     delete sharedSheetCache;
     sharedSheetCache = nullptr;
@@ -207,7 +214,8 @@ void ProcessEnv::finalize() {
     AnimatedImage::invalidateWidget = nullptr;
     FontManager::instance().finalize();
     Language::instance().finalize();
-    VirtualFileSystem::instance().shutdown();
+    // A worker left behind may still be inside one of the file systems.
+    if (workersEnded) VirtualFileSystem::instance().shutdown();
     io.reset();
     ZRSystem::releaseTempAllocator();
     ZRSystem::shutdownTempAllocatorHook();

@@ -3,6 +3,7 @@
 #include "detached/linux/app_loop.h"
 #include "detached/linux/context.h"
 #include "zra/core/plugin_descriptor.h"
+#include "zr/async/thread_pool.h"
 #include "zr/devtools/testing/gui_driver.h"
 #include "zradevice/jack_call_thread.h"
 
@@ -18,8 +19,9 @@ void* standaloneApplicationInitialize(const PluginDescriptor& descriptor) {
 
 void standaloneApplicationShutdown() {
     // A JACK call that has not come back may hold what libjack's exit
-    // handlers wait for; everything is saved by now.
-    if (zr::jackCallsUnfinished() > 0) endStandaloneNow();
+    // handlers wait for, and a worker left inside a system call may still
+    // reach what they destroy; everything is saved by now.
+    if (zr::jackCallsUnfinished() > 0 || zr::async::ThreadPool::workersLeftBehind() > 0) endStandaloneNow();
 }
 
 void endStandaloneNow(int status) {

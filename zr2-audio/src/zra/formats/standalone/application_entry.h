@@ -9,8 +9,9 @@ struct PluginDescriptor;
 // (none).
 void* standaloneApplicationInitialize(const PluginDescriptor& descriptor);
 // Clean-up after the native context is gone: while a JACK call has not
-// come back from libjack, the process ends here (status 0) rather than run
-// exit handlers that may wait on it.
+// come back from libjack, or a worker the framework left behind may still
+// wake, the process ends here (status 0) rather than run exit handlers that
+// may wait on it or that it may reach.
 void standaloneApplicationShutdown();
 // Ends the process at once with `status`, its state saved by the caller:
 // the streams are flushed and the GUI driver's files removed; of the exit
