@@ -718,6 +718,24 @@ TEST_F(FileBrowserWindowConcurrent, AfterARowDraggedOutDropsFromOtherProgramsSta
     }
 }
 
+// The press on a row, moves past the drag's threshold and the release all
+// reach the window before a frame of the app, as on a busy machine: the
+// frame asks for the drag out once the press is over. That drag ends
+// unbegun, and drops from other programs are still copies.
+TEST_F(FileBrowserWindowConcurrent, ARowReleasedBeforeItsDragOutBeganLeavesDropsFromOtherProgramsCopies) {
+    useNativeDrags();
+    const qk::Vec2T<int> at = nameOf("take one.txt");
+    ASSERT_GE(at.x, 0);
+    pointerTo(at.x, at.y);
+    settle();
+    button(1, true);
+    for (int dx : {3, 8, 14, 20, 40}) pointerTo(at.x + dx, at.y);
+    button(1, false);
+    ASSERT_TRUE(stepUntil([&] { return context->fileDragSource.get() != nullptr; })) << "the row's drag never began";
+    EXPECT_TRUE(stepUntil([&] { return context->fileDragSource.get() == nullptr; })) << "the drag out never ended";
+    expectDropsFromOtherProgramsCopied("kick drum.wav");
+}
+
 // The browser's own row dragged onto one of its folders is still a move,
 // before and after drops from other programs.
 TEST_F(FileBrowserWindowConcurrent, ARowDraggedOntoAFolderOfTheBrowserIsMoved) {
