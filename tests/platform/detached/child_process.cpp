@@ -102,6 +102,11 @@ std::string ChildProcess::readLine() {
     return line;
 }
 
+bool ChildProcess::hasOutput() const {
+    pollfd p{output, POLLIN, 0};
+    return output >= 0 && ::poll(&p, 1, 0) > 0;
+}
+
 int ChildProcess::waitExit(std::chrono::milliseconds limit) {
     int status = 0;
     if (pid <= 0 || !reapBy(pid, Clock::now() + limit, &status))

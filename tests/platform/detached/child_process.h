@@ -28,6 +28,8 @@ public:
     // The next line of output without its newline; empty at the end or
     // after 20 s without one.
     std::string readLine();
+    // Whether output (or its end) waits to be read, without waiting for it.
+    bool hasOutput() const;
     // Waits (bounded) for the program's own end: its exit status, 128 +
     // the signal that ended it, or -1 when it still runs.
     int waitExit(std::chrono::milliseconds limit);

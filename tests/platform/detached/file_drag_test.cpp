@@ -59,13 +59,14 @@ protected:
         XTestFakeKeyEvent(user, code, True, CurrentTime);
         XTestFakeKeyEvent(user, code, False, CurrentTime);
     }
-    // The ends of drags the app thread heard, in order.
-    Lines endsHeard() {
+    // The ends of drags among what the app thread heard, in order.
+    static Lines endsIn(const Lines& heard) {
         Lines ends;
-        for (const std::string& line : drain())
+        for (const std::string& line : heard)
             if (line.rfind("drag ", 0) == 0) ends.push_back(line);
         return ends;
     }
+    Lines endsHeard() { return endsIn(drain()); }
     void button(bool down) { XTestFakeButtonEvent(user, 1, down, CurrentTime); }
     // Lets our side, the fake user and the target answer each other.
     void settle() {
@@ -80,10 +81,17 @@ protected:
         WindowState state;
         return app.takeQueued(state);
     }
-    // Presses in our window and drags to the target's window.
-    void dragToTarget() {
+    // Presses in our window and asks for a drag there, as a widget asks once
+    // the app thread has the press; what the app thread heard up to then.
+    Lines pressAndAsk(const std::vector<std::string>& paths, uint32_t drag) {
         button(true);
         settle();
+        Lines heard = drain();
+        EXPECT_TRUE(startFileDrag(paths, drag));
+        return heard;
+    }
+    // With the button held in our window, drags to the target's window.
+    void dragToTarget() {
         moveTo(kLeft + 15, kTop + 20);
         settle();
         moveTo(kTargetLeft + 5, kTargetTop + 6);
@@ -93,11 +101,11 @@ protected:
     }
 
     void expectFilesDroppedOnTheWindowUnderTheRelease() {
-        ASSERT_TRUE(startFileDrag({"/tmp/kick one.wav", "/tmp/snare.wav"}, 1));
+        EXPECT_EQ(pressAndAsk({"/tmp/kick one.wav", "/tmp/snare.wav"}, 1),
+                  (Lines{"move 0 10,20 wheel 0.0,0.0 m=0", "button 0 10,20 b=1 down m=0"}));
         dragToTarget();
         // The drag holds the button from its first movement on.
-        EXPECT_EQ(drain(), (Lines{"move 0 10,20 wheel 0.0,0.0 m=0", "button 0 10,20 b=1 down m=0",
-                                  "move 0 15,20 wheel 0.0,0.0 m=0", "button 0 15,20 b=1 up m=0"}));
+        EXPECT_EQ(drain(), (Lines{"move 0 15,20 wheel 0.0,0.0 m=0", "button 0 15,20 b=1 up m=0"}));
         button(false);
         settle();
         EXPECT_EQ(target->messages, (Lines{"XdndEnter v5 text/uri-list", "XdndPosition 45,56 XdndActionCopy",
@@ -138,9 +146,8 @@ TEST_F(CoreFileDrag, FilesAreDroppedOnTheWindowUnderTheRelease) {
 }
 
 TEST_F(FileDrag, PositionsWaitForTheTargetsAnswerAndSoDoesTheDrop) {
-    ASSERT_TRUE(startFileDrag({"/tmp/a.wav"}, 1));
+    pressAndAsk({"/tmp/a.wav"}, 1);
     settle();
-    button(true);
     moveTo(kLeft + 15, kTop + 20);
     settle();
     // Moves and the release all come before the target answers: the ones
@@ -164,7 +171,7 @@ TEST_F(FileDrag, PositionsWaitForTheTargetsAnswerAndSoDoesTheDrop) {
 
 TEST_F(FileDrag, ReleaseOverAWindowThatRefusesLeavesIt) {
     target->accept = false;
-    ASSERT_TRUE(startFileDrag({"/tmp/a.wav"}, 1));
+    pressAndAsk({"/tmp/a.wav"}, 1);
     dragToTarget();
     button(false);
     settle();
@@ -174,12 +181,11 @@ TEST_F(FileDrag, ReleaseOverAWindowThatRefusesLeavesIt) {
 }
 
 TEST_F(FileDrag, OneDragAtATimeAndAClickWithoutMovementDropsTheRequest) {
-    ASSERT_TRUE(startFileDrag({"/tmp/a.wav"}, 1));
+    pressAndAsk({"/tmp/a.wav"}, 1);
     settle();
     EXPECT_TRUE(context->dragSource.isPending());
     EXPECT_FALSE(context->dragSource.request({"/tmp/b.wav"}, 2));
     EXPECT_FALSE(context->dragSource.request({}, 3));
-    button(true);
     button(false);
     settle();
     EXPECT_TRUE(context->dragSource.isIdle());
@@ -237,7 +243,7 @@ TEST_F(FileDrag, EachDragEndsOnceHoweverItEnds) {
         moveTo(kLeft + 10, kTop + 20);
         settle();
         drain();
-        ASSERT_TRUE(startFileDrag({"/tmp/a.wav"}, ++drag));
+        pressAndAsk({"/tmp/a.wav"}, ++drag);
         dragToTarget();
         EXPECT_EQ(endsHeard(), Lines{}) << "the drag runs";
         c.end();
@@ -257,33 +263,65 @@ TEST_F(FileDrag, EachDragEndsOnceHoweverItEnds) {
     }
 }
 
-// A drag asked for while the last drop still waits for its target: the
-// old one ends, the new one waits for the button; one the source cannot
-// take ends at once.
+// The next drag, asked for while the last drop still waits for its target:
+// its press ends the old one, the new one waits for the pointer to move;
+// one the source cannot take ends at once.
 TEST_F(FileDrag, TheNextDragEndsADropItsTargetNeverFinished) {
     target->finishes = false;
-    ASSERT_TRUE(startFileDrag({"/tmp/a.wav"}, 1));
+    pressAndAsk({"/tmp/a.wav"}, 1);
     dragToTarget();
     button(false);
     settle();
     EXPECT_EQ(endsHeard(), Lines{});
-    ASSERT_TRUE(startFileDrag({"/tmp/b.wav"}, 2));
+    target->finishes = true;
+    target->messages.clear();
+    moveTo(kLeft + 10, kTop + 20);
     settle();
-    EXPECT_EQ(endsHeard(), Lines{"drag 1 ended in 0"});
+    EXPECT_EQ(endsIn(pressAndAsk({"/tmp/b.wav"}, 2)), Lines{"drag 1 ended in 0"});
+    settle();
     EXPECT_TRUE(context->dragSource.isPending());
     EXPECT_FALSE(context->dragSource.request({"/tmp/c.wav"}, 3));
     settle();
     EXPECT_EQ(endsHeard(), Lines{"drag 3 ended in 0"}) << "refused, it ends at once";
     EXPECT_TRUE(context->dragSource.isPending()) << "the waiting drag keeps its place";
-    target->finishes = true;
-    target->messages.clear();
-    moveTo(kLeft + 10, kTop + 20);
-    settle();
     dragToTarget();
     button(false);
     settle();
     EXPECT_EQ(target->uriList, "file:///tmp/b.wav\r\n");
     EXPECT_EQ(endsHeard(), Lines{"drag 2 ended in 0"});
+}
+
+// The app thread, behind, asks for a drag only once the main thread has
+// seen the press that started it end, and maybe the next press: the drag
+// ends at once, unbegun, and the next press and move drag nothing.
+TEST_F(FileDrag, ADragAskedForInAPressThatIsOverEndsAtOnce) {
+    struct Case {
+        const char* name;
+        bool pressedAgain;
+    };
+    const Case cases[] = {{"released", false}, {"released and pressed again", true}};
+    uint32_t drag = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        moveTo(kLeft + 10, kTop + 20);
+        button(true);
+        settle();
+        drain();
+        button(false);
+        if (c.pressedAgain) button(true);
+        // The app thread has not taken what followed its press.
+        settle();
+        ASSERT_TRUE(startFileDrag({"/tmp/a.wav"}, ++drag));
+        settle();
+        EXPECT_EQ(endsHeard(), Lines{"drag " + std::to_string(drag) + " ended in 0"});
+        EXPECT_TRUE(context->dragSource.isIdle());
+        if (!c.pressedAgain) button(true);
+        dragToTarget();
+        button(false);
+        settle();
+        EXPECT_EQ(target->messages, Lines{}) << "nothing is dragged";
+        drain();
+    }
 }
 
 TEST(FileDragUris, PathsAreEscapedFileUris) {

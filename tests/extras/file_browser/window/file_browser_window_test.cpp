@@ -181,14 +181,48 @@ protected:
         if (d == shownDialog()) d->die();
     }
 
+    // What the GTK drag source said of its drag so far.
+    struct GtkSaid {
+        int answers = 0;         // answers to positions it heard
+        bool heardCopy = false;  // one took the drag as a copy
+        std::string end;         // "dropped N" once the drag ended
+        bool gone = false;       // its output ended
+    };
+    void hear(const std::string& line) {
+        if (line.empty()) {
+            gtkSaid.gone = true;
+        } else if (line.rfind("status ", 0) == 0) {
+            ++gtkSaid.answers;
+        } else if (line == "action 2") {
+            gtkSaid.heardCopy = true;
+        } else if (line.rfind("dropped", 0) == 0) {
+            gtkSaid.end = line;
+        }
+    }
+    // Takes what GTK has said by now, without waiting for more.
+    void hearGtk(detached::test::ChildProcess& gtk) {
+        while (!gtkSaid.gone && gtk.hasOutput()) hear(gtk.readLine());
+    }
+    // A step that failed may have left the button down: each drag starts
+    // from it up, so that one failure does not fail every later case.
+    void releaseIfHeld() {
+        Display* x = static_cast<Display*>(xDisplay);
+        ::Window root = 0, child = 0;
+        int rootX = 0, rootY = 0, winX = 0, winY = 0;
+        unsigned mask = 0;
+        XQueryPointer(x, DefaultRootWindow(x), &root, &child, &rootX, &rootY, &winX, &winY, &mask);
+        if (mask & Button1Mask) releaseButton();
+    }
+
     // A GTK 3 program dragging `uris` as a GTK file manager does: a press on
     // its window and a move past GTK's drag threshold, then, once GTK's drag
-    // has begun, moves over to the row `name`, a frame of ours after each;
-    // the button stays down. Null when the program did not show its window
-    // or its drag never began.
-    std::unique_ptr<detached::test::ChildProcess> startGtkDragOntoRow(const std::string& name,
-                                                                     const std::string& uris,
-                                                                     bool verbatim = false) {
+    // has begun, moves over to (toX, toY) on the screen, a frame of ours
+    // after each; the button stays down. Null when the program did not show
+    // its window or its drag never began.
+    std::unique_ptr<detached::test::ChildProcess> startGtkDrag(const std::string& uris, int toX, int toY,
+                                                              bool verbatim = false) {
+        releaseIfHeld();
+        gtkSaid = GtkSaid();
         std::ofstream(dir / "uris") << uris;
         // As for a row drag: the last drop's handler holds the mouse until
         // it faded out, in the harness's time.
@@ -207,40 +241,82 @@ protected:
         XTestFakeButtonEvent(x, 1, True, CurrentTime);
         XSync(x, False);
         // GTK's drag follows only the moves that come after it took the
-        // pointer: moves GTK had not read by then are lost to it, and its
-        // drag would stay where the move that started it left it.
+        // pointer, which it has once it says so: earlier moves are lost to
+        // it, and its drag would stay where the move that started it left it.
         const int fromX = kLeft + 40, fromY = kTop + 40;
         XTestFakeMotionEvent(x, -1, fromX, fromY, CurrentTime);
         XSync(x, False);
-        if (gtk->readLine() != "began") {
+        std::string line = gtk->readLine();
+        for (; !line.empty() && line != "began"; line = gtk->readLine()) hear(line);
+        if (line != "began") {
             releaseButton();
             return nullptr;
         }
-        const qk::Vec2T<int> over = nameOf(name);
-        const int toX = originX + over.x, toY = originY + over.y;
         for (int step = 1; step <= 20; ++step) {
             XTestFakeMotionEvent(x, -1, fromX + (toX - fromX) * step / 20, fromY + (toY - fromY) * step / 20,
                                  CurrentTime);
             XSync(x, False);
-            settle(2);
-            ::poll(nullptr, 0, 10);
+            settle(1);
         }
         return gtk;
     }
+    // The same drag onto the row `name`, on until GTK has told our window
+    // the pointer is there. Null also when it never did.
+    std::unique_ptr<detached::test::ChildProcess> startGtkDragOntoRow(const std::string& name,
+                                                                     const std::string& uris,
+                                                                     bool verbatim = false) {
+        const qk::Vec2T<int> over = nameOf(name);
+        lastDragOver = {-1, -1};
+        std::unique_ptr<detached::test::ChildProcess> gtk =
+            startGtkDrag(uris, originX + over.x, originY + over.y, verbatim);
+        if (gtk == nullptr) return nullptr;
+        // GTK tells the next position only once it heard our answer to the
+        // last, and drops the moves it gets meanwhile: its drag may stop
+        // short of the row. After each answer GTK hears, the pointer moves
+        // by a pixel on the row, until our window has the drag there.
+        Display* x = static_cast<Display*>(xDisplay);
+        int answersAtMove = 0, aside = 0;
+        const bool overRow = stepUntilDone([&] {
+            hearGtk(*gtk);
+            if (lastDragOver.y == over.y && (lastDragOver.x == over.x || lastDragOver.x == over.x + 1)) return true;
+            if (gtkSaid.gone) return true;
+            if (gtkSaid.answers != answersAtMove) {
+                aside ^= 1;
+                XTestFakeMotionEvent(x, -1, originX + over.x + aside, originY + over.y, CurrentTime);
+                XSync(x, False);
+                answersAtMove = gtkSaid.answers;
+            }
+            return false;
+        });
+        if (!overRow || gtkSaid.gone) {
+            ADD_FAILURE() << "GTK's drag never reached the row: our window had it last at " << lastDragOver.x << ","
+                          << lastDragOver.y << ", not " << over.x << "," << over.y;
+            releaseButton();
+            return nullptr;
+        }
+        return gtk;
+    }
+    // Where the last drag over our window was, in window pixels.
+    void dragOver(int x, int y) override {
+        lastDragOver = {x, y};
+        WindowApp::dragOver(x, y);
+    }
     // Waits until GTK has heard that the drag is taken as a copy: GTK drops
     // only then, and a release before that leaves the target instead.
-    static bool heardCopy(detached::test::ChildProcess& gtk) {
-        std::string line;
-        do line = gtk.readLine();
-        while (!line.empty() && line != "action 2");
-        return !line.empty();
+    bool heardCopy(detached::test::ChildProcess& gtk) {
+        stepUntilDone([&] {
+            hearGtk(gtk);
+            return gtkSaid.heardCopy || gtkSaid.gone;
+        });
+        return gtkSaid.heardCopy;
     }
     // How GTK says its drag ended, past the answers it heard on the way.
-    static std::string dropEnd(detached::test::ChildProcess& gtk) {
-        std::string line;
-        do line = gtk.readLine();
-        while (!line.empty() && line.rfind("dropped", 0) != 0);
-        return line;
+    std::string dropEnd(detached::test::ChildProcess& gtk) {
+        stepUntilDone([&] {
+            hearGtk(gtk);
+            return !gtkSaid.end.empty() || gtkSaid.gone;
+        });
+        return gtkSaid.end;
     }
     void releaseButton() {
         Display* x = static_cast<Display*>(xDisplay);
@@ -283,6 +359,7 @@ protected:
         zr::ItemNodeFileBrowser* node = browser->getFileSource().findNodeExact(zr::FilePath(shown(name)));
         const qk::Vec2T<int> at = nameOf(name);
         if (node == nullptr || at.x < 0) return false;
+        releaseIfHeld();
         browser->selectIndex(browser->getFileSource().nodeIndex(node), zr::ItemSelectReason::Unknown);
         pump(2);
         // The handler of the last drop in holds the mouse until it faded
@@ -333,9 +410,21 @@ protected:
             settle(1);
         }
     }
+    // Steps frames, the drop target answering as it hears, until `heard`.
+    bool awaitTarget(const std::function<bool()>& heard) {
+        return stepUntilDone([&] {
+            dropTarget->serve();
+            return heard();
+        });
+    }
+    bool targetHeardLast(const char* message) {
+        return awaitTarget([&] { return !dropTarget->messages.empty() && dropTarget->messages.back() == message; });
+    }
 
     zr::ZRFileBrowser* browser = nullptr;
     int gtkDrags = 0;
+    GtkSaid gtkSaid;
+    qk::Vec2T<int> lastDragOver{-1, -1};
     fs::path dir;
     int originX = 0, originY = 0;
     std::unique_ptr<detached::test::DragSource> dragSource;
@@ -462,9 +551,7 @@ TEST_F(FileBrowserWindowConcurrent, FilesDraggedFromAGtkProgramAreCopiedIntoTheF
         int files;
     };
     const Case cases[] = {{"two files", 2}, {"6,000 files by INCR", 6000}};
-    const qk::Vec2T<int> over = nameOf("target");
-    ASSERT_GE(over.x, 0);
-    Display* x = static_cast<Display*>(xDisplay);
+    ASSERT_GE(nameOf("target").x, 0);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const fs::path from = dir / ("from-" + std::to_string(c.files));
@@ -477,13 +564,9 @@ TEST_F(FileBrowserWindowConcurrent, FilesDraggedFromAGtkProgramAreCopiedIntoTheF
         }
         std::unique_ptr<detached::test::ChildProcess> gtk = startGtkDragOntoRow("target", uris);
         ASSERT_TRUE(gtk != nullptr);
-        const int toX = originX + over.x, toY = originY + over.y;
         // The row takes the drag once its answers reached GTK.
         ASSERT_TRUE(stepUntilDone([&] { return browser->getDragHoverIndex().isValid(); })) << saveLastFrame("gtk-over");
         ASSERT_TRUE(heardCopy(*gtk)) << "GTK never heard the copy";
-        XTestFakeMotionEvent(x, -1, toX + 2, toY, CurrentTime);
-        XSync(x, False);
-        settle(4);
         releaseButton();
         const fs::path into = dir / "shown" / "target";
         const auto copied = [&] { return long(std::distance(fs::directory_iterator(into), fs::directory_iterator())); };
@@ -569,16 +652,13 @@ TEST_F(FileBrowserWindowConcurrent, AGtkDragOfAListPastTheBoundIsRefusedAndSaysW
     std::string uris;
     const std::string uri = "file://" + (dir / "outside").string() + "/" + std::string(200, 'n') + "\n";
     while (uris.size() <= (size_t(16) << 20)) uris += uri;
-    std::unique_ptr<detached::test::ChildProcess> gtk = startGtkDragOntoRow("target", uris);
-    ASSERT_TRUE(gtk != nullptr);
-    // Our answer needs no frame here: GTK hears the copy once the list
-    // has come past the bound. GTK tells where the pointer is only as it
-    // moves, and the drop lands where it last told.
-    EXPECT_EQ(gtk->readLine(), "action 2");
+    // Our window answers GTK with no record of its own for the frames
+    // (wherever the drag is, the drop is refused): GTK hears the copy once
+    // the list has come past the bound.
     const qk::Vec2T<int> over = nameOf("target");
-    Display* x = static_cast<Display*>(xDisplay);
-    XTestFakeMotionEvent(x, -1, originX + over.x + 2, originY + over.y, CurrentTime);
-    XSync(x, False);
+    std::unique_ptr<detached::test::ChildProcess> gtk = startGtkDrag(uris, originX + over.x, originY + over.y);
+    ASSERT_TRUE(gtk != nullptr);
+    EXPECT_TRUE(heardCopy(*gtk)) << "GTK never heard the copy";
     releaseButton();
     // GTK, still holding a list of 16 MiB, may take its time under load.
     ASSERT_TRUE(stepUntilDone([&] { return shownDialog() != nullptr; })) << saveLastFrame("gtk-too-long");
@@ -643,9 +723,8 @@ TEST_F(FileBrowserWindowConcurrent, ARowDraggedOntoAnotherClientLeavesAsItsFileU
     ASSERT_TRUE(dragRowTo("take one.txt", kTargetX + 5, kTargetY + 6)) << saveLastFrame("drag-out");
     EXPECT_EQ(browser->getSelectedFilePath().view(), shown("take one.txt"));
     button(1, false);
-    for (int i = 0; i < 20 && dropTarget->uriList.empty(); ++i)
-        pump(1);
-    ASSERT_FALSE(dropTarget->messages.empty()) << saveLastFrame("drag-out");
+    ASSERT_TRUE(awaitTarget([&] { return !dropTarget->uriList.empty(); }))
+        << testing::PrintToString(dropTarget->messages) << saveLastFrame("drag-out");
     EXPECT_EQ(dropTarget->messages.front(), "XdndEnter v5 text/uri-list");
     EXPECT_EQ(dropTarget->messages.back(), "XdndDrop");
     EXPECT_EQ(dropTarget->uriList, "file://" + (dir / "shown").string() + "/take%20one.txt\r\n");
@@ -676,24 +755,23 @@ TEST_F(FileBrowserWindowConcurrent, AfterARowDraggedOutDropsFromOtherProgramsSta
         {"refused by its target",
          [&] {
              button(1, false);
-             pump(4);
-             ASSERT_FALSE(dropTarget->messages.empty()) << saveLastFrame("drag-out");
-             EXPECT_EQ(dropTarget->messages.back(), "XdndLeave");
+             EXPECT_TRUE(targetHeardLast("XdndLeave"))
+                 << testing::PrintToString(dropTarget->messages) << saveLastFrame("drag-out");
          },
          false},
         {"called off with Escape",
          [&] {
              tapKey(XK_Escape);
-             pump(4);
-             ASSERT_FALSE(dropTarget->messages.empty()) << saveLastFrame("drag-out");
-             EXPECT_EQ(dropTarget->messages.back(), "XdndLeave");
+             EXPECT_TRUE(targetHeardLast("XdndLeave"))
+                 << testing::PrintToString(dropTarget->messages) << saveLastFrame("drag-out");
              button(1, false);
          }},
         {"dropped on a target that never finishes",
          [&] {
              dropTarget->finishes = false;
              button(1, false);
-             for (int i = 0; i < 50 && dropTarget->uriList.empty(); ++i) pump(1);
+             EXPECT_TRUE(awaitTarget([&] { return !dropTarget->uriList.empty(); }))
+                 << testing::PrintToString(dropTarget->messages);
              EXPECT_EQ(dropTarget->uriList, dragged + "\r\n");
          }},
     };
@@ -716,12 +794,29 @@ TEST_F(FileBrowserWindowConcurrent, AfterARowDraggedOutDropsFromOtherProgramsSta
         settle();
         ASSERT_TRUE(dragRowTo("take one.txt", kTargetX + 10, kTargetY + 10)) << saveLastFrame("drag-out");
         c.release();
-        pump(4);
         EXPECT_TRUE(fs::exists(dir / "shown" / "take one.txt")) << "the receiver decides what happens to it";
         expectDropsFromOtherProgramsCopied("kick drum.wav");
         expectDropsFromOtherProgramsCopied("snare.wav");
         dropTarget.reset();
     }
+}
+
+// The press on a row, moves past the drag's threshold and the release all
+// reach the window before a frame of the app, as on a busy machine: the
+// frame asks for the drag out once the press is over. That drag ends
+// unbegun, and drops from other programs are still copies.
+TEST_F(FileBrowserWindowConcurrent, ARowReleasedBeforeItsDragOutBeganLeavesDropsFromOtherProgramsCopies) {
+    useNativeDrags();
+    const qk::Vec2T<int> at = nameOf("take one.txt");
+    ASSERT_GE(at.x, 0);
+    pointerTo(at.x, at.y);
+    settle();
+    button(1, true);
+    for (int dx : {3, 8, 14, 20, 40}) pointerTo(at.x + dx, at.y);
+    button(1, false);
+    ASSERT_TRUE(stepUntil([&] { return context->fileDragSource.get() != nullptr; })) << "the row's drag never began";
+    EXPECT_TRUE(stepUntil([&] { return context->fileDragSource.get() == nullptr; })) << "the drag out never ended";
+    expectDropsFromOtherProgramsCopied("kick drum.wav");
 }
 
 // The browser's own row dragged onto one of its folders is still a move,

@@ -3,14 +3,23 @@
 // built on GTK does: the drag starts when the mouse is pressed on the
 // window and moved, so a test starts it through XTest. The window sits at
 // the place the next two arguments give. It prints "ready" once shown,
-// "began" once its drag has taken the pointer, "action N" each time the
-// target's answer changes the drag's action (a GdkDragAction: 2 is copy),
-// and "dropped 1" or "dropped 0" when the drag ends, as the target
-// finished it. A fourth argument "verbatim" hands the file's bytes over as
-// the list as they are, however their lines end.
+// "began" once its drag has taken the pointer, "status N" each time it
+// hears a target's answer to where the pointer is (N: whether it takes
+// the drop), "action N" each time the target's answer changes the drag's
+// action (a GdkDragAction: 2 is copy), and "dropped 1" or "dropped 0" when
+// the drag ends, as the target finished it. A fourth argument "verbatim"
+// hands the file's bytes over as the list as they are, however their
+// lines end.
+//
+// GTK tells a target the next position only once it has the answer to the
+// last, and drops the moves it gets meanwhile: the drag stays where it
+// last told. The status lines let a test move again once GTK listens.
 #include "gtk_peer_window.h"
 
+#include <gdk/gdkx.h>
 #include <gtk/gtk.h>
+// After GTK, whose headers bring in Xlib's.
+#include <X11/Xlibint.h>
 
 #include <stdio.h>
 #include <stdlib.h>
@@ -48,10 +57,38 @@ void actionChanged(GdkDragContext*, GdkDragAction action, gpointer) {
     fflush(stdout);
 }
 
-void dragBegan(GtkWidget*, GdkDragContext* context, gpointer) {
+// GTK sets its drag up once the drag-begin handlers returned: a move made
+// after this line is one the drag follows.
+gboolean sayBegan(gpointer) {
     printf("began\n");
     fflush(stdout);
+    return G_SOURCE_REMOVE;
+}
+
+void dragBegan(GtkWidget*, GdkDragContext* context, gpointer) {
     g_signal_connect(context, "action-changed", G_CALLBACK(actionChanged), nullptr);
+    g_idle_add_full(G_PRIORITY_HIGH, sayBegan, nullptr, nullptr);
+}
+
+// The targets' answers, seen as Xlib reads them: GTK handles each before
+// any move the server sends it later.
+Atom statusAtom = 0;
+Bool (*readMessage)(Display*, XEvent*, xEvent*) = nullptr;
+
+Bool messageRead(Display* display, XEvent* event, xEvent* wire) {
+    const Bool queued = readMessage(display, event, wire);
+    if (event->xclient.message_type == statusAtom) {
+        printf("status %ld\n", event->xclient.data.l[1] & 1);
+        fflush(stdout);
+    }
+    return queued;
+}
+
+void watchAnswers() {
+    Display* display = gdk_x11_get_default_xdisplay();
+    statusAtom = XInternAtom(display, "XdndStatus", False);
+    readMessage = XESetWireToEvent(display, ClientMessage, messageRead);
+    if (readMessage == nullptr) readMessage = _XWireToEvent;
 }
 
 } // namespace
@@ -59,6 +96,7 @@ void dragBegan(GtkWidget*, GdkDragContext* context, gpointer) {
 int main(int argc, char** argv) {
     gtk_init(&argc, &argv);
     if (argc != 4 && !(argc == 5 && strcmp(argv[4], "verbatim") == 0)) return 2;
+    watchAnswers();
     gchar* text = nullptr;
     gsize length = 0;
     if (!g_file_get_contents(argv[1], &text, &length, nullptr)) return 1;

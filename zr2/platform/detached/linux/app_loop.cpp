@@ -20,11 +20,15 @@ WindowState& windowOf(WindowHandle handle) {
     return handle < kMaxWindows ? s_window[handle] : spare;
 }
 
+uint32_t s_takenPress = 0;
+
 void dispatchMouse(AppI* app, const MouseEvent& e, WindowState& w, bool mouseLocked) {
     if (e.move) {
         inputSetMousePos(e.x, e.y, e.wheelX, e.wheelY);
         app->onMouseMove(e.handle, e.x, e.y, e.wheelX, e.wheelY, e.modifiers);
     } else {
+        if (e.button == MouseButton::Left && e.down)
+            s_takenPress = e.press;
         inputSetMouseButtonState(e.button, e.down ? 1 : 0);
         app->onMouseButton(e.handle, e.x, e.y, e.button, e.down, e.modifiers);
     }
@@ -257,6 +261,10 @@ void setDisplayLostHandler(DisplayLostHandler handler, void* data) {
 
 uint32_t takenDragSerial() {
     return s_takenDragSerial;
+}
+
+uint32_t takenPress() {
+    return s_takenPress;
 }
 
 LoopCounters loopCounters() {

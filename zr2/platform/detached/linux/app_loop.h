@@ -33,6 +33,8 @@ void setDisplayLostHandler(DisplayLostHandler handler, void* data);
 // The serial of the last drag record that asked for an answer and was
 // taken (0 before any). App thread.
 uint32_t takenDragSerial();
+// The number of the last left press taken (0 before any). App thread.
+uint32_t takenPress();
 
 // A directory the application works in; null stores an empty text. App thread.
 void setCurrentDir(const char* path);

@@ -982,9 +982,18 @@ bool startFileDrag(const std::vector<std::string>& paths, uint32_t drag) {
     Context* context = Context::current();
     if (!context)
         return false;
-    context->mainQueue.async([paths, drag] {
-        if (Context* current = Context::current())
+    // The drag belongs to the press the app thread saw start it. Asked for
+    // once that press is over, it would wait for the next press of anything
+    // else, and meanwhile drops from other programs would pass for ours.
+    const uint32_t press = takenPress();
+    context->mainQueue.async([paths, drag, press] {
+        Context* current = Context::current();
+        if (!current)
+            return;
+        if (current->getTranslator().holdsPress(press))
             current->dragSource.request(paths, drag);
+        else
+            current->dragSource.decline(drag);
     });
     return true;
 }

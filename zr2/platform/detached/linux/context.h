@@ -385,10 +385,11 @@ void release(const DeleteConfirmationEvent* confirmation);
 void wakeEventLoop();
 // Whether the native layer's X server has gone away; any thread.
 bool displayLost();
-// Drags the files out of our windows from the next movement with the left
-// button held; any thread. False when there is no native layer; else the
-// drag's end, however it comes, is posted as a FileDragEnded record with
-// the id `drag`.
+// Drags the files out of our windows from the next movement of the left
+// press the app thread took last, while it is held; app thread. False when
+// there is no native layer; else the drag's end, however it comes (at once
+// when that press is over), is posted as a FileDragEnded record with the
+// id `drag`.
 bool startFileDrag(const std::vector<std::string>& paths, uint32_t drag);
 // App thread: it has let go of a destroyed window.
 void notifyDeleted(WindowHandle handle, void* userPointer);

@@ -121,6 +121,9 @@ struct MouseEvent : Event {
     bool down = false;
     bool move = false;
     Modifier modifiers = 0;
+    // A press of the left button: its number, by which a file drag it
+    // starts names it.
+    uint32_t press = 0;
 };
 
 struct SizeMoveEvent : Event {

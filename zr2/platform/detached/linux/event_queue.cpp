@@ -20,7 +20,7 @@ void EventQueue::post(Event* event) {
 }
 
 void EventQueue::postMouse(WindowHandle h, int x, int y, float wheelX, float wheelY, MouseButton button, bool down,
-                           bool move, Modifier modifiers) {
+                           bool move, Modifier modifiers, uint32_t press) {
     if (h == kNoWindow)
         return;
     auto* event = new MouseEvent(h);
@@ -32,16 +32,17 @@ void EventQueue::postMouse(WindowHandle h, int x, int y, float wheelX, float whe
     event->down = down;
     event->move = move;
     event->modifiers = modifiers;
+    event->press = press;
     post(event);
 }
 
 void EventQueue::postMouseEvent(WindowHandle h, int x, int y, float wheelX, float wheelY, Modifier modifiers) {
-    postMouse(h, x, y, wheelX, wheelY, MouseButton::None, false, true, modifiers);
+    postMouse(h, x, y, wheelX, wheelY, MouseButton::None, false, true, modifiers, 0);
 }
 
 void EventQueue::postMouseEvent(WindowHandle h, int x, int y, float wheelX, float wheelY, MouseButton button,
-                                bool down, Modifier modifiers) {
-    postMouse(h, x, y, wheelX, wheelY, button, down, false, modifiers);
+                                bool down, Modifier modifiers, uint32_t press) {
+    postMouse(h, x, y, wheelX, wheelY, button, down, false, modifiers, press);
 }
 
 void EventQueue::postMouseLeaveEvent(WindowHandle h) {

@@ -25,7 +25,7 @@ public:
     void post(Event* event);
     void postMouseEvent(WindowHandle h, int x, int y, float wheelX, float wheelY, Modifier modifiers);
     void postMouseEvent(WindowHandle h, int x, int y, float wheelX, float wheelY, MouseButton button, bool down,
-                        Modifier modifiers);
+                        Modifier modifiers, uint32_t press = 0);
     void postMouseLeaveEvent(WindowHandle h);
     void postKeyEvent(WindowHandle h, Key key, Modifier modifiers, bool down, bool repeat, int32_t character,
                       int32_t unshiftedCharacter, Key physicalKey);
@@ -54,7 +54,7 @@ public:
 private:
     Event* take(int timeoutMs);
     void postMouse(WindowHandle h, int x, int y, float wheelX, float wheelY, MouseButton button, bool down, bool move,
-                   Modifier modifiers);
+                   Modifier modifiers, uint32_t press);
     void postText(EventKind kind, WindowHandle h, const char* text, size_t length);
     void postDrag(DragPhase phase, WindowHandle h, const std::vector<std::string>* paths, int x, int y,
                   uint32_t serial);

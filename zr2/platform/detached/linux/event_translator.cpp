@@ -92,8 +92,10 @@ void EventTranslator::translateButton(const XEvent& event, WindowHandle handle, 
     if (down && buttonsHeld == 0)
         pressWindow = handle;
     buttonsHeld = down ? (buttonsHeld | bit) : (buttonsHeld & ~bit);
+    if (button == MouseButton::Left)
+        leftPress = down ? nextPress() : 0;
     queue.postMouseEvent(handle, mouseX, mouseY, wheelX, wheelY, modifiers);
-    queue.postMouseEvent(handle, mouseX, mouseY, wheelX, wheelY, button, down, modifiers);
+    queue.postMouseEvent(handle, mouseX, mouseY, wheelX, wheelY, button, down, modifiers, leftPress);
 }
 
 void EventTranslator::translateMotion(const XEvent& event, WindowHandle handle, bool mouseInside,
@@ -126,14 +128,24 @@ void EventTranslator::wheelBy(WindowHandle handle, int x, int y, float dx, float
     queue.postMouseEvent(handle, mouseX, mouseY, wheelX, wheelY, modifiers);
 }
 
+uint32_t EventTranslator::nextPress() {
+    // 0 names no press.
+    if (++lastPress == 0)
+        ++lastPress;
+    return lastPress;
+}
+
 void EventTranslator::takeOverButton(WindowHandle handle, MouseButton button, EventQueue& queue) {
     buttonsHeld &= ~(1u << unsigned(button));
+    if (button == MouseButton::Left)
+        leftPress = 0;
     queue.postMouseEvent(handle, mouseX, mouseY, wheelX, wheelY, button, false, 0);
 }
 
 void EventTranslator::releaseAll() {
     keysDown.reset();
     buttonsHeld = 0;
+    leftPress = 0;
 }
 
 } // namespace detached

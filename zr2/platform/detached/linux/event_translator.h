@@ -31,6 +31,9 @@ public:
     // Buttons are held that were pressed in this window, whose grab of the
     // pointer gets their releases.
     bool buttonsHeldIn(WindowHandle handle) const { return buttonsHeld != 0 && pressWindow == handle; }
+    // Whether the left press of that number (as its record names it) is
+    // still held.
+    bool holdsPress(uint32_t press) const { return press != 0 && press == leftPress; }
     // Another party took the held button over (a drag of files out): the app
     // thread sees it released where the pointer was last.
     void takeOverButton(WindowHandle handle, MouseButton button, EventQueue& queue);
@@ -48,6 +51,7 @@ private:
     void translateKey(const _XEvent& event, WindowHandle handle, EventQueue& queue);
     void translateButton(const _XEvent& event, WindowHandle handle, EventQueue& queue);
     void translateMotion(const _XEvent& event, WindowHandle handle, bool mouseInside, EventQueue& queue);
+    uint32_t nextPress();
 
     KeyTranslator keyTranslator;
     std::atomic<uint32_t> layoutGroup{0};
@@ -60,6 +64,8 @@ private:
     Modifier pointerModifiers = 0;  // as of the last pointer event
     unsigned buttonsHeld = 0;
     WindowHandle pressWindow = kNoWindow;
+    uint32_t leftPress = 0;  // the held left press's number, 0 while up
+    uint32_t lastPress = 0;
 };
 
 } // namespace detached

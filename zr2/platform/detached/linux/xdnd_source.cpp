@@ -66,6 +66,11 @@ void XdndSource::cancelPending() {
         finish();
 }
 
+void XdndSource::decline(uint32_t declined) {
+    if (ended)
+        ended(declined, 0);
+}
+
 bool XdndSource::begin(unsigned long holder, unsigned long time) {
     if (state != State::Pending)
         return false;

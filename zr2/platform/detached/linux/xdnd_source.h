@@ -39,6 +39,9 @@ public:
     bool request(std::vector<std::string> paths, uint32_t drag);
     // A left button release before the drag began: nothing to drag.
     void cancelPending();
+    // A drag that cannot begin (the press it was asked in is over): it ends
+    // at once, leaving the drag that runs alone.
+    void decline(uint32_t drag);
     // Begins the pending drag from `window`, the one holding the button.
     bool begin(unsigned long window, unsigned long time);
     // Pointer events while the drag runs, the protocol's answers and
