@@ -89,9 +89,13 @@ FolderHandle FolderHandle::openMadeChild(std::string_view name) const {
 }
 
 bool FolderHandle::list(std::vector<std::string>& names) const {
+    return listFolder(fd_, names);
+}
+
+bool listFolder(int folder, std::vector<std::string>& names) {
     // The listing reads through a second descriptor of its own, which
-    // closedir closes; the handle itself stays open.
-    const int copy = ::fcntl(fd_, F_DUPFD_CLOEXEC, 0);
+    // closedir closes; the folder's own stays open.
+    const int copy = ::fcntl(folder, F_DUPFD_CLOEXEC, 0);
     if (copy < 0) return false;
     DIR* stream = ::fdopendir(copy);
     if (stream == nullptr) {

@@ -91,4 +91,7 @@ bool copyOpenFile(int from, int to, const std::atomic<bool>* stop = nullptr);
 // Closes the file; false with errno set when closing reported an error.
 bool closeFile(int fd);
 
+// The names in the folder open as `folder`, without "." and "..".
+bool listFolder(int folder, std::vector<std::string>& names);
+
 } // namespace zr

@@ -1,6 +1,7 @@
 #include "zr/file/scratch_file.h"
 
 #include "qk/string/grapheme.h"
+#include "zr/file/folder_handle.h"
 #include "zr/file/move_note.h" // kStandInMode
 
 #include <atomic>
@@ -9,7 +10,6 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
-#include <dirent.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -63,12 +63,6 @@ std::string candidateName(std::string_view target, unsigned attempt) {
 // The scratch name with the ending of a file still being made.
 std::string pendingNameOf(const std::string& scratchName) {
     return scratchName.substr(0, scratchName.size() - kScratchEnd.size()) + std::string(kPendingEnd);
-}
-
-void closeKeepingError(int fd) {
-    const int error = errno;
-    ::close(fd);
-    errno = error;
 }
 
 bool isHexRun(std::string_view text) {
@@ -248,21 +242,6 @@ bool processGone(long pid) {
     return pid > 0 && ::kill(pid_t(pid), 0) != 0 && errno == ESRCH;
 }
 
-bool namesOf(int folder, std::vector<std::string>& names) {
-    const int copy = ::fcntl(folder, F_DUPFD_CLOEXEC, 0);
-    if (copy < 0) return false;
-    DIR* stream = ::fdopendir(copy);
-    if (stream == nullptr) {
-        closeKeepingError(copy);
-        return false;
-    }
-    ::rewinddir(stream);
-    while (const dirent* entry = ::readdir(stream))
-        names.emplace_back(entry->d_name);
-    ::closedir(stream);
-    return true;
-}
-
 bool plainlyOwn(const struct stat& info) {
     return S_ISREG(info.st_mode) && info.st_uid == ::geteuid() && info.st_nlink == 1;
 }
@@ -294,7 +273,7 @@ bool removeIfLeftOver(int folder, const std::string& name, bool pending, long pi
 
 size_t clearLeftoverScratchFiles(int folder) {
     std::vector<std::string> names;
-    if (!namesOf(folder, names)) return 0;
+    if (!listFolder(folder, names)) return 0;
     return clearLeftoverScratchFiles(folder, names);
 }
 
