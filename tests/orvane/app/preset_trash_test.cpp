@@ -555,14 +555,15 @@ TEST_F(OrvaneAppPresetTrash, WhereNoTrashCanTakeThePresetTheKeyAsksFirst) {
 }
 
 // A metadata file without the program's head line: its tags are not
-// shown, and the browser says why and where the file is kept.
+// shown, and the browser says why, and that the next save keeps the file
+// aside (it names the file once it is there).
 TEST_F(OrvaneAppPresetTrash, AForeignMetadataFileIsSaidInTheStatusLine) {
     for (const char* rel : kPresets) put(std::string(rel) + ".orvanepreset", rel);
     put(".library", "tags=Lush\n[Keys/Gamma.orvanepreset]\ntags=Lush\n");
     ASSERT_TRUE(start());
     ASSERT_TRUE(clickOn(pick("by=type val=GlyphCap")));
     EXPECT_TRUE(statusBecomes(".library: not preset metadata this version reads: its tags and fields are not "
-                              "shown, and it is kept as .library.bak"));
+                              "shown, and it is set aside at the next save"));
 }
 
 // The trash section of the metadata file is written by whoever writes the
