@@ -239,6 +239,7 @@ CloseHold::~CloseHold() {
     std::error_code ec;
     std::filesystem::remove(path, ec);
     std::filesystem::remove(path + ".held", ec);
+    std::filesystem::remove(path + ".release", ec);
     std::filesystem::remove(path + ".slow", ec);
     std::filesystem::remove(path + ".slow.held", ec);
 }
@@ -279,7 +280,59 @@ void CloseHold::arm(long ms) {
     ++armed;
 }
 
+void CloseHold::armUntilReleased() {
+    {
+        std::ofstream out(path + ".new");
+        out << "release";
+    }
+    std::rename((path + ".new").c_str(), path.c_str());
+    ++armed;
+}
+
+void CloseHold::release() { std::ofstream(path + ".release") << "go\n"; }
+
 int CloseHold::taken() const { return linesOf(path + ".held"); }
+
+ShutdownHold::ShutdownHold(std::string const& folder) : path(folder + "/shutdown-hold") {
+    setenv("ZRTEST_JACK_SHUTDOWN_HOLD", path.c_str(), 1);
+}
+
+ShutdownHold::~ShutdownHold() {
+    unsetenv("ZRTEST_JACK_SHUTDOWN_HOLD");
+    std::error_code ec;
+    for (char const* end : {"", ".held", ".release", ".new"}) std::filesystem::remove(path + end, ec);
+}
+
+void ShutdownHold::arm(std::string const& clientPart) {
+    std::ofstream(path + ".new") << clientPart << "\n";
+    std::rename((path + ".new").c_str(), path.c_str());
+}
+
+bool ShutdownHold::taken() const { return linesOf(path + ".held") >= 1; }
+
+void ShutdownHold::release() { std::ofstream(path + ".release") << "go\n"; }
+
+bool ShutdownHold::wentOn() const { return linesOf(path + ".held") >= 2; }
+
+JackCallLog::JackCallLog(std::string const& folder) : path(folder + "/call-log") {
+    std::ofstream{path};
+    setenv("ZRTEST_JACK_CALL_LOG", path.c_str(), 1);
+}
+
+JackCallLog::~JackCallLog() {
+    unsetenv("ZRTEST_JACK_CALL_LOG");
+    std::error_code ec;
+    std::filesystem::remove(path, ec);
+}
+
+std::vector<std::string> JackCallLog::lines(size_t from) const {
+    std::vector<std::string> found;
+    std::ifstream in(path);
+    size_t index = 0;
+    for (std::string line; std::getline(in, line); ++index)
+        if (index >= from) found.push_back(line);
+    return found;
+}
 
 bool CloseHold::allTaken() const {
     return eventually([&] { return taken() == armed; });
