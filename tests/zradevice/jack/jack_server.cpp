@@ -93,18 +93,26 @@ bool waitForExit(pid_t pid, int tries, zr::JackMachineTurn& turn, std::chrono::s
 
 int JackServer::named() { return gNamed.load(); }
 
+namespace {
+std::atomic<bool> gOwnShm{false};
+}
+
 bool ownShm() {
     static bool const made = JackServer::named() == 0 && unshare(CLONE_NEWNS) == 0 &&
                              mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
                              mount("tmpfs", "/dev/shm", "tmpfs", 0, "size=1g") == 0 &&
                              mkdir("/dev/shm/runtime", 0700) == 0 && setenv("XDG_RUNTIME_DIR", "/dev/shm/runtime", 1) == 0;
+    if (made) gOwnShm.store(true);
     return made;
 }
 
 JackServer::JackServer() {
-    gNamed.fetch_add(1);
-    int const slot = takeSlot(lockFd);
-    serverName = slot < 0 ? "zrtest_noslot" + std::to_string(getpid()) : "zrtest_slot" + std::to_string(slot);
+    int const index = gNamed.fetch_add(1);
+    // With a /dev/shm of its own the process has a server registry of its
+    // own too: no other program's servers count against its eight.
+    int const slot = gOwnShm.load() ? -1 : takeSlot(lockFd);
+    if (gOwnShm.load()) serverName = "zrtest_own" + std::to_string(index);
+    else serverName = slot < 0 ? "zrtest_noslot" + std::to_string(getpid()) : "zrtest_slot" + std::to_string(slot);
     setenv("JACK_DEFAULT_SERVER", serverName.c_str(), 1);
     setenv("JACK_NO_AUDIO_RESERVATION", "1", 1);
 }

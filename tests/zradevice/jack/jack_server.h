@@ -19,7 +19,9 @@ namespace zrtest {
 // machine and frees a dead server's entry only for the same name, so test
 // servers take one of a few fixed names, each held through a lock file for
 // the life of the process: parallel tests wait for a free name, and a name
-// whose holder died is reclaimed by the next user.
+// whose holder died is reclaimed by the next user. A process with a
+// /dev/shm of its own (ownShm) has a registry of its own, and names its
+// servers without taking a name of the machine's.
 class JackServer {
 public:
     JackServer();
