@@ -73,9 +73,10 @@ struct JackDeviceFixture : ::testing::Test {
     }
 
     // Runs UI frames (each `stepNs` later on the retry clock, 2 s unless
-    // given) until `condition` holds; bounded.
+    // given) until `condition` holds; bounded (20 s or more of the
+    // machine's time, a guard only).
     template <typename F> bool pumpUntil(F&& condition, int64_t stepNs = 2'000'000'000) {
-        for (int i = 0; i < 500; ++i) {
+        for (int i = 0; i < 2000; ++i) {
             gNow += stepNs;
             device.pumpDeferredStop();
             device.pumpDeviceChanges();

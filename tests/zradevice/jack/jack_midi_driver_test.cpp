@@ -7,12 +7,10 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace zr {
@@ -34,6 +32,7 @@ struct MidiRig {
     uint8_t heardBytes[3] = {};
     uint32_t heardTime = 0;
     std::atomic<bool> wheeling{false};
+    std::atomic<uint32_t> cycles{0};
 
     bool open() {
         client = zrtest::openTestClient("keys");
@@ -52,6 +51,7 @@ struct MidiRig {
     static void freewheelEntry(int starting, void* arg) { static_cast<MidiRig*>(arg)->wheeling.store(starting != 0); }
     static int process(jack_nframes_t frames, void* arg) {
         auto* self = static_cast<MidiRig*>(arg);
+        self->cycles.fetch_add(1);
         void* outBuffer = jack_port_get_buffer(self->out, frames);
         jack_midi_clear_buffer(outBuffer);
         if (self->armed.exchange(false)) {
@@ -237,11 +237,14 @@ TEST(JackMidiDriver, ARestartOfAClientTheServerNoLongerRunsBringsNotesBackJoined
     stall.arm();
     ASSERT_TRUE(eventually([&] { return stall.taken() == 1; })) << "the shim stopped the client";
     uint32_t const stoppedAt = device.inputCycles();
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    uint32_t const rigAt = rig.cycles.load();
+    ASSERT_TRUE(eventually([&] { return rig.cycles.load() > rigAt + 8; })) << "the server runs the others";
     EXPECT_EQ(device.inputCycles(), stoppedAt) << "no cycle runs any more";
     auto buffer = std::make_unique<zra::MidiBuffer>();
     rig.armed.store(true);
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    ASSERT_TRUE(eventually([&] { return !rig.armed.load(); })) << "the rig played the note";
+    uint32_t const playedAt = rig.cycles.load();
+    ASSERT_TRUE(eventually([&] { return rig.cycles.load() > playedAt + 4; }));
     EXPECT_EQ(device.pollInput(*buffer), 0u) << "notes are lost";
 
     ASSERT_TRUE(device.restart());
