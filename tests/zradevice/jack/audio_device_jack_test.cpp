@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <thread>
 #include <vector>
@@ -127,6 +128,39 @@ TEST_F(JackDeviceFixture, RecoversFromAServerRestart) {
     int const before = blocks.load();
     ASSERT_TRUE(pumpUntil([&] { return device.isRunning() && blocks.load() > before + 2; }));
     EXPECT_EQ(device.getDeviceInfo(device.getStreamParameters().outputDeviceId)->name, "system");
+}
+
+// The server's ports go before its end reaches the driver's client, as a
+// loaded jackd lets them (held back here by the test until the frames that
+// follow the ports' going have run): the stream waits for its device, and
+// its end is told as a disconnection, not as a stream reopened that could
+// not find its channels.
+TEST_F(JackDeviceFixture, AServerWhosePortsGoBeforeItsEndIsToldAsADisconnection) {
+    char folder[] = "/tmp/zrtest-shutdown-XXXXXX";
+    ASSERT_NE(mkdtemp(folder), nullptr);
+    zrtest::ShutdownHold hold(folder);
+    ASSERT_TRUE(server.start());
+    init(audio_api_select::kDefaultOutput);
+    ASSERT_TRUE(device.start());
+    ASSERT_TRUE(pumpUntil([&] { return blocks.load() > 2; }));
+    hold.arm(zrtest::uniqueName("zrdev"));
+    server.stop();
+    ASSERT_TRUE(pumpUntil([&] { return hold.taken(); })) << "the driver's client heard the end, held";
+    for (int frame = 0; frame < 20; ++frame) {
+        gNow += 2'000'000'000;
+        device.pumpDeferredStop();
+        device.pumpDeviceChanges();
+    }
+    EXPECT_EQ(stops, 0) << "the stream waits for the driver's word";
+    EXPECT_TRUE(errors.empty());
+    hold.release();
+    ASSERT_TRUE(pumpUntil([&] { return stops == 1; }));
+    ASSERT_FALSE(errors.empty());
+    EXPECT_EQ(errors[0].first, int(AudioErrorType::DeviceDisconnected));
+    EXPECT_EQ(errors[0].second, "The audio device was disconnected");
+    ASSERT_TRUE(server.start());
+    EXPECT_TRUE(pumpUntil([&] { return device.isRunning(); })) << "and plays on the next server";
+    std::filesystem::remove_all(folder);
 }
 
 // The retry clock stands still here: only the driver's notice that a
