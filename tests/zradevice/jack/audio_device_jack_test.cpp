@@ -132,16 +132,23 @@ TEST_F(JackDeviceFixture, RecoversFromAServerRestart) {
 
 // The server's ports go before its end reaches the driver's client, as a
 // loaded jackd lets them (held back here by the test until the frames that
-// follow the ports' going have run): the stream waits for its device, and
-// its end is told as a disconnection, not as a stream reopened that could
-// not find its channels.
-TEST_F(JackDeviceFixture, AServerWhosePortsGoBeforeItsEndIsToldAsADisconnection) {
+// follow the ports' going have run): the stream waits for its device, the
+// default one as one chosen, and its end is told as a disconnection, not
+// as a stream reopened that could not find its channels.
+struct JackDeviceServerEnd : JackDeviceFixture, ::testing::WithParamInterface<bool> {};
+
+TEST_P(JackDeviceServerEnd, AServerWhosePortsGoBeforeItsEndIsToldAsADisconnection) {
+    bool const chosen = GetParam();
     char folder[] = "/tmp/zrtest-shutdown-XXXXXX";
     ASSERT_NE(mkdtemp(folder), nullptr);
     zrtest::ShutdownHold hold(folder);
     ASSERT_TRUE(server.start());
     init(audio_api_select::kDefaultOutput);
-    ASSERT_TRUE(device.start());
+    AudioStreamParameters p = device.getStreamParameters();
+    ASSERT_TRUE(device.getDeviceInfo(p.outputDeviceId).has_value());
+    ASSERT_EQ(device.getDeviceInfo(p.outputDeviceId)->name, "system");
+    p.useDefaultOutput = !chosen;
+    ASSERT_TRUE(device.start(p));
     ASSERT_TRUE(pumpUntil([&] { return blocks.load() > 2; }));
     hold.arm(zrtest::uniqueName("zrdev"));
     server.stop();
@@ -160,8 +167,15 @@ TEST_F(JackDeviceFixture, AServerWhosePortsGoBeforeItsEndIsToldAsADisconnection)
     EXPECT_EQ(errors[0].second, "The audio device was disconnected");
     ASSERT_TRUE(server.start());
     EXPECT_TRUE(pumpUntil([&] { return device.isRunning(); })) << "and plays on the next server";
+    EXPECT_EQ(device.getDeviceInfo(device.getStreamParameters().outputDeviceId)->name, "system");
+    EXPECT_EQ(device.getStreamParameters().useDefaultOutput, !chosen);
     std::filesystem::remove_all(folder);
 }
+
+INSTANTIATE_TEST_SUITE_P(Outputs, JackDeviceServerEnd, ::testing::Bool(),
+                         [](::testing::TestParamInfo<bool> const& info) {
+                             return info.param ? "ChosenDevice" : "DefaultOutput";
+                         });
 
 // The retry clock stands still here: only the driver's notice that a
 // server has started can bring the stream back.
