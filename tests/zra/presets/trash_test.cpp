@@ -633,27 +633,43 @@ TEST_F(ManagerTrashTest, InFavouritesTheFilesGoToTheTrashAndComeBackMarked) {
 
 // A metadata file of another program's (no head line) is set aside at the
 // next write; the browser says so rather than show its tags gone silently,
-// and names the file it is kept in once the write has put it there.
+// and names the file it is kept in once the write has put it there: at once
+// where the line still says the earlier word, and where it shows what the
+// user did (the write's own action among it) once the list's summary is back.
 TEST_F(ManagerTrashTest, AForeignMetadataFileIsToldInTheStatusLine) {
-    put(".library", "tags=Keys\n[Pads/Warm.orvanepreset]\ntags=Keys\n");
-    PresetLibrary fresh;
-    configureInstrument(fresh);
-    PresetManager panel;
-    panel.library = &fresh;
-    panel.reload();
-    panel.tellMetaProblem();
+    std::string const foreign = "tags=Keys\n[Pads/Warm.orvanepreset]\ntags=Keys\n";
     std::string const problem = ".library: not preset metadata this version reads: its tags and fields are not shown";
-    EXPECT_EQ(std::string(panel.statusLabel.getText().view()), problem + ", and it is set aside at the next save");
-    panel.status("something else");
-    panel.tellMetaProblem();
-    EXPECT_EQ(std::string(panel.statusLabel.getText().view()), "something else") << "told once";
-    ASSERT_TRUE(fresh.writeMeta());
-    EXPECT_EQ(read(".library.bak"), "tags=Keys\n[Pads/Warm.orvanepreset]\ntags=Keys\n");
-    panel.tellMetaProblem();
-    EXPECT_EQ(std::string(panel.statusLabel.getText().view()), problem + ", and it is kept as .library.bak");
-    panel.status("something else");
-    panel.tellMetaProblem();
-    EXPECT_EQ(std::string(panel.statusLabel.getText().view()), "something else") << "told once";
+    for (bool const userMessage : {false, true}) {
+        SCOPED_TRACE(userMessage ? "a message of the user's on the line" : "the earlier word on the line");
+        for (auto const& entry : fs::directory_iterator(folder))
+            if (entry.path().filename().string().starts_with(".library")) fs::remove(entry.path());
+        put(".library", foreign);
+        PresetLibrary fresh;
+        configureInstrument(fresh);
+        PresetManager panel;
+        panel.library = &fresh;
+        panel.reload();
+        panel.tellMetaProblem();
+        EXPECT_EQ(std::string(panel.statusLabel.getText().view()), problem + ", and it is set aside at the next save");
+        if (userMessage) {
+            panel.status("something else");
+            panel.tellMetaProblem();
+            EXPECT_EQ(std::string(panel.statusLabel.getText().view()), "something else") << "told once";
+        }
+        ASSERT_TRUE(fresh.writeMeta());
+        EXPECT_EQ(read(".library.bak"), foreign);
+        panel.tellMetaProblem();
+        if (userMessage) {
+            EXPECT_EQ(std::string(panel.statusLabel.getText().view()), "something else") << "what the user did stands";
+            panel.refilter(false);
+            panel.tellMetaProblem();
+        }
+        EXPECT_EQ(std::string(panel.statusLabel.getText().view()), problem + ", and it is kept as .library.bak");
+        panel.refilter(false);
+        std::string const summary(panel.statusLabel.getText().view());
+        panel.tellMetaProblem();
+        EXPECT_EQ(std::string(panel.statusLabel.getText().view()), summary) << "told once";
+    }
 }
 
 // Where the unreadable file goes, whatever was set aside before: the status

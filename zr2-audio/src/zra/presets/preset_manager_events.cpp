@@ -167,6 +167,11 @@ void PresetManager::tellMetaProblem() {
     const std::string& aside = library->metaAsidePath();
     const std::string told = problem + '\n' + aside;
     if (problem.empty() || told == metaProblemTold_) return;
+    // Told already, and only named now by the write that moved it: what the
+    // user did (that write's own action among it) keeps the line, and the
+    // name waits for the list's summary or replaces the earlier word.
+    const bool toldUnnamed = metaProblemTold_.starts_with(problem + '\n');
+    if (toldUnnamed && messageShownAt_ != kNoMessage && statusLabel.getText().view() != metaProblemSaid_) return;
     metaProblemTold_ = told;
     // "<path>: <reason>": the user knows the file by its name.
     const std::string folder = library->presetDir() + "/";
@@ -175,6 +180,7 @@ void PresetManager::tellMetaProblem() {
     message += aside.empty() ? ", and it is set aside at the next save"
                              : ", and it is kept as " + PresetLibrary::leafOf(aside);
     status(message);
+    metaProblemSaid_ = message;
 }
 
 // Renames the inline editors left; false when this frame should stop.
