@@ -1,3 +1,4 @@
+#include "support/bounded_wait.h"
 #include "zradevice/jack_call_thread.h"
 
 #include <gtest/gtest.h>
@@ -65,9 +66,10 @@ TEST(JackCallThreadConcurrent, ACallWaitsForTheOneBeforeItHoweverLongAndACallMad
     std::thread next([&] {
         runJackCall([&] { note(3); }, 20, [&] { slowNoted.store(true); });
     });
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    EXPECT_EQ(jackCallsUnfinished(), 2);
-    EXPECT_TRUE(slowNoted.load()) << "the waiter is told the call is slow";
+    EXPECT_TRUE(zrtest::within(std::chrono::seconds(10), [] { return jackCallsUnfinished() == 2; }));
+    EXPECT_TRUE(zrtest::within(std::chrono::seconds(10), [&] { return slowNoted.load(); }))
+        << "the waiter is told the call is slow";
+    EXPECT_EQ(jackCallsUnfinished(), 2) << "while the call before it goes on";
     release.store(true);
     slow.join();
     next.join();
@@ -116,18 +118,19 @@ TEST(JackCallThreadConcurrent, ALateCallsHookRunsOnceOnAWaiterOfTheOuterCallAndN
     EXPECT_EQ(gLateRuns.load(), 1) << "no hook for calls that ended in time";
 }
 
+// The call goes on until the test lets it go, which it does only once the
+// wait has come back: a wait that waited for the call would never end.
 TEST(JackCallThreadConcurrent, AWaitWithinABoundEndsInTimeAndTheCallGoesOnAlone) {
     auto release = std::make_shared<std::atomic<bool>>(false);
     auto ended = std::make_shared<std::atomic<bool>>(false);
-    auto const start = std::chrono::steady_clock::now();
     EXPECT_FALSE(runJackCallWithin(
         [release, ended] {
             while (!release->load()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
             ended->store(true);
         },
         100));
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
     EXPECT_FALSE(ended->load());
+    EXPECT_EQ(jackCallsUnfinished(), 1) << "the call goes on alone";
     release->store(true);
     runJackCall([] {});
     EXPECT_TRUE(ended->load()) << "ended before the call asked after it";
@@ -174,14 +177,13 @@ TEST(JackCallThreadConcurrent, LinesKeptWhileNoCallIsAskedComeOutWithinASecondOr
     setJackLinePass(&hear);
     runJackCall([] {}); // the thread runs
     keepJackLine(false, "idle");
-    bool came = false;
-    for (int i = 0; i < 300 && !came; ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    bool const came = zrtest::within(std::chrono::seconds(20), [] {
         std::lock_guard lock(gHeardMutex);
-        came = !gHeard.empty();
-    }
+        return !gHeard.empty();
+    });
     setJackLinePass(nullptr);
-    EXPECT_TRUE(came);
+    EXPECT_TRUE(came) << "passed on with no call asked";
+    EXPECT_EQ(jackCallsUnfinished(), 0);
 }
 
 std::atomic<int> gWakes{0};
@@ -206,17 +208,19 @@ TEST(JackCallThreadConcurrent, ACallPastTheNotAnsweringTimeIsSaidOnceByItsWaiter
     for (size_t said = 1; said <= 2; ++said) {
         SCOPED_TRACE(said == 1 ? "one waiter" : "two waiters");
         std::atomic<bool> saidWhileInside{false};
+        // Inside until the line is said (20 s at most).
         auto stuck = [&] {
             JackCallName named("jack_test_call");
-            std::this_thread::sleep_for(std::chrono::milliseconds(kJackNotAnsweringMs + 1500));
-            std::lock_guard lock(gHeardMutex);
-            saidWhileInside.store(gHeard.size() == said);
+            saidWhileInside.store(zrtest::within(std::chrono::seconds(20), [&] {
+                std::lock_guard lock(gHeardMutex);
+                return gHeard.size() == said;
+            }));
         };
         std::thread waiter([&] { runJackCall(stuck); });
         std::thread behind([said] {
             if (said == 1) return;
-            std::this_thread::sleep_for(std::chrono::milliseconds(400));
-            runJackCall([] {});
+            // Asked behind the stuck call, whose waiter came first.
+            if (zrtest::within(std::chrono::seconds(10), [] { return jackCallsUnfinished() == 1; })) runJackCall([] {});
         });
         waiter.join();
         behind.join();

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fcntl.h>
@@ -139,6 +141,10 @@ Planted const kPlanted[] = {
      }},
 };
 
+std::atomic<int> gTurnClockReadings{0};
+
+int64_t countedTurnClock() { return gTurnClockReadings.fetch_add(1); }
+
 TEST_F(JackTurnFile, APlantedFileOrFolderIsNotUsedAndTheLogSaysSoOnce) {
     for (Planted const& planted : kPlanted) {
         SCOPED_TRACE(planted.what);
@@ -148,12 +154,15 @@ TEST_F(JackTurnFile, APlantedFileOrFolderIsNotUsedAndTheLogSaysSoOnce) {
             ADD_FAILURE() << "could not plant it (the test runs as root, as CI does)";
             continue;
         }
-        auto const start = std::chrono::steady_clock::now();
+        // The waits for the turn read the clock: none reads it here.
+        gTurnClockReadings.store(0);
+        setJackTurnClock(&countedTurnClock);
         for (int i = 0; i < 3; ++i) {
             JackMachineTurn turn;
             EXPECT_FALSE(turn.isHeld());
         }
-        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(500)) << "not waited on";
+        setJackTurnClock(nullptr);
+        EXPECT_EQ(gTurnClockReadings.load(), 0) << "not waited on";
         EXPECT_EQ(linesWith(planted.said), 1) << "said once";
         struct stat info {};
         EXPECT_NE(lstat((base + "/target").c_str(), &info), 0) << "nothing made through a link";

@@ -555,14 +555,28 @@ TEST_F(OrvaneAppPresetTrash, WhereNoTrashCanTakeThePresetTheKeyAsksFirst) {
 }
 
 // A metadata file without the program's head line: its tags are not
-// shown, and the browser says why and where the file is kept.
+// shown, and the browser says why, and that the next save keeps the file
+// aside. A delete is such a save: its own word stays on the line, and the
+// file's name comes with the list's summary next.
 TEST_F(OrvaneAppPresetTrash, AForeignMetadataFileIsSaidInTheStatusLine) {
+    const std::string foreign = "tags=Lush\n[Keys/Gamma.orvanepreset]\ntags=Lush\n";
     for (const char* rel : kPresets) put(std::string(rel) + ".orvanepreset", rel);
-    put(".library", "tags=Lush\n[Keys/Gamma.orvanepreset]\ntags=Lush\n");
+    put(".library", foreign);
     ASSERT_TRUE(start());
     ASSERT_TRUE(clickOn(pick("by=type val=GlyphCap")));
-    EXPECT_TRUE(statusBecomes(".library: not preset metadata this version reads: its tags and fields are not "
-                              "shown, and it is kept as .library.bak"));
+    const std::string problem = ".library: not preset metadata this version reads: its tags and fields are not shown";
+    EXPECT_TRUE(statusBecomes(problem + ", and it is set aside at the next save"));
+    ASSERT_TRUE(waitForStillBrowser(driver, probe, name));
+    ASSERT_TRUE(showBank("Keys"));
+    ASSERT_TRUE(rightClickOn(listRow("Gamma")));
+    std::string item;
+    ASSERT_TRUE(zrtest::eventually([&] { return (item = menuItem("Delete")).rfind("OK {", 0) == 0; }))
+        << shoot("no-menu");
+    ASSERT_TRUE(clickOn(item));
+    ASSERT_TRUE(statusBecomes("1 moved to the trash (Ctrl+Z puts it back)"));
+    EXPECT_EQ(readFile(presets + "/.library.bak"), foreign);
+    ASSERT_TRUE(clickOn(bankRow("Pads")));
+    EXPECT_TRUE(statusBecomes(problem + ", and it is kept as .library.bak"));
 }
 
 // The trash section of the metadata file is written by whoever writes the

@@ -204,6 +204,40 @@ TEST_F(LibraryTest, AnUnreadableMetadataFileIsSetAsideNotOverwritten) {
     EXPECT_EQ(read(".library"), library.index.saveMeta());
 }
 
+// The same unreadable file met at every start (one that another program puts
+// back each time) is set aside once, and the library names that copy; a
+// different one is kept beside it.
+TEST_F(LibraryTest, TheSameUnreadableMetadataFileMetAgainIsSetAsideOnce) {
+    put("Pads/Warm.orvanepreset", "x");
+    struct Step {
+        const char* what;
+        std::string text;
+        std::string keptIn;
+        std::vector<std::string> asides; // the folder's .library.bak files after
+    };
+    const Step steps[] = {
+        {"met first", "garbage\n", ".library.bak", {".library.bak"}},
+        {"met again", "garbage\n", ".library.bak", {".library.bak"}},
+        {"a different one", "other\n", ".library.bak2", {".library.bak", ".library.bak2"}},
+        {"the first again", "garbage\n", ".library.bak", {".library.bak", ".library.bak2"}},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        put(".library", step.text);
+        PresetLibrary lib;
+        configureInstrument(lib);
+        EXPECT_EQ(lib.metaAsidePath(), "") << "not set aside before the write";
+        ASSERT_TRUE(lib.writeMeta());
+        EXPECT_EQ(lib.metaAsidePath(), folder + "/" + step.keptIn);
+        EXPECT_EQ(read(step.keptIn), step.text);
+        EXPECT_EQ(read(".library"), lib.index.saveMeta());
+        std::vector<std::string> asides;
+        for (const std::string& name : listing(""))
+            if (name.starts_with(".library.bak")) asides.push_back(name);
+        EXPECT_EQ(asides, step.asides);
+    }
+}
+
 // A metadata file larger than any this program reads (sparse, so nothing is
 // stored), met at the first scan or when another program puts it there
 // while this one runs: never read, named with the reason, and set aside at

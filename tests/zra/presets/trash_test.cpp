@@ -632,23 +632,102 @@ TEST_F(ManagerTrashTest, InFavouritesTheFilesGoToTheTrashAndComeBackMarked) {
 }
 
 // A metadata file of another program's (no head line) is set aside at the
-// next write; the browser says so rather than show its tags gone silently.
+// next write; the browser says so rather than show its tags gone silently,
+// and names the file it is kept in once the write has put it there: at once
+// where the line still says the earlier word, and where it shows what the
+// user did (the write's own action among it) once the list's summary is back.
 TEST_F(ManagerTrashTest, AForeignMetadataFileIsToldInTheStatusLine) {
-    put(".library", "tags=Keys\n[Pads/Warm.orvanepreset]\ntags=Keys\n");
-    PresetLibrary fresh;
-    configureInstrument(fresh);
-    PresetManager panel;
-    panel.library = &fresh;
-    panel.reload();
-    panel.tellMetaProblem();
-    EXPECT_EQ(std::string(panel.statusLabel.getText().view()),
-              ".library: not preset metadata this version reads: its tags and fields are not shown, and it is kept "
-              "as .library.bak");
-    ASSERT_TRUE(fresh.writeMeta());
-    EXPECT_EQ(read(".library.bak"), "tags=Keys\n[Pads/Warm.orvanepreset]\ntags=Keys\n");
-    panel.status("something else");
-    panel.tellMetaProblem();
-    EXPECT_EQ(std::string(panel.statusLabel.getText().view()), "something else") << "told once";
+    std::string const foreign = "tags=Keys\n[Pads/Warm.orvanepreset]\ntags=Keys\n";
+    std::string const problem = ".library: not preset metadata this version reads: its tags and fields are not shown";
+    for (bool const userMessage : {false, true}) {
+        SCOPED_TRACE(userMessage ? "a message of the user's on the line" : "the earlier word on the line");
+        for (auto const& entry : fs::directory_iterator(folder))
+            if (entry.path().filename().string().starts_with(".library")) fs::remove(entry.path());
+        put(".library", foreign);
+        PresetLibrary fresh;
+        configureInstrument(fresh);
+        PresetManager panel;
+        panel.library = &fresh;
+        panel.reload();
+        panel.tellMetaProblem();
+        EXPECT_EQ(std::string(panel.statusLabel.getText().view()), problem + ", and it is set aside at the next save");
+        if (userMessage) {
+            panel.status("something else");
+            panel.tellMetaProblem();
+            EXPECT_EQ(std::string(panel.statusLabel.getText().view()), "something else") << "told once";
+        }
+        ASSERT_TRUE(fresh.writeMeta());
+        EXPECT_EQ(read(".library.bak"), foreign);
+        panel.tellMetaProblem();
+        if (userMessage) {
+            EXPECT_EQ(std::string(panel.statusLabel.getText().view()), "something else") << "what the user did stands";
+            panel.refilter(false);
+            panel.tellMetaProblem();
+        }
+        EXPECT_EQ(std::string(panel.statusLabel.getText().view()), problem + ", and it is kept as .library.bak");
+        panel.refilter(false);
+        std::string const summary(panel.statusLabel.getText().view());
+        panel.tellMetaProblem();
+        EXPECT_EQ(std::string(panel.statusLabel.getText().view()), summary) << "told once";
+    }
+}
+
+// Where the unreadable file goes, whatever was set aside before: the status
+// line names the file that holds its bytes after the write, and the
+// metadata is saved however many names are taken.
+TEST_F(ManagerTrashTest, TheStatusLineNamesTheFileThatKeepsTheUnreadableMetadata) {
+    std::string const foreign = "tags=Keys\n[Pads/Warm.orvanepreset]\ntags=Keys\n";
+    struct Case {
+        char const* what;
+        std::vector<std::pair<std::string, std::string>> before; // set aside earlier: name, bytes
+        std::string keptIn;
+        size_t asidesAfter; // .library.bak files
+    };
+    std::vector<std::pair<std::string, std::string>> full;
+    for (int n = 1; n <= 999; ++n)
+        full.emplace_back(n == 1 ? ".library.bak" : ".library.bak" + std::to_string(n), "older " + std::to_string(n));
+    std::vector<std::pair<std::string, std::string>> fullWithIt = full;
+    fullWithIt[499].second = foreign;
+    Case const cases[] = {
+        {"none before", {}, ".library.bak", 1},
+        {"a different file before", {{".library.bak", "older"}}, ".library.bak2", 2},
+        {"the same bytes before", {{".library.bak", foreign}}, ".library.bak", 1},
+        {"the same bytes under a later number", {{".library.bak", "older"}, {".library.bak2", foreign}},
+         ".library.bak2", 2},
+        {"every name up to 999 taken", full, ".library.bak1000", 1000},
+        {"every name up to 999 taken, the 500th the same", fullWithIt, ".library.bak500", 999},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (auto const& entry : fs::directory_iterator(folder))
+            if (entry.path().filename().string().starts_with(".library")) fs::remove(entry.path());
+        for (auto const& [name, bytes] : c.before) put(name, bytes);
+        put(".library", foreign);
+        PresetLibrary fresh;
+        configureInstrument(fresh);
+        PresetManager panel;
+        panel.library = &fresh;
+        panel.reload();
+        fresh.index.setField(presetNamed(fresh, "Warm"), "author", "Ann");
+        std::string reason;
+        ASSERT_TRUE(fresh.writeMeta(&reason)) << reason;
+        EXPECT_NE(read(".library").find("author=Ann"), std::string::npos) << "the metadata is saved";
+        panel.tellMetaProblem();
+        EXPECT_EQ(std::string(panel.statusLabel.getText().view()),
+                  ".library: not preset metadata this version reads: its tags and fields are not shown, and it is "
+                  "kept as " +
+                      c.keptIn);
+        EXPECT_EQ(read(c.keptIn), foreign) << "the file named holds it";
+        size_t copies = 0, asides = 0;
+        for (auto const& entry : fs::directory_iterator(folder)) {
+            std::string const name = entry.path().filename().string();
+            if (!name.starts_with(".library.bak")) continue;
+            ++asides;
+            copies += read(name) == foreign;
+        }
+        EXPECT_EQ(copies, 1u) << "kept once";
+        EXPECT_EQ(asides, c.asidesAfter) << "nothing else moved or removed";
+    }
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <thread>
 #include <vector>
@@ -73,9 +74,10 @@ struct JackDeviceFixture : ::testing::Test {
     }
 
     // Runs UI frames (each `stepNs` later on the retry clock, 2 s unless
-    // given) until `condition` holds; bounded.
+    // given) until `condition` holds; bounded (20 s or more of the
+    // machine's time, a guard only).
     template <typename F> bool pumpUntil(F&& condition, int64_t stepNs = 2'000'000'000) {
-        for (int i = 0; i < 500; ++i) {
+        for (int i = 0; i < 2000; ++i) {
             gNow += stepNs;
             device.pumpDeferredStop();
             device.pumpDeviceChanges();
@@ -127,6 +129,53 @@ TEST_F(JackDeviceFixture, RecoversFromAServerRestart) {
     ASSERT_TRUE(pumpUntil([&] { return device.isRunning() && blocks.load() > before + 2; }));
     EXPECT_EQ(device.getDeviceInfo(device.getStreamParameters().outputDeviceId)->name, "system");
 }
+
+// The server's ports go before its end reaches the driver's client, as a
+// loaded jackd lets them (held back here by the test until the frames that
+// follow the ports' going have run): the stream waits for its device, the
+// default one as one chosen, and its end is told as a disconnection, not
+// as a stream reopened that could not find its channels.
+struct JackDeviceServerEnd : JackDeviceFixture, ::testing::WithParamInterface<bool> {};
+
+TEST_P(JackDeviceServerEnd, AServerWhosePortsGoBeforeItsEndIsToldAsADisconnection) {
+    bool const chosen = GetParam();
+    char folder[] = "/tmp/zrtest-shutdown-XXXXXX";
+    ASSERT_NE(mkdtemp(folder), nullptr);
+    zrtest::ShutdownHold hold(folder);
+    ASSERT_TRUE(server.start());
+    init(audio_api_select::kDefaultOutput);
+    AudioStreamParameters p = device.getStreamParameters();
+    ASSERT_TRUE(device.getDeviceInfo(p.outputDeviceId).has_value());
+    ASSERT_EQ(device.getDeviceInfo(p.outputDeviceId)->name, "system");
+    p.useDefaultOutput = !chosen;
+    ASSERT_TRUE(device.start(p));
+    ASSERT_TRUE(pumpUntil([&] { return blocks.load() > 2; }));
+    hold.arm(zrtest::uniqueName("zrdev"));
+    server.stop();
+    ASSERT_TRUE(pumpUntil([&] { return hold.taken(); })) << "the driver's client heard the end, held";
+    for (int frame = 0; frame < 20; ++frame) {
+        gNow += 2'000'000'000;
+        device.pumpDeferredStop();
+        device.pumpDeviceChanges();
+    }
+    EXPECT_EQ(stops, 0) << "the stream waits for the driver's word";
+    EXPECT_TRUE(errors.empty());
+    hold.release();
+    ASSERT_TRUE(pumpUntil([&] { return stops == 1; }));
+    ASSERT_FALSE(errors.empty());
+    EXPECT_EQ(errors[0].first, int(AudioErrorType::DeviceDisconnected));
+    EXPECT_EQ(errors[0].second, "The audio device was disconnected");
+    ASSERT_TRUE(server.start());
+    EXPECT_TRUE(pumpUntil([&] { return device.isRunning(); })) << "and plays on the next server";
+    EXPECT_EQ(device.getDeviceInfo(device.getStreamParameters().outputDeviceId)->name, "system");
+    EXPECT_EQ(device.getStreamParameters().useDefaultOutput, !chosen);
+    std::filesystem::remove_all(folder);
+}
+
+INSTANTIATE_TEST_SUITE_P(Outputs, JackDeviceServerEnd, ::testing::Bool(),
+                         [](::testing::TestParamInfo<bool> const& info) {
+                             return info.param ? "ChosenDevice" : "DefaultOutput";
+                         });
 
 // The retry clock stands still here: only the driver's notice that a
 // server has started can bring the stream back.

@@ -1,6 +1,7 @@
 #include "jack_server.h"
 #include "zradevice/audio_device_watcher.h"
 #include "zradevice/jack_audio_driver.h"
+#include "zra/formats/standalone/midi_device.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -9,6 +10,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -276,6 +278,56 @@ TEST_F(RunningDriver, ServerShutdownFailsTheStreamOnceAndARestartedServerReopens
     ASSERT_TRUE(driver->start());
     EXPECT_TRUE(eventually([&] { return rec.blocks.load() > before + 4; }));
     EXPECT_EQ(rec.errors.load(), 2) << "only the refused open added an error";
+}
+
+// The server's end heard first by another client of ours (a MIDI device's
+// own) while the driver's client has not heard it yet, as on a loaded
+// machine: the stream, closed as the device closes a failed one, is told it
+// was disconnected, and once only when its own client's word comes after.
+TEST(JackAudioDriver, AServerEndHeardFirstByAnotherClientOfOursFailsTheStreamOnce) {
+    char folder[] = "/tmp/zrtest-shutdown-XXXXXX";
+    ASSERT_NE(mkdtemp(folder), nullptr);
+    zrtest::ShutdownHold hold(folder);
+    zrtest::JackServer server;
+    ASSERT_TRUE(server.start());
+    std::string const name = zrtest::uniqueName("zrdev");
+    std::unique_ptr<AudioDriver> driver(createJackAudioDriver(name.c_str()));
+    std::vector<AudioDeviceInfo> devices;
+    driver->enumerate(devices, false);
+    ASSERT_NE(findDevice(devices, "system"), nullptr);
+    Recorder rec;
+    AudioDriverStream stream = rec.streamFor(0, findDevice(devices, "system")->id);
+    ASSERT_TRUE(driver->open(stream));
+    ASSERT_TRUE(driver->start());
+    MidiDevice midi;
+    ASSERT_TRUE(midi.open(zrtest::uniqueName("zrmidi").c_str(), true, false));
+
+    hold.arm(name);
+    server.stop();
+    ASSERT_TRUE(eventually([&] { return midi.hasFailed() && hold.taken(); }))
+        << "the MIDI client heard the end, the driver's client has it held";
+    EXPECT_TRUE(driver->hasFailed()) << "as the other client heard";
+    driver->stop();
+    driver->close();
+    EXPECT_EQ(rec.errors.load(), 1) << "the closed stream was told";
+    EXPECT_EQ(rec.lastError.load(), int(AudioErrorType::DeviceDisconnected));
+    EXPECT_STREQ(rec.lastText, "The audio device was disconnected");
+
+    hold.release();
+    ASSERT_TRUE(eventually([&] { return hold.wentOn(); })) << "the driver's client heard it too";
+    EXPECT_EQ(rec.errors.load(), 1) << "told once";
+    // The clients of the dead server go, as the device's next look lets go
+    // of them, before the next server is reached.
+    midi.close();
+    std::vector<AudioDeviceInfo> none;
+    driver->enumerate(none, false);
+    EXPECT_TRUE(none.empty());
+    ASSERT_TRUE(server.start());
+    stream = rec.streamFor(0, findDevice(devices, "system")->id);
+    EXPECT_TRUE(driver->open(stream)) << "and opens again on the next server";
+    EXPECT_EQ(rec.errors.load(), 1);
+    driver.reset();
+    std::filesystem::remove_all(folder);
 }
 
 TEST(JackAudioDriver, ClientsComingAndGoingRaiseTheWatcher) {

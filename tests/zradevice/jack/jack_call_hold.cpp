@@ -24,7 +24,8 @@
 // a number; each taking adds NAME to the same path with ".held" appended.
 // NAME is one of jack_client_open, jack_activate, jack_get_ports,
 // jack_connect and jack_client_close (whose wrapper, with jack_activate's,
-// lives in jack_close_hold.cpp).
+// lives in jack_close_hold.cpp). Opens and closes of clients are noted in
+// the file that ZRTEST_JACK_CALL_LOG names, where it is set.
 //
 // While the file that ZRTEST_JACK_SYNCHRO_SLOW names reads "CLIENT PART MS
 // LAG", libjack's unmapping of the wake-up object of a client whose name
@@ -102,6 +103,15 @@ long takeCallHold(const char* name, bool& taken) {
 
 } // namespace
 
+void zrtestLogCall(char direction, const char* function, const char* client) {
+    const char* path = std::getenv("ZRTEST_JACK_CALL_LOG");
+    if (path == nullptr) return;
+    if (std::FILE* file = std::fopen(path, "a")) {
+        std::fprintf(file, "%c %s %s\n", direction, function, client != nullptr ? client : "");
+        std::fclose(file);
+    }
+}
+
 void zrtestHoldCall(const char* name) {
     bool taken = false;
     const long wait = takeCallHold(name, taken);
@@ -111,6 +121,7 @@ void zrtestHoldCall(const char* name) {
 extern "C" jack_client_t* jack_client_open(const char* name, jack_options_t options, jack_status_t* status, ...) {
     using Open = jack_client_t* (*)(const char*, jack_options_t, jack_status_t*, ...);
     static Open const real = realJackFunction<Open>("jack_client_open");
+    zrtestLogCall('>', "jack_client_open", name);
     zrtestHoldCall("jack_client_open");
     const char* server = nullptr;
     if ((options & JackServerName) != 0) {
@@ -123,6 +134,7 @@ extern "C" jack_client_t* jack_client_open(const char* name, jack_options_t opti
     tOpening = keptClientName(name);
     jack_client_t* const client = server != nullptr ? real(name, options, status, server) : real(name, options, status);
     tOpening = nullptr;
+    zrtestLogCall('<', "jack_client_open", name);
     return client;
 }
 

@@ -160,12 +160,16 @@ struct JoinedCycle {
     SharedCycle cycle;
     std::unique_ptr<zrtest::NoteTiming> rig;
 
-    bool start(std::vector<zrtest::TimedNote> const& first) {
-        if (!cycle.start(256)) return false;
+    ::testing::AssertionResult start(std::vector<zrtest::TimedNote> const& first) {
+        if (!cycle.start(256)) return ::testing::AssertionFailure() << "the shared cycle did not start";
         rig = std::make_unique<zrtest::NoteTiming>();
+        if (!rig->isOpen()) return ::testing::AssertionFailure() << "the rig's clients did not open";
+        if (!rig->join(ClientOrder::PlayerFirst, cycle.name + ":midi_in", cycle.name + ":out_1"))
+            return ::testing::AssertionFailure() << "the joins were not made";
         int64_t click = -1;
-        return rig->isOpen() && rig->join(ClientOrder::PlayerFirst, cycle.name + ":midi_in", cycle.name + ":out_1") &&
-               rig->play(first, 256, 0.5f, click) && click >= 0;
+        if (!rig->play(first, 256, 0.5f, click)) return ::testing::AssertionFailure() << "the first take did not end";
+        if (click < 0) return ::testing::AssertionFailure() << "the first take was not heard";
+        return ::testing::AssertionSuccess();
     }
 };
 

@@ -7,12 +7,10 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace zr {
@@ -33,6 +31,8 @@ struct MidiRig {
     std::atomic<bool> heard{false};
     uint8_t heardBytes[3] = {};
     uint32_t heardTime = 0;
+    std::atomic<bool> wheeling{false};
+    std::atomic<uint32_t> cycles{0};
 
     bool open() {
         client = zrtest::openTestClient("keys");
@@ -40,10 +40,18 @@ struct MidiRig {
         out = jack_port_register(client, "out", JACK_DEFAULT_MIDI_TYPE, JackPortIsOutput, 0);
         in = jack_port_register(client, "in", JACK_DEFAULT_MIDI_TYPE, JackPortIsInput, 0);
         jack_set_process_callback(client, &MidiRig::process, this);
+        jack_set_freewheel_callback(client, &MidiRig::freewheelEntry, this);
         return out && in && jack_activate(client) == 0;
     }
+    // The server freewheels, waiting for every client in each cycle, or
+    // runs in real time again; waits (bounded) until it says so.
+    bool freewheel(bool on) {
+        return jack_set_freewheel(client, on ? 1 : 0) == 0 && eventually([&] { return wheeling.load() == on; });
+    }
+    static void freewheelEntry(int starting, void* arg) { static_cast<MidiRig*>(arg)->wheeling.store(starting != 0); }
     static int process(jack_nframes_t frames, void* arg) {
         auto* self = static_cast<MidiRig*>(arg);
+        self->cycles.fetch_add(1);
         void* outBuffer = jack_port_get_buffer(self->out, frames);
         jack_midi_clear_buffer(outBuffer);
         if (self->armed.exchange(false)) {
@@ -117,6 +125,26 @@ TEST(JackMidiDriver, NotesArriveWithTheirFrameAndOutputKeepsItsFrame) {
     EXPECT_FALSE(device.isOutputOpen());
 }
 
+// The server freewheeling for a while: a loaded machine makes a client late
+// for its cycle now and then, and the server then runs the cycle without
+// it, its input lost; freewheeling, it waits for every client. Back to real
+// time before the clients close, since a close while the server freewheeled
+// was seen to hang another's.
+class Freewheeling {
+public:
+    explicit Freewheeling(MidiRig& rig) : rig(rig), on(rig.freewheel(true)) {}
+    ~Freewheeling() {
+        if (on) rig.freewheel(false);
+    }
+    Freewheeling(Freewheeling const&) = delete;
+    Freewheeling& operator=(Freewheeling const&) = delete;
+    bool isOn() const { return on; }
+
+private:
+    MidiRig& rig;
+    bool on;
+};
+
 // A client of its own runs apart from the audio: a block may come after
 // two of its periods, the note-on of the first late in it and the note-off
 // of the second early. The block keeps them in the order they were played,
@@ -136,6 +164,8 @@ TEST(JackMidiDriver, TwoPeriodsInOneBlockKeepTheirOrder) {
         rig.armed.store(true);
         return device.pollInput(*buffer) > 0;
     }));
+    Freewheeling wheeling(rig);
+    ASSERT_TRUE(wheeling.isOn());
     uint32_t const cycles = device.inputCycles();
     ASSERT_TRUE(eventually([&] { return device.inputCycles() > cycles + 2; }));
     device.pollInput(*buffer);
@@ -207,11 +237,14 @@ TEST(JackMidiDriver, ARestartOfAClientTheServerNoLongerRunsBringsNotesBackJoined
     stall.arm();
     ASSERT_TRUE(eventually([&] { return stall.taken() == 1; })) << "the shim stopped the client";
     uint32_t const stoppedAt = device.inputCycles();
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    uint32_t const rigAt = rig.cycles.load();
+    ASSERT_TRUE(eventually([&] { return rig.cycles.load() > rigAt + 8; })) << "the server runs the others";
     EXPECT_EQ(device.inputCycles(), stoppedAt) << "no cycle runs any more";
     auto buffer = std::make_unique<zra::MidiBuffer>();
     rig.armed.store(true);
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    ASSERT_TRUE(eventually([&] { return !rig.armed.load(); })) << "the rig played the note";
+    uint32_t const playedAt = rig.cycles.load();
+    ASSERT_TRUE(eventually([&] { return rig.cycles.load() > playedAt + 4; }));
     EXPECT_EQ(device.pollInput(*buffer), 0u) << "notes are lost";
 
     ASSERT_TRUE(device.restart());

@@ -93,18 +93,26 @@ bool waitForExit(pid_t pid, int tries, zr::JackMachineTurn& turn, std::chrono::s
 
 int JackServer::named() { return gNamed.load(); }
 
+namespace {
+std::atomic<bool> gOwnShm{false};
+}
+
 bool ownShm() {
     static bool const made = JackServer::named() == 0 && unshare(CLONE_NEWNS) == 0 &&
                              mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
                              mount("tmpfs", "/dev/shm", "tmpfs", 0, "size=1g") == 0 &&
                              mkdir("/dev/shm/runtime", 0700) == 0 && setenv("XDG_RUNTIME_DIR", "/dev/shm/runtime", 1) == 0;
+    if (made) gOwnShm.store(true);
     return made;
 }
 
 JackServer::JackServer() {
-    gNamed.fetch_add(1);
-    int const slot = takeSlot(lockFd);
-    serverName = slot < 0 ? "zrtest_noslot" + std::to_string(getpid()) : "zrtest_slot" + std::to_string(slot);
+    int const index = gNamed.fetch_add(1);
+    // With a /dev/shm of its own the process has a server registry of its
+    // own too: no other program's servers count against its eight.
+    int const slot = gOwnShm.load() ? -1 : takeSlot(lockFd);
+    if (gOwnShm.load()) serverName = "zrtest_own" + std::to_string(index);
+    else serverName = slot < 0 ? "zrtest_noslot" + std::to_string(getpid()) : "zrtest_slot" + std::to_string(slot);
     setenv("JACK_DEFAULT_SERVER", serverName.c_str(), 1);
     setenv("JACK_NO_AUDIO_RESERVATION", "1", 1);
 }
@@ -239,6 +247,7 @@ CloseHold::~CloseHold() {
     std::error_code ec;
     std::filesystem::remove(path, ec);
     std::filesystem::remove(path + ".held", ec);
+    std::filesystem::remove(path + ".release", ec);
     std::filesystem::remove(path + ".slow", ec);
     std::filesystem::remove(path + ".slow.held", ec);
 }
@@ -279,7 +288,59 @@ void CloseHold::arm(long ms) {
     ++armed;
 }
 
+void CloseHold::armUntilReleased() {
+    {
+        std::ofstream out(path + ".new");
+        out << "release";
+    }
+    std::rename((path + ".new").c_str(), path.c_str());
+    ++armed;
+}
+
+void CloseHold::release() { std::ofstream(path + ".release") << "go\n"; }
+
 int CloseHold::taken() const { return linesOf(path + ".held"); }
+
+ShutdownHold::ShutdownHold(std::string const& folder) : path(folder + "/shutdown-hold") {
+    setenv("ZRTEST_JACK_SHUTDOWN_HOLD", path.c_str(), 1);
+}
+
+ShutdownHold::~ShutdownHold() {
+    unsetenv("ZRTEST_JACK_SHUTDOWN_HOLD");
+    std::error_code ec;
+    for (char const* end : {"", ".held", ".release", ".new"}) std::filesystem::remove(path + end, ec);
+}
+
+void ShutdownHold::arm(std::string const& clientPart) {
+    std::ofstream(path + ".new") << clientPart << "\n";
+    std::rename((path + ".new").c_str(), path.c_str());
+}
+
+bool ShutdownHold::taken() const { return linesOf(path + ".held") >= 1; }
+
+void ShutdownHold::release() { std::ofstream(path + ".release") << "go\n"; }
+
+bool ShutdownHold::wentOn() const { return linesOf(path + ".held") >= 2; }
+
+JackCallLog::JackCallLog(std::string const& folder) : path(folder + "/call-log") {
+    std::ofstream{path};
+    setenv("ZRTEST_JACK_CALL_LOG", path.c_str(), 1);
+}
+
+JackCallLog::~JackCallLog() {
+    unsetenv("ZRTEST_JACK_CALL_LOG");
+    std::error_code ec;
+    std::filesystem::remove(path, ec);
+}
+
+std::vector<std::string> JackCallLog::lines(size_t from) const {
+    std::vector<std::string> found;
+    std::ifstream in(path);
+    size_t index = 0;
+    for (std::string line; std::getline(in, line); ++index)
+        if (index >= from) found.push_back(line);
+    return found;
+}
 
 bool CloseHold::allTaken() const {
     return eventually([&] { return taken() == armed; });

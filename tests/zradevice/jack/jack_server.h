@@ -19,7 +19,9 @@ namespace zrtest {
 // machine and frees a dead server's entry only for the same name, so test
 // servers take one of a few fixed names, each held through a lock file for
 // the life of the process: parallel tests wait for a free name, and a name
-// whose holder died is reclaimed by the next user.
+// whose holder died is reclaimed by the next user. A process with a
+// /dev/shm of its own (ownShm) has a registry of its own, and names its
+// servers without taking a name of the machine's.
 class JackServer {
 public:
     JackServer();
@@ -106,6 +108,9 @@ public:
     std::string env() const { return "ZRTEST_JACK_CLOSE_HOLD=" + path; }
     // The next close waits `ms` milliseconds, or for ever when negative.
     void arm(long ms);
+    // The next close waits until release().
+    void armUntilReleased();
+    void release();
     // Closes that have been held so far.
     int taken() const;
     // Waits (bounded) until every hold armed has been taken.
@@ -122,6 +127,46 @@ public:
 private:
     std::string path;
     int armed = 0;
+};
+
+// The file through which a test holds back the word that the server went
+// away from its clients whose name holds a part, once (jack_shutdown_hold.cpp,
+// linked into the test): their shutdown callbacks wait until released.
+// The variable that points the hold at the file is set in the test's
+// environment from the object's making on: make it before any JACK call.
+class ShutdownHold {
+public:
+    explicit ShutdownHold(std::string const& folder);
+    ~ShutdownHold();
+    ShutdownHold(ShutdownHold const&) = delete;
+    ShutdownHold& operator=(ShutdownHold const&) = delete;
+    void arm(std::string const& clientPart);
+    // Whether a client's word is held now or was.
+    bool taken() const;
+    void release();
+    // Whether the held callback has run and returned.
+    bool wentOn() const;
+
+private:
+    std::string path;
+};
+
+// The opens and closes of clients that the test's process makes, noted as
+// they go into libjack and come back (jack_call_hold.cpp), from the
+// object's making on: "> jack_client_open NAME", then "< jack_client_open
+// NAME", and so for jack_client_close. It sets a variable of the process's
+// environment: make it before any JACK call, as libjack's threads read it.
+class JackCallLog {
+public:
+    explicit JackCallLog(std::string const& folder);
+    ~JackCallLog();
+    JackCallLog(JackCallLog const&) = delete;
+    JackCallLog& operator=(JackCallLog const&) = delete;
+    // The lines noted, from the `from`th on.
+    std::vector<std::string> lines(size_t from = 0) const;
+
+private:
+    std::string path;
 };
 
 // A sound card of the test whose playback ports register one at a time, as

@@ -57,37 +57,57 @@ protected:
         hold = std::make_unique<zrtest::CloseHold>(folder);
         const std::string env = hold->env();
         setenv(env.substr(0, env.find('=')).c_str(), env.substr(env.find('=') + 1).c_str(), 1);
+        calls = std::make_unique<zrtest::JackCallLog>(folder);
         setJackMessageSink(&zrtest::HeardJackLines::sink);
         zrtest::HeardJackLines::get().take();
     }
     void TearDown() override {
         setJackMessageSink(nullptr);
         unsetenv("ZRTEST_JACK_CLOSE_HOLD");
+        calls.reset();
         hold.reset();
         std::error_code ec;
         if (!folder.empty()) std::filesystem::remove_all(folder, ec);
     }
     // How many lines heard so far hold `part`.
     static int heard(char const* part) { return zrtest::HeardJackLines::get().count(part); }
+    // Waits (bounded, 20 s) until the line saying that `function` has not
+    // returned was heard: a waiter says it once the call has lasted
+    // kJackNotAnsweringMs.
+    static bool notAnsweringSaid(std::string const& function) {
+        std::string const line = "JACK: " + function + " has not returned for 8 s; JACK is not answering";
+        auto const said = [&] { return heard(line.c_str()) == 1; };
+        return zrtest::eventually(said) || zrtest::eventually(said);
+    }
 
     std::string folder;
     std::unique_ptr<zrtest::CloseHold> hold;
+    std::unique_ptr<zrtest::JackCallLog> calls;
 };
 
-// A JACK call of the test on a thread of its own: when it returned, in
-// seconds from `start`, or negative while it has not.
-struct TimedCall {
-    std::shared_ptr<std::atomic<double>> returned = std::make_shared<std::atomic<double>>(-1.0);
+// A JACK call of the test on a thread of its own.
+struct BackgroundCall {
+    std::shared_ptr<std::atomic<bool>> done = std::make_shared<std::atomic<bool>>(false);
     std::shared_ptr<std::atomic<jack_client_t*>> client = std::make_shared<std::atomic<jack_client_t*>>(nullptr);
 
-    template <typename F> TimedCall(Clock::time_point start, F call) {
-        std::thread([r = returned, c = client, start, call] {
+    template <typename F> explicit BackgroundCall(F call) {
+        std::thread([d = done, c = client, call] {
             c->store(call());
-            r->store(secondsSince(start));
+            d->store(true);
         }).detach();
     }
-    bool ended() const { return returned->load() >= 0; }
+    bool ended() const { return done->load(); }
 };
+
+std::string opened(char const* direction, std::string const& client) {
+    return std::string(direction) + " jack_client_open " + client;
+}
+
+std::string closed(char const* direction, std::string const& client) {
+    return std::string(direction) + " jack_client_close " + client;
+}
+
+using Lines = std::vector<std::string>;
 
 std::string turnFileText() {
     std::ifstream in(jackTurnPath());
@@ -110,38 +130,42 @@ TEST_F(JackStuckCalls, ACloseThatDoesNotComeBackIsWaitedForHoldsTheCallsBehindIt
     ASSERT_TRUE(server.start());
     jack_client_t* stuck = openNotingClient("stuck");
     ASSERT_NE(stuck, nullptr);
+    std::string const stuckName = jack_get_client_name(stuck);
+    std::string const behindName = zrtest::uniqueName("behind");
+    size_t const from = calls->lines().size();
 
-    hold->arm(kLongHoldMs);
+    hold->armUntilReleased();
     auto const start = Clock::now();
-    TimedCall close(start, [stuck] {
+    BackgroundCall close([stuck] {
         closeJackClient(stuck);
         return static_cast<jack_client_t*>(nullptr);
     });
     ASSERT_TRUE(hold->allTaken()) << "the close reached libjack";
-    TimedCall behind(start, [name = zrtest::uniqueName("behind")] { return openJackClient(name.c_str()); });
+    BackgroundCall behind([behindName] { return openJackClient(behindName.c_str()); });
+    ASSERT_TRUE(zrtest::eventually([] { return jackCallsUnfinished() == 2; })) << "the open is asked";
     ASSERT_TRUE(zrtest::eventually([] { return !zrtest::turnHeldBy(getpid()); })) << "the turn is let go";
-    EXPECT_LT(secondsSince(start), kJackTurnHoldMs / 1000.0 + 0.3);
+    EXPECT_FALSE(jackNotAnswering()) << "long before the call is taken not to answer";
+    EXPECT_EQ(heard("has not returned"), 0);
 
-    std::this_thread::sleep_for(std::chrono::seconds(1));
+    ASSERT_TRUE(notAnsweringSaid("jack_client_close"));
+    EXPECT_TRUE(jackNotAnswering());
+    EXPECT_GE(secondsSince(start), kJackNotAnsweringMs / 1000.0 - 0.05) << "not said before its time";
     EXPECT_FALSE(close.ended()) << "the close is waited for";
-    EXPECT_FALSE(behind.ended()) << "the open waits its turn, not beside the close";
-    EXPECT_FALSE(jackNotAnswering()) << "a call a second long is no reason to say so";
+    EXPECT_FALSE(behind.ended());
+    EXPECT_EQ(calls->lines(from), Lines{closed(">", stuckName)}) << "the open waits its turn, not beside the close";
     EXPECT_EQ(jackCallsUnfinished(), 2);
 
-    ASSERT_TRUE(zrtest::eventually([] { return jackNotAnswering(); }) ||
-                zrtest::eventually([] { return jackNotAnswering(); }));
-    EXPECT_GE(secondsSince(start), kJackNotAnsweringMs / 1000.0 - 0.05);
-    EXPECT_FALSE(behind.ended());
-
+    hold->release();
     ASSERT_TRUE(zrtest::eventually([&] { return behind.ended(); })) << "both end once the close comes back";
-    EXPECT_GE(close.returned->load(), kLongHoldMs / 1000.0 - 0.05);
-    EXPECT_GE(behind.returned->load(), close.returned->load()) << "in the order asked";
+    EXPECT_TRUE(close.ended());
+    EXPECT_EQ(calls->lines(from),
+              (Lines{closed(">", stuckName), closed("<", stuckName), opened(">", behindName), opened("<", behindName)}))
+        << "in the order asked";
     EXPECT_NE(behind.client->load(), nullptr);
     EXPECT_FALSE(jackNotAnswering());
     EXPECT_EQ(jackCallsUnfinished(), 0);
     EXPECT_EQ(heard("did not"), 0) << "nothing given up";
     EXPECT_EQ(heard("has not returned"), 1) << "said once";
-    EXPECT_EQ(heard("JACK: jack_client_close has not returned for 8 s; JACK is not answering"), 1);
     closeJackClient(behind.client->load());
 }
 
@@ -150,13 +174,12 @@ TEST_F(JackStuckCalls, ACloseThatDoesNotComeBackIsWaitedForHoldsTheCallsBehindIt
 // alone, and the turn is let go all the same while libjack still holds it.
 TEST_F(JackStuckCalls, AnOpenOrACloseHeldInsideAnotherJackCallLetsTheTurnGo) {
     zrtest::JackServer server; // names the server; the silent one takes its place first
-    auto const start = Clock::now();
     {
         SCOPED_TRACE("an open that a silent server never answers");
         zrtest::SilentSocketServer silent(jackServerSocketPath());
         ASSERT_TRUE(silent.isListening());
         std::string const before = turnFileText();
-        TimedCall open(start, [name = zrtest::uniqueName("inner")] {
+        BackgroundCall open([name = zrtest::uniqueName("inner")] {
             jack_client_t* client = nullptr;
             runJackCall([&] { client = openJackClient(name.c_str()); });
             return client;
@@ -174,19 +197,16 @@ TEST_F(JackStuckCalls, AnOpenOrACloseHeldInsideAnotherJackCallLetsTheTurnGo) {
         ASSERT_TRUE(server.start());
         jack_client_t* stuck = openNotingClient("stuck");
         ASSERT_NE(stuck, nullptr);
-        constexpr long kHoldMs = 4000; // far past the turn's limit
-        hold->arm(kHoldMs);
-        TimedCall close(start, [stuck] {
+        hold->armUntilReleased();
+        BackgroundCall close([stuck] {
             runJackCall([stuck] { closeJackClient(stuck); });
             return static_cast<jack_client_t*>(nullptr);
         });
         ASSERT_TRUE(hold->allTaken()) << "the close reached libjack";
-        bool letGoWhileHeld = false;
-        EXPECT_TRUE(zrtest::eventually([&] {
-            letGoWhileHeld = !close.ended() && !zrtest::turnHeldBy(getpid());
-            return letGoWhileHeld || close.ended();
-        }));
-        EXPECT_TRUE(letGoWhileHeld) << "the turn is let go before the close comes back";
+        EXPECT_TRUE(zrtest::eventually([] { return !zrtest::turnHeldBy(getpid()); }))
+            << "the turn is let go before the close comes back";
+        EXPECT_FALSE(close.ended());
+        hold->release();
         ASSERT_TRUE(zrtest::eventually([&] { return close.ended(); }));
     }
     EXPECT_EQ(heard("has not returned"), 0);
@@ -196,27 +216,33 @@ TEST_F(JackStuckCalls, AnOpenThatDoesNotComeBackIsWaitedForAndTheNextOpenWaitsIt
     zrtest::JackServer server; // names the server; the silent one takes its place
     zrtest::SilentSocketServer silent(jackServerSocketPath());
     ASSERT_TRUE(silent.isListening());
+    std::string const firstName = zrtest::uniqueName("first"), secondName = zrtest::uniqueName("second");
+    size_t const from = calls->lines().size();
     auto const start = Clock::now();
-    TimedCall first(start, [name = zrtest::uniqueName("first")] { return openJackClient(name.c_str()); });
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    TimedCall second(start, [name = zrtest::uniqueName("second")] { return openJackClient(name.c_str()); });
+    BackgroundCall first([firstName] { return openJackClient(firstName.c_str()); });
+    ASSERT_TRUE(zrtest::eventually([&] { return calls->lines(from) == Lines{opened(">", firstName)}; }))
+        << "the first open went into libjack";
+    BackgroundCall second([secondName] { return openJackClient(secondName.c_str()); });
+    ASSERT_TRUE(zrtest::eventually([] { return jackCallsUnfinished() == 2; })) << "the second open is asked";
 
-    bool const said = zrtest::eventually([] { return jackNotAnswering(); }) ||
-                      zrtest::eventually([] { return jackNotAnswering(); });
+    bool const said = notAnsweringSaid("jack_client_open");
+    EXPECT_TRUE(jackNotAnswering());
     EXPECT_FALSE(first.ended());
-    EXPECT_FALSE(second.ended()) << "behind the first, never beside it";
+    EXPECT_FALSE(second.ended());
+    EXPECT_EQ(calls->lines(from), Lines{opened(">", firstName)}) << "behind the first, never beside it";
     EXPECT_EQ(jackCallsUnfinished(), 2);
     silent.end(); // the first open fails now
     ASSERT_TRUE(said) << "the process says that JACK is not answering";
-    EXPECT_GE(secondsSince(start), kJackNotAnsweringMs / 1000.0 - 0.05);
+    EXPECT_GE(secondsSince(start), kJackNotAnsweringMs / 1000.0 - 0.05) << "not said before its time";
 
     ASSERT_TRUE(zrtest::eventually([&] { return first.ended() && second.ended(); }));
     EXPECT_EQ(first.client->load(), nullptr);
     EXPECT_EQ(second.client->load(), nullptr);
-    EXPECT_GE(second.returned->load(), first.returned->load());
+    EXPECT_EQ(calls->lines(from),
+              (Lines{opened(">", firstName), opened("<", firstName), opened(">", secondName), opened("<", secondName)}))
+        << "in the order asked";
     EXPECT_FALSE(jackNotAnswering());
     EXPECT_EQ(heard("has not returned"), 1) << "said once";
-    EXPECT_EQ(heard("JACK: jack_client_open has not returned for 8 s; JACK is not answering"), 1);
 
     ASSERT_TRUE(server.start());
     jack_client_t* client = openJackClient(zrtest::uniqueName("live").c_str());
@@ -285,25 +311,57 @@ private:
     bool keeping = false;
 };
 
+// The clock of the waits for the turn in these tests: it stands still but
+// where the test moves it, or moves `step` milliseconds at each reading, so
+// that how long a wait lasted on it counts the looks at the turn it took,
+// however slow the machine.
+class TurnClock {
+public:
+    explicit TurnClock(int64_t step = 0) {
+        stepMs.store(step);
+        setJackTurnClock(&read);
+    }
+    ~TurnClock() { setJackTurnClock(nullptr); }
+    TurnClock(TurnClock const&) = delete;
+    TurnClock& operator=(TurnClock const&) = delete;
+
+    int64_t now() const { return nowMs.load(); }
+    int64_t readings() const { return reads.load(); }
+    void advance(int64_t ms) { nowMs.fetch_add(ms); }
+
+private:
+    static int64_t read() {
+        reads.fetch_add(1);
+        int64_t const step = stepMs.load();
+        return nowMs.fetch_add(step) + step;
+    }
+    static inline std::atomic<int64_t> nowMs{0};
+    static inline std::atomic<int64_t> stepMs{0};
+    static inline std::atomic<int64_t> reads{0};
+};
+
 TEST_F(JackStuckCalls, AProcessKeepingTheTurnHoldsUpOnlyTheFirstWaitAndThatWaitSaysSo) {
     zrtest::JackServer server;
     ASSERT_TRUE(server.start());
     TurnKeeper keeper;
     ASSERT_TRUE(keeper.isKeeping());
+    TurnClock clock(10);
 
-    auto const start = Clock::now();
+    int64_t const start = clock.now();
     jack_client_t* client = zrtest::openTestClient("waiter");
-    double const firstWait = secondsSince(start);
+    int64_t const firstWait = clock.now() - start;
     EXPECT_NE(client, nullptr) << "the open goes on without the turn";
-    EXPECT_GE(firstWait, JackMachineTurn::kTurnWaitMs / 1000.0 - 0.05);
-    EXPECT_LT(firstWait, JackMachineTurn::kTurnWaitMs / 1000.0 + 1.0);
+    EXPECT_GE(firstWait, JackMachineTurn::kTurnWaitMs) << "the turn is waited for in full once";
+    EXPECT_LT(firstWait, 2 * JackMachineTurn::kTurnWaitMs);
     EXPECT_EQ(heard("held the JACK clients' turn"), 1);
     for (int i = 0; i < 3; ++i) {
-        auto const again = Clock::now();
+        int64_t const again = clock.now();
         zrtest::closeTestClient(client);
         client = zrtest::openTestClient("waiter");
         EXPECT_NE(client, nullptr);
-        EXPECT_LT(secondsSince(again), 0.5) << "a close and an open while the turn is still kept";
+        EXPECT_GT(clock.now(), again) << "the turn is still looked at";
+        EXPECT_LT(clock.now() - again, JackMachineTurn::kTurnWaitMs / 4)
+            << "a close and an open while the turn is still kept wait a moment each";
     }
     EXPECT_EQ(heard("held the JACK clients' turn"), 1) << "said once";
 
@@ -330,12 +388,18 @@ TEST_F(JackStuckCalls, AfterAStuckHolderThoseThatTakeTheTurnNextAreWaitedFor) {
         TurnKeeper next(TurnKeeper::Taking::AsOurs);
         ASSERT_TRUE(next.isKeeping());
         std::atomic<int> waited{-1};
+        TurnClock clock; // still but where moved here
+        int64_t const before = clock.readings();
         std::thread waiter([&] {
             JackMachineTurn turn;
             waited = turn.isHeld() ? 1 : 0;
         });
-        // Far longer than a wait behind the holder passed by.
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        ASSERT_TRUE(zrtest::eventually([&] { return clock.readings() > before; })) << "the waiter waits";
+        // The waiter has looked at the turn at a time far past a wait
+        // behind the holder passed by, and well within a full one.
+        clock.advance(JackMachineTurn::kTurnWaitMs / 2);
+        int64_t const looked = clock.readings();
+        EXPECT_TRUE(zrtest::eventually([&] { return clock.readings() > looked + 1 || waited.load() != -1; }));
         EXPECT_EQ(waited.load(), -1) << "still waiting for the next holder";
         next.letGo();
         waiter.join();

@@ -191,7 +191,12 @@ int64_t NoteTiming::latency(uint32_t offset, uint32_t length, uint8_t key) {
 }
 
 bool NoteTiming::begin(std::vector<TimedNote> notes, float threshold) {
-    if (!isOpen() || notes.empty() || !freewheel(true)) return false;
+    if (!isOpen() || notes.empty()) return false;
+    bool const switching = !wheeling.load();
+    if (!freewheel(true)) return false;
+    // The server tells of the switch as it begins it: a few periods pass
+    // before the notes, so that none is played in one still run as before.
+    if (switching && !settle()) return false;
     pending = std::move(notes);
     nextNote = 0;
     started.store(false);

@@ -227,6 +227,75 @@ TEST_F(DeviceFixture, ChosenDevicesAreKeptWhileNothingIsListedAndGivenUpForDevic
     }
 }
 
+// A server takes its ports away before its end reaches the stream: while
+// nothing is listed a stream that still runs is left alone, the default
+// device's as a chosen one's. Its end comes as the driver's own word, or
+// the devices come back and it plays on as it was.
+TEST_F(DeviceFixture, ARunningStreamIsNotReopenedWhileNothingIsListed) {
+    struct Case {
+        char const* what;
+        bool chosen;
+        bool devicesBack; // else the driver's word that the device went
+    };
+    Case const cases[] = {
+        {"default output, the devices come back", false, true},
+        {"default output, the driver's word follows", false, false},
+        {"chosen device, the devices come back", true, true},
+        {"chosen device, the driver's word follows", true, false},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto* driver = new FakeDriver;
+        driver->list = {dev(1, "system", 2, 2, true, true), dev(2, "usb", 1, 1)};
+        std::vector<AudioDeviceInfo> const all = driver->list;
+        AudioDevice d;
+        Events seen;
+        d.setClock(&testClock);
+        gNow = 0;
+        d.initialize(audio_api_select::kDefaultOutput, driver);
+        d.setErrorCallback([&](AudioErrorType t, std::string const& s) { seen.errors.push_back({int(t), s}); });
+        d.setStopCallback([&] { ++seen.stops; });
+        AudioStreamParameters p = d.getStreamParameters();
+        if (c.chosen) {
+            p.outputDeviceId = 2;
+            p.useDefaultOutput = false;
+        }
+        ASSERT_TRUE(d.start(p));
+        uint32_t const device = c.chosen ? 2u : 1u;
+        ASSERT_EQ(driver->stream.outputDeviceId, device);
+        int const opens = driver->opens;
+
+        driver->list.clear();
+        for (int frame = 0; frame < 3; ++frame) {
+            gNow += AudioDevice::kRetryNs;
+            driver->watch->raise();
+            d.pumpDeferredStop();
+            d.pumpDeviceChanges();
+        }
+        EXPECT_EQ(driver->opens, opens) << "not reopened while nothing is listed";
+        EXPECT_TRUE(d.isRunning());
+        EXPECT_TRUE(seen.errors.empty());
+        EXPECT_EQ(seen.stops, 0);
+
+        if (c.devicesBack) {
+            driver->list = all;
+            driver->watch->raise();
+            d.pumpDeviceChanges();
+            EXPECT_EQ(driver->opens, opens) << "nor once they are back";
+            EXPECT_TRUE(d.isRunning());
+            EXPECT_TRUE(seen.errors.empty());
+        } else {
+            driver->disconnect();
+            d.pumpDeferredStop();
+            ASSERT_EQ(seen.errors.size(), 1u);
+            EXPECT_EQ(seen.errors[0].first, int(AudioErrorType::DeviceDisconnected));
+            EXPECT_EQ(seen.stops, 1);
+        }
+        EXPECT_EQ(d.getStreamParameters().outputDeviceId, device);
+        EXPECT_EQ(d.getStreamParameters().outputChannels, c.chosen ? 1u : 2u);
+    }
+}
+
 TEST_F(DeviceFixture, StartingWithTheCurrentParametersDoesNotReopen) {
     init(audio_api_select::kDefaultOutput);
     ASSERT_TRUE(device.start());

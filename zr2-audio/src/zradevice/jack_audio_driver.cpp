@@ -114,7 +114,14 @@ public:
 
     void close() override {
         stop();
-        opened.store(false);
+        {
+            // A server that another of our clients heard go first is this
+            // stream's end too: it is told so as it closes, since its own
+            // client's word would come to a closed stream.
+            std::lock_guard lock(failureMutex);
+            if (client && (serverGone.load() || jackServerGone())) failStreamLocked();
+            opened.store(false);
+        }
         while (executing.load() != 0 && !tInsideProcess) sched_yield();
         // The client's close at the end removes its connections anyway.
         if (!jackCallsEnding()) runJackCall([this] { disconnectStream(); });
@@ -484,14 +491,27 @@ private:
         return self ? self->process(frames) : 0;
     }
 
+    // Heard by the client's own shutdown callback, or by a use that found
+    // the server gone through another of our clients. The stream is told
+    // before the failure shows: a user that sees it has the error.
     void serverWentAway() {
         links.serverEnded();
-        noteJackServerGone();
         serverGone.store(true);
-        bool const wasFailed = failed.exchange(true);
-        if (!wasFailed && opened.load(std::memory_order_acquire) && stream.error)
-            stream.error(stream.user, AudioErrorType::DeviceDisconnected, kDisconnected);
+        {
+            std::lock_guard lock(failureMutex);
+            failStreamLocked();
+        }
+        noteJackServerGone();
         raiseWatcher();
+    }
+
+    // The failure, told once to a stream still open, whichever thread
+    // comes first: the stream's end and its word go under one lock.
+    void failStreamLocked() {
+        if (failed.load()) return;
+        if (opened.load(std::memory_order_acquire) && stream.error)
+            stream.error(stream.user, AudioErrorType::DeviceDisconnected, kDisconnected);
+        failed.store(true);
     }
 
     static void shutdownEntry(void* gate) {
@@ -559,6 +579,7 @@ private:
     std::atomic<bool> opened{false};
     std::atomic<bool> running{false};
     std::atomic<bool> failed{false};
+    std::mutex failureMutex; // the failure's word and the stream's end
     std::atomic<bool> serverGone{false};
     std::atomic<int> executing{0};
     std::atomic<AudioDeviceWatcher*> watcher{nullptr};

@@ -114,6 +114,13 @@ bool gTurnPassed = false;
 // A waiter's wait while the holder passed by still holds the turn.
 constexpr int kPassedTurnWaitMs = 50;
 
+std::atomic<JackTurnClock> gTurnClock{nullptr};
+
+int64_t turnNowMs() {
+    JackTurnClock const clock = gTurnClock.load();
+    return clock != nullptr ? clock() : steadyMs();
+}
+
 int patienceWith(TurnHolder const& holder) {
     std::lock_guard lock(gPassedMutex);
     return gTurnPassed && holder == gPassedHolder ? kPassedTurnWaitMs : JackMachineTurn::kTurnWaitMs;
@@ -399,6 +406,8 @@ jack_client_t* openUnderOwnNameOnCallThread(char const* base, std::string& name,
 
 } // namespace
 
+void setJackTurnClock(JackTurnClock clock) { gTurnClock.store(clock); }
+
 void setJackMessageSink(JackMessageSink sink) { gSink.store(sink ? sink : &toStandardError); }
 
 void sayAboutJack(std::string const& line) { say(line.c_str()); }
@@ -434,16 +443,16 @@ JackMachineTurn::JackMachineTurn() {
     gTurnRefusalSaid.store(false);
     bool taken = false;
     TurnHolder holder = holderOf(file);
-    auto holderSince = std::chrono::steady_clock::now();
+    int64_t holderSince = turnNowMs();
     for (;;) {
         taken = flock(file, LOCK_EX | LOCK_NB) == 0;
         if (taken) break;
-        auto const now = std::chrono::steady_clock::now();
+        int64_t const now = turnNowMs();
         if (TurnHolder const seen = holderOf(file); seen != holder) {
             holder = seen;
             holderSince = now;
         }
-        if (now - holderSince >= std::chrono::milliseconds(patienceWith(holder))) break;
+        if (now - holderSince >= patienceWith(holder)) break;
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
     if (taken) writeHolder(file);

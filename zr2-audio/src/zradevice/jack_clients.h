@@ -3,6 +3,7 @@
 #include <jack/jack.h>
 
 #include <atomic>
+#include <cstdint>
 #include <string>
 
 namespace zr {
@@ -48,6 +49,12 @@ private:
     std::atomic<int> fd{-1};
     std::atomic<bool> held{false};
 };
+
+// The clock, in milliseconds, that the waits for the turn read; null: the
+// steady clock. Tests set one of their own, to see how long a wait lasted
+// in the time it went by rather than in the time a loaded machine took.
+using JackTurnClock = int64_t (*)();
+void setJackTurnClock(JackTurnClock clock);
 
 // The turn's lock file: zr-jack-clients.lock in the user's runtime folder
 // ($XDG_RUNTIME_DIR, else a folder of the user's own made in /tmp), or

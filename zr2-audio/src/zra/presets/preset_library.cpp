@@ -340,6 +340,8 @@ void PresetLibrary::noteForeignMeta(const char* reason) {
     // What was read stays in use; the file itself is kept aside at the
     // next write rather than replaced.
     metaUnreadable_ = true;
+    // Not set aside yet: the name comes with the write that moves it.
+    metaAside_.clear();
     metaProblem_ = metaPath() + ": " + reason;
     zr::ZRSystem::getLogger().log(zr::LogLevel::Warning, qk::ImmutableString("Preset metadata file " + metaProblem_));
 }

@@ -139,9 +139,9 @@ public:
     // scan or when another program left it so: "<path>: <reason>" (also in
     // the log); else empty.
     const std::string& metaProblem() const { return metaProblem_; }
-    // Where such a file was set aside (".library.bak"), or where the next
-    // write sets it aside; empty when there is none.
-    std::string metaAsidePath() const;
+    // Where the latest write set such a file aside (".library.bak", or the
+    // earlier copy that holds the same bytes); empty until one was.
+    const std::string& metaAsidePath() const;
     // Whether the latest scan found a file system in the preset folder that
     // keeps no birth times (ext4 of 128-byte inodes, FUSE): there a file
     // deleted and made again under the same inode number cannot be told

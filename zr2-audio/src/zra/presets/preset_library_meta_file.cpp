@@ -4,6 +4,7 @@
 #include "zra/presets/preset_library.h"
 
 #include "zr/file/regular_file_read.h"
+#include "zr/file/set_aside.h"
 #include "zr/file/virtual_file_system.h"
 #include "zra/core/patch_file.h"
 #include "zra/core/state_blob.h"
@@ -170,23 +171,17 @@ bool PresetLibrary::setAsideUnreadableMeta() const {
         metaUnreadable_ = false;
         return true;
     }
-    const std::string aside = metaAsidePath();
-    if (!vfs.rename(path, aside, false)) return false;
+    // Under the first free ".bak" name, however many are taken; the same
+    // bytes set aside before are kept once, under their earlier name.
+    std::string aside;
+    if (!zr::setFileAside(path, ".bak", &aside)) return false;
     metaAside_ = aside;
     metaUnreadable_ = false;
     metaForeign_ = false;
     return true;
 }
 
-std::string PresetLibrary::metaAsidePath() const {
-    if (!metaUnreadable_) return metaAside_;
-    auto& vfs = zr::VirtualFileSystem::instance();
-    const std::string path = metaPath();
-    std::string aside = path + ".bak";
-    for (int n = 2; vfs.fileExists(aside) && n < 1000; ++n)
-        aside = path + ".bak" + std::to_string(n);
-    return aside;
-}
+const std::string& PresetLibrary::metaAsidePath() const { return metaAside_; }
 
 std::string PresetLibrary::stagePath(const std::string& target) {
     // A save's own file by its name, so that a first scan removes one

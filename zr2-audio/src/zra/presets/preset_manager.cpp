@@ -279,7 +279,7 @@ void PresetManager::refilter(bool keepScroll) {
     listSource.resetTo(rows, std::move(out.rows));
     if (!keepScroll) scrollRowPending = 0;
     statusLabel.setText(qk::ImmutableString(out.summary));
-    messageShownAt_ = -1.0e9;
+    messageShownAt_ = kNoMessage;
     updateBankButtons();
 }
 

@@ -327,14 +327,17 @@ private:
     bool syncingTree_ = false;
     // When the status line's message was shown; a summary of the list counts
     // as none.
-    double messageShownAt_ = -1.0e9;
+    static constexpr double kNoMessage = -1.0e9;
+    double messageShownAt_ = kNoMessage;
     // Said once: the folder's file system cannot tell a remade file.
     bool toldRemadeFiles_ = false;
     // The preset of each row as the rows were built, by program or file:
     // what a reload from disk selects again.
     std::vector<ClipItem> rowPresets_;
-    // The library's word on a metadata file it could not use, once told.
+    // The library's word on a metadata file it could not use, once told,
+    // and the line that told it.
     std::string metaProblemTold_;
+    std::string metaProblemSaid_;
     // What the last delete moved to the trash, by the library's stamps.
     std::vector<std::string> lastTrashed_;
     // The selected presets to the trash, and, with `forGoodToo`, for good

@@ -161,15 +161,26 @@ bool PresetManager::onEvent(const zr::WidgetEvent& event) {
 
 void PresetManager::tellMetaProblem() {
     const std::string& problem = library->metaProblem();
-    if (problem.empty() || problem == metaProblemTold_) return;
-    metaProblemTold_ = problem;
+    // The file is named where it is kept once the write that moves it has
+    // run: the name is the one on disk, an earlier copy's where the same
+    // bytes were set aside before.
+    const std::string& aside = library->metaAsidePath();
+    const std::string told = problem + '\n' + aside;
+    if (problem.empty() || told == metaProblemTold_) return;
+    // Told already, and only named now by the write that moved it: what the
+    // user did (that write's own action among it) keeps the line, and the
+    // name waits for the list's summary or replaces the earlier word.
+    const bool toldUnnamed = metaProblemTold_.starts_with(problem + '\n');
+    if (toldUnnamed && messageShownAt_ != kNoMessage && statusLabel.getText().view() != metaProblemSaid_) return;
+    metaProblemTold_ = told;
     // "<path>: <reason>": the user knows the file by its name.
     const std::string folder = library->presetDir() + "/";
     std::string message = (problem.starts_with(folder) ? problem.substr(folder.size()) : problem) +
                           ": its tags and fields are not shown";
-    if (const std::string aside = library->metaAsidePath(); !aside.empty())
-        message += ", and it is kept as " + PresetLibrary::leafOf(aside);
+    message += aside.empty() ? ", and it is set aside at the next save"
+                             : ", and it is kept as " + PresetLibrary::leafOf(aside);
     status(message);
+    metaProblemSaid_ = message;
 }
 
 // Renames the inline editors left; false when this frame should stop.

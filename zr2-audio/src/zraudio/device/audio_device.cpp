@@ -594,6 +594,11 @@ bool AudioDevice::followRefreshedDevices(bool stalled) {
     // With no device listed at all (the server is away) a chosen one has
     // not vanished: it is waited for, as the user picked it.
     bool const listed = std::any_of(devices.begin(), devices.end(), [](auto const& d) { return !d.isLoopback; });
+    // Nor is a stream that still runs reopened then: jackd's ports go
+    // before its clients hear of its end, and that word, which tells the
+    // stream it was disconnected, is what follows; should the devices come
+    // back instead, the stream's links come back with them.
+    if (!listed && !stalled) return false;
     if (p.outputDeviceId != 0 && listed && !findDevice(p.outputDeviceId)) p.useDefaultOutput = true;
     if (p.inputDeviceId != 0 && p.inputDeviceId != kLoopbackDeviceId && listed && !findDevice(p.inputDeviceId)) {
         p.inputDeviceId = 0;
