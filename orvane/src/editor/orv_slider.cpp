@@ -41,6 +41,13 @@ OrvSlider::~OrvSlider() {
     if (mouseLocked) zr::ZRSystem::getIO().setWantMouseLock(viewportOf(this), false);
 }
 
+double OrvSlider::travelPixels(bool fine) const {
+    const qk::DimensionConverter conv = dimConv();
+    const double pixels = fine ? kFineTravelPixels : kTravelPixels;
+    const double scaled = conv.srcDpi > 0 && conv.srcDpi != conv.dstDpi ? pixels * conv.dstDpi / conv.srcDpi : pixels;
+    return std::max(1.0, scaled);
+}
+
 double OrvSlider::length() const {
     const qk::RectT<int> p = getPaddingRect();
     return horizontal ? p.w : p.h;
@@ -77,9 +84,9 @@ void OrvSlider::press(const zr::WidgetEvent& e) {
     }
     resetOnRelease = (e.modifierKeys & zr::modifier::kSuper) != 0;
     dragging = false;
-    dragPosition = value;
+    dragFrom = std::max(0.0, value);
+    dragPixels = finePixels = 0;
     pressCross = horizontal ? e.targetY : e.targetX;
-    moved = 0;
     pressed = true;
     firstMoveSeen = false;
     resetPointerMovedDistance(e);
@@ -95,18 +102,16 @@ void OrvSlider::dragMove(const zr::WidgetEvent& e) {
     firstMoveSeen = true;
     const qk::Vec2T<int> delta = getPointerMovedDistance(e);
     resetPointerMovedDistance(e);
-    const double d = horizontal ? delta.x : delta.y;
-    moved += float(std::fabs(d));
-    if (!dragging && moved > kDragThreshold) dragging = true;
-    if (!dragging) return;
     const bool fine = (e.modifierKeys & zr::modifier::kShift) != 0;
-    const qk::DimensionConverter conv = dimConv();
-    const double pixels = fine ? kFineTravelPixels : kTravelPixels;
-    const double scaled = conv.srcDpi > 0 && conv.srcDpi != conv.dstDpi ? pixels * conv.dstDpi / conv.srcDpi : pixels;
-    const double travel = std::max(1.0, scaled);
+    // Every motion counts from the press on, the ones within the threshold
+    // too: a loaded loop reads several motions as one, and the same hand
+    // movement must end at the same value however they were grouped.
+    (fine ? finePixels : dragPixels) += horizontal ? delta.x : delta.y;
+    if (!dragging && std::abs(dragPixels + finePixels) > kDragThreshold) dragging = true;
+    if (!dragging) return;
     const double direction = travelMax > travelMin ? 1.0 : -1.0;
-    dragPosition = std::clamp(std::max(0.0, dragPosition) + direction * d / travel, 0.0, 1.0);
-    double next = dragPosition;
+    const double travel = dragPixels / travelPixels(false) + finePixels / travelPixels(true);
+    double next = std::clamp(dragFrom + direction * travel, 0.0, 1.0);
     if (!fine && param != nullptr && param->snap != nullptr) next = std::clamp(double(param->snap(float(next))), 0.0, 1.0);
     if (next != value) {
         value = next;

@@ -27,8 +27,9 @@ class OrvSlider : public zr::ZRWidget {
 
 public:
     static constexpr double kTravelPixels = 500, kFineTravelPixels = 2000;
-    // Pixels the pointer must move before a press becomes a drag.
-    static constexpr float kDragThreshold = 2;
+    // Pixels the pointer must move from the press, along the track, before
+    // the press becomes a drag.
+    static constexpr int kDragThreshold = 2;
 
     OrvSlider() = default;
     ~OrvSlider() override;
@@ -73,10 +74,16 @@ private:
     void hideReadout();
     void sendChanged();
     double length() const;
+    // Pixels along the track for the whole travel, with or without Shift,
+    // at the widget's density.
+    double travelPixels(bool fine) const;
 
     double value = -1.0;
-    double dragPosition = 0;
-    float moved = 0;
+    // The value at the press, and the pixels along the track moved since
+    // then without Shift and with it: whole pixels, so that their sums do
+    // not depend on how the motions were grouped.
+    double dragFrom = 0;
+    int dragPixels = 0, finePixels = 0;
     int pressCross = 0;
     bool mouseLocked = false;
     bool firstMoveSeen = false;

@@ -174,7 +174,10 @@ int AppProcess::stop() {
     if (pid <= 0) return -1;
     int status = 0;
     kill(pid, SIGTERM);
-    bool exited = reap(pid, status, std::chrono::seconds(10));
+    // The end is waited for, not timed: on a loaded machine the kernel alone
+    // may take over ten seconds to free a process's memory, such as a dead
+    // JACK server's shared segment that a client left behind still maps.
+    bool exited = reap(pid, status, std::chrono::seconds(60));
     if (!exited) {
         kill(pid, SIGKILL);
         reap(pid, status, std::chrono::seconds(5));

@@ -45,7 +45,8 @@ public:
 
     bool isRunning() const;
     pid_t processId() const { return pid; }
-    // SIGTERM, as a session manager ends it; bounded (10 s) before SIGKILL.
+    // SIGTERM, as a session manager ends it, and the wait for its end;
+    // SIGKILL after a minute, only as a guard against a program that hangs.
     // The exit status, or -1 when it had to be killed or did not run.
     int stop();
     std::string log() const;

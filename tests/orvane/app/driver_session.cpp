@@ -1,5 +1,7 @@
 #include "driver_session.h"
 
+#include "support/bounded_wait.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -22,6 +24,29 @@ DriverSession::~DriverSession() {
 int number(const std::string& text, const std::string& key) {
     const size_t at = text.find(key);
     return at == std::string::npos ? -1 : std::atoi(text.c_str() + at + key.size());
+}
+
+int nextEventOf(DriverFiles& driver) {
+    return number(driver.send("EVENTS max=1"), "\"next_seq\":");
+}
+
+bool waitForEvents(DriverFiles& driver, int since, const std::string& hash, const std::string& type,
+                   const std::string& after, int count, std::string* seen) {
+    std::string events;
+    const bool found = zrtest::within(std::chrono::seconds(30), [&] {
+        events = driver.send("EVENTS since=" + std::to_string(since));
+        size_t from = 0;
+        if (!after.empty()) {
+            from = events.find("\"type\":\"" + after + "\"," + hash);
+            if (from == std::string::npos) return false;
+        }
+        const std::string wanted = "\"type\":\"" + type + "\"," + hash;
+        int held = 0;
+        for (from = events.find(wanted, from); from != std::string::npos; from = events.find(wanted, from + 1)) ++held;
+        return held >= count;
+    });
+    if (seen != nullptr) *seen = events;
+    return found;
 }
 
 std::string textOf(const std::string& pick) {

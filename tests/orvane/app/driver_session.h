@@ -39,6 +39,16 @@ void screenCentre(const std::string& pick, const WindowProbe::Shot& window, int&
 // window titled `title`; a failure when the answer names none.
 testing::AssertionResult clickOnPicked(WindowProbe& probe, const std::string& title, const std::string& pick);
 
+// The sequence number past the driver's last recorded event: events of
+// what a test does next come after it.
+int nextEventOf(DriverFiles& driver);
+// Waits (bounded) until the driver's events since `since` hold `count` of
+// `type` for the widget `hash` names ("\"widget_id_hash\":N,"; any widget
+// when empty) after the first one of `after` (any place when empty). The
+// events last read go to `seen` when given.
+bool waitForEvents(DriverFiles& driver, int since, const std::string& hash, const std::string& type,
+                   const std::string& after = "", int count = 1, std::string* seen = nullptr);
+
 // The editor first lays itself out for its preferred size and scales down
 // once the window's real size arrives; rectangles picked before that point
 // at places the widgets have left. Waits until the root fills the window.

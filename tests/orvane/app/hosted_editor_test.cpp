@@ -179,15 +179,36 @@ protected:
         return text;
     }
 
-    // XTest: a click on the centre of the editor's widget a PICK names.
-    testing::AssertionResult clickInEditor(const std::string& pickArgs, int editor = 0) {
+    // The centre on the screen of the editor's widget a PICK names.
+    testing::AssertionResult pickedCentre(const std::string& pickArgs, int editor, int& x, int& y) {
         const std::string picked = driver.send("PICK " + pickArgs);
         if (picked.rfind("OK {", 0) != 0) return testing::AssertionFailure() << "not found: " << picked;
         const Place& at = editorPlaces[size_t(editor)];
-        const int x = at.x + number(picked, "\"x\":") + number(picked, "\"w\":") / 2,
-                  y = at.y + number(picked, "\"y\":") + number(picked, "\"h\":") / 2;
+        x = at.x + number(picked, "\"x\":") + number(picked, "\"w\":") / 2;
+        y = at.y + number(picked, "\"y\":") + number(picked, "\"h\":") / 2;
+        return testing::AssertionSuccess() << "at " << x << "," << y << " on " << picked;
+    }
+    // XTest: a click at (x, y) on an editor, waited for until the editor
+    // has taken its release. A window manager's grab holds a click back
+    // until the manager has seen it, while the keys typed after it go on:
+    // a field that had the keys before says so at once, and the click
+    // landing late would undo what those keys did (a selection).
+    testing::AssertionResult clickTakenByEditor(int x, int y) {
+        const int since = nextEventOf(driver);
         probe->click(x, y);
-        return testing::AssertionSuccess() << "clicked at " << x << "," << y << " on " << picked;
+        std::string events;
+        if (waitForEvents(driver, since, "", "MouseUp", "MouseDown", 1, &events))
+            return testing::AssertionSuccess();
+        return testing::AssertionFailure() << "the editor took no click at " << x << "," << y << ": "
+                                           << events.substr(0, 600);
+    }
+    // The same on the centre of the editor's widget a PICK names.
+    testing::AssertionResult clickInEditor(const std::string& pickArgs, int editor = 0) {
+        int x = 0, y = 0;
+        testing::AssertionResult found = pickedCentre(pickArgs, editor, x, y);
+        if (!found) return found;
+        testing::AssertionResult taken = clickTakenByEditor(x, y);
+        return taken ? found : taken << "; " << found.message();
     }
     std::string focused() { return driver.send("QUERY_FOCUSED"); }
     std::string shoot(const std::string& tag) {
@@ -196,12 +217,15 @@ protected:
     }
     bool fieldFocused() { return focused().rfind("OK type=PmField ", 0) == 0; }
     // The browse cap: the browser opens with its search field focused. An
-    // editor that has just drawn may not take the first click yet.
+    // editor that has just drawn may not take the first click yet, so the
+    // click is made again until the field is focused.
     testing::AssertionResult openBrowser() {
         testing::AssertionResult clicked = testing::AssertionFailure();
         for (int attempt = 0; attempt < 5 && !fieldFocused(); ++attempt) {
-            clicked = clickInEditor("by=type val=GlyphCap");
+            int x = 0, y = 0;
+            clicked = pickedCentre("by=type val=GlyphCap", 0, x, y);
             if (!clicked) return clicked;
+            probe->click(x, y);
             zrtest::within(seconds(10), [&] { return fieldFocused(); });
         }
         if (!fieldFocused() || !editorTakesKeys())
@@ -284,9 +308,13 @@ protected:
         if (zrtest::within(seconds(30), [&] { return hostHasKeys(); })) return testing::AssertionSuccess();
         return testing::AssertionFailure() << "the host's window did not get the keys back: " << host->log();
     }
-    // XTest: a click on the host's field, which then takes the keys.
+    // XTest: a click on the host's field, which then takes the keys; waited
+    // for until the host's field had it (as clickTakenByEditor).
     testing::AssertionResult clickHostField() {
+        const int before = count("released");
         probe->click(entry.midX(), entry.midY());
+        if (!zrtest::within(seconds(30), [&] { return count("released") > before; }))
+            return testing::AssertionFailure() << "the host's field took no click: " << host->log();
         return hostTakesKeys();
     }
     // Where the pointer rests off the editor: the host's own window, the desktop.
@@ -467,7 +495,7 @@ TEST_P(HostedEditor, RandomCopiesAndPastesGiveTheLatestCopy) {
         if (what <= CopyWithXclip) {
             latest = text;
             // As a user sees a copy land before going on.
-            ASSERT_TRUE(clipboardHolds(latest));
+            ASSERT_TRUE(clipboardHolds(latest)) << focused() << "\n" << host->log();
         }
     }
 }
@@ -497,8 +525,8 @@ TEST_P(HostedEditor, TheEditorAndAStandaloneBesideItExchangeLongAndShortTexts) {
     const int commentX = editor.x + number(comment, "\"x\":") + number(comment, "\"w\":") / 2,
               commentY = editor.y + number(comment, "\"y\":") + number(comment, "\"h\":") / 2;
     const auto inEditor = [&] {
-        probe->click(commentX, commentY);
-        return editorTakesKeys();
+        testing::AssertionResult taken = clickTakenByEditor(commentX, commentY);
+        return taken ? editorTakesKeys() : taken;
     };
     const auto editorHolds = [&](const std::string& want) {
         std::string now;

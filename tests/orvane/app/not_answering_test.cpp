@@ -134,9 +134,7 @@ TEST_P(OrvaneAppNotAnswering, TheTitleTheStripAndTheSettingsSayItStandardErrorNa
     EXPECT_TRUE(window.session.app->waitForOutput(line, 10)) << app.log();
     EXPECT_EQ(occurrences(app.log(), "has not returned"), 1) << app.log();
 
-    const auto quit = Clock::now();
-    EXPECT_EQ(window.session.app->stop(), 0) << app.log();
-    EXPECT_LT(std::chrono::duration<double>(Clock::now() - quit).count(), 10.0) << "SIGTERM ends the program";
+    EXPECT_EQ(window.session.app->stop(), 0) << "SIGTERM ends the program\n" << app.log();
     EXPECT_EQ(occurrences(app.log(), "JACK: a client did not close before the program ended; it is left behind"), 1)
         << app.log();
     EXPECT_EQ(occurrences(app.log(), "has not returned"), 1) << app.log();

@@ -175,9 +175,9 @@ protected:
         return drag(kTune, path, Motion::Steps);
     }
     // Up by `pixels` as a steady hand moves, 2 pixels a motion, the first
-    // motion 1 pixel for an odd number. The slider counts a drag from its
-    // first motion past 2 pixels: such a drag of K + 1 pixels counts K, as
-    // one of a pixel and then K does, and one motion of K.
+    // motion 1 pixel for an odd number. Once past its 2 pixels the slider
+    // counts the drag from the press: such a drag of K pixels counts K, as
+    // one of a pixel and then K - 1 does, and one motion of K.
     static Path steadyUp(int pixels) {
         Path path = repeated({0, -2}, pixels / 2);
         if (pixels % 2 != 0) path.insert(path.begin(), {0, -1});
@@ -200,7 +200,7 @@ TEST_F(OrvaneAppLockedDrag, AFlickAfterAPauseOrRightAfterThePressEndsWhereAStead
     }
     for (const int flick : {30, 60, 100}) {
         SCOPED_TRACE("a press and one motion of " + std::to_string(flick));
-        const double steady = tuneDrag(steadyUp(flick + 1));
+        const double steady = tuneDrag(steadyUp(flick));
         EXPECT_GT(steady, 0.5) << "the drag moves the slider";
         EXPECT_DOUBLE_EQ(tuneDrag({{0, -flick}}), steady);
     }

@@ -45,25 +45,13 @@ std::string SliderDrags::hashOf(const std::string& id) {
 }
 
 int SliderDrags::nextEvent() {
-    return number(files.send("EVENTS max=1"), "\"next_seq\":");
+    return nextEventOf(files);
 }
 
 bool SliderDrags::waitForEvent(int since, const std::string& hash, const std::string& type, const std::string& after,
                                int count) {
     std::string events;
-    const bool seen = zrtest::eventually([&] {
-        events = files.send("EVENTS since=" + std::to_string(since));
-        size_t from = 0;
-        if (!after.empty()) {
-            from = events.find("\"type\":\"" + after + "\"," + hash);
-            if (from == std::string::npos) return false;
-        }
-        const std::string wanted = "\"type\":\"" + type + "\"," + hash;
-        int found = 0;
-        for (from = events.find(wanted, from); from != std::string::npos; from = events.find(wanted, from + 1))
-            ++found;
-        return found >= count;
-    });
+    const bool seen = waitForEvents(files, since, hash, type, after, count, &events);
     EXPECT_TRUE(seen) << count << " " << type << " after " << after << ": " << events.substr(0, 600);
     return seen;
 }

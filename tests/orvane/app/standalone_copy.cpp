@@ -61,7 +61,11 @@ testing::AssertionResult StandaloneCopy::openComment() {
 
 void StandaloneCopy::clickComment() {
     const WindowProbe::Geometry at = probe.geometry(name);
+    const int since = nextEventOf(driver);
     probe.click(at.x + commentX, at.y + commentY);
+    // Keys typed before the click landed (a window manager's grab holds it
+    // back) would have it undo what they did.
+    EXPECT_TRUE(waitForEvents(driver, since, "", "MouseUp", "MouseDown")) << "the Comment took no click";
     takeKeys();
 }
 

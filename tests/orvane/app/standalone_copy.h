@@ -29,7 +29,8 @@ public:
     testing::AssertionResult moveTo(int x, int y);
     // SAVE, then Tab to the dialog's Comment, which takes the keys.
     testing::AssertionResult openComment();
-    // A click on the Comment, whose window then takes the keys.
+    // A click on the Comment, waited for until the program has taken it;
+    // its window then takes the keys.
     void clickComment();
     // XTest: the keys pressed together, modifiers first ("Control_L", "v").
     void chord(std::initializer_list<const char*> keys) { probe.pressChord(keys); }

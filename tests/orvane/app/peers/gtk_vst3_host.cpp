@@ -7,6 +7,7 @@
 // shortcut; keys the window gets are offered to the first editor's view
 // first, as hosts do. Each change is written to standard output as a line:
 // "text TEXT" for the field's text, "focus" when the field takes the keys,
+// "released" when a button is let go over it (the click has landed),
 // "key NAME" for each key press the window gets, "shortcut F9", "offered KEY
 // taken" or "offered KEY passed", "clipboard text" or "clipboard empty" at
 // each change of the clipboard; "size N W H" the size editor N's view
@@ -194,6 +195,11 @@ gboolean entryFocused(GtkWidget*, GdkEvent*, gpointer) {
     return FALSE;
 }
 
+gboolean entryReleased(GtkWidget*, GdkEventButton*, gpointer) {
+    say("released");
+    return FALSE;
+}
+
 // As hosts do: the editor's view may take the key first, then the host's
 // shortcuts, then the focused widget.
 gboolean keyPressed(GtkWidget*, GdkEventKey* event, gpointer) {
@@ -240,6 +246,7 @@ int main(int argc, char** argv) {
     gtk_box_pack_start(GTK_BOX(box), host.entry, FALSE, FALSE, 0);
     g_signal_connect(host.entry, "changed", G_CALLBACK(textChanged), nullptr);
     g_signal_connect(host.entry, "focus-in-event", G_CALLBACK(entryFocused), nullptr);
+    g_signal_connect(host.entry, "button-release-event", G_CALLBACK(entryReleased), nullptr);
     g_signal_connect(gtk_clipboard_get(GDK_SELECTION_CLIPBOARD), "owner-change", G_CALLBACK(clipboardChanged),
                      nullptr);
     host.editors.resize(size_t(count));

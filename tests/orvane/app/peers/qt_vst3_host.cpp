@@ -131,7 +131,8 @@ void nextScale(Host& host) {
     for (Editor& editor : host.editors) editor.setScale(options.scales[options.nextScale]);
 }
 
-// The host's part of the events: its field's focus, the editors attached
+// The host's part of the events: its field's focus and the clicks let go
+// over it, the editors attached
 // once the window was first painted (its native windows are on the server
 // by then), and keys offered to the first editor's view before the host's
 // shortcut and the focused widget, as hosts do.
@@ -142,6 +143,7 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (watched == host.entry && event->type() == QEvent::FocusIn) say("focus");
+        if (watched == host.entry && event->type() == QEvent::MouseButtonRelease) say("released");
         if (watched == host.window && event->type() == QEvent::Paint && !host.attached) {
             host.attached = true;
             QTimer::singleShot(0, [this] { attachEditors(host); });
