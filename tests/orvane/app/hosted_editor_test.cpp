@@ -657,8 +657,8 @@ protected:
             const Window window = below.back();
             below.pop_back();
             XWindowAttributes attributes{};
-            if (XGetWindowAttributes(on, window, &attributes) && attributes.width == kEditorWidth &&
-                attributes.height == kEditorHeight && window != Window(topLevel)) {
+            if (XGetWindowAttributes(on, window, &attributes) && attributes.width == editorPlaces[0].w &&
+                attributes.height == editorPlaces[0].h && window != Window(topLevel)) {
                 int x = 0, y = 0;
                 Window child = 0;
                 XTranslateCoordinates(on, window, DefaultRootWindow(on), 0, 0, &x, &y, &child);
