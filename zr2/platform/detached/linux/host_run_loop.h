@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "detached/linux/app_loop.h"
+#include "detached/linux/host_call_pacer.h"
 
 namespace detached {
 
@@ -31,8 +32,15 @@ public:
 
 // The editors' native side driven by a host's run loop: the host's thread is
 // the main thread of a Context made on it, and the X connection, the wake
-// descriptor and a timer bring it back to handle what is ready. Host thread
-// only.
+// descriptor and a timer bring it back to handle what is ready. Each call
+// leaves the host's loop room for its own work: a ready descriptor's call
+// takes what is there and returns, and the timer's (for events Xlib read on
+// the way, and deadlines) does nothing while we are behind (HostCallPacer).
+// Host thread only.
+//
+// For the tests of that: with ZR2_TEST_SLOW_HOST_CALLS_MS=N in the
+// environment each call that does the work lasts N ms longer, as the
+// editor's calls last on a machine too busy for them.
 class HostDrivenLoop : public HostRunLoopI::Handler {
 public:
     HostDrivenLoop(HostRunLoopI* runLoop, AppMain appMain);
@@ -51,11 +59,14 @@ public:
     void onTimer() override;
 
 private:
+    void work();
     void leaveIfDisplayLost();
 
     HostRunLoopI* runLoop;
     std::unique_ptr<Context> owned;
     bool registered = false;
+    HostCallPacer pacer;
+    int slowCallsMs = 0;
 };
 
 } // namespace detached

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <cstddef>
 #include <cstdint>
 
 namespace detached {
@@ -10,6 +11,11 @@ void MainQueue::wake() {
     uint64_t one = 1;
     ssize_t written = write(wakeFd, &one, sizeof(one));
     (void)written;  // a full counter already wakes the loop
+}
+
+bool MainQueue::hasPending() {
+    std::lock_guard lock(mutex);
+    return !tasks.empty();
 }
 
 void MainQueue::async(std::function<void()> task) {
@@ -37,9 +43,11 @@ bool MainQueue::sync(const std::function<void()>& task) {
     return done;
 }
 
+// Work queued while it runs wrote the descriptor again and waits for the
+// next run: a thread that keeps queueing cannot keep the main loop here.
 void MainQueue::runPending() {
     std::unique_lock lock(mutex);
-    while (!tasks.empty()) {
+    for (size_t count = tasks.size(); count > 0 && !tasks.empty(); --count) {
         Task task = std::move(tasks.front());
         tasks.pop_front();
         lock.unlock();
@@ -53,7 +61,8 @@ void MainQueue::runPending() {
 }
 
 void MainQueue::close() {
-    runPending();
+    while (hasPending())
+        runPending();
     std::lock_guard lock(mutex);
     closed = true;
     // Work queued after the last run is dropped; its waiters are released.

@@ -80,6 +80,12 @@ void Vst3ViewX11::stopTimer() {
     ticker.stop();
 }
 
+void Vst3ViewX11::onTimer() {
+    if (!pacer.due(detached::HostCallPacer::now())) return;
+    tick();
+    pacer.worked(detached::HostCallPacer::now());
+}
+
 void Vst3ViewX11::dropRunLoop() {
     if (runLoop) runLoop->release();
     runLoop = nullptr;
