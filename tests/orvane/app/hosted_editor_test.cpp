@@ -653,13 +653,16 @@ INSTANTIATE_TEST_SUITE_P(Desktop, HostedEditor, ::testing::ValuesIn(kHosts),
 // that work.
 class HostedEditorLoop : public HostedEditor {
 protected:
-    // The host's idle has run `count` times (it says so when it runs).
-    testing::AssertionResult idleRuns(int count) {
-        ::kill(host->processId(), SIGHUP);
-        if (zrtest::within(seconds(30), [&] { return this->count("idle " + std::to_string(count)) == 1; }))
-            return testing::AssertionSuccess();
-        return testing::AssertionFailure() << "the host's idle did not run a " << count
-                                           << (count == 1 ? "st" : "th") << " time: " << host->log();
+    // The host asks for its idle `times` times, and it runs each time (it
+    // says so when it runs).
+    testing::AssertionResult idleRuns(int times) {
+        for (int i = 1; i <= times; ++i) {
+            ::kill(host->processId(), SIGHUP);
+            if (!zrtest::within(seconds(30), [&] { return count("idle " + std::to_string(i)) == 1; }))
+                return testing::AssertionFailure()
+                       << "the host's idle ran " << i - 1 << " of " << times << " times: " << host->log();
+        }
+        return testing::AssertionSuccess();
     }
     // The host's window made 20 pixels wider is laid out at that width.
     testing::AssertionResult widenedWindowIsLaidOut() {
@@ -697,7 +700,7 @@ TEST_P(HostedEditorLoop, TheHostsOwnWorkRunsWhileTheEditorIsOpen) {
             // The host's main thread alone, the one its loop runs on.
             ASSERT_TRUE(shared->pin(pid_t(host->processId())));
         }
-        for (int i = 1; i <= 3; ++i) EXPECT_TRUE(idleRuns(i));
+        EXPECT_TRUE(idleRuns(3));
         EXPECT_TRUE(widenedWindowIsLaidOut());
         EXPECT_TRUE(openBrowser());
         type("loop");

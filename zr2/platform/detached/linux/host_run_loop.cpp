@@ -4,29 +4,18 @@
 
 #include "detached/linux/xlib.h"
 
-#include <algorithm>
-#include <chrono>
-#include <cstdlib>
-#include <thread>
-
 namespace detached {
 
 namespace {
 
 // Events Xlib has read already make no descriptor ready; the timer takes
-// them up within about this long (half as long again while we are behind).
+// them up within about this long (twice as long when a call fell behind).
 constexpr uint64_t kTimerIntervalMs = 16;
-
-int slowCallsForTests() {
-    const char* ms = std::getenv("ZR2_TEST_SLOW_HOST_CALLS_MS");
-    return ms ? std::max(0, std::atoi(ms)) : 0;
-}
 
 } // namespace
 
 HostDrivenLoop::HostDrivenLoop(HostRunLoopI* runLoop, AppMain appMain)
-    : runLoop(runLoop), owned(std::make_unique<Context>(nullptr, appMain)), pacer(kTimerIntervalMs * 1000),
-      slowCallsMs(slowCallsForTests()) {
+    : runLoop(runLoop), owned(std::make_unique<Context>(nullptr, appMain)), pacer(kTimerIntervalMs * 1000) {
     if (!owned->isValid())
         return;
     owned->reportOwnEnd();
@@ -64,21 +53,14 @@ int32_t HostDrivenLoop::stop() {
 // loop call again at once.
 void HostDrivenLoop::onFdIsReady(int) {
     if (registered)
-        work();
+        HostCallPacer::run([this] { owned->runOnce(); });
     leaveIfDisplayLost();
 }
 
 void HostDrivenLoop::onTimer() {
-    if (registered && pacer.due(HostCallPacer::now()))
-        work();
+    if (registered)
+        pacer.timerCall([this] { owned->runOnce(); });
     leaveIfDisplayLost();
-}
-
-void HostDrivenLoop::work() {
-    owned->runOnce();
-    if (slowCallsMs > 0)
-        std::this_thread::sleep_for(std::chrono::milliseconds(slowCallsMs));
-    pacer.worked(HostCallPacer::now());
 }
 
 void HostDrivenLoop::leaveIfDisplayLost() {

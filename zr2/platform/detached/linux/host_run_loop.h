@@ -35,12 +35,8 @@ public:
 // descriptor and a timer bring it back to handle what is ready. Each call
 // leaves the host's loop room for its own work: a ready descriptor's call
 // takes what is there and returns, and the timer's (for events Xlib read on
-// the way, and deadlines) does nothing while we are behind (HostCallPacer).
+// the way, and deadlines) does nothing when it fell behind (HostCallPacer).
 // Host thread only.
-//
-// For the tests of that: with ZR2_TEST_SLOW_HOST_CALLS_MS=N in the
-// environment each call that does the work lasts N ms longer, as the
-// editor's calls last on a machine too busy for them.
 class HostDrivenLoop : public HostRunLoopI::Handler {
 public:
     HostDrivenLoop(HostRunLoopI* runLoop, AppMain appMain);
@@ -59,14 +55,12 @@ public:
     void onTimer() override;
 
 private:
-    void work();
     void leaveIfDisplayLost();
 
     HostRunLoopI* runLoop;
     std::unique_ptr<Context> owned;
     bool registered = false;
     HostCallPacer pacer;
-    int slowCallsMs = 0;
 };
 
 } // namespace detached

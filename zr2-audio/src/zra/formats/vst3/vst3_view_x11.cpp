@@ -81,9 +81,7 @@ void Vst3ViewX11::stopTimer() {
 }
 
 void Vst3ViewX11::onTimer() {
-    if (!pacer.due(detached::HostCallPacer::now())) return;
-    tick();
-    pacer.worked(detached::HostCallPacer::now());
+    pacer.timerCall([this] { tick(); });
 }
 
 void Vst3ViewX11::dropRunLoop() {

@@ -13,8 +13,8 @@ namespace zra {
 // frame offers; a host that offers none (or refuses the timer) gets the tick
 // from a thread of the view's own and the X events from the editors' own
 // loop thread, so its component handler is then called from that thread.
-// A tick the host's loop calls while we are behind does nothing, which gives
-// the host its loop back (detached/linux/host_call_pacer.h).
+// A tick the host's loop calls after it fell behind does nothing, which
+// gives the host its loop back (detached/linux/host_call_pacer.h).
 class Vst3ViewX11 final : public Vst3ViewBase, private vst3::ITimerHandler {
 public:
     static constexpr uint64_t kTickMs = 33;
