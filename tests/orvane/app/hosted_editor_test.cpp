@@ -997,10 +997,8 @@ TEST_P(HostedEditorScale, TheHostsScaleWinsAndARefusedSizeIsKept) {
     ::kill(host->processId(), SIGUSR1);
     ASSERT_TRUE(zrtest::within(seconds(30), [&] { return hostSaid("reopened 1"); })) << host->log();
     EXPECT_EQ(lastSize("size 0 ").w, 2100);
-    // The content's scale alone: a GTK host on a loaded machine may take
-    // the last size it asked for only after the reopen.
-    EXPECT_TRUE(zrtest::within(seconds(30), [&] { return std::abs(contentScale() - 1.5) < 1e-3; }))
-        << contentScale() << ": " << host->log();
+    EXPECT_TRUE(editorWindowComesTo(2100, 674));
+    EXPECT_TRUE(contentComesTo(1.5, 2100));
     EXPECT_EQ(host->stop(), 0) << host->log();
 
     setXftDpi(96);

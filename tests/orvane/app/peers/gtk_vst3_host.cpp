@@ -30,7 +30,6 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -259,11 +258,8 @@ int main(int argc, char** argv) {
     GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
     host.window = window;
     gtk_window_set_title(GTK_WINDOW(window), "GTK host");
-    // Where a window manager would place it elsewhere. Without one it opens
-    // there anyway, and a move that changes nothing brings no answer from
-    // the server, for which GTK would then hold back every later resize.
-    if (std::strcmp(gdk_x11_screen_get_window_manager_name(gdk_screen_get_default()), "unknown") != 0)
-        gtk_window_move(GTK_WINDOW(window), 0, 0);
+    // Where a window manager would place it elsewhere.
+    gtk_window_move(GTK_WINDOW(window), 0, 0);
     GtkWidget* box = gtk_box_new(GTK_ORIENTATION_VERTICAL, 4);
     gtk_container_add(GTK_CONTAINER(window), box);
     host.entry = gtk_entry_new();
