@@ -59,8 +59,13 @@ public:
     }
 
 private:
-    // Possibly from inside its own signal: Qt lets it go afterwards.
-    void remove(QObject* object) override { object->deleteLater(); }
+    // Possibly from inside its own signal: Qt lets it go afterwards. Until
+    // then a timer already due in the same pass of Qt's loop would still
+    // fire, into a handler that may be gone: it calls nothing any more.
+    void remove(QObject* object) override {
+        QObject::disconnect(object, nullptr, nullptr, nullptr);
+        object->deleteLater();
+    }
 };
 
 struct Editor : EmbeddedEditor {
