@@ -677,8 +677,9 @@ protected:
 
 // On a machine so busy that the host's thread loses its processor whenever
 // it gives it away, and with each of the editor's calls lasting longer than
-// its timer's interval: the host's idle runs when it asks for it, a widened
-// window is laid out, and the editor still takes a click and keys.
+// the interval of its timer (the view's tick's as well as the loop's): the
+// host's idle runs when it asks for it, a widened window is laid out, and
+// the editor still takes a click and keys.
 TEST_P(HostedEditorLoop, TheHostsOwnWorkRunsWhileTheEditorIsOpen) {
     const struct {
         const char* what;
@@ -686,7 +687,7 @@ TEST_P(HostedEditorLoop, TheHostsOwnWorkRunsWhileTheEditorIsOpen) {
         const char* slowCalls;
     } cases[] = {
         {"the host's thread shares its processor with a busy one", true, nullptr},
-        {"the editor's calls last longer than its timer's interval", false, "ZR2_TEST_SLOW_HOST_CALLS_MS=25"},
+        {"the editor's calls last longer than either timer's interval", false, "ZR2_TEST_SLOW_HOST_CALLS_MS=40"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
