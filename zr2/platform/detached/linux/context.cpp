@@ -475,21 +475,6 @@ void Context::pumpXEvents() {
     }
 }
 
-// What came meanwhile waits for the next pass: more on the connection makes
-// its descriptor ready again, and the host's timer takes what Xlib read on
-// the way.
-void Context::pumpReadyXEvents() {
-    if (!display)
-        return;
-    for (int mode : {QueuedAlready, QueuedAfterFlush}) {
-        for (int count = XEventsQueued(display, mode); count > 0; --count) {
-            XEvent event;
-            XNextEvent(display, &event);
-            dispatchXEvent(event);
-        }
-    }
-}
-
 void Context::syncAndPumpXEvents() {
     if (!display)
         return;
@@ -865,17 +850,14 @@ void Context::runOnce() {
     if (!display || isDisplayLost())
         return;
     // What came before a read's deadline is taken before the deadline is.
-    if (selectionWaitMs() == 0)
-        pumpXEvents();
-    else
-        pumpReadyXEvents();
+    pumpXEvents();
     expireSelectionReads();
     drainWakeFd();
     applyConfirmations();
     mainQueue.runPending();
     applyConfirmations();
     // Work may have read events off the connection that no readiness reports.
-    pumpReadyXEvents();
+    pumpXEvents();
 }
 
 int Context::eventLoop() {

@@ -189,14 +189,9 @@ public:
     // Waits until the server has handled every request sent so far, so that
     // the events they caused are here, then handles them. Main thread.
     void syncAndPumpXEvents();
-    // Handles the X events there are now: those Xlib holds, and one read of
-    // what the connection has. Main thread.
-    void pumpReadyXEvents();
     // One pass of the event loop for a loop that is not ours (a plug-in
-    // host's): X events, queued work and confirmations, without waiting and
-    // taking only what is there when it starts, so that a server or an app
-    // thread that keeps sending cannot keep the host's loop in it. Main
-    // thread; readiness of the X connection or of getWakeFd() asks for one.
+    // host's): X events, queued work and confirmations, without waiting.
+    // Main thread; readiness of the X connection or of getWakeFd() asks for one.
     void runOnce();
     int getWakeFd() const { return wakeFd; }
 

@@ -32,11 +32,10 @@ public:
 
 // The editors' native side driven by a host's run loop: the host's thread is
 // the main thread of a Context made on it, and the X connection, the wake
-// descriptor and a timer bring it back to handle what is ready. Each call
-// leaves the host's loop room for its own work: a ready descriptor's call
-// takes what is there and returns, and the timer's (for events Xlib read on
-// the way, and deadlines) does nothing when it fell behind (HostCallPacer).
-// Host thread only.
+// descriptor and a timer bring it back to handle what is ready. The timer's
+// call (for events Xlib read on the way, and deadlines) does nothing when it
+// fell behind, which leaves the host's loop room for its own work
+// (HostCallPacer). Host thread only.
 class HostDrivenLoop : public HostRunLoopI::Handler {
 public:
     HostDrivenLoop(HostRunLoopI* runLoop, AppMain appMain);

@@ -2,7 +2,6 @@
 
 #include <unistd.h>
 
-#include <cstddef>
 #include <cstdint>
 
 namespace detached {
@@ -11,11 +10,6 @@ void MainQueue::wake() {
     uint64_t one = 1;
     ssize_t written = write(wakeFd, &one, sizeof(one));
     (void)written;  // a full counter already wakes the loop
-}
-
-bool MainQueue::hasPending() {
-    std::lock_guard lock(mutex);
-    return !tasks.empty();
 }
 
 void MainQueue::async(std::function<void()> task) {
@@ -43,11 +37,9 @@ bool MainQueue::sync(const std::function<void()>& task) {
     return done;
 }
 
-// Work queued while it runs wrote the descriptor again and waits for the
-// next run: a thread that keeps queueing cannot keep the main loop here.
 void MainQueue::runPending() {
     std::unique_lock lock(mutex);
-    for (size_t count = tasks.size(); count > 0 && !tasks.empty(); --count) {
+    while (!tasks.empty()) {
         Task task = std::move(tasks.front());
         tasks.pop_front();
         lock.unlock();
@@ -61,8 +53,7 @@ void MainQueue::runPending() {
 }
 
 void MainQueue::close() {
-    while (hasPending())
-        runPending();
+    runPending();
     std::lock_guard lock(mutex);
     closed = true;
     // Work queued after the last run is dropped; its waiters are released.

@@ -23,16 +23,13 @@ public:
     // Runs the task on the main thread and waits for it (inline when called
     // there). False when the queue is closed and the task did not run.
     bool sync(const std::function<void()>& task);
-    // Main thread: runs everything queued so far, not what is queued
-    // meanwhile.
+    // Main thread: runs everything queued so far.
     void runPending();
     // Main thread: runs what is left and refuses further work, so that no
     // caller of sync waits for a loop that has ended.
     void close();
 
 private:
-    bool hasPending();
-
     struct Task {
         std::function<void()> run;
         bool* done = nullptr;  // set under the mutex once a synchronous task ran
