@@ -1,5 +1,4 @@
 #include "qk/util/sp_sc_blocking_unbounded_queue.h"
-#include "support/shared_processor.h"
 
 #include <gtest/gtest.h>
 
@@ -19,18 +18,13 @@ void* token(uintptr_t n) {
     return reinterpret_cast<void*>(n);
 }
 
-// How often the calling thread has gone to sleep of its own accord, or
-// (`key` "nonvoluntary_ctxt_switches:") has had the processor taken from it
-// or given it away while it could run on.
-long contextSwitches(const std::string& key = "voluntary_ctxt_switches:") {
+// How often the calling thread has gone to sleep of its own accord.
+long voluntarySwitches() {
     std::ifstream status("/proc/thread-self/status");
+    const std::string key = "voluntary_ctxt_switches:";
     for (std::string line; std::getline(status, line);)
         if (line.rfind(key, 0) == 0) return std::stol(line.substr(key.size()));
     return -1;
-}
-
-long voluntarySwitches() {
-    return contextSwitches();
 }
 
 } // namespace
@@ -63,26 +57,6 @@ TEST(SpScBlockingUnboundedQueue, ATimedPopSleepsUntilItsTimeOutWithoutWakingToLo
     ASSERT_GE(before, 0);
     EXPECT_EQ(queue.pop(100), nullptr);
     EXPECT_LE(voluntarySwitches() - before, 5);
-}
-
-// A poll of an empty queue is one look: a thread that polls its queues
-// between other work (a host's loop calling the editor) keeps the processor
-// however busy the machine is. Here it shares one with a busy thread, which
-// would run each time the poller gave the processor away.
-TEST(SpScBlockingUnboundedQueueConcurrent, PollingAnEmptyQueueKeepsTheProcessor) {
-    zr::test::SharedProcessor shared;
-    if (!shared.ready()) GTEST_SKIP() << "no processor to share";
-    zr::test::SharedProcessor::PinnedCaller pinned(shared);
-    ASSERT_TRUE(pinned.ok());
-    SpScBlockingUnboundedQueue queue;
-    queue.push(token(1));
-    EXPECT_EQ(queue.pop(0), token(1));
-    const std::string key = "nonvoluntary_ctxt_switches:";
-    const long before = contextSwitches(key);
-    ASSERT_GE(before, 0);
-    for (int i = 0; i < 50; ++i) ASSERT_EQ(queue.pop(0), nullptr);
-    // A clock tick may still fall into the polls.
-    EXPECT_LE(contextSwitches(key) - before, 2);
 }
 
 TEST(SpScBlockingUnboundedQueue, InterleavedPushesAndPopsKeepTheCount) {

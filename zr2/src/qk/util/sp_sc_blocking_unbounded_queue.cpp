@@ -1,12 +1,10 @@
 #include "qk/util/sp_sc_blocking_unbounded_queue.h"
 
-#include <cerrno>
-#include <ctime>
+#include <chrono>
 
 namespace qk {
 
 SpScBlockingUnboundedQueue::SpScBlockingUnboundedQueue() {
-    sem_init(&available, 0, 0);
     Node* dummy = newNode();
     dummy->value = nullptr;
     dummy->next.store(nullptr, std::memory_order_relaxed);
@@ -17,7 +15,6 @@ SpScBlockingUnboundedQueue::SpScBlockingUnboundedQueue() {
 }
 
 SpScBlockingUnboundedQueue::~SpScBlockingUnboundedQueue() {
-    sem_destroy(&available);
     while (chunks != nullptr) {
         NodeChunk* following = chunks->next;
         delete chunks;
@@ -45,14 +42,14 @@ void SpScBlockingUnboundedQueue::push(void* value) {
     tail.load(std::memory_order_relaxed)->next.store(node, std::memory_order_release);
     tail.store(node, std::memory_order_release);
 
-    sem_post(&available);
+    available.release();
 }
 
 // One more count than items: the pop it lets through finds the list empty
 // (or takes an item that came meanwhile, whose own count a later pop then
 // spends finding nothing), so counts never fall behind the items.
 void SpScBlockingUnboundedQueue::wake() {
-    sem_post(&available);
+    available.release();
 }
 
 // Nodes the consumer has passed are reused by later pushes instead of going
@@ -69,26 +66,14 @@ SpScBlockingUnboundedQueue::Node* SpScBlockingUnboundedQueue::takePassedNode() {
 }
 
 // A timed wait sleeps in the kernel until the push or the deadline; it does
-// not wake up to look, so an idle consumer costs nothing between items. A
-// signal's interruption goes on waiting for the same deadline.
+// not wake up to look, so an idle consumer costs nothing between items.
 bool SpScBlockingUnboundedQueue::acquire(int32_t timeoutMs) {
-    if (timeoutMs == 0) return sem_trywait(&available) == 0;
+    if (timeoutMs == 0) return available.try_acquire();
     if (timeoutMs < 0) {
-        while (sem_wait(&available) != 0)
-            if (errno != EINTR) return false;
+        available.acquire();
         return true;
     }
-    timespec deadline{};
-    clock_gettime(CLOCK_MONOTONIC, &deadline);
-    deadline.tv_sec += timeoutMs / 1000;
-    deadline.tv_nsec += long(timeoutMs % 1000) * 1000000L;
-    if (deadline.tv_nsec >= 1000000000L) {
-        deadline.tv_sec += 1;
-        deadline.tv_nsec -= 1000000000L;
-    }
-    while (sem_clockwait(&available, CLOCK_MONOTONIC, &deadline) != 0)
-        if (errno != EINTR) return false;
-    return true;
+    return available.try_acquire_for(std::chrono::milliseconds(timeoutMs));
 }
 
 void* SpScBlockingUnboundedQueue::pop(int32_t timeoutMs) {

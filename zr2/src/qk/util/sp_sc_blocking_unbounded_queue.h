@@ -1,16 +1,14 @@
 #pragma once
 
-#include <semaphore.h>
-
 #include <atomic>
 #include <cstdint>
+#include <semaphore>
 
 namespace qk {
 
 // Lock-free linked queue of void* for a single producer and a single
 // consumer. A semaphore counting the available items lets pop() block,
-// time out or poll; a poll is one look, never a spin or a yield, so a thread
-// that polls between other work (a host's loop) keeps the processor. With more than one producer, the callers must serialise push()
+// time out or poll. With more than one producer, the callers must serialise push()
 // themselves. The queue never owns the pointed-to values.
 // wake() ends the consumer's wait without an item; any thread may call it.
 class SpScBlockingUnboundedQueue {
@@ -52,9 +50,7 @@ private:
 
     // Each side's fields sit on their own cache line so the two threads do
     // not invalidate each other's lines on every operation.
-    // POSIX's: std::counting_semaphore's try_acquire spins and yields the
-    // processor before it answers no.
-    alignas(64) sem_t available;
+    alignas(64) std::counting_semaphore<> available{0};
     alignas(64) Node* first;          // producer only: oldest node not yet reused
     Node* cachedHead;                 // producer only: last head it read
     NodeChunk* chunks = nullptr;      // producer only: node storage, newest first
