@@ -42,26 +42,6 @@ public:
         return cpu >= 0 && sched_setaffinity(tid, sizeof(set), &set) == 0;
     }
 
-    // The calling thread on the busy processor for its life, then back where
-    // it was allowed before.
-    class PinnedCaller {
-    public:
-        explicit PinnedCaller(const SharedProcessor& shared) {
-            saved = sched_getaffinity(0, sizeof(before), &before) == 0;
-            pinned = saved && shared.pin(0);
-        }
-        ~PinnedCaller() {
-            if (saved) sched_setaffinity(0, sizeof(before), &before);
-        }
-        PinnedCaller(const PinnedCaller&) = delete;
-        PinnedCaller& operator=(const PinnedCaller&) = delete;
-        bool ok() const { return pinned; }
-
-    private:
-        cpu_set_t before;
-        bool saved = false, pinned = false;
-    };
-
 private:
     static int lastAllowedCpu() {
         cpu_set_t allowed;
