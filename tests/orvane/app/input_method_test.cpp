@@ -183,9 +183,11 @@ protected:
 TEST_F(OrvaneAppInputMethod, ACompositionShowsAsTypedAndEnterCommitsItAsInGtk) {
     EXPECT_TRUE(inGtk([&](GtkEntries& gtk) -> std::optional<testing::AssertionResult> {
         if (!gtk.click(probe(), 0) || gtk.type(probe(), {"s", "a", "k", "u", "r", "a"}) != nullptr) return {};
-        if (gtk.preedit(0) != kSakura) return testing::AssertionFailure() << "composing: " << gtk.log();
+        if (!zrtest::within(kLimit, [&] { return gtk.preedit(0) == kSakura; }))
+            return testing::AssertionFailure() << "composing: " << gtk.log();
         if (gtk.type(probe(), {"Return"}) != nullptr) return {};
-        if (gtk.text(0) != kSakura) return testing::AssertionFailure() << "committed: " << gtk.log();
+        if (!zrtest::within(kLimit, [&] { return gtk.text(0) == kSakura; }))
+            return testing::AssertionFailure() << "committed: " << gtk.log();
         return testing::AssertionSuccess();
     }));
 
@@ -305,7 +307,8 @@ TEST_F(OrvaneAppInputMethod, AFocusChangeEndsTheCompositionInItsFieldOnce) {
     EXPECT_TRUE(inGtk([&](GtkEntries& gtk) -> std::optional<testing::AssertionResult> {
         if (!gtk.click(probe(), 0) || gtk.type(probe(), {"k", "a", "Return", "s", "a", "k", "u", "r", "a"}) != nullptr)
             return {};
-        if (gtk.preedit(0) != kSakura) return testing::AssertionFailure() << "composing: " << gtk.log();
+        if (!zrtest::within(kLimit, [&] { return gtk.preedit(0) == kSakura; }))
+            return testing::AssertionFailure() << "composing: " << gtk.log();
         // The entry that loses the keys hears the composition's end first.
         if (!gtk.click(probe(), 1) || !zrtest::within(kLimit, [&] { return gtk.preedit(0).empty(); })) return {};
         if (gtk.text(0) != kKa || gtk.text(1) != "")
