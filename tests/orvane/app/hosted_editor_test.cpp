@@ -6,6 +6,7 @@
 #include "standalone_copy.h"
 #include "strip_geometry.h"
 #include "support/bounded_wait.h"
+#include "support/shared_processor.h"
 #include "window_probe.h"
 #include "x_server.h"
 #include "xwayland_desktop.h"
@@ -69,8 +70,9 @@ const HostKind kHosts[] = {
     {"QtNoWindowManager", ZRTEST_QT_VST3_HOST, "Qt host", false},
 };
 
-// The scale doesn't depend on the window manager: the hosts without one.
-const HostKind kScaleHosts[] = {
+// Neither the scale nor the host's loop depends on the window manager: the
+// hosts without one.
+const HostKind kHostsWithoutWindowManager[] = {
     {"Gtk", ZRTEST_GTK_VST3_HOST, "GTK host", false},
     {"Qt", ZRTEST_QT_VST3_HOST, "Qt host", false},
 };
@@ -118,6 +120,7 @@ protected:
         env.push_back("XDG_DATA_HOME=" + home.path() + "/data");
         env.push_back("LIBGL_ALWAYS_SOFTWARE=1");
         env.push_back("LP_NUM_THREADS=2");
+        env.insert(env.end(), extraEnv.begin(), extraEnv.end());
         std::vector<std::string> args{GetParam().program, std::to_string(editors)};
         args.insert(args.end(), options.begin(), options.end());
         editorPlaces.clear();
@@ -165,6 +168,14 @@ protected:
         int n = 0;
         while (std::getline(lines, each)) n += prefix ? each.rfind(line, 0) == 0 : each == line;
         return n;
+    }
+    // The numbers of the host's last line starting with `prefix`.
+    Place lastSize(const std::string& prefix) const {
+        Place p;
+        std::string rest;
+        lastLine(prefix, rest);
+        std::sscanf(rest.c_str(), "%d %d", &p.w, &p.h);
+        return p;
     }
     Place placeOf(const std::string& prefix) const {
         Place p;
@@ -321,6 +332,8 @@ protected:
     Place hostWindowSpot() const { return {entry.x + entry.w - 20, entry.y, 1, 1}; }
     Place desktopSpot() const { return {1550, 980, 1, 1}; }
 
+    // What the next host's environment has besides the test's own.
+    std::vector<std::string> extraEnv;
     detached::test::XServer server;
     ScratchFolder home;
     DriverFiles driver;
@@ -661,6 +674,73 @@ TEST_P(HostedEditor, KeysGoToTheEditorWhoseFieldWasClicked) {
 INSTANTIATE_TEST_SUITE_P(Desktop, HostedEditor, ::testing::ValuesIn(kHosts),
                          [](const testing::TestParamInfo<HostKind>& info) { return std::string(info.param.name); });
 
+// The host's own work beside the editor's calls on its loop: GTK's layout
+// and redraw and the host's idles run below the default priority of those
+// calls in GLib, and run only in a pass of the loop where none of them is
+// due. However long the editor's calls take, the host's loop keeps room for
+// that work.
+class HostedEditorLoop : public HostedEditor {
+protected:
+    // The host asks for its idle `times` times, and it runs each time (it
+    // says so when it runs).
+    testing::AssertionResult idleRuns(int times) {
+        for (int i = 1; i <= times; ++i) {
+            ::kill(host->processId(), SIGHUP);
+            if (!zrtest::within(seconds(30), [&] { return count("idle " + std::to_string(i)) == 1; }))
+                return testing::AssertionFailure()
+                       << "the host's idle ran " << i - 1 << " of " << times << " times: " << host->log();
+        }
+        return testing::AssertionSuccess();
+    }
+    // The host's window made 20 pixels wider is laid out at that width.
+    testing::AssertionResult widenedWindowIsLaidOut() {
+        const Place before = lastSize("laid out ");
+        ::kill(host->processId(), SIGWINCH);
+        if (zrtest::within(seconds(30), [&] { return lastSize("laid out ").w == before.w + 20; }))
+            return testing::AssertionSuccess();
+        return testing::AssertionFailure() << "the host's window is laid out at " << lastSize("laid out ").w
+                                           << ", not " << before.w + 20 << ": " << host->log();
+    }
+};
+
+// On a machine so busy that the host's thread loses its processor whenever
+// it gives it away, and with each of the editor's calls lasting longer than
+// the interval of its timer (the view's tick's as well as the loop's): the
+// host's idle runs when it asks for it, a widened window is laid out, and
+// the editor still takes a click and keys.
+TEST_P(HostedEditorLoop, TheHostsOwnWorkRunsWhileTheEditorIsOpen) {
+    const struct {
+        const char* what;
+        bool sharedProcessor;
+        const char* slowCalls;
+    } cases[] = {
+        {"the host's thread shares its processor with a busy one", true, nullptr},
+        {"the editor's calls last longer than either timer's interval", false, "ZR2_TEST_SLOW_HOST_CALLS_MS=40"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        extraEnv.clear();
+        if (c.slowCalls) extraEnv.push_back(c.slowCalls);
+        ASSERT_TRUE(startHost());
+        std::unique_ptr<zr::test::SharedProcessor> shared;
+        if (c.sharedProcessor) {
+            shared = std::make_unique<zr::test::SharedProcessor>();
+            if (!shared->ready()) GTEST_SKIP() << "no processor to share";
+            // The host's main thread alone, the one its loop runs on.
+            ASSERT_TRUE(shared->pin(pid_t(host->processId())));
+        }
+        EXPECT_TRUE(idleRuns(3));
+        EXPECT_TRUE(widenedWindowIsLaidOut());
+        EXPECT_TRUE(openBrowser());
+        type("loop");
+        EXPECT_TRUE(fieldHolds("loop"));
+        EXPECT_EQ(host->stop(), 0) << host->log();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Desktop, HostedEditorLoop, ::testing::ValuesIn(kHostsWithoutWindowManager),
+                         [](const testing::TestParamInfo<HostKind>& info) { return std::string(info.param.name); });
+
 // The editor in each host on a Wayland desktop, as GNOME and KDE run X
 // hosts: on Xwayland under weston, the pointer moved by weston's seat (XTest
 // on the Xvfb weston's X11 back end runs on), as a user's mouse moves it
@@ -791,14 +871,6 @@ protected:
         const zra::MainWindowPlacement placed = zra::placeMainWindow(program, &area);
         width = int(std::lround(placed.width * scale));
         height = int(std::lround(placed.height * scale));
-    }
-    // The numbers of the host's last line starting with `prefix`.
-    Place lastSize(const std::string& prefix) const {
-        Place p;
-        std::string rest;
-        lastLine(prefix, rest);
-        std::sscanf(rest.c_str(), "%d %d", &p.w, &p.h);
-        return p;
     }
     // The editor's own window inside the host's, as the server has it.
     Place editorWindow() {
@@ -954,10 +1026,8 @@ TEST_P(HostedEditorScale, TheHostsScaleWinsAndARefusedSizeIsKept) {
     ::kill(host->processId(), SIGUSR1);
     ASSERT_TRUE(zrtest::within(seconds(30), [&] { return hostSaid("reopened 1"); })) << host->log();
     EXPECT_EQ(lastSize("size 0 ").w, 2100);
-    // The content's scale alone: a GTK host on a loaded machine may take
-    // the last size it asked for only after the reopen.
-    EXPECT_TRUE(zrtest::within(seconds(30), [&] { return std::abs(contentScale() - 1.5) < 1e-3; }))
-        << contentScale() << ": " << host->log();
+    EXPECT_TRUE(editorWindowComesTo(2100, 674));
+    EXPECT_TRUE(contentComesTo(1.5, 2100));
     EXPECT_EQ(host->stop(), 0) << host->log();
 
     setXftDpi(96);
@@ -969,7 +1039,7 @@ TEST_P(HostedEditorScale, TheHostsScaleWinsAndARefusedSizeIsKept) {
     EXPECT_EQ(count("refused 0 ", true), 1) << "asked once";
 }
 
-INSTANTIATE_TEST_SUITE_P(Desktop, HostedEditorScale, ::testing::ValuesIn(kScaleHosts),
+INSTANTIATE_TEST_SUITE_P(Desktop, HostedEditorScale, ::testing::ValuesIn(kHostsWithoutWindowManager),
                          [](const testing::TestParamInfo<HostKind>& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -17,7 +17,11 @@
 // each resize, "attached N" each editor that attached, "socket N XID" the X
 // window it attached to, "toplevel XID" the X window of the host's top level.
 // SIGUSR1 closes the editors and opens them again ("reopened COUNT"), SIGUSR2
-// gives them the next of the host's scales (HostOptions).
+// gives them the next of the host's scales (HostOptions). The host's own
+// work below the editors' calls: SIGHUP asks for an idle of the host's
+// (G_PRIORITY_DEFAULT_IDLE, as hosts' idles are), which says "idle COUNT"
+// when it runs; SIGWINCH makes the top level 20 pixels wider, and each size
+// GTK lays it out at says "laid out W H".
 // Usage: zrtest_gtk_vst3_host [EDITORS [scale=F]... [refuse] [noloop]]
 #include "embedded_editor.h"
 
@@ -27,7 +31,6 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -89,6 +92,8 @@ struct Host {
     GtkWidget* entry = nullptr;
     bool shown = false;
     int reopened = 0;
+    int idles = 0;
+    bool idleAsked = false;
 };
 
 Host* s_host = nullptr;
@@ -177,6 +182,30 @@ gboolean nextScale(gpointer) {
     return G_SOURCE_CONTINUE;
 }
 
+gboolean hostIdle(gpointer) {
+    s_host->idleAsked = false;
+    say("idle %d", ++s_host->idles);
+    return G_SOURCE_REMOVE;
+}
+
+gboolean askIdle(gpointer) {
+    if (!s_host->idleAsked) g_idle_add_full(G_PRIORITY_DEFAULT_IDLE, hostIdle, nullptr, nullptr);
+    s_host->idleAsked = true;
+    return G_SOURCE_CONTINUE;
+}
+
+gboolean widen(gpointer) {
+    int width = 0, height = 0;
+    gtk_window_get_size(GTK_WINDOW(s_host->window), &width, &height);
+    gtk_window_resize(GTK_WINDOW(s_host->window), width + 20, height);
+    return G_SOURCE_CONTINUE;
+}
+
+// After the window's widgets took their places in it.
+void windowAllocated(GtkWidget*, GdkRectangle* box, gpointer) {
+    say("laid out %d %d", box->width, box->height);
+}
+
 void shown(GtkWidget*, GdkEvent*, gpointer) {
     g_idle_add(attachEditors, nullptr);
 }
@@ -235,11 +264,8 @@ int main(int argc, char** argv) {
     GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
     host.window = window;
     gtk_window_set_title(GTK_WINDOW(window), "GTK host");
-    // Where a window manager would place it elsewhere. Without one it opens
-    // there anyway, and a move that changes nothing brings no answer from
-    // the server, for which GTK would then hold back every later resize.
-    if (std::strcmp(gdk_x11_screen_get_window_manager_name(gdk_screen_get_default()), "unknown") != 0)
-        gtk_window_move(GTK_WINDOW(window), 0, 0);
+    // Where a window manager would place it elsewhere.
+    gtk_window_move(GTK_WINDOW(window), 0, 0);
     GtkWidget* box = gtk_box_new(GTK_ORIENTATION_VERTICAL, 4);
     gtk_container_add(GTK_CONTAINER(window), box);
     host.entry = gtk_entry_new();
@@ -264,6 +290,7 @@ int main(int argc, char** argv) {
     g_signal_connect(window, "key-press-event", G_CALLBACK(keyPressed), nullptr);
     g_signal_connect(window, "map-event", G_CALLBACK(shown), nullptr);
     g_signal_connect(window, "destroy", G_CALLBACK(gtk_main_quit), nullptr);
+    g_signal_connect_after(window, "size-allocate", G_CALLBACK(windowAllocated), nullptr);
     gtk_widget_show_all(window);
     // SIGTERM ends it as a host's own quit does: the editors close first.
     g_unix_signal_add(SIGTERM, [](gpointer) -> gboolean {
@@ -272,6 +299,8 @@ int main(int argc, char** argv) {
     }, nullptr);
     g_unix_signal_add(SIGUSR1, reopenEditors, nullptr);
     g_unix_signal_add(SIGUSR2, nextScale, nullptr);
+    g_unix_signal_add(SIGHUP, askIdle, nullptr);
+    g_unix_signal_add(SIGWINCH, widen, nullptr);
     gtk_main();
     closeEditors();
     return 0;

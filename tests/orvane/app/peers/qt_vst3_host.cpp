@@ -6,7 +6,11 @@
 // and timers of Qt's loop. Qt's clipboard waits for another client's answer
 // on the GUI thread without running that loop, so a paste of the editor's
 // copy into the host's field, or the host's look at what the clipboard
-// offers, is answered only by what does not need the host's loop.
+// offers, is answered only by what does not need the host's loop. The
+// host's own work beside the editors' calls: SIGHUP starts a zero timer of
+// the host's (Qt's idle work), which says "idle COUNT" when it runs;
+// SIGWINCH makes the top level 20 pixels wider, and each size its layout
+// gives the widgets says "laid out W H".
 // Usage: zrtest_qt_vst3_host [EDITORS [scale=F]... [refuse] [noloop]]
 #include "embedded_editor.h"
 
@@ -55,8 +59,13 @@ public:
     }
 
 private:
-    // Possibly from inside its own signal: Qt lets it go afterwards.
-    void remove(QObject* object) override { object->deleteLater(); }
+    // Possibly from inside its own signal: Qt lets it go afterwards. Until
+    // then a timer already due in the same pass of Qt's loop would still
+    // fire, into a handler that may be gone: it calls nothing any more.
+    void remove(QObject* object) override {
+        QObject::disconnect(object, nullptr, nullptr, nullptr);
+        object->deleteLater();
+    }
 };
 
 struct Editor : EmbeddedEditor {
@@ -73,6 +82,8 @@ struct Host {
     bool attached = false;
     bool shown = false;
     int reopened = 0;
+    int idles = 0;
+    QTimer idle;
 };
 
 void tellPlace(const char* what, QWidget* widget) {
@@ -148,6 +159,9 @@ protected:
             host.attached = true;
             QTimer::singleShot(0, [this] { attachEditors(host); });
         }
+        // The layout has placed the field: the top level is laid out.
+        if (watched == host.entry && event->type() == QEvent::Resize)
+            say("laid out %d %d", host.window->width(), host.window->height());
         // The view hears each size its window takes.
         for (Editor& editor : host.editors) {
             if (watched != editor.socket || event->type() != QEvent::Resize) continue;
@@ -226,6 +240,9 @@ int main(int argc, char** argv) {
         editor.socket->setFixedSize(editor.width, editor.height);
         box->addWidget(editor.socket, 0, Qt::AlignLeft);
     }
+    host.idle.setSingleShot(true);
+    host.idle.setInterval(0);
+    QObject::connect(&host.idle, &QTimer::timeout, [&host] { say("idle %d", ++host.idles); });
     HostEvents events(host);
     app.installEventFilter(&events);
 
@@ -235,6 +252,8 @@ int main(int argc, char** argv) {
     std::signal(SIGTERM, [](int) { (void)!::write(s_signalPipe[1], "q", 1); });
     std::signal(SIGUSR1, [](int) { (void)!::write(s_signalPipe[1], "r", 1); });
     std::signal(SIGUSR2, [](int) { (void)!::write(s_signalPipe[1], "s", 1); });
+    std::signal(SIGHUP, [](int) { (void)!::write(s_signalPipe[1], "i", 1); });
+    std::signal(SIGWINCH, [](int) { (void)!::write(s_signalPipe[1], "w", 1); });
     QSocketNotifier signalled(s_signalPipe[0], QSocketNotifier::Read);
     QObject::connect(&signalled, &QSocketNotifier::activated, [&host] {
         char letter = 0;
@@ -242,6 +261,8 @@ int main(int argc, char** argv) {
         if (letter == 'q') QApplication::quit();
         if (letter == 'r') reopenEditors(host);
         if (letter == 's') nextScale(host);
+        if (letter == 'i' && !host.idle.isActive()) host.idle.start();
+        if (letter == 'w') host.window->resize(host.window->width() + 20, host.window->height());
     });
 
     window.show();

@@ -9,13 +9,13 @@ namespace detached {
 namespace {
 
 // Events Xlib has read already make no descriptor ready; the timer takes
-// them up at worst this late.
+// them up within about this long (twice as long when a call fell behind).
 constexpr uint64_t kTimerIntervalMs = 16;
 
 } // namespace
 
 HostDrivenLoop::HostDrivenLoop(HostRunLoopI* runLoop, AppMain appMain)
-    : runLoop(runLoop), owned(std::make_unique<Context>(nullptr, appMain)) {
+    : runLoop(runLoop), owned(std::make_unique<Context>(nullptr, appMain)), pacer(kTimerIntervalMs * 1000) {
     if (!owned->isValid())
         return;
     owned->reportOwnEnd();
@@ -49,15 +49,17 @@ int32_t HostDrivenLoop::stop() {
     return exitCode;
 }
 
+// Whatever the pacer says: a descriptor left ready would have the host's
+// loop call again at once.
 void HostDrivenLoop::onFdIsReady(int) {
     if (registered)
-        owned->runOnce();
+        HostCallPacer::run([this] { owned->runOnce(); });
     leaveIfDisplayLost();
 }
 
 void HostDrivenLoop::onTimer() {
     if (registered)
-        owned->runOnce();
+        pacer.timerCall([this] { owned->runOnce(); });
     leaveIfDisplayLost();
 }
 

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "detached/linux/app_loop.h"
+#include "detached/linux/host_call_pacer.h"
 
 namespace detached {
 
@@ -31,8 +32,10 @@ public:
 
 // The editors' native side driven by a host's run loop: the host's thread is
 // the main thread of a Context made on it, and the X connection, the wake
-// descriptor and a timer bring it back to handle what is ready. Host thread
-// only.
+// descriptor and a timer bring it back to handle what is ready. The timer's
+// call (for events Xlib read on the way, and deadlines) does nothing when it
+// fell behind, which leaves the host's loop room for its own work
+// (HostCallPacer). Host thread only.
 class HostDrivenLoop : public HostRunLoopI::Handler {
 public:
     HostDrivenLoop(HostRunLoopI* runLoop, AppMain appMain);
@@ -56,6 +59,7 @@ private:
     HostRunLoopI* runLoop;
     std::unique_ptr<Context> owned;
     bool registered = false;
+    HostCallPacer pacer;
 };
 
 } // namespace detached

@@ -80,6 +80,10 @@ void Vst3ViewX11::stopTimer() {
     ticker.stop();
 }
 
+void Vst3ViewX11::onTimer() {
+    pacer.timerCall([this] { tick(); });
+}
+
 void Vst3ViewX11::dropRunLoop() {
     if (runLoop) runLoop->release();
     runLoop = nullptr;

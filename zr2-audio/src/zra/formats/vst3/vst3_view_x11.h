@@ -3,6 +3,8 @@
 #include "zra/formats/vst3/vst3_tick_thread.h"
 #include "zra/formats/vst3/vst3_view.h"
 
+#include "detached/linux/host_call_pacer.h"
+
 namespace zra {
 
 // The Linux form of the editor view: the host hands over an X window id
@@ -11,6 +13,8 @@ namespace zra {
 // frame offers; a host that offers none (or refuses the timer) gets the tick
 // from a thread of the view's own and the X events from the editors' own
 // loop thread, so its component handler is then called from that thread.
+// A tick the host's loop calls after it fell behind does nothing, which
+// gives the host its loop back (detached/linux/host_call_pacer.h).
 class Vst3ViewX11 final : public Vst3ViewBase, private vst3::ITimerHandler {
 public:
     static constexpr uint64_t kTickMs = 33;
@@ -34,12 +38,13 @@ public:
     uint32_t release() override;
 
 private:
-    void onTimer() override { tick(); }
+    void onTimer() override;
 
     void dropRunLoop();
 
     vst3::IRunLoop* runLoop = nullptr; // the frame's, holds a reference
     bool onHostLoop = false;
+    detached::HostCallPacer pacer{int64_t(kTickMs) * 1000};
     Vst3TickThread ticker;
 };
 
