@@ -11,7 +11,6 @@
 
 #include <jack/jack.h>
 #include <jack/midiport.h>
-#include <jack/session.h>
 
 #include <algorithm>
 #include <atomic>
@@ -132,10 +131,7 @@ public:
 
     bool isOpen() const override { return opened.load(); }
     bool isRunning() const override { return running.load(); }
-    // A client that can have its own name back is reopened as after a failure.
-    bool hasFailed() const override {
-        return failed.load() || (client && (jackServerGone() || ownNameFree.load()));
-    }
+    bool hasFailed() const override { return failed.load() || (client && jackServerGone()); }
     void* workgroup() const override { return nullptr; }
     // A server that starts is a change too: the device list is read again
     // at once, not at the next retry.
@@ -309,7 +305,6 @@ private:
             serverWentAway(); // another of our clients may have heard it first
             closeClient();
         }
-        if (client && ownNameFree.load()) closeClient();
         if (client) return true;
         jack_status_t answer{};
         askForFirstName();
@@ -321,7 +316,6 @@ private:
         serverGone.store(false);
         ownName = jack_get_client_name(client);
         takeLinksOfName();
-        awaitOwnName();
         gate = new JackCallbackGate(this);
         jack_set_process_callback(client, &JackAudioDriver::processEntry, gate);
         jack_on_shutdown(client, &JackAudioDriver::shutdownEntry, gate);
@@ -362,41 +356,6 @@ private:
         if (was && !underOwnName)
             sayAboutJack("JACK: another client holds \"" + linksOwner + "\" now; the links of \"" + ownName +
                          "\" are not remembered");
-    }
-
-    // Under another name because the server still listed our own client
-    // that was lost (told by its uuid, not by the name alone: a second copy
-    // of the program holds the name for good): the name is asked for again
-    // once that client is gone. Already gone by now: at once, one time.
-    void awaitOwnName() {
-        ownNameFree.store(false);
-        staleOwner.clear();
-        std::string owner;
-        {
-            std::lock_guard lock(linksOwnerMutex);
-            if (!underOwnName) owner = linksOwner;
-        }
-        if (owner.empty()) {
-            ownNameUuid = uuidOf(jack_client_get_uuid(client));
-            ownNameRetried = false;
-            return;
-        }
-        if (ownNameUuid.empty()) return;
-        std::string const holder = uuidOf(jack_get_uuid_for_client_name(client, owner.c_str()));
-        if (holder == ownNameUuid) {
-            staleOwner = owner;
-            sayAboutJack("JACK: \"" + owner + "\" is this program's own client that was lost; asked for again once it is gone");
-        } else if (holder.empty() && !ownNameRetried) {
-            ownNameRetried = true;
-            ownNameFree.store(true);
-            raiseWatcher();
-        }
-    }
-
-    static std::string uuidOf(char* given) {
-        std::string const uuid = given ? given : "";
-        if (given) jack_free(given);
-        return uuid;
     }
 
     // A guest of this client learns from the serial that its ports went.
@@ -560,12 +519,9 @@ private:
         if (auto* self = pass.owner<JackAudioDriver>()) self->serverWentAway();
     }
 
-    static void clientEntry(char const* name, int registered, void* gate) {
+    static void clientEntry(char const*, int, void* gate) {
         JackCallbackGate::Pass pass(gate);
-        auto* self = pass.owner<JackAudioDriver>();
-        if (!self) return;
-        if (!registered && name && !self->staleOwner.empty() && self->staleOwner == name) self->ownNameFree.store(true);
-        self->raiseWatcher();
+        if (auto* self = pass.owner<JackAudioDriver>()) self->raiseWatcher();
     }
 
     // The port and link notices of a server that is going are not the
@@ -604,10 +560,6 @@ private:
     std::vector<ClientLinks> savedLinks;
     std::string linksOwner; // whose links the memory holds
     bool underOwnName = false;
-    std::string ownNameUuid; // the server's uuid of the last client under our own name
-    std::string staleOwner;  // our own name, held by our lost client; set before the client is activated
-    bool ownNameRetried = false;
-    std::atomic<bool> ownNameFree{false}; // the client is to open again under its own name
     jack_client_t* client = nullptr;
     JackCallbackGate* gate = nullptr; // the client's, handed over with it when it closes
     AudioDeviceIdTable ids;
