@@ -329,7 +329,9 @@ TEST_P(ProgramLinks, AFirstSourceThatStopsItsEngineBrieflyStaysJoined) {
 
 // A source whose client opened and closed many times in a row before it
 // stayed: the program joined it, the user undoes that link and makes it
-// again; the user's link is remembered.
+// again; the user's link is remembered. PipeWire's libjack reports the
+// errors of binding ports that went at once as a shutdown of the client,
+// which the server goes on running: the program keeps its client and name.
 TEST_P(ProgramLinks, ASourceThatCameAndWentQuicklyIsRememberedOnceTheUserLinksIt) {
     const std::string input = startCopy(0) + ":midi_in";
     AppProcess& app = this->app(0);
@@ -341,6 +343,8 @@ TEST_P(ProgramLinks, ASourceThatCameAndWentQuicklyIsRememberedOnceTheUserLinksIt
     pastTheProgramsWindows();
     ASSERT_EQ(server->run({"jack_connect", "churn:out", input}), 0);
     EXPECT_TRUE(within(20, [&] { return fileHolds(input, "churn:out"); })) << "the user's own link\n" << app.log();
+    EXPECT_EQ(app.log().find("another client is called"), std::string::npos) << "the name was kept\n" << app.log();
+    EXPECT_TRUE(app.isRunning()) << app.log();
 }
 
 // A source that flickers (comes and goes every 100 to 300 ms for 10 s)

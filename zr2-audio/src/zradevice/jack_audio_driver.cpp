@@ -7,6 +7,7 @@
 #include "zradevice/jack_cycle_host.h"
 #include "zradevice/jack_port_links.h"
 #include "zradevice/jack_server_watch.h"
+#include "zradevice/jack_shutdown_notice.h"
 #include "zradevice/jack_thread_name.h"
 
 #include <jack/jack.h>
@@ -131,7 +132,9 @@ public:
 
     bool isOpen() const override { return opened.load(); }
     bool isRunning() const override { return running.load(); }
-    bool hasFailed() const override { return failed.load() || (client && jackServerGone()); }
+    bool hasFailed() const override {
+        return failed.load() || (client && (jackServerGone() || shutdownNotice.stands()));
+    }
     void* workgroup() const override { return nullptr; }
     // A server that starts is a change too: the device list is read again
     // at once, not at the next retry.
@@ -149,6 +152,8 @@ public:
         bool again = false;
         runJackCall([&] { again = client && !serverGone.load() && !jackServerGone() && links.follow(); });
         if (again) raiseWatcher();
+        if (shutdownNotice.takeOutlived())
+            sayAboutJack("JACK: the server reported an error about an object that went; the client still runs and stays open");
     }
     void settleLinksBeforeEnd() override {
         if (hearsServer()) links.settleBeforeEnd();
@@ -169,7 +174,9 @@ public:
     // A client of a server that went away is closed in a JACK call of its
     // own, before the call that lists or opens on the next server.
     void releaseDeadClient() override {
-        if (!client || onJackCallThread() || (!serverGone.load() && !jackServerGone())) return;
+        if (!client || onJackCallThread()) return;
+        if (!serverGone.load() && shutdownNotice.stands()) serverWentAway();
+        if (!serverGone.load() && !jackServerGone()) return;
         serverWentAway(); // another of our clients may have heard it first
         closeClient();
     }
@@ -301,6 +308,7 @@ private:
     // The client lives from the first use until the server goes away; it
     // stays active so that its callbacks report changes while no stream runs.
     bool ensureClient() {
+        if (client && !serverGone.load() && shutdownNotice.stands()) serverWentAway();
         if (client && (serverGone.load() || jackServerGone())) {
             serverWentAway(); // another of our clients may have heard it first
             closeClient();
@@ -314,6 +322,7 @@ private:
             return false;
         }
         serverGone.store(false);
+        shutdownNotice.reset();
         ownName = jack_get_client_name(client);
         takeLinksOfName();
         gate = new JackCallbackGate(this);
@@ -445,6 +454,7 @@ private:
     int process(jack_nframes_t frames) {
         executing.fetch_add(1);
         tInsideProcess = true;
+        shutdownNotice.cycleBegins();
         cyclesIn.fetch_add(1);
         JackCycleGuest* const visitor = guest.load();
         clearMidiOutputs(frames);
@@ -514,9 +524,16 @@ private:
         failed.store(true);
     }
 
+    // A notice held back is weighed at the next look at the driver.
     static void shutdownEntry(void* gate) {
-        JackCallbackGate::ShutdownPass pass(gate);
-        if (auto* self = pass.owner<JackAudioDriver>()) self->serverWentAway();
+        JackCallbackGate::Pass pass(gate);
+        auto* self = pass.owner<JackAudioDriver>();
+        if (self && !self->shutdownNotice.heard()) {
+            self->raiseWatcher();
+            return;
+        }
+        JackCallbackGate::ShutdownPass end(gate);
+        if (self) self->serverWentAway();
     }
 
     static void clientEntry(char const*, int, void* gate) {
@@ -581,6 +598,7 @@ private:
     std::atomic<bool> failed{false};
     std::mutex failureMutex; // the failure's word and the stream's end
     std::atomic<bool> serverGone{false};
+    JackShutdownNotice shutdownNotice;
     std::atomic<int> executing{0};
     std::atomic<AudioDeviceWatcher*> watcher{nullptr};
     JackServerWatch serverWatch;

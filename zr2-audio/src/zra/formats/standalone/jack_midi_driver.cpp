@@ -6,6 +6,7 @@
 #include "zradevice/jack_cycle_host.h"
 #include "zradevice/jack_midi_sources.h"
 #include "zradevice/jack_port_links.h"
+#include "zradevice/jack_shutdown_notice.h"
 #include "zradevice/jack_thread_name.h"
 
 #include <jack/jack.h>
@@ -76,8 +77,12 @@ public:
     }
 
     void close() override {
-        if (shared) leaveHost();
-        else closeJackClient(client, gate); // no callback reaches the driver after this
+        if (shared) {
+            leaveHost();
+        } else {
+            if (client && shutdownNotice.stands()) noteJackServerGone(); // as if heard at once
+            closeJackClient(client, gate); // no callback reaches the driver after this
+        }
         client = nullptr;
         gate = nullptr;
         inPort.store(nullptr);
@@ -166,6 +171,7 @@ private:
     bool openOwnClient(const char* name) {
         client = openJackClient(name);
         if (!client) return false;
+        shutdownNotice.reset();
         gate = new JackCallbackGate(this);
         jack_set_process_callback(client, &JackMidiDriver::processEntry, gate);
         jack_on_shutdown(client, &JackMidiDriver::shutdownEntry, gate);
@@ -255,14 +261,16 @@ private:
     // A shutdown of another of our clients means the same server is gone.
     bool hasFailed() const override {
         if (shared) return host->clientSerial() != serial || jackServerGone();
-        return serverGone.load() || (client && jackServerGone());
+        return serverGone.load() || (client && (jackServerGone() || shutdownNotice.stands()));
     }
 
     // Through the gate: a client given up while closing may call in after
     // the driver is gone.
     static void shutdownEntry(void* gate) {
-        JackCallbackGate::ShutdownPass pass(gate);
+        JackCallbackGate::Pass pass(gate);
         auto* self = pass.owner<JackMidiDriver>();
+        if (self && !self->shutdownNotice.heard()) return;
+        JackCallbackGate::ShutdownPass end(gate);
         if (!self) return;
         noteJackServerGone();
         self->serverGone.store(true);
@@ -272,6 +280,7 @@ private:
         nameJackProcessThread(kJackMidiThreadName);
         JackCallbackGate::Pass pass(gate);
         auto* self = pass.owner<JackMidiDriver>();
+        if (self) self->shutdownNotice.cycleBegins();
         return self ? self->process(frames) : 0;
     }
 
@@ -285,6 +294,7 @@ private:
     std::atomic<jack_port_t*> inPort{nullptr};
     std::atomic<jack_port_t*> outPort{nullptr};
     std::atomic<bool> serverGone{false};
+    JackShutdownNotice shutdownNotice; // of the driver's own client
 };
 
 } // namespace
