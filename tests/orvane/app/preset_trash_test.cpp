@@ -337,6 +337,14 @@ protected:
         const std::string path = std::string(ORVANE_E2E_OUTPUT "/orvane-app-trash-") + tag + ".png";
         return writePng(path, probe.capture(name)) ? "frame in " + path : "no frame";
     }
+    // The row's context menu, then its Delete.
+    testing::AssertionResult deleteThroughMenu(const std::string& row) {
+        if (testing::AssertionResult opened = rightClickOn(listRow(row)); !opened) return opened;
+        std::string item;
+        if (!zrtest::eventually([&] { return (item = menuItem("Delete")).rfind("OK {", 0) == 0; }))
+            return testing::AssertionFailure() << "no Delete in the menu; " << shoot("no-menu");
+        return clickOn(item);
+    }
 
     const std::string name = zra::thisPlugin().descriptor().name;
     AppSession session;
@@ -419,11 +427,7 @@ TEST_F(OrvaneAppPresetTrash, TheMenusDeleteGoesToTheTrashAndCtrlZPutsItBack) {
     ASSERT_TRUE(start());
     ASSERT_TRUE(openBrowser());
     ASSERT_TRUE(showBank("Keys"));
-    ASSERT_TRUE(rightClickOn(listRow("Gamma")));
-    std::string item;
-    ASSERT_TRUE(zrtest::eventually([&] { return (item = menuItem("Delete")).rfind("OK {", 0) == 0; }))
-        << shoot("no-menu");
-    ASSERT_TRUE(clickOn(item));
+    ASSERT_TRUE(deleteThroughMenu("Gamma"));
     ASSERT_TRUE(statusBecomes("1 moved to the trash (Ctrl+Z puts it back)"));
     ASSERT_TRUE(inTheTrash({"Keys/Gamma"}));
     ASSERT_TRUE(clickRow("Soft Keys"));
@@ -568,11 +572,7 @@ TEST_F(OrvaneAppPresetTrash, AForeignMetadataFileIsSaidInTheStatusLine) {
     EXPECT_TRUE(statusBecomes(problem + ", and it is set aside at the next save"));
     ASSERT_TRUE(waitForStillBrowser(driver, probe, name));
     ASSERT_TRUE(showBank("Keys"));
-    ASSERT_TRUE(rightClickOn(listRow("Gamma")));
-    std::string item;
-    ASSERT_TRUE(zrtest::eventually([&] { return (item = menuItem("Delete")).rfind("OK {", 0) == 0; }))
-        << shoot("no-menu");
-    ASSERT_TRUE(clickOn(item));
+    ASSERT_TRUE(deleteThroughMenu("Gamma"));
     ASSERT_TRUE(statusBecomes("1 moved to the trash (Ctrl+Z puts it back)"));
     EXPECT_EQ(readFile(presets + "/.library.bak"), foreign);
     ASSERT_TRUE(clickOn(bankRow("Pads")));

@@ -587,6 +587,24 @@ protected:
                 return int(r);
         return -1;
     }
+    // The folder's metadata files are only these, the unreadable one as
+    // ".library".
+    void putOnlyMetadata(const std::string& unreadable, const std::vector<std::pair<std::string, std::string>>& asides) {
+        for (auto const& entry : fs::directory_iterator(folder))
+            if (entry.path().filename().string().starts_with(".library")) fs::remove(entry.path());
+        for (auto const& [name, bytes] : asides) put(name, bytes);
+        put(".library", unreadable);
+    }
+    // A library read afresh from the folder, and a browser over it.
+    struct FreshBrowser {
+        PresetLibrary library;
+        PresetManager panel;
+        explicit FreshBrowser(ManagerTrashTest& test) {
+            test.configureInstrument(library);
+            panel.library = &library;
+            panel.reload();
+        }
+    };
 };
 
 TEST_F(ManagerTrashTest, DeleteMovesThePresetsOfTwoBanksToTheTrashAndUndoPutsThemBack) {
@@ -641,14 +659,10 @@ TEST_F(ManagerTrashTest, AForeignMetadataFileIsToldInTheStatusLine) {
     std::string const problem = ".library: not preset metadata this version reads: its tags and fields are not shown";
     for (bool const userMessage : {false, true}) {
         SCOPED_TRACE(userMessage ? "a message of the user's on the line" : "the earlier word on the line");
-        for (auto const& entry : fs::directory_iterator(folder))
-            if (entry.path().filename().string().starts_with(".library")) fs::remove(entry.path());
-        put(".library", foreign);
-        PresetLibrary fresh;
-        configureInstrument(fresh);
-        PresetManager panel;
-        panel.library = &fresh;
-        panel.reload();
+        putOnlyMetadata(foreign, {});
+        FreshBrowser shown(*this);
+        PresetLibrary& fresh = shown.library;
+        PresetManager& panel = shown.panel;
         panel.tellMetaProblem();
         EXPECT_EQ(std::string(panel.statusLabel.getText().view()), problem + ", and it is set aside at the next save");
         if (userMessage) {
@@ -699,15 +713,10 @@ TEST_F(ManagerTrashTest, TheStatusLineNamesTheFileThatKeepsTheUnreadableMetadata
     };
     for (Case const& c : cases) {
         SCOPED_TRACE(c.what);
-        for (auto const& entry : fs::directory_iterator(folder))
-            if (entry.path().filename().string().starts_with(".library")) fs::remove(entry.path());
-        for (auto const& [name, bytes] : c.before) put(name, bytes);
-        put(".library", foreign);
-        PresetLibrary fresh;
-        configureInstrument(fresh);
-        PresetManager panel;
-        panel.library = &fresh;
-        panel.reload();
+        putOnlyMetadata(foreign, c.before);
+        FreshBrowser shown(*this);
+        PresetLibrary& fresh = shown.library;
+        PresetManager& panel = shown.panel;
         fresh.index.setField(presetNamed(fresh, "Warm"), "author", "Ann");
         std::string reason;
         ASSERT_TRUE(fresh.writeMeta(&reason)) << reason;
