@@ -201,6 +201,22 @@ protected:
             return testing::AssertionFailure() << "SAVE did not ask: " << textIn(" ");
         return testing::AssertionSuccess();
     }
+    // The second SAVE, which replaces: the question lasts a few seconds,
+    // longer than reading the dialog may take on a loaded machine, so the
+    // name is typed again (which drops the question), asked afresh and
+    // answered at once.
+    testing::AssertionResult replaceAs(const std::string& typed) {
+        if (auto focused = focusOn([&] { return dialogField(0); }); !focused) return focused;
+        driver.send("KEY_PRESS a ctrl");
+        driver.send("TYPE " + typed);
+        if (!zrtest::eventually([&] { return textIn("REPLACE?").empty(); }))
+            return testing::AssertionFailure() << "typing did not drop the question";
+        probe.pressKey("Return");
+        probe.pressKey("Return");
+        if (!zrtest::eventually([&] { return !shown("by=type val=PresetSaveDialog"); }))
+            return testing::AssertionFailure() << "the dialog stayed: " << textIn(" ");
+        return testing::AssertionSuccess();
+    }
 
     const std::string name = zra::thisPlugin().descriptor().name;
     AppSession session;
@@ -338,8 +354,7 @@ TEST_F(OrvaneAppPresetNames, ASaveOverShowsAndKeepsThePresetsTagsAndFieldsAndNam
     EXPECT_EQ(toggleValue("Bass"), 0);
     EXPECT_EQ(textOf(dialogField(2)), "me");
     EXPECT_EQ(textOf(dialogField(3)), "gig opener");
-    probe.pressKey("Return");
-    EXPECT_TRUE(zrtest::eventually([&] { return !shown("by=type val=PresetSaveDialog"); }));
+    EXPECT_TRUE(replaceAs("gamma"));
     EXPECT_TRUE(zrtest::eventually([&] { return read("gamma.orvanepreset") != "old gamma"; }));
     EXPECT_NE(read(".library").find("[gamma.orvanepreset]\ntags=Keys\nauthor=me\ncomment=gig opener\n"),
               std::string::npos)
@@ -348,8 +363,7 @@ TEST_F(OrvaneAppPresetNames, ASaveOverShowsAndKeepsThePresetsTagsAndFieldsAndNam
     ASSERT_TRUE(saveAs("Deep Bass"));
     EXPECT_TRUE(says("\"deep bass\"" + filled));
     EXPECT_EQ(toggleValue("Bass"), 1);
-    probe.pressKey("Return");
-    EXPECT_TRUE(zrtest::eventually([&] { return !shown("by=type val=PresetSaveDialog"); }));
+    EXPECT_TRUE(replaceAs("Deep Bass"));
     EXPECT_TRUE(zrtest::eventually([&] { return read("deep bass.orvanepreset") != "old bass"; }));
     EXPECT_NE(read(".library").find("[deep bass.orvanepreset]\ntags=Bass\n"), std::string::npos) << read(".library");
     EXPECT_EQ(onDisk(), before) << "no \"Deep Bass\" beside \"deep bass\"";
