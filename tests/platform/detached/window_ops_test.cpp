@@ -928,6 +928,58 @@ TEST_F(MouseLockConcurrent, ADragsLockFirstReportsWhereTheDragStands) {
     drain();
 }
 
+// A tap (a press and its release at once) on a slider, the app thread
+// behind as on a loaded machine: it took the press alone and asks for the
+// drag's lock only once the main thread has read the release too. The
+// press is over, so nothing is locked: no one holds the pointer, the
+// unlock leaves it where the hand took it since, and the hand's next press
+// comes there.
+TEST_F(MouseLockConcurrent, ALockAskedForAPressAlreadyReleasedHoldsNothing) {
+    int ox = 0, oy = 0;
+    const WindowHandle handle = lockWindow(ox, oy);
+    placeHand(ox + 100, oy + 150);
+    drain();
+    pressButton(true);
+    XTestFakeButtonEvent(reader, 1, False, CurrentTime);
+    XSync(reader, False);
+    settle();
+    setMouseLock(handle, true);
+    settle();
+    EXPECT_EQ(XGrabPointer(reader, DefaultRootWindow(reader), False, 0, GrabModeAsync, GrabModeAsync, 0, 0,
+                           CurrentTime),
+              GrabSuccess)
+        << "the pointer is held by no one";
+    XUngrabPointer(reader, CurrentTime);
+    XSync(reader, False);
+    const Lines released = drain();
+    EXPECT_TRUE(std::any_of(released.begin(), released.end(),
+                            [](const std::string& l) { return l.find("b=1 up") != std::string::npos; }))
+        << testing::PrintToString(released);
+    placeHand(ox + 20, oy + 30);
+    setMouseUnlockPos(handle, 100, 150);
+    setMouseLock(handle, false);
+    settle();
+    EXPECT_EQ(pointer(), std::make_pair(ox + 20, oy + 30)) << "where the hand took it";
+    XTestFakeButtonEvent(reader, 1, True, CurrentTime);
+    XSync(reader, False);
+    Lines next;
+    const auto pressHeard = [&] {
+        return std::any_of(next.begin(), next.end(),
+                           [](const std::string& l) { return l.find("b=1 down") != std::string::npos; });
+    };
+    stepWhile([&] { return !pressHeard(); },
+              [&] {
+                  const Lines lines = drain();
+                  next.insert(next.end(), lines.begin(), lines.end());
+              });
+    EXPECT_TRUE(std::find(next.begin(), next.end(), "button " + std::to_string(handle) + " 20,30 b=1 down m=0") !=
+                next.end())
+        << testing::PrintToString(next);
+    pressButton(false);
+    destroyWindow(handle);
+    drain();
+}
+
 // Another client warps the pointer during a drag (XWarpPointer by 60
 // pixels, and to a place on the screen): no motion of the hand, whichever
 // kind of device moves it.

@@ -21,6 +21,7 @@ WindowState& windowOf(WindowHandle handle) {
 }
 
 uint32_t s_takenPress = 0;
+uint32_t s_heldPress = 0;
 
 void dispatchMouse(AppI* app, const MouseEvent& e, WindowState& w, bool mouseLocked) {
     if (e.move) {
@@ -29,6 +30,8 @@ void dispatchMouse(AppI* app, const MouseEvent& e, WindowState& w, bool mouseLoc
     } else {
         if (e.button == MouseButton::Left && e.down)
             s_takenPress = e.press;
+        if (e.button == MouseButton::Left)
+            s_heldPress = e.down ? e.press : 0;
         inputSetMouseButtonState(e.button, e.down ? 1 : 0);
         app->onMouseButton(e.handle, e.x, e.y, e.button, e.down, e.modifiers);
     }
@@ -265,6 +268,10 @@ uint32_t takenDragSerial() {
 
 uint32_t takenPress() {
     return s_takenPress;
+}
+
+uint32_t heldPress() {
+    return s_heldPress;
 }
 
 LoopCounters loopCounters() {

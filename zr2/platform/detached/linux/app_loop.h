@@ -35,6 +35,9 @@ void setDisplayLostHandler(DisplayLostHandler handler, void* data);
 uint32_t takenDragSerial();
 // The number of the last left press taken (0 before any). App thread.
 uint32_t takenPress();
+// The number of the left press taken and not yet seen released, 0 while
+// the left button is up. App thread.
+uint32_t heldPress();
 
 // A directory the application works in; null stores an empty text. App thread.
 void setCurrentDir(const char* path);

@@ -535,7 +535,12 @@ void Context::dispatchXiEvent(XEvent& event) {
         dispatchXEvent(core, report);
 }
 
-void Context::lockMouse(WindowHandle handle, XWindowId window) {
+void Context::lockMouse(WindowHandle handle, XWindowId window, uint32_t press) {
+    // The app thread behind, the release already read: a lock taken now
+    // would hold a pointer the hand has let go of, send its next press to
+    // the drag's place and warp it back there at the unlock.
+    if (press != 0 && !translator.holdsPress(press))
+        return;
     // Raw motion is asked for before the lock's first request, so that every
     // motion of a device after it comes with its raw event.
     xiPointer.watchRawMotion(true);

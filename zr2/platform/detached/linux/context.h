@@ -219,7 +219,9 @@ public:
     // Hands the app thread's drop effect to the drag awaiting it. Main thread.
     void answerDrag(uint32_t serial, DropEffect effect);
     // The mouse lock of the window, on and off (see MouseLock). Main thread.
-    void lockMouse(WindowHandle handle, XWindowId window);
+    // A lock asked for during the left press `press` (0: none) belongs to
+    // it: once the press is over nothing is locked.
+    void lockMouse(WindowHandle handle, XWindowId window, uint32_t press);
     void unlockMouse(WindowHandle handle);
     // Takes the server's keymap for the key translation again.
     void reloadKeymap();

@@ -1,5 +1,6 @@
 #include "detached/linux/window_ops.h"
 
+#include "detached/linux/app_loop.h"
 #include "detached/linux/context.h"
 #include "detached/linux/monitor_dpi.h"
 #include "detached/linux/window_command.h"
@@ -277,10 +278,12 @@ uint32_t getPlatformCapabilities() {
 }
 
 void setMouseLock(WindowHandle handle, bool lock) {
-    command(handle, [handle, lock](WindowSlot&, Display*, XWindowId window) {
+    // The press the app thread holds as it asks, which the lock serves.
+    const uint32_t press = lock ? heldPress() : 0;
+    command(handle, [handle, lock, press](WindowSlot&, Display*, XWindowId window) {
         Context* context = Context::current();
         if (lock)
-            context->lockMouse(handle, window);
+            context->lockMouse(handle, window, press);
         else
             context->unlockMouse(handle);
     });
