@@ -15,10 +15,13 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <csignal>
 #include <poll.h>
+#include <sys/fanotify.h>
 #include <sys/file.h>
 #include <sys/inotify.h>
 #include <sys/mount.h>
@@ -684,6 +687,144 @@ TEST_F(LibraryTest, WithoutNamelessFilesNoSavesFileIsTakenByAnotherProgramsScan)
     EXPECT_GT(seen, 100) << "too few save files seen to tell";
     EXPECT_EQ(failures, 0) << "the first: " << first;
     EXPECT_EQ(read("Pads/Warm.orvanepreset"), bytes);
+}
+
+// The name of the file an event's descriptor holds.
+std::string nameOfOpened(int fd) {
+    char link[40];
+    std::snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
+    std::error_code error;
+    return fs::read_symlink(link, error).filename().string();
+}
+
+// Lets the open of an event go on, and closes the event's descriptor.
+void letThrough(int group, int fd) {
+    const fanotify_response answer{fd, FAN_ALLOW};
+    (void)!::write(group, &answer, sizeof answer);
+    ::close(fd);
+}
+
+// Lets through each open of the events read from the group, from whichever
+// process.
+void allowAll(int group, const char* events, ssize_t n) {
+    for (ssize_t at = 0; at < n;) {
+        const auto* event = reinterpret_cast<const fanotify_event_metadata*>(events + at);
+        at += ssize_t(event->event_len);
+        if (event->fd >= 0) letThrough(group, event->fd);
+    }
+}
+
+// Another program's first scan of the folder, in a process of its own,
+// while the opens in the folder (its own among them) are let through;
+// whether it went through.
+bool scanWhileLettingOpensThrough(int group, PluginInstance* instance) {
+    int done[2];
+    if (::pipe2(done, O_CLOEXEC) != 0) return false;
+    const pid_t scan = ::fork();
+    if (scan == 0) {
+        PresetLibrary lib;
+        std::string err;
+        const bool configured = configureAsInstrument(lib, instance, err);
+        if (configured) lib.rescan();
+        const char ok = configured ? 'y' : 'n';
+        (void)!::write(done[1], &ok, 1);
+        ::_exit(0);
+    }
+    ::close(done[1]);
+    char ok = 'n';
+    alignas(fanotify_event_metadata) char events[4096];
+    while (scan > 0) {
+        pollfd ready[2] = {{group, POLLIN, 0}, {done[0], POLLIN, 0}};
+        if (::poll(ready, 2, -1) < 0) continue;
+        if (ready[1].revents != 0) {
+            (void)!::read(done[0], &ok, 1);
+            break;
+        }
+        allowAll(group, events, ::read(group, events, sizeof events));
+    }
+    ::close(done[0]);
+    if (scan > 0) ::waitpid(scan, nullptr, 0);
+    return ok == 'y';
+}
+
+// Without nameless files, a save's file that another program's look holds
+// locked the moment it is made (a first scan testing whether a writer
+// still holds it) is not the one the save goes on with: the next scan,
+// while the save is still to give it its name, takes nothing, and the save
+// goes through. The other program's look comes before the saver's own
+// lock, held there by the open's permission event; its scan comes when the
+// saver next opens the folder itself, to keep the note of a rename that
+// must not replace, and the saver waits for it there.
+TEST_F(LibraryTest, WithoutNamelessFilesASavesFileLookedAtAsItIsMadeIsNotTakenByTheNextScan) {
+    FuseFolder fuse(root + "/backing", folder);
+    if (!fuse.ok()) GTEST_SKIP() << "bindfs could not mount a FUSE folder";
+    const int nameless = ::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+    if (nameless >= 0) ::close(nameless);
+    ASSERT_LT(nameless, 0) << "this file system makes nameless files";
+    put("Pads/Warm.orvanepreset", presetBytes(1));
+    const int group = ::fanotify_init(FAN_CLASS_CONTENT | FAN_CLOEXEC, O_RDONLY | O_CLOEXEC);
+    if (group < 0) GTEST_SKIP() << "no fanotify permission events: " << std::strerror(errno);
+    ASSERT_EQ(::fanotify_mark(group, FAN_MARK_ADD, FAN_OPEN_PERM | FAN_EVENT_ON_CHILD | FAN_ONDIR, AT_FDCWD,
+                              (folder + "/Pads").c_str()),
+              0)
+        << std::strerror(errno);
+    int quit[2];
+    ASSERT_EQ(::pipe2(quit, O_CLOEXEC), 0);
+    const pid_t saver = ::getpid();
+    const pid_t other = ::fork();
+    if (other == 0) {
+        ::close(quit[1]);
+        int look = -1;
+        bool looked = false, scanned = false, scanOk = false;
+        alignas(fanotify_event_metadata) char events[4096];
+        for (;;) {
+            pollfd ready[2] = {{group, POLLIN, 0}, {quit[0], POLLIN, 0}};
+            if (::poll(ready, 2, -1) < 0) continue;
+            if (ready[1].revents != 0) break;
+            const ssize_t n = ::read(group, events, sizeof events);
+            for (ssize_t at = 0; at < n;) {
+                const auto* event = reinterpret_cast<const fanotify_event_metadata*>(events + at);
+                at += ssize_t(event->event_len);
+                if (event->fd < 0) continue;
+                const std::string name = nameOfOpened(event->fd);
+                long pid = 0;
+                struct stat opened {};
+                const bool folderItself = ::fstat(event->fd, &opened) == 0 && S_ISDIR(opened.st_mode);
+                if (event->pid == saver && !looked && zr::isPendingScratchName(name, pid) &&
+                    ::flock(event->fd, LOCK_SH | LOCK_NB) == 0) {
+                    look = ::fcntl(event->fd, F_DUPFD_CLOEXEC, 0);
+                    looked = true;
+                } else if (event->pid == saver && looked && !scanned && folderItself) {
+                    ::close(look);
+                    scanOk = scanWhileLettingOpensThrough(group, instance.get());
+                    scanned = true;
+                }
+                letThrough(group, event->fd);
+            }
+        }
+        ::_exit(!looked ? 2 : !scanned ? 3 : !scanOk ? 4 : 0);
+    }
+    // The group lives in the other program alone: should it end, the opens
+    // it has not answered are let through.
+    ::close(group);
+    ::close(quit[0]);
+    ASSERT_GT(other, 0);
+    const std::string bytes = presetBytes(2);
+    const zr::ReplaceFileResult saved =
+        zr::saveUserFile(folder + "/Pads/Cold.orvanepreset", bytes, zr::SaveMode::NewName);
+    ::close(quit[1]);
+    int status = -1;
+    ASSERT_EQ(::waitpid(other, &status, 0), other);
+    ASSERT_TRUE(WIFEXITED(status)) << status;
+    ASSERT_NE(WEXITSTATUS(status), 2) << "the other program never looked at the save's file as it was made";
+    ASSERT_NE(WEXITSTATUS(status), 3) << "the saver opened nothing in the folder after its file was made";
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "the other program's scan failed";
+    EXPECT_TRUE(saved) << saved.reason();
+    EXPECT_EQ(read("Pads/Cold.orvanepreset"), bytes);
+    for (const std::string& name : listing("Pads")) {
+        long pid = 0;
+        EXPECT_FALSE(zr::isLeftoverSaveName(name, pid)) << name << " stayed";
+    }
 }
 
 // A write of the metadata file on a slow disk (its bytes take longer to

@@ -102,8 +102,12 @@ bool ScratchFile::open(int at, std::string_view target, mode_t mode) {
     return openNamed(mode, target);
 }
 
-void ScratchFile::lock() {
-    if (::flock(fd_, LOCK_EX | LOCK_NB) == 0) lockFd_ = ::fcntl(fd_, F_DUPFD_CLOEXEC, 0);
+bool ScratchFile::lock() {
+    if (::flock(fd_, LOCK_EX | LOCK_NB) == 0) {
+        lockFd_ = ::fcntl(fd_, F_DUPFD_CLOEXEC, 0);
+        return true;
+    }
+    return errno != EWOULDBLOCK;
 }
 
 // Made nameless, locked, then linked under a free name: no one sees the
@@ -132,6 +136,7 @@ bool ScratchFile::openNameless(mode_t mode, std::string_view target) {
 // name, so it never has that name unlocked. A file system that keeps no
 // locks leaves it unlocked; the clean-up falls back on the process id there.
 bool ScratchFile::openNamed(mode_t mode, std::string_view target) {
+    int lastError = EEXIST;
     for (unsigned attempt = 0; attempt < kNameAttempts; ++attempt) {
         name_ = candidateName(target, attempt);
         const std::string pending = pendingNameOf(name_);
@@ -140,7 +145,16 @@ bool ScratchFile::openNamed(mode_t mode, std::string_view target) {
             if (errno == EEXIST) continue;
             return false;
         }
-        lock();
+        // Another program's clean-up may be testing the new file's lock
+        // right now, and keeps it a moment: this file would then go on
+        // unlocked, for the next clean-up to take. A fresh one is made.
+        if (!lock()) {
+            lastError = errno;
+            ::close(fd_);
+            fd_ = -1;
+            ::unlinkat(at_, pending.c_str(), 0);
+            continue;
+        }
         // A plain rename, never a hard link and an unlink: a FUSE file
         // system may give the new name an inode of its own, without the
         // lock. The name is this writer's by its making (process, count and
@@ -156,7 +170,7 @@ bool ScratchFile::openNamed(mode_t mode, std::string_view target) {
         errno = error;
         if (free) return false;
     }
-    errno = EEXIST;
+    errno = lastError;
     return false;
 }
 

@@ -56,7 +56,9 @@ public:
 private:
     bool openNameless(mode_t mode, std::string_view target);
     bool openNamed(mode_t mode, std::string_view target);
-    void lock();
+    // False only where someone else holds a lock on the file; a file
+    // system that keeps no locks leaves it unlocked, and true.
+    bool lock();
 
     int at_ = AT_FDCWD;
     int fd_ = -1;
