@@ -125,10 +125,12 @@ protected:
         makeProgram();
         startProgram();
     }
-    template <typename F> bool framesUntil(F&& done) {
+    // Each frame is 10 ms on the port links' clock where the test holds it
+    // (`msAFrame` 0: it stands still through them).
+    template <typename F> bool framesUntil(F&& done, int64_t msAFrame = 10) {
         return zrtest::eventually([&] {
             gLinksNow += 2'100'000'000;
-            gPortLinksMs += 10;
+            gPortLinksMs += msAFrame;
             app->standaloneFrame();
             return done();
         });
@@ -477,9 +479,14 @@ TEST_F(StandaloneLinks, AnUndoFollowedByThePeersEndIsKeptHoweverLateTheEndIsRead
         ASSERT_EQ(c.usersLink ? jack_disconnect(patchbay(), ours.c_str(), peer.c_str())
                               : jack_disconnect(patchbay(), peer.c_str(), ours.c_str()),
                   0);
-        ASSERT_TRUE(framesUntil([&] {
-            return portLinks().memory().settlingFor(c.usersLink ? "out_1" : "midi_in", portLinks().heardUntilMs());
-        })) << "the undo is read";
+        // Read at once: however many frames the program takes to come to
+        // it (the rest of its start on a busy machine), no time passes.
+        ASSERT_TRUE(framesUntil(
+            [&] {
+                return portLinks().memory().settlingFor(c.usersLink ? "out_1" : "midi_in", portLinks().heardUntilMs());
+            },
+            0))
+            << "the undo is read";
         stopReading();
         gPortLinksMs += 100;
         uint64_t const before = portLinks().noticesHeard();
