@@ -272,10 +272,12 @@ void JackPortLinks::check(Check const& undo, int64_t readMs) {
 
 // The link is kept, and asked for again once PipeWire says the other
 // program's engine runs: asked for while its port goes (the program
-// quits), it can cost PipeWire's libjack our client.
+// quits), it can cost PipeWire's libjack our client. The answer goes in
+// before the undo stops waiting for it: the other way round, an undo read
+// late would count by its own time first.
 void JackPortLinks::awaitEngine(Check const& undo, int64_t readMs) {
-    kept.checked(undo.port, undo.peer);
     kept.peerStopped(undo.port, undo.peer, readMs);
+    kept.checked(undo.port, undo.peer);
     OurLink const link{undo.port, undo.peer[0]};
     if (!waits(link)) awaitingEngine.push_back({link, undo.peerId});
 }
@@ -340,7 +342,9 @@ void JackPortLinks::settleProbes(int64_t nowMs) {
             continue;
         }
         waitingToRun.push_back({p.undo.port, p.undo.peer[0]});
-        kept.peerStopped(p.undo.port, p.undo.peer, nowMs);
+        // Decided as of when it was due: read later than half a second
+        // past that, the undo would count by its own time first.
+        kept.peerStopped(p.undo.port, p.undo.peer, p.decideMs);
     }
     std::erase_if(probing, [&](Probe const& p) { return nowMs >= p.decideMs; });
 }
@@ -363,9 +367,10 @@ void JackPortLinks::take(uint64_t slot) {
         auto waiting = std::find(waitingToRun.begin(), waitingToRun.end(), OurLink{ours, peer[0]});
         if (probe != probing.end()) {
             Check const undo = probe->undo;
-            bool const inTime = notice.atMs < probe->decideMs;
+            int64_t const decideMs = probe->decideMs;
             probing.erase(probe);
-            if (inTime) undoAgain(undo, atMs); // else its engine runs again
+            if (atMs < decideMs) undoAgain(undo, atMs);
+            else kept.peerStopped(undo.port, undo.peer, decideMs); // its engine runs again
         } else if (waiting != waitingToRun.end()) {
             waitingToRun.erase(waiting); // its engine runs again
         } else {
