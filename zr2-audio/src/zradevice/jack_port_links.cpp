@@ -342,9 +342,7 @@ void JackPortLinks::settleProbes(int64_t nowMs) {
             continue;
         }
         waitingToRun.push_back({p.undo.port, p.undo.peer[0]});
-        // Decided as of when it was due: read later than half a second
-        // past that, the undo would count by its own time first.
-        kept.peerStopped(p.undo.port, p.undo.peer, p.decideMs);
+        kept.peerStopped(p.undo.port, p.undo.peer, nowMs);
     }
     std::erase_if(probing, [&](Probe const& p) { return nowMs >= p.decideMs; });
 }
@@ -367,10 +365,9 @@ void JackPortLinks::take(uint64_t slot) {
         auto waiting = std::find(waitingToRun.begin(), waitingToRun.end(), OurLink{ours, peer[0]});
         if (probe != probing.end()) {
             Check const undo = probe->undo;
-            int64_t const decideMs = probe->decideMs;
+            bool const inTime = notice.atMs < probe->decideMs;
             probing.erase(probe);
-            if (atMs < decideMs) undoAgain(undo, atMs);
-            else kept.peerStopped(undo.port, undo.peer, decideMs); // its engine runs again
+            if (inTime) undoAgain(undo, atMs); // else its engine runs again
         } else if (waiting != waitingToRun.end()) {
             waitingToRun.erase(waiting); // its engine runs again
         } else {
