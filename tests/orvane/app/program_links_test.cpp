@@ -554,19 +554,67 @@ TEST_P(ProgramLinks, CopiesComeBackUnderTheirOwnNamesWithTheirOwnLinksAfterTheSe
     }
 }
 
-// The same on a server that the test keeps waiting: the program's
-// libjack calls can be held (jack_call_hold.cpp, preloaded into it), and
-// it cannot hear PipeWire itself (pipewire_unheard.cpp), so it asks for
-// links to tell a stopped engine from an undo.
-class ProgramLinksSlowServer : public ProgramLinks {
+// The same with a program whose libjack calls the test can hold
+// (jack_call_hold.cpp, preloaded into it), as a busy machine keeps it
+// from reading what the server said.
+class ProgramLinksHeldCalls : public ProgramLinks {
 protected:
     void SetUp() override {
-        programEnv = orvane::e2e::jackHoldPreload();
+        const std::vector<std::string> preload = orvane::e2e::jackHoldPreload();
+        programEnv.insert(programEnv.end(), preload.begin(), preload.end());
         programEnv.push_back(hold.env());
-        programEnv.push_back("ZRTEST_PIPEWIRE_UNHEARD=1");
         ProgramLinks::SetUp();
     }
     zrtest::CallHold hold{home.path()};
+};
+
+// The first source stops its engine while the program is kept in a call
+// to the server (it makes a remembered link again) for longer than its
+// windows, and runs again: the program reads the undo late, PipeWire's
+// word on it tells the stop all the same. The input is joined to it
+// again, not saved as left empty, and the first-source rule stays on.
+TEST_P(ProgramLinksHeldCalls, AFirstSourceThatStopsItsEngineWhileTheProgramIsBusyStaysJoined) {
+    auto seq = std::make_unique<PeerProgram>(*server, "seq", false);
+    ASSERT_TRUE(seq->ok()) << seq->log();
+    const std::string ours = startCopy(0);
+    const std::string input = ours + ":midi_in";
+    ASSERT_TRUE(within(20, [&] { return linksOf(input) == std::vector<std::string>{"seq:out"}; })) << app(0).log();
+    PeerProgram rec(*server, "rec", true);
+    ASSERT_TRUE(rec.ok()) << rec.log();
+    const Link recorded{ours + ":out_1", rec.port("in_1")};
+    ASSERT_EQ(server->run({"jack_connect", recorded.first, recorded.second}), 0);
+    ASSERT_TRUE(within(20, [&] { return fileHolds(recorded, true); })) << app(0).log();
+
+    hold.arm("jack_connect", 4 * zr::PortLinkMemory::kSettleMs);
+    ASSERT_TRUE(rec.closeClient()) << rec.log();
+    ASSERT_TRUE(rec.runEngine()) << rec.log();
+    ASSERT_TRUE(hold.taken()) << "the program makes the recorder's link again\n" << app(0).log();
+    ASSERT_TRUE(seq->stopEngine()) << seq->log();
+    ASSERT_TRUE(seq->runEngine()) << seq->log();
+
+    EXPECT_TRUE(within(20, [&] { return linked(recorded); })) << "the remembered link\n" << app(0).log();
+    EXPECT_TRUE(within(20, [&] { return linksOf(input) == std::vector<std::string>{"seq:out"}; })) << app(0).log();
+    pastTheProgramsWindows();
+    EXPECT_EQ(linksOf(input), std::vector<std::string>{"seq:out"}) << app(0).log();
+    EXPECT_FALSE(fileLeavesEmpty(input)) << "the stop is no undo of the user's\n" << app(0).log();
+    PeerProgram kbd(*server, "kbd", false);
+    ASSERT_TRUE(kbd.ok()) << kbd.log();
+    seq.reset();
+    EXPECT_TRUE(within(20, [&] { return linksOf(input) == std::vector<std::string>{"kbd:out"}; }))
+        << "the first-source rule is on\n" << app(0).log();
+}
+
+INSTANTIATE_TEST_SUITE_P(Servers, ProgramLinksHeldCalls, ::testing::Values(Kind::PipeWire),
+                         [](const ::testing::TestParamInfo<Kind>&) { return "PipeWire"; });
+
+// Beside that, it cannot hear PipeWire itself (pipewire_unheard.cpp), so
+// it asks for links to tell a stopped engine from an undo.
+class ProgramLinksSlowServer : public ProgramLinksHeldCalls {
+protected:
+    void SetUp() override {
+        programEnv.push_back("ZRTEST_PIPEWIRE_UNHEARD=1");
+        ProgramLinksHeldCalls::SetUp();
+    }
 };
 
 // On PipeWire, where PipeWire cannot be heard itself, the program asks for

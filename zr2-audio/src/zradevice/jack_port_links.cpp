@@ -272,10 +272,12 @@ void JackPortLinks::check(Check const& undo, int64_t readMs) {
 
 // The link is kept, and asked for again once PipeWire says the other
 // program's engine runs: asked for while its port goes (the program
-// quits), it can cost PipeWire's libjack our client.
+// quits), it can cost PipeWire's libjack our client. The answer goes in
+// before the undo stops waiting for it: the other way round, an undo read
+// late would count by its own time first.
 void JackPortLinks::awaitEngine(Check const& undo, int64_t readMs) {
-    kept.checked(undo.port, undo.peer);
     kept.peerStopped(undo.port, undo.peer, readMs);
+    kept.checked(undo.port, undo.peer);
     OurLink const link{undo.port, undo.peer[0]};
     if (!waits(link)) awaitingEngine.push_back({link, undo.peerId});
 }
