@@ -271,19 +271,25 @@ bool libjackCancelsThreads() {
 
 // The threads libjack started as it opened each client still open (its
 // notification thread; with the process's first client, one of the whole
-// library's too). JACK call thread only.
+// library's too). JACK call thread only; never destroyed, as that thread
+// may still close a client while the process ends.
 struct ClientThreads {
     jack_client_t* client;
     std::vector<int> threads;
 };
-std::vector<ClientThreads> gClientThreads;
+
+std::vector<ClientThreads>& clientThreads() {
+    static auto* const kept = new std::vector<ClientThreads>;
+    return *kept;
+}
 
 std::vector<int> takeThreadsOf(jack_client_t* client) {
-    auto const found = std::find_if(gClientThreads.begin(), gClientThreads.end(),
-                                    [client](ClientThreads const& entry) { return entry.client == client; });
-    if (found == gClientThreads.end()) return {};
+    std::vector<ClientThreads>& all = clientThreads();
+    auto const found =
+        std::find_if(all.begin(), all.end(), [client](ClientThreads const& entry) { return entry.client == client; });
+    if (found == all.end()) return {};
     std::vector<int> threads = std::move(found->threads);
-    gClientThreads.erase(found);
+    all.erase(found);
     return threads;
 }
 
@@ -291,9 +297,10 @@ std::vector<int> takeThreadsOf(jack_client_t* client) {
 // under a lock of the whole library, and the close cancels it wherever it
 // is: cancelled there, it leaves the lock held, and that close and every
 // later one wait on it for ever. The server's notices come whenever any
-// client of it opens or closes, ours or not; a close goes on once the
-// client's threads wait (to read the next notice, or on a lock they do not
-// hold), kJackNoticesWaitMs at most, and goes on at once after that check.
+// client of it opens or closes, ours or not, and it does not wait for the
+// note of one that came. So the close goes into libjack right after the
+// client's threads were seen waiting (to read the next notice, or on a
+// lock they do not hold), or after kJackNoticesWaitMs.
 void awaitNoticesTaken(std::vector<int> const& threads) {
     auto const patient = std::chrono::steady_clock::now() + std::chrono::milliseconds(kJackNoticesWaitMs);
     auto const waiting = [](int thread) { return threadEnded(thread) || threadWaits(thread); };
@@ -321,7 +328,7 @@ jack_client_t* openOnCallThread(char const* name, jack_status_t& status, bool ex
                                   &status);
         gAttempt = nullptr;
     });
-    if (client && noteThreads) gClientThreads.push_back({client, threadsStartedHereSince(before)});
+    if (client && noteThreads) clientThreads().push_back({client, threadsStartedHereSince(before)});
     if (exact && !client && (status & JackServerFailed) == 0) return nullptr; // jackd refuses a name taken so
     settleAttempt(all, name, client, status, lines);
     return client;
