@@ -70,6 +70,14 @@ TEST(OrvaneAppServerRestarts, AHundredRestartsWithSlowClosesBringThePortsBackEac
 
     DriverFiles driver(window.session.home.path());
     zrtest::CloseHold hold(window.session.home.path());
+    // The program's closes as they come back: in a stretch, a close that
+    // returned unslowed is not waited for as if slowed.
+    zrtest::JackCallLog calls(window.session.home.path());
+    auto closesReturned = [&] {
+        int returned = 0;
+        for (const std::string& line : calls.lines()) returned += line.rfind("< jack_client_close", 0) == 0;
+        return returned;
+    };
     std::vector<std::string> env = preloadedJackEnv(driver, server, {hold.env(), hold.slowEnv()});
     ASSERT_TRUE(window.start(96, env));
     const AppProcess& app = *window.session.app; // the first run
@@ -94,9 +102,14 @@ TEST(OrvaneAppServerRestarts, AHundredRestartsWithSlowClosesBringThePortsBackEac
             slowed = slowed || (restart >= stretch.first && restart <= stretch.last);
         }
         const int slowedBefore = hold.slowed();
+        const int returnedBefore = closesReturned();
         server.stop();
-        // The frames go on while a slowed close is inside libjack.
-        if (slowed && zrtest::eventually([&] { return hold.slowed() > slowedBefore; })) {
+        // The frames go on while a slowed close is inside libjack. A close
+        // notes its slowing before it returns: once one returned, the
+        // count of slowed ones says whether it was.
+        if (slowed && zrtest::eventually([&] {
+                return hold.slowed() > slowedBefore || closesReturned() > returnedBefore;
+            }) && hold.slowed() > slowedBefore) {
             const int now = frames();
             ASSERT_GT(now, framesSeen) << "frames while a close is slowed\n" << app.log();
             framesSeen = now;

@@ -1,6 +1,7 @@
 #include "zradevice/jack_clients.h"
 
 #include "zradevice/jack_call_thread.h"
+#include "zradevice/jack_client_threads.h"
 #include "zradevice/jack_status_text.h"
 
 #include <algorithm>
@@ -261,6 +262,52 @@ void setHandlers(JackClients& all) {
     all.handlersSet = true;
 }
 
+// jack2's libjack (version 1.9.x) cancels a client's threads as it closes
+// it; PipeWire's does not.
+bool libjackCancelsThreads() {
+    static bool const cancels = std::strncmp(jack_get_version_string(), "1.9.", 4) == 0;
+    return cancels;
+}
+
+// The threads libjack started as it opened each client still open (its
+// notification thread; with the process's first client, one of the whole
+// library's too). JACK call thread only; never destroyed, as that thread
+// may still close a client while the process ends.
+struct ClientThreads {
+    jack_client_t* client;
+    std::vector<int> threads;
+};
+
+std::vector<ClientThreads>& clientThreads() {
+    static auto* const kept = new std::vector<ClientThreads>;
+    return *kept;
+}
+
+std::vector<int> takeThreadsOf(jack_client_t* client) {
+    std::vector<ClientThreads>& all = clientThreads();
+    auto const found =
+        std::find_if(all.begin(), all.end(), [client](ClientThreads const& entry) { return entry.client == client; });
+    if (found == all.end()) return {};
+    std::vector<int> threads = std::move(found->threads);
+    all.erase(found);
+    return threads;
+}
+
+// jack2's notification thread takes note of a client that came or went
+// under a lock of the whole library, and the close cancels it wherever it
+// is: cancelled there, it leaves the lock held, and that close and every
+// later one wait on it for ever. The server's notices come whenever any
+// client of it opens or closes, ours or not, and it does not wait for the
+// note of one that came. So the close goes into libjack right after the
+// client's threads were seen waiting (to read the next notice, or on a
+// lock they do not hold), or after kJackNoticesWaitMs.
+void awaitNoticesTaken(std::vector<int> const& threads) {
+    auto const patient = std::chrono::steady_clock::now() + std::chrono::milliseconds(kJackNoticesWaitMs);
+    auto const waiting = [](int thread) { return threadEnded(thread) || threadWaits(thread); };
+    while (!std::all_of(threads.begin(), threads.end(), waiting) && std::chrono::steady_clock::now() < patient)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+}
+
 // `exact`: under that name or not at all; a name another client holds
 // on jackd is no outcome to tell of.
 jack_client_t* openOnCallThread(char const* name, jack_status_t& status, bool exact = false) {
@@ -272,6 +319,8 @@ jack_client_t* openOnCallThread(char const* name, jack_status_t& status, bool ex
     static AttemptLines lines;
     lines.count = 0;
     jack_client_t* client = nullptr;
+    bool const noteThreads = libjackCancelsThreads();
+    std::vector<int> const before = noteThreads ? threadsOfProcess() : std::vector<int>{};
     withTurn([&] {
         gAttempt = &lines;
         JackCallName named("jack_client_open");
@@ -279,16 +328,10 @@ jack_client_t* openOnCallThread(char const* name, jack_status_t& status, bool ex
                                   &status);
         gAttempt = nullptr;
     });
+    if (client && noteThreads) clientThreads().push_back({client, threadsStartedHereSince(before)});
     if (exact && !client && (status & JackServerFailed) == 0) return nullptr; // jackd refuses a name taken so
     settleAttempt(all, name, client, status, lines);
     return client;
-}
-
-// jack2's libjack (version 1.9.x) cancels a client's threads as it closes
-// it; PipeWire's does not.
-bool libjackCancelsThreads() {
-    static bool const cancels = std::strncmp(jack_get_version_string(), "1.9.", 4) == 0;
-    return cancels;
 }
 
 // jack2's close cancels the client's own threads wherever they are. Its
@@ -315,8 +358,10 @@ void closeOnCallThread(jack_client_t* client, JackCallbackGate const* gate) {
     JackClients& all = clients();
     bool const serverLive = !all.serverGone.load() && !(gate != nullptr && gate->heardShutdown());
     if (!serverLive) awaitNotificationsEnd(gate);
+    std::vector<int> const threads = takeThreadsOf(client);
     withTurn([&] { // closing removes the socket by its name
         if (JackCallName named("jack_deactivate"); serverLive) jack_deactivate(client);
+        if (serverLive) awaitNoticesTaken(threads);
         JackCallName named("jack_client_close");
         jack_client_close(client);
     });
@@ -484,22 +529,9 @@ JackCallbackGate::ShutdownPass::ShutdownPass(void* gate) : Pass(gate) {
     static_cast<JackCallbackGate*>(gate)->shutdownThread.compare_exchange_strong(expected, int(gettid()));
 }
 
-bool JackCallbackGate::shutdownThreadEnded() const {
-    int const thread = shutdownThread.load();
-    return thread != 0 && syscall(SYS_tgkill, getpid(), thread, 0) != 0 && errno == ESRCH;
-}
+bool JackCallbackGate::shutdownThreadEnded() const { return threadEnded(shutdownThread.load()); }
 
-bool JackCallbackGate::shutdownThreadWaitsToRead() const {
-    int const thread = shutdownThread.load();
-    if (thread == 0) return false;
-    std::string const path = "/proc/self/task/" + std::to_string(thread) + "/syscall";
-    long call = -1;
-    if (std::FILE* file = std::fopen(path.c_str(), "re")) {
-        if (std::fscanf(file, "%ld", &call) != 1) call = -1; // "running" while it runs
-        std::fclose(file);
-    }
-    return call == SYS_read || call == SYS_recvfrom || call == SYS_recvmsg;
-}
+bool JackCallbackGate::shutdownThreadWaitsToRead() const { return threadWaitsToRead(shutdownThread.load()); }
 
 void JackCallbackGate::shut() {
     owner.store(nullptr);

@@ -116,6 +116,10 @@ private:
 // to read as good enough (see closeJackClient).
 constexpr int kJackNotificationsEndWaitMs = 6000;
 
+// How long the close of a client whose server lives waits for the client's
+// threads to be done with the notice under way (see closeJackClient).
+constexpr int kJackNoticesWaitMs = 5000;
+
 // How long an open or a close holds the turn at most: one that takes
 // longer is stuck inside libjack, and our other processes must not wait on it.
 constexpr int kJackTurnHoldMs = 500;
@@ -157,7 +161,9 @@ void sayAboutJack(std::string const& line);
 // out. Once this returns no callback of the client reaches the gate's owner.
 // With jack2's libjack, a client whose server went away is closed only once
 // the thread that called its shutdown callback (through a ShutdownPass of
-// the gate) ended, or waits to read after kJackNotificationsEndWaitMs.
+// the gate) ended, or waits to read after kJackNotificationsEndWaitMs; one
+// whose server lives, once the threads libjack started for it wait (for
+// the next notice, or on a lock), or after kJackNoticesWaitMs.
 void closeJackClient(jack_client_t* client, JackCallbackGate* gate = nullptr);
 
 // The process is ending: closes from now on are waited for until
