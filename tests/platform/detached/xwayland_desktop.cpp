@@ -29,8 +29,10 @@ std::string outerScreen(int width, int height) {
 }
 
 // No panel over the output and no lock screen: the whole output is the
-// work area, as a desktop's monitor without a dock is.
-constexpr const char* kConfig = "[shell]\npanel-position=none\nlocking=false\n";
+// work area, as a desktop's monitor without a dock is. Held keys do not
+// repeat (see stopKeyRepeat): weston tells its clients so, Xwayland's seat
+// among them.
+constexpr const char* kConfig = "[shell]\npanel-position=none\nlocking=false\n[keyboard]\nrepeat-rate=0\n";
 
 // Weston names the display its Xwayland serves once it listens for X clients.
 constexpr const char* kListening = "xserver listening on display :";
@@ -137,6 +139,11 @@ bool XwaylandDesktop::start(int outputWidth, int outputHeight) {
     }
     if (!zrtest::within(std::chrono::seconds(60), [&] { return log().find(kWindowManager) != std::string::npos; })) {
         failure = "weston's window manager for Xwayland did not start: " + log();
+        return false;
+    }
+    // XTest's keyboard on Xwayland is none of weston's seat.
+    if (!stopKeyRepeat(xwayland)) {
+        failure = "Xwayland kept its keys repeating";
         return false;
     }
     return true;
