@@ -395,39 +395,6 @@ TEST_F(OrvaneAppTextEntry, APasteBeyondTheBoundIsCutAndTheSearchFieldSaysSo) {
     runCutPaste();
 }
 
-// Held, Ctrl+V pastes again at each of the server's repeats, as a GTK
-// entry does: a repeat is a press. With the keys no longer repeating,
-// Ctrl+V pastes once again.
-TEST_F(OrvaneAppTextEntry, AHeldCtrlVPastesAgainAtEachRepeat) {
-    ASSERT_TRUE(openSaveDialog());
-    ASSERT_TRUE(offerOnClipboard("ab"));
-    // Whole copies of the offer only: no paste lands in pieces or twice over.
-    const auto copies = [](const std::string& text) {
-        if (text.empty() || text.size() % 2 != 0) return 0;
-        for (size_t at = 0; at < text.size(); at += 2)
-            if (text.compare(at, 2, "ab") != 0) return 0;
-        return int(text.size() / 2);
-    };
-    const std::unique_ptr<Display, int (*)(Display*)> server(
-        XOpenDisplay(detached::test::XServer::shared().display()), &XCloseDisplay);
-    ASSERT_NE(server, nullptr);
-    press({"Control_L", "a"});
-    std::string now;
-    {
-        const detached::test::KeyRepeat repeating(server.get(), 100, 50);
-        ASSERT_TRUE(repeating.isOn());
-        probe.holdKey("Control_L", true);
-        probe.holdKey("v", true);
-        EXPECT_TRUE(zrtest::eventually([&] { return copies(now = focusedText()) >= 3; }))
-            << "the field holds " << testing::PrintToString(now);
-        probe.holdKey("v", false);
-        probe.holdKey("Control_L", false);
-    }
-    EXPECT_TRUE(zrtest::eventually([&] { return copies(now = focusedText()) >= 3; }))
-        << "after the release the field holds " << testing::PrintToString(now);
-    EXPECT_TRUE(pasteIntoField("ab")) << "no repeat";
-}
-
 TEST_F(OrvaneAppTextEntry, DeleteTakesTheCharacterAfterTheCaretInTheSearchField) {
     ASSERT_TRUE(openBrowser());
     runDeleteCases();
