@@ -1,9 +1,7 @@
 #include "x_server.h"
 #include "xwayland_desktop.h"
 
-#include <X11/XKBlib.h>
 #include <X11/Xlib.h>
-#include <X11/extensions/XInput2.h>
 // X.h's macros clash with names of GoogleTest's.
 #undef None
 #undef Bool
@@ -32,22 +30,10 @@ struct Keyboards {
 
 Keyboards keyboardsOf(Display* display) {
     Keyboards found;
-    int major = 2, minor = 0;
-    if (XIQueryVersion(display, &major, &minor) != Success) return found;
-    int count = 0;
-    XIDeviceInfo* devices = XIQueryDevice(display, XIAllDevices, &count);
-    for (int i = 0; i < count; ++i) {
-        const XIDeviceInfo& device = devices[i];
-        if (device.use != XIMasterKeyboard && device.use != XISlaveKeyboard) continue;
-        found.all.push_back(device.name);
-        XkbDescPtr keyboard = XkbAllocKeyboard();
-        keyboard->device_spec = device.deviceid;
-        if (XkbGetControls(display, XkbAllControlsMask, keyboard) != Success ||
-            (keyboard->ctrls->enabled_ctrls & XkbRepeatKeysMask) != 0)
-            found.repeating.push_back(device.name);
-        XkbFreeKeyboard(keyboard, 0, True);
+    for (const detached::test::KeyboardRepeat& keyboard : detached::test::keyboardRepeats(display)) {
+        found.all.push_back(keyboard.name);
+        if (keyboard.repeats) found.repeating.push_back(keyboard.name);
     }
-    XIFreeDeviceInfo(devices);
     // The core protocol's switch, which a server's -r turns off alone.
     XKeyboardState core{};
     XGetKeyboardControl(display, &core);
