@@ -487,9 +487,19 @@ TEST_P(HostedEditor, RandomCopiesAndPastesGiveTheLatestCopy) {
     const auto pasteIn = [&](const Field& field) {
         testing::AssertionResult done = field.focus();
         if (!done) return done;
+        const size_t logged = host->log().size();
         chord("a");
         chord("v");
-        return field.holds(latest);
+        done = field.holds(latest);
+        // A paste too many: one press pasted twice, or a second press.
+        if (!done && &field == &hostField) {
+            std::istringstream lines(host->log().substr(logged));
+            std::vector<std::string> keys;
+            for (std::string line; std::getline(lines, line);)
+                if (line.rfind("key ", 0) == 0) keys.push_back(line);
+            done << "; the host took the keys " << testing::PrintToString(keys);
+        }
+        return done;
     };
     for (int step = 0; step < 16; ++step) {
         // The first step copies, so that every later paste has a copy to give.

@@ -9,7 +9,13 @@
 #include <gtest/gtest.h>
 #include <linux/input-event-codes.h>
 
+#include <X11/Xlib.h>
+// X.h's macros clash with names of GoogleTest's and of this file's.
+#undef None
+#undef Bool
+
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -142,13 +148,18 @@ protected:
     }
     // Reads the GTK entry's reports (bounded) until it holds `want`.
     testing::AssertionResult gtkHolds(const std::string& want) {
-        if (gtkText == want) return testing::AssertionSuccess();
-        for (std::string line = gtk->readLine(); !line.empty(); line = gtk->readLine()) {
-            if (line.rfind("text=", 0) == 0) gtkText = line.substr(5);
-            if (gtkText == want) return testing::AssertionSuccess();
-        }
+        if (gtkReaches([&](const std::string& text) { return text == want; })) return testing::AssertionSuccess();
         return testing::AssertionFailure() << "the GTK entry holds " << testing::PrintToString(gtkText) << ", not "
                                            << testing::PrintToString(want);
+    }
+    // The same until its text is as `done` wants it.
+    bool gtkReaches(const std::function<bool(const std::string&)>& done) {
+        if (done(gtkText)) return true;
+        for (std::string line = gtk->readLine(); !line.empty(); line = gtk->readLine()) {
+            if (line.rfind("text=", 0) == 0) gtkText = line.substr(5);
+            if (done(gtkText)) return true;
+        }
+        return false;
     }
 
     bool loadLayout(const Case& c) {
@@ -284,6 +295,44 @@ TEST_F(OrvaneAppLayoutShortcuts, ShiftDeleteCutsTheSelection) {
             {"Home, Shift+Delete", {{KEY_HOME}, {shift, KEY_DELETE}}, withoutFirstCharacter(c.typed), true},
         };
         runCase(c, steps);
+    }
+}
+
+// Held, Ctrl+V pastes again at each of the server's repeats, in the GTK
+// entry as in the program's field: a repeat is a press.
+TEST_F(OrvaneAppLayoutShortcuts, AHeldCtrlVPastesAgainAtEachRepeatAsInGtk) {
+    const std::string offer = session.home.path() + "/offer";
+    std::ofstream(offer, std::ios::binary) << "ab";
+    clipboardOwner = std::make_unique<detached::test::ChildProcess>(
+        std::vector<std::string>{"xclip", "-quiet", "-selection", "clipboard", "-t", "UTF8_STRING", "-i", offer});
+    ASSERT_TRUE(clipboardHolds("ab"));
+    // Whole copies of the offer only: no paste lands in pieces.
+    const auto copies = [](const std::string& text) {
+        if (text.empty() || text.size() % 2 != 0) return 0;
+        for (size_t at = 0; at < text.size(); at += 2)
+            if (text.compare(at, 2, "ab") != 0) return 0;
+        return int(text.size() / 2);
+    };
+    const std::unique_ptr<Display, int (*)(Display*)> server(
+        XOpenDisplay(detached::test::XServer::shared().display()), &XCloseDisplay);
+    ASSERT_NE(server, nullptr);
+    for (const bool inGtk : {true, false}) {
+        SCOPED_TRACE(inGtk ? "the GTK entry" : "the program's field");
+        ASSERT_TRUE(probe.focusWindow(inGtk ? kGtkTitle : name));
+        const auto reaches = [&](int least) {
+            if (inGtk) return gtkReaches([&](const std::string& text) { return copies(text) >= least; });
+            return zrtest::eventually([&] { return copies(fieldText()) >= least; });
+        };
+        press({KEY_LEFTCTRL, KEY_A});
+        {
+            const detached::test::KeyRepeat repeating(server.get(), 100, 50);
+            ASSERT_TRUE(repeating.isOn());
+            probe.keyByCode(KEY_LEFTCTRL + 8, true);
+            probe.keyByCode(KEY_V + 8, true);
+            EXPECT_TRUE(reaches(3)) << "held: " << testing::PrintToString(inGtk ? gtkText : fieldText());
+            probe.keyByCode(KEY_V + 8, false);
+            probe.keyByCode(KEY_LEFTCTRL + 8, false);
+        }
     }
 }
 

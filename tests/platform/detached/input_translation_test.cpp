@@ -204,22 +204,25 @@ void expectFakeInputBecomesRecords(InputTranslation& t) {
 }
 
 TEST_F(InputTranslation, HeldKeyRepeatsAsPressesMarkedRepeat) {
-    // A short repeat delay; the test waits for repeats to arrive, not for time.
-    XkbSetAutoRepeatRate(user, XkbUseCoreKbd, 1, 1);
-    key(KEY_B, true);
-    XSync(user, False);
     Lines lines;
-    int repeats = 0;
-    for (int round = 0; round < 1000 && repeats < 2; ++round) {
-        pollfd fd{ConnectionNumber(context->getDisplay()), POLLIN, 0};
-        ::poll(&fd, 1, 100);
-        for (const std::string& line : drain()) {
-            lines.push_back(line);
-            repeats += line.find("repeat") != std::string::npos;
+    {
+        // The test's server repeats no key but here, with a short delay;
+        // the test waits for repeats to arrive, not for time.
+        const test::KeyRepeat repeating(user, 1, 1);
+        ASSERT_TRUE(repeating.isOn());
+        key(KEY_B, true);
+        XSync(user, False);
+        int repeats = 0;
+        for (int round = 0; round < 1000 && repeats < 2; ++round) {
+            pollfd fd{ConnectionNumber(context->getDisplay()), POLLIN, 0};
+            ::poll(&fd, 1, 100);
+            for (const std::string& line : drain()) {
+                lines.push_back(line);
+                repeats += line.find("repeat") != std::string::npos;
+            }
         }
+        key(KEY_B, false);
     }
-    key(KEY_B, false);
-    XkbSetAutoRepeatRate(user, XkbUseCoreKbd, 660, 40);
     for (const std::string& line : drain())
         lines.push_back(line);
     // Every press, first or repeated, types its text.

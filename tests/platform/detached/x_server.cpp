@@ -3,6 +3,7 @@
 #include "support/tied_child.h"
 
 #include <X11/Xatom.h>
+#include <X11/XKBlib.h>
 #include <X11/Xlib.h>
 #include <fcntl.h>
 #include <poll.h>
@@ -156,8 +157,16 @@ XServer::XServer(const char* screen, std::vector<std::string> launcher, const st
     close(fds[1]);
     std::string number = serverPid > 0 ? readDisplayNumber(fds[0]) : std::string();
     close(fds[0]);
-    if (!number.empty())
-        displayName = ":" + number;
+    if (number.empty())
+        return;
+    displayName = ":" + number;
+    // Before any test's client; the setting outlives the connection, as the
+    // server never resets. TestServers checks that it took.
+    Display* display = XOpenDisplay(displayName.c_str());
+    if (!display)
+        return;
+    stopKeyRepeat(display);
+    XCloseDisplay(display);
 }
 
 XServer::~XServer() {
@@ -294,6 +303,38 @@ WindowHolding windowHolding(Display* display, unsigned long window) {
     if (children)
         XFree(children);
     return held;
+}
+
+namespace {
+
+// The core keyboard's controls reach every keyboard attached to it, XTest's
+// among them.
+bool setKeyRepeat(Display* display, bool on) {
+    const unsigned value = on ? XkbRepeatKeysMask : 0;
+    const bool sent = XkbChangeEnabledControls(display, XkbUseCoreKbd, XkbRepeatKeysMask, value) != 0;
+    XSync(display, False);
+    return sent;
+}
+
+} // namespace
+
+bool stopKeyRepeat(Display* display) {
+    return display != nullptr && setKeyRepeat(display, false);
+}
+
+KeyRepeat::KeyRepeat(Display* server, unsigned delayMs, unsigned intervalMs) : display(server) {
+    if (display == nullptr)
+        return;
+    XkbGetAutoRepeatRate(display, XkbUseCoreKbd, &oldDelay, &oldInterval);
+    on = XkbSetAutoRepeatRate(display, XkbUseCoreKbd, delayMs, intervalMs) && setKeyRepeat(display, true);
+}
+
+KeyRepeat::~KeyRepeat() {
+    if (display == nullptr)
+        return;
+    stopKeyRepeat(display);
+    XkbSetAutoRepeatRate(display, XkbUseCoreKbd, oldDelay, oldInterval);
+    XSync(display, False);
 }
 
 void requestWindowClose(Display* display, unsigned long window) {

@@ -11,7 +11,8 @@ namespace detached::test {
 
 // An Xvfb server of this test process, started on first use with
 // -displayfd and stopped by its pid when the process ends. withWindowManager
-// also starts openbox on it and waits until it has taken the screen.
+// also starts openbox on it and waits until it has taken the screen. Its
+// keys do not repeat (see KeyRepeat).
 class XServer {
 public:
     static XServer& shared();
@@ -61,6 +62,30 @@ public:
 
 private:
     std::string display;
+};
+
+// Held keys repeat on none of the servers tests start, unless a test asks
+// for it: XTest's press and release of one key reach a loaded server far
+// apart, and a repeat there would run the key's shortcut twice. Turns
+// repeating off for every keyboard of `display`'s server.
+bool stopKeyRepeat(_XDisplay* display);
+
+// Held keys repeat on `display`'s server while the object lives, the first
+// repeat after `delayMs` and the next every `intervalMs`; once it goes they
+// repeat no more, and the server's rate is the one it had.
+class KeyRepeat {
+public:
+    KeyRepeat(_XDisplay* display, unsigned delayMs, unsigned intervalMs);
+    ~KeyRepeat();
+    KeyRepeat(const KeyRepeat&) = delete;
+    KeyRepeat& operator=(const KeyRepeat&) = delete;
+    // False when the server did not take it.
+    bool isOn() const { return on; }
+
+private:
+    _XDisplay* display;
+    unsigned oldDelay = 660, oldInterval = 40;
+    bool on = false;
 };
 
 // Asks a top-level window to close, as its title bar's close button does

@@ -3,7 +3,9 @@
 #include "support/bounded_wait.h"
 #include "support/tied_child.h"
 
+#include <X11/XKBlib.h>
 #include <X11/Xlib.h>
+#include <X11/extensions/XInput2.h>
 #include <X11/extensions/XTest.h>
 #include <fcntl.h>
 #include <poll.h>
@@ -29,8 +31,10 @@ std::string outerScreen(int width, int height) {
 }
 
 // No panel over the output and no lock screen: the whole output is the
-// work area, as a desktop's monitor without a dock is.
-constexpr const char* kConfig = "[shell]\npanel-position=none\nlocking=false\n";
+// work area, as a desktop's monitor without a dock is. Held keys do not
+// repeat (see stopKeyRepeat): weston tells its clients so, Xwayland's seat
+// among them.
+constexpr const char* kConfig = "[shell]\npanel-position=none\nlocking=false\n[keyboard]\nrepeat-rate=0\n";
 
 // Weston names the display its Xwayland serves once it listens for X clients.
 constexpr const char* kListening = "xserver listening on display :";
@@ -139,6 +143,24 @@ bool XwaylandDesktop::start(int outputWidth, int outputHeight) {
         failure = "weston's window manager for Xwayland did not start: " + log();
         return false;
     }
+    // Xwayland makes the seat's keyboard with the server's default controls
+    // and takes weston's rate for it later, perhaps after it took clients:
+    // awaited, so that no later word of weston's undoes a test's own. The
+    // XTest keyboard is none of weston's seat and is stopped here.
+    const auto seatTold = [&] {
+        for (const KeyboardRepeat& keyboard : keyboardRepeats(xwayland))
+            if (keyboard.slave && !keyboard.repeats)
+                return true;
+        return false;
+    };
+    if (!zrtest::within(std::chrono::seconds(60), seatTold)) {
+        failure = "Xwayland's keyboard for weston's seat never took weston's rate: " + log();
+        return false;
+    }
+    if (!stopKeyRepeat(xwayland)) {
+        failure = "Xwayland kept its keys repeating";
+        return false;
+    }
     return true;
 }
 
@@ -181,6 +203,29 @@ XwaylandDesktop::~XwaylandDesktop() {
         std::error_code ignored;
         std::filesystem::remove_all(runtimeFolder, ignored);
     }
+}
+
+std::vector<KeyboardRepeat> keyboardRepeats(Display* display) {
+    std::vector<KeyboardRepeat> found;
+    int major = 2, minor = 0;
+    if (XIQueryVersion(display, &major, &minor) != Success)
+        return found;
+    int count = 0;
+    XIDeviceInfo* devices = XIQueryDevice(display, XIAllDevices, &count);
+    for (int i = 0; i < count; ++i) {
+        const XIDeviceInfo& device = devices[i];
+        if (device.use != XIMasterKeyboard && device.use != XISlaveKeyboard)
+            continue;
+        XkbDescPtr keyboard = XkbAllocKeyboard();
+        keyboard->device_spec = device.deviceid;
+        // Unread is taken as repeating: nothing says it does not.
+        const bool repeats = XkbGetControls(display, XkbAllControlsMask, keyboard) != Success ||
+                             (keyboard->ctrls->enabled_ctrls & XkbRepeatKeysMask) != 0;
+        found.push_back({device.name, device.use == XISlaveKeyboard, repeats});
+        XkbFreeKeyboard(keyboard, 0, True);
+    }
+    XIFreeDeviceInfo(devices);
+    return found;
 }
 
 std::string XwaylandDesktop::log() const {

@@ -7,6 +7,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 struct _XDisplay;
 
@@ -65,5 +66,14 @@ private:
     _XDisplay* xwayland = nullptr;
     _XDisplay* seatConnection = nullptr;
 };
+
+// A keyboard `display`'s server lists: a master or a device behind one, and
+// whether it repeats held keys. Xwayland's for weston's seat is read so.
+struct KeyboardRepeat {
+    std::string name;
+    bool slave = false;
+    bool repeats = false;
+};
+std::vector<KeyboardRepeat> keyboardRepeats(_XDisplay* display);
 
 } // namespace detached::test
