@@ -118,8 +118,8 @@ TEST(JackCallThreadConcurrent, ALateCallsHookRunsOnceOnAWaiterOfTheOuterCallAndN
         runJackCall([] { whenJackCallRunsLate(60'000, &noteLate); }); // ends before its time
     });
     inTime.join();
-    // A hook left behind, due or not, is taken by this call's waiter before
-    // the waiter goes to sleep.
+    // A due hook left behind by the calls before is taken by this call's
+    // waiter before it goes to sleep.
     pid_t const waiter = gettid();
     runJackCall([waiter] {
         EXPECT_TRUE(zrtest::within(std::chrono::seconds(10), [waiter] { return zrtest::threadSleeps(waiter); }));
