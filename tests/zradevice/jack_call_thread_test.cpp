@@ -1,4 +1,5 @@
 #include "support/bounded_wait.h"
+#include "support/thread_sleeps.h"
 #include "zradevice/jack_call_thread.h"
 
 #include <gtest/gtest.h>
@@ -9,6 +10,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 // The one thread that makes the process's libjack calls: calls asked from
@@ -61,7 +63,7 @@ TEST(JackCallThreadConcurrent, ACallWaitsForTheOneBeforeItHoweverLongAndACallMad
             runJackCall([&] { note(2); }); // from the call thread itself
         });
     });
-    while (jackCallsUnfinished() == 0) std::this_thread::yield();
+    EXPECT_TRUE(zrtest::within(std::chrono::seconds(10), [] { return jackCallsUnfinished() == 1; }));
     std::atomic<bool> slowNoted{false};
     std::thread next([&] {
         runJackCall([&] { note(3); }, 20, [&] { slowNoted.store(true); });
@@ -82,27 +84,29 @@ void noteLate() { gLateRuns.fetch_add(1); }
 // A call that asks for a hook should it run late, made inside another call
 // as an open is inside the listing of devices: whichever of the waiters
 // comes first runs it, once, while the call is still under way; a call
-// that ends in time runs none.
+// that ends in time runs none. The hook is asked for once every waiter has
+// asked, so that they all wait when it falls due.
 TEST(JackCallThreadConcurrent, ALateCallsHookRunsOnceOnAWaiterOfTheOuterCallAndNotForACallInTime) {
     gLateRuns = 0;
     whenJackCallRunsLate(0, &noteLate); // not on the call thread: nothing
-    std::atomic<bool> hookSeenInside{false};
-    auto const waitForHook = [&] {
-        for (int i = 0; i < 10000 && gLateRuns.load() == 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        hookSeenInside = gLateRuns.load() == 1;
-    };
+    std::atomic<bool> outerUnderWay{false}, othersAsked{false}, hookSeenInside{false};
     std::vector<std::thread> waiters;
     waiters.emplace_back([&] {
         runJackCall([&] {
+            outerUnderWay = true;
             runJackCall([&] { // inner: no waiter of its own
+                othersAsked = zrtest::within(std::chrono::seconds(10), [] { return jackCallsUnfinished() == 4; });
                 whenJackCallRunsLate(20, &noteLate);
-                waitForHook();
+                hookSeenInside = zrtest::within(std::chrono::seconds(10), [] { return gLateRuns.load() != 0; }) &&
+                                 gLateRuns.load() == 1;
             });
         });
     });
-    while (jackCallsUnfinished() == 0) std::this_thread::yield();
+    // The outer call holds until the others are asked, so this lasts.
+    EXPECT_TRUE(zrtest::within(std::chrono::seconds(10), [&] { return outerUnderWay.load(); }));
     for (int t = 0; t < 3; ++t) waiters.emplace_back([] { runJackCall([] {}); });
     for (std::thread& waiter : waiters) waiter.join();
+    EXPECT_TRUE(othersAsked.load()) << "the other waiters asked while the call was under way";
     EXPECT_TRUE(hookSeenInside.load()) << "run while the call was under way";
     EXPECT_EQ(gLateRuns.load(), 1) << "once";
 
@@ -114,7 +118,12 @@ TEST(JackCallThreadConcurrent, ALateCallsHookRunsOnceOnAWaiterOfTheOuterCallAndN
         runJackCall([] { whenJackCallRunsLate(60'000, &noteLate); }); // ends before its time
     });
     inTime.join();
-    runJackCall([] { std::this_thread::sleep_for(std::chrono::milliseconds(50)); });
+    // A due hook left behind by the calls before is taken by this call's
+    // waiter before it goes to sleep.
+    pid_t const waiter = gettid();
+    runJackCall([waiter] {
+        EXPECT_TRUE(zrtest::within(std::chrono::seconds(10), [waiter] { return zrtest::threadSleeps(waiter); }));
+    });
     EXPECT_EQ(gLateRuns.load(), 1) << "no hook for calls that ended in time";
 }
 
@@ -203,8 +212,11 @@ TEST(JackCallThreadConcurrent, ACallPastTheNotAnsweringTimeIsSaidOnceByItsWaiter
     gWakes.store(0);
     setJackLinePass(&hear);
     setJackNotAnsweringWake(&countWake);
-    runJackCall([] {});
-    std::this_thread::sleep_for(std::chrono::milliseconds(50)); // the thread waits for work
+    pid_t callThread = 0;
+    runJackCall([&callThread] { callThread = gettid(); });
+    EXPECT_TRUE(zrtest::within(std::chrono::seconds(10),
+                               [&] { return jackCallsUnfinished() == 0 && zrtest::threadSleeps(callThread); }))
+        << "the thread waits for work";
     for (size_t said = 1; said <= 2; ++said) {
         SCOPED_TRACE(said == 1 ? "one waiter" : "two waiters");
         std::atomic<bool> saidWhileInside{false};

@@ -1,5 +1,7 @@
 #include "jack_server.h"
+#include "support/bounded_wait.h"
 #include "support/silent_socket_server.h"
+#include "support/thread_sleeps.h"
 #include "zradevice/jack_call_thread.h"
 #include "zradevice/jack_clients.h"
 #include "zradevice/jack_server_socket.h"
@@ -421,15 +423,19 @@ TEST(JackCallbackGateConcurrent, AShutGateWaitsForTheCallbackInsideAndLetsNoLate
     });
     ASSERT_TRUE(zrtest::eventually([&] { return inside.load(); }));
     EXPECT_EQ(reached.load(), &owner);
+    std::atomic<pid_t> shuttingThread{0};
     std::thread shutting([&] {
+        shuttingThread = gettid();
         gate.shut();
         shutDone = true;
     });
-    // The shut is still waiting for the callback a while later.
-    for (int i = 0; i < 20; ++i) {
-        EXPECT_FALSE(shutDone.load());
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
+    // The shut has begun (a callback now reaches no owner) and sleeps, still
+    // waiting for the callback inside.
+    EXPECT_TRUE(zrtest::within(std::chrono::seconds(10), [&] {
+        JackCallbackGate::Pass later(&gate);
+        return shutDone.load() || (later.owner<int>() == nullptr && zrtest::threadSleeps(shuttingThread.load()));
+    }));
+    EXPECT_FALSE(shutDone.load());
     leave = true;
     callback.join();
     shutting.join();

@@ -1,6 +1,7 @@
 #include "zraudio/device/multi_client_thread.h"
 #include "zraudio/device/waitable.h"
 #include "support/thread_gate.h"
+#include "support/thread_sleeps.h"
 
 #include <atomic>
 #include <filesystem>
@@ -146,16 +147,8 @@ pid_t startWorker(MultiClientThread& thread) {
 // workers here meet no contended lock, so a sleeping worker is one waiting
 // for its next due time.
 void waitUntilAsleep(pid_t tid) {
-    std::string const path = "/proc/self/task/" + std::to_string(tid) + "/stat";
-    for (;;) {
-        std::ifstream stat(path);
-        if (!stat) return;
-        std::string line;
-        std::getline(stat, line);
-        size_t const end = line.rfind(')'); // the name may hold spaces
-        if (end != std::string::npos && end + 2 < line.size() && line[end + 2] == 'S') return;
-        std::this_thread::yield();
-    }
+    std::string const path = "/proc/self/task/" + std::to_string(tid);
+    while (!zrtest::threadSleeps(tid) && std::filesystem::exists(path)) std::this_thread::yield();
 }
 
 // Counts its turns and wants the next one an hour later.
