@@ -58,8 +58,8 @@ void JackPortLinks::attach(jack_client_t* c) {
     waitingToRun.clear();
     heardLinks.clear();
     awaitingEngine.clear();
-    checksStoppedPeers = libjackKeepsStoppedPorts();
-    if (checksStoppedPeers && (!reports || !reports->available()))
+    checksStoppedPeers = reportsGiven || libjackKeepsStoppedPorts();
+    if (checksStoppedPeers && !reportsGiven && (!reports || !reports->available()))
         reports = openPipeWireLinkReports(wakeFunction, wakeArg);
     sourcesToFollow = false;
     listensOnly = false;
@@ -70,6 +70,11 @@ void JackPortLinks::attach(jack_client_t* c) {
     nameBytes = size_t(std::max(jack_port_name_size(), 1));
     names.assign(kSlots * kNamesInNotice * nameBytes, 0);
     client.store(c);
+}
+
+void JackPortLinks::setLinkEndReports(std::unique_ptr<LinkEndReports> given) {
+    reports = std::move(given);
+    reportsGiven = reports != nullptr;
 }
 
 void JackPortLinks::detach() {
@@ -274,8 +279,10 @@ void JackPortLinks::check(Check const& undo, int64_t readMs) {
 // program's engine runs: asked for while its port goes (the program
 // quits), it can cost PipeWire's libjack our client.
 void JackPortLinks::awaitEngine(Check const& undo, int64_t readMs) {
-    kept.checked(undo.port, undo.peer);
+    // Kept before its wait for the answer ends: read kSettleMs or more
+    // after the undo, the undo would count in between.
     kept.peerStopped(undo.port, undo.peer, readMs);
+    kept.checked(undo.port, undo.peer);
     OurLink const link{undo.port, undo.peer[0]};
     if (!waits(link)) awaitingEngine.push_back({link, undo.peerId});
 }
