@@ -204,16 +204,20 @@ protected:
 // ordinary case: a link the user undoes while both run stays undone
 // through the same.
 TEST_P(ProgramLinks, ALinkWhoseProgramStopsItsEngineIsMadeAgainWhenItRunsAgain) {
+    // Each case's program has a name of its own: the program makes the
+    // links it keeps from a case to a new program of that name as it comes,
+    // before the user could.
     struct Case {
         const char* what;
         bool audio;
         bool closes;
+        const char* peer;
     };
     const Case cases[] = {
-        {"MIDI, the engine runs again", false, false},
-        {"MIDI, the client closes and opens again", false, true},
-        {"audio, the engine runs again", true, false},
-        {"audio, the client closes and opens again", true, true},
+        {"MIDI, the engine runs again", false, false, "kbd"},
+        {"MIDI, the client closes and opens again", false, true, "keys"},
+        {"audio, the engine runs again", true, false, "rec"},
+        {"audio, the client closes and opens again", true, true, "tape"},
     };
     // The first source, joined by the program: the user's keyboard is not
     // the input's only link.
@@ -224,19 +228,21 @@ TEST_P(ProgramLinks, ALinkWhoseProgramStopsItsEngineIsMadeAgainWhenItRunsAgain) 
         << "the first source\n" << app(0).log();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        PeerProgram peer(*server, c.audio ? "rec" : "kbd", c.audio);
+        PeerProgram peer(*server, c.peer, c.audio);
         ASSERT_TRUE(peer.ok()) << peer.log();
         const std::vector<Link> links =
             c.audio ? std::vector<Link>{{ours + ":out_1", peer.port("in_1")}, {ours + ":out_2", peer.port("in_2")}}
                     : std::vector<Link>{{peer.port("out"), ours + ":midi_in"}};
         auto saved = [&](const Link& l) { return fileHolds(l, c.audio); };
-        for (const Link& l : links) ASSERT_EQ(server->run({"jack_connect", l.first, l.second}), 0);
+        for (const Link& l : links)
+            ASSERT_EQ(server->run({"jack_connect", l.first, l.second}), 0) << l.first << " " << l.second << "\n"
+                                                                           << app(0).log();
         ASSERT_TRUE(within(20, [&] { return std::all_of(links.begin(), links.end(), saved); })) << app(0).log();
 
         stopAndRun(peer, c.closes);
         EXPECT_TRUE(within(20, [&] { return std::all_of(links.begin(), links.end(), [&](const Link& l) { return linked(l); }); }))
             << "made again once its engine runs\n" << app(0).log();
-        for (const Link& l : links) EXPECT_TRUE(saved(l)) << l.first << " " << l.second;
+        for (const Link& l : links) EXPECT_TRUE(saved(l)) << l.first << " " << l.second << "\n" << app(0).log();
 
         ASSERT_EQ(server->undo(links[0].first, links[0].second), 0);
         ASSERT_TRUE(within(20, [&] { return !saved(links[0]); })) << "the user's undo counts\n" << app(0).log();

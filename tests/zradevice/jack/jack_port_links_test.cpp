@@ -1,5 +1,6 @@
 #include "jack_server.h"
 #include "zradevice/jack_port_links.h"
+#include "zradevice/link_end_reports.h"
 
 #include <gtest/gtest.h>
 #include <jack/midiport.h>
@@ -8,6 +9,7 @@
 #include <atomic>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -268,6 +270,53 @@ TEST_F(JackPortLinksReadLate, AnUndoThatLeftThePortEmptyCountsSoHoweverLateItIsR
         links.follow();
     }
     zrtest::closeTestClient(kbd);
+}
+
+// PipeWire's word on every link that went: its program stopped its
+// engine (the link was paused first), and that engine has not run since.
+class EngineStoppedReports final : public LinkEndReports {
+public:
+    bool available() const override { return true; }
+    LinkEnd takeLinkEnd(std::string const&, std::string const&) override { return LinkEnd::PeerStopped; }
+    bool runs(std::string const&) const override { return false; }
+};
+
+// On PipeWire the link the user made with a program goes as that program
+// stops its engine, and PipeWire says so; the program reads that word at
+// once, or half a second or more after the link went (a busy machine).
+// The link is kept, and so saved, however late the word is read.
+TEST_F(JackPortLinksReadLate, ALinkWhoseProgramStoppedItsEngineIsKeptHoweverLateThatIsRead) {
+    links.detach();
+    links.setLinkEndReports(std::make_unique<EngineStoppedReports>());
+    links.attach(client);
+    for (int64_t const readAfter :
+         {JackPortLinks::kProbeDelayMs, PortLinkMemory::kSettleMs, 4 * PortLinkMemory::kSettleMs}) {
+        SCOPED_TRACE("read " + std::to_string(readAfter) + " ms after the link went");
+        int64_t const start = freshCase();
+        openSource();
+        links.follow();
+        ASSERT_EQ(jack_connect(patchbay, sourcePort.c_str(), inputName().c_str()), 0);
+        heard(linkWord(true, sourcePort, inputName()));
+        links.follow();
+        ASSERT_TRUE(links.memory().remembers("midi_in"));
+
+        // jackd takes the link as PipeWire does an engine's that stops.
+        ASSERT_EQ(jack_disconnect(patchbay, sourcePort.c_str(), inputName().c_str()), 0);
+        heard(linkWord(false, sourcePort, inputName()));
+        gNowMs = start + readAfter;
+        links.follow();
+        int64_t const judged = links.heardUntilMs();
+        EXPECT_FALSE(links.memory().declined("midi_in", judged));
+        EXPECT_TRUE(links.memory().remembers("midi_in"));
+        std::vector<PortLink> const kept = links.memory().links(judged);
+        ASSERT_EQ(kept.size(), 1u) << "what is saved";
+        EXPECT_EQ(kept[0].port, "midi_in");
+        ASSERT_FALSE(kept[0].peer.empty());
+        EXPECT_EQ(kept[0].peer[0], sourcePort);
+
+        closeSource();
+        links.follow();
+    }
 }
 
 } // namespace

@@ -58,8 +58,8 @@ void JackPortLinks::attach(jack_client_t* c) {
     waitingToRun.clear();
     heardLinks.clear();
     awaitingEngine.clear();
-    checksStoppedPeers = libjackKeepsStoppedPorts();
-    if (checksStoppedPeers && (!reports || !reports->available()))
+    checksStoppedPeers = reportsGiven || libjackKeepsStoppedPorts();
+    if (checksStoppedPeers && !reportsGiven && (!reports || !reports->available()))
         reports = openPipeWireLinkReports(wakeFunction, wakeArg);
     sourcesToFollow = false;
     listensOnly = false;
@@ -70,6 +70,11 @@ void JackPortLinks::attach(jack_client_t* c) {
     nameBytes = size_t(std::max(jack_port_name_size(), 1));
     names.assign(kSlots * kNamesInNotice * nameBytes, 0);
     client.store(c);
+}
+
+void JackPortLinks::setLinkEndReports(std::unique_ptr<LinkEndReports> given) {
+    reports = std::move(given);
+    reportsGiven = reports != nullptr;
 }
 
 void JackPortLinks::detach() {

@@ -99,6 +99,10 @@ public:
         wakeArg = arg;
     }
     int64_t nowMs() const;
+    // The sound server's word on the links that went, given instead of
+    // PipeWire's (tests; null: PipeWire's where it keeps stopped ports).
+    // Set before attach: the undos are then checked as on PipeWire.
+    void setLinkEndReports(std::unique_ptr<LinkEndReports> given);
     // The notices heard so far, read or not (any thread): tests wait on it.
     uint64_t noticesHeard() const { return head.load(); }
 
@@ -202,6 +206,7 @@ private:
     std::vector<Expected> expected;
     bool checksStoppedPeers = false; // the server keeps the ports of a stopped engine
     std::unique_ptr<LinkEndReports> reports; // PipeWire's own word, where it is heard
+    bool reportsGiven = false;               // by setLinkEndReports
     std::vector<Check> checks;
     std::vector<Probe> probing;
     std::vector<OurLink> waitingToRun; // taken by the server, made once the other port runs
