@@ -685,6 +685,83 @@ protected:
         return !move.empty() && std::sscanf(move.c_str(), "move %d %d,%d", &handle, &x, &y) == 3;
     }
 
+    // See ALockEndsWithItsPressBeforeTheAppThreadUnlocks.
+    void lockEndsWithItsPress() {
+        const struct {
+            const char* what;
+            bool handMovesOn;
+            Device device;
+            std::pair<int, int> after;  // the pointer after the unlock, in the window
+        } cases[] = {
+            {"a mouse moves on and presses elsewhere", true, Device::Steps, {20, 30}},
+            {"a tablet moves on and presses elsewhere", true, Device::Positions, {40, 60}},
+            {"the hand stays", false, Device::Steps, {130, 150}},
+        };
+        int ox = 0, oy = 0;
+        const WindowHandle handle = lockWindow(ox, oy);
+        const std::string prefix = "button " + std::to_string(handle) + " ";
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.what);
+            placeHand(ox + 100, oy + 150);
+            drain();
+            pressButton(true);
+            setMouseLock(handle, true);
+            settle();
+            moveBy(30, 0);
+            EXPECT_EQ(lastMove(drain()), moveLine(handle, 130, 150));
+            XTestFakeButtonEvent(reader, 1, False, CurrentTime);
+            XSync(reader, False);
+            settle();  // the main thread reads the release
+            settle();  // and the server has done what that asked
+            EXPECT_EQ(pointer(), std::make_pair(ox + 100, oy + 150)) << "back where the drag began";
+            EXPECT_EQ(XGrabPointer(reader, DefaultRootWindow(reader), False, 0, GrabModeAsync, GrabModeAsync,
+                                   0, 0, CurrentTime),
+                      GrabSuccess)
+                << "the pointer is held by no one";
+            XUngrabPointer(reader, CurrentTime);
+            XSync(reader, False);
+            Lines heard;
+            const auto hasLine = [&](const std::string& start) {
+                return std::any_of(heard.begin(), heard.end(),
+                                   [&](const std::string& l) { return l.rfind(start, 0) == 0; });
+            };
+            if (c.handMovesOn) {
+                // From where the pointer shows.
+                handX = ox + 100;
+                handY = oy + 150;
+                moveHand(c.device, c.after.first - 100, c.after.second - 150);
+                XTestFakeButtonEvent(reader, 1, True, CurrentTime);
+                XSync(reader, False);
+                const auto pressHeard = [&] {
+                    return std::any_of(heard.begin(), heard.end(), [&](const std::string& l) {
+                        return l.rfind(prefix, 0) == 0 && l.find("b=1 down") != std::string::npos;
+                    });
+                };
+                stepWhile([&] { return !pressHeard(); },
+                          [&] {
+                              const Lines lines = drain();
+                              heard.insert(heard.end(), lines.begin(), lines.end());
+                          });
+                EXPECT_TRUE(hasLine(prefix + std::to_string(c.after.first) + "," +
+                                    std::to_string(c.after.second) + " b=1 down"))
+                    << testing::PrintToString(heard);
+            } else {
+                heard = drain();
+            }
+            EXPECT_TRUE(hasLine(prefix + "130,150 b=1 up"))
+                << "the drag's release " << testing::PrintToString(heard);
+            setMouseUnlockPos(handle, 130, 150);
+            setMouseLock(handle, false);
+            settle();
+            EXPECT_EQ(pointer(), std::make_pair(ox + c.after.first, oy + c.after.second));
+            if (c.handMovesOn)
+                pressButton(false);
+            drain();
+        }
+        destroyWindow(handle);
+        drain();
+    }
+
     int handX = 0, handY = 0;
 };
 
@@ -1016,6 +1093,17 @@ TEST_F(MouseLockConcurrent, AnotherClientsWarpDuringADragIsNoMotionOfTheHand) {
     drain();
 }
 
+// A drag's release read by the main thread while the app thread is behind,
+// as on a loaded machine: the lock ends with its press there, the pointer
+// waiting where the drag began. The hand may move on and press elsewhere
+// before the app thread asks to unlock: no one holds the pointer, that
+// press comes where the hand took the pointer, and the late unlock leaves
+// the pointer there. A hand that did nothing meanwhile gets the pointer
+// where the app thread puts it, as at the end of any drag.
+TEST_F(MouseLockConcurrent, ALockEndsWithItsPressBeforeTheAppThreadUnlocks) {
+    lockEndsWithItsPress();
+}
+
 // A server without XInput 2 tells nothing of the devices: the lock knows
 // its own warps by their request serials, and a mouse's drag follows the
 // hand at every speed as with the server's raw events, but for a flick
@@ -1038,6 +1126,12 @@ TEST_F(CoreMouseLockConcurrent, AMouseDragFollowsTheHandAtEverySpeed) {
         EXPECT_EQ(drag(handle, ox, oy, 100, 150, Device::Steps, profile), "") << profile.name;
     destroyWindow(handle);
     drain();
+}
+
+// The lock holds the pointer with a grab of its own there, which goes with
+// the press.
+TEST_F(CoreMouseLockConcurrent, ALockEndsWithItsPressBeforeTheAppThreadUnlocks) {
+    lockEndsWithItsPress();
 }
 
 TEST_F(MouseLockConcurrent, DestroyingTheLockedWindowLetsThePointerGo) {

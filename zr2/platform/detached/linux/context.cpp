@@ -235,6 +235,7 @@ void Context::destroyNativeWindow(WindowHandle handle, bool close) {
     WindowSlot s = slots[handle];
     if (mouseLock.lockedHandle() == handle) {
         mouseLock.forget(handle);
+        lockPress = 0;
         xiPointer.watchRawMotion(false);
     }
     editorFocus.windowGone(handle);
@@ -472,7 +473,15 @@ void Context::pumpXEvents() {
         XEvent event;
         XNextEvent(display, &event);
         dispatchXEvent(event);
+        endLockOfPressOver();
     }
+}
+
+void Context::endLockOfPressOver() {
+    if (lockPress == 0 || translator.holdsPress(lockPress))
+        return;
+    lockPress = 0;
+    mouseLock.pressOver();
 }
 
 void Context::syncAndPumpXEvents() {
@@ -550,6 +559,7 @@ void Context::lockMouse(WindowHandle handle, XWindowId window, uint32_t press) {
         xiPointer.watchRawMotion(false);
     if (!locked)
         return;
+    lockPress = press;
     // The lock's own first motion, where the drag stands: widgets take the
     // first motion of a locked drag for the jump to the locked position,
     // and this one carries none, so no motion of the hand is lost to it.
@@ -561,6 +571,7 @@ void Context::unlockMouse(WindowHandle handle) {
     if (mouseLock.lockedHandle() != handle)
         return;
     mouseLock.unlock();
+    lockPress = 0;
     xiPointer.watchRawMotion(false);
 }
 

@@ -220,7 +220,9 @@ public:
     void answerDrag(uint32_t serial, DropEffect effect);
     // The mouse lock of the window, on and off (see MouseLock). Main thread.
     // A lock asked for during the left press `press` (0: none) belongs to
-    // it: once the press is over nothing is locked.
+    // it: asked for once the press is over nothing is locked, and it ends
+    // as the main thread reads the press's end, however late the app
+    // thread's unlock comes.
     void lockMouse(WindowHandle handle, XWindowId window, uint32_t press);
     void unlockMouse(WindowHandle handle);
     // Takes the server's keymap for the key translation again.
@@ -294,6 +296,8 @@ private:
     // `report`: what the server says of the device behind a pointer event.
     void dispatchXEvent(_XEvent& event, MotionReport report = {});
     void dispatchXiEvent(_XEvent& event);
+    // Ends the mouse lock whose press the last event ended.
+    void endLockOfPressOver();
     void fileDragPointer(const _XEvent& event, WindowHandle handle);
     // Posts the end of the file drag out with that id.
     void fileDragEnded(uint32_t drag, XWindowId from);
@@ -306,6 +310,7 @@ private:
     void noteUserTime(unsigned long time);
     void releaseHeldPointer(const _XEvent& event);
     bool pointerHeld = false;
+    uint32_t lockPress = 0;  // the left press the mouse lock serves; main thread
     // The editors' focus: the user's input in our windows, the app thread's
     // word on their fields, presses outside, focus taken from us. Main
     // thread, mutex held.

@@ -115,20 +115,90 @@ bool MouseLock::beforeLock(unsigned long serial) const {
 }
 
 void MouseLock::unlock() {
-    if (!isLocked())
+    if (handle == kNoWindow)
         return;
+    if (letGo) {
+        // The hand's own place wins over the app thread's, which comes late
+        // when the app thread is behind.
+        if (hasUnlockPosition && handStayed())
+            XWarpPointer(display, 0, window, 0, 0, 0, 0, unlockX, unlockY);
+        showCursor();
+        XFlush(display);
+        clear();
+        return;
+    }
     if (ownsGrab)
         XUngrabPointer(display, CurrentTime);
     ownsGrab = false;
     int x = hasUnlockPosition ? unlockX : savedX;
     int y = hasUnlockPosition ? unlockY : savedY;
-    hasUnlockPosition = false;
     XWarpPointer(display, 0, window, 0, 0, 0, 0, x, y);
     // Shown after the warp: Xwayland keeps the warp only while hidden.
     showCursor();
     XFlush(display);
+    clear();
+}
+
+void MouseLock::clear() {
+    hasUnlockPosition = false;
+    letGo = handMoved = false;
     handle = kNoWindow;
     window = 0;
+}
+
+void MouseLock::pressOver() {
+    if (!isLocked())
+        return;
+    // Kept hidden through XFixes: the grab's blank cursor goes with the
+    // grab, and the app thread's unlock may yet move the pointer.
+    if (!cursorHidden)
+        XFixesHideCursor(display, root);
+    cursorHidden = true;
+    // Before the grab goes: Xwayland keeps a warp only while it holds.
+    leftSerial = NextRequest(display);
+    XWarpPointer(display, 0, window, 0, 0, 0, 0, hasUnlockPosition ? unlockX : savedX,
+                 hasUnlockPosition ? unlockY : savedY);
+    if (ownsGrab)
+        XUngrabPointer(display, CurrentTime);
+    ownsGrab = false;
+    letGo = true;
+    handMoved = false;
+    Window rootWindow = 0, child = 0;
+    int windowX = 0, windowY = 0;
+    unsigned mask = 0;
+    if (!XQueryPointer(display, root, &rootWindow, &child, &leftX, &leftY, &windowX, &windowY, &mask))
+        handActed();  // on another screen
+    XFlush(display);
+}
+
+void MouseLock::handActed() {
+    handMoved = true;
+    showCursor();
+    XFlush(display);
+}
+
+bool MouseLock::handStayed() {
+    if (handMoved)
+        return false;
+    Window rootWindow = 0, child = 0;
+    int x = 0, y = 0, windowX = 0, windowY = 0;
+    unsigned mask = 0;
+    constexpr unsigned kButtons = Button1Mask | Button2Mask | Button3Mask | Button4Mask | Button5Mask;
+    return XQueryPointer(display, root, &rootWindow, &child, &x, &y, &windowX, &windowY, &mask) && x == leftX &&
+           y == leftY && (mask & kButtons) == 0;
+}
+
+void MouseLock::watchHand(const XEvent& event) {
+    if (handMoved)
+        return;
+    // Motion and crossings sent before the pointer was put back tell of
+    // the lock's own warps as much as of the hand; a device's motion since
+    // the release comes as a raw one as well, where the server sends those.
+    bool acted = event.type == ButtonPress;
+    if (event.type == MotionNotify && !serialBefore(event.xmotion.serial, leftSerial))
+        acted = event.xmotion.x_root != leftX || event.xmotion.y_root != leftY;
+    if (acted)
+        handActed();
 }
 
 void MouseLock::setUnlockPosition(WindowHandle forHandle, int x, int y) {
@@ -140,19 +210,20 @@ void MouseLock::setUnlockPosition(WindowHandle forHandle, int x, int y) {
 }
 
 void MouseLock::forget(WindowHandle forgotten) {
-    if (!isLocked() || forgotten != handle)
+    if (handle == kNoWindow || forgotten != handle)
         return;
     if (ownsGrab)
         XUngrabPointer(display, CurrentTime);
     ownsGrab = false;
     showCursor();
     XFlush(display);
-    hasUnlockPosition = false;
-    handle = kNoWindow;
-    window = 0;
+    clear();
 }
 
 void MouseLock::rawMotion(const RawMotion& report) {
+    // Only a device makes a raw motion.
+    if (letGo && !handMoved)
+        handActed();
     if (!isLocked())
         return;
     raw = report;
@@ -192,6 +263,8 @@ PointerMotion MouseLock::motionOf(const XEvent& event, const MotionReport& repor
 }
 
 bool MouseLock::adjust(XEvent& event, const MotionReport& report) {
+    if (letGo)
+        watchHand(event);
     if (!isLocked() || event.xany.window != window || beforeLock(event.xany.serial))
         return true;
     if (event.type == ButtonPress || event.type == ButtonRelease) {

@@ -35,7 +35,9 @@ public:
         onXwayland = xwayland;
     }
 
-    bool isLocked() const { return handle != kNoWindow; }
+    // Locked, and its press (when it had one) not yet over.
+    bool isLocked() const { return handle != kNoWindow && !letGo; }
+    // The window whose lock the app thread has still to end.
     WindowHandle lockedHandle() const { return handle; }
 
     // Nothing when the window already holds the lock; false when nothing
@@ -44,8 +46,15 @@ public:
     bool lock(WindowHandle handle, unsigned long window, unsigned long blankCursor,
               const std::vector<Monitor>& monitors, bool rawReports);
     // Returns the pointer to the unlock position when one was given, else to
-    // where it was when locked. Nothing when nothing is locked.
+    // where it was when locked. Nothing when nothing is locked. After
+    // pressOver() the pointer goes to the unlock position only while the
+    // hand has done nothing since.
     void unlock();
+    // The press the lock served is over: the pointer is let go and no event
+    // is rewritten any more. It waits hidden where unlock() would put it
+    // until the app thread's unlock, or until the hand moves it or presses,
+    // which shows it where it is.
+    void pressOver();
     // Where the next unlock returns the pointer, in the window's coordinates.
     void setUnlockPosition(WindowHandle handle, int x, int y);
     // The locked window went away: let go without moving the pointer.
@@ -65,6 +74,13 @@ private:
     Bounds roamOf(const std::vector<Monitor>& monitors, int x, int y, int screenWidth, int screenHeight) const;
     // Shows the cursor XFixes hid, after the last warp of the lock.
     void showCursor();
+    // A pointer event once the lock's press is over: a press, or the
+    // pointer gone from where the lock left it, is the hand's.
+    void watchHand(const _XEvent& event);
+    void handActed();
+    // Whether the hand left the pointer where the lock's press put it.
+    bool handStayed();
+    void clear();
     // Whether the server sent an event of this serial before it handled
     // the lock's first request: the pointer was not locked yet.
     bool beforeLock(unsigned long serial) const;
@@ -91,6 +107,10 @@ private:
     bool cursorHidden = false;  // by XFixes, for this lock
     // False while the lock rides on the grab of the press that started it.
     bool ownsGrab = false;
+    bool letGo = false;     // the press is over, the app thread's unlock to come
+    bool handMoved = false; // since the press was over
+    int leftX = 0, leftY = 0;  // where the pointer was left then, on the screen
+    unsigned long leftSerial = 0;  // the warp that left it there
 };
 
 } // namespace detached
