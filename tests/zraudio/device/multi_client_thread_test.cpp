@@ -11,6 +11,7 @@
 #include <set>
 #include <string>
 #include <sys/types.h>
+#include <unistd.h>
 #include <thread>
 #include <vector>
 
@@ -90,42 +91,6 @@ TEST(MultiClientThreadConcurrent, NegativeResultRemovesTheClientAndTheNextOneRun
     thread.removeClient(&stays);
 }
 
-// A client whose turn blocks until released, to remove it mid-turn.
-class GatedClient : public ThreadClient, public zr::test::ThreadGate {
-public:
-    double onProcess(std::atomic<bool>&) override {
-        ++turns;
-        holdHere();
-        return 0.0;
-    }
-    std::atomic<int> turns{0};
-};
-
-TEST(MultiClientThreadConcurrent, RemovalWaitsForTheRunningTurnAndTheClientNeverRunsAgain) {
-    GatedClient gated;
-    MultiClientThread thread;
-    thread.addClient(&gated);
-    thread.start();
-    gated.waitUntilInside();
-    std::atomic<bool> removed{false};
-    std::thread remover([&] {
-        thread.removeClient(&gated);
-        removed = true;
-    });
-    // The remover cannot finish while the turn runs.
-    thread.sleepFor(0.02);
-    EXPECT_FALSE(removed.load());
-    gated.release();
-    remover.join();
-    EXPECT_TRUE(removed.load());
-    int const turnsAtRemoval = gated.turns;
-    thread.sleepFor(0.02);
-    thread.stop();
-    EXPECT_EQ(gated.turns, turnsAtRemoval);
-    EXPECT_EQ(turnsAtRemoval, 1);
-    EXPECT_EQ(thread.getNumClients(), 0);
-}
-
 std::set<pid_t> threadIds() {
     std::set<pid_t> ids;
     for (auto const& entry : std::filesystem::directory_iterator("/proc/self/task"))
@@ -149,6 +114,89 @@ pid_t startWorker(MultiClientThread& thread) {
 void waitUntilAsleep(pid_t tid) {
     std::string const path = "/proc/self/task/" + std::to_string(tid);
     while (!zrtest::threadSleeps(tid) && std::filesystem::exists(path)) std::this_thread::yield();
+}
+
+// A client whose turn blocks until released, to remove it mid-turn.
+class GatedClient : public ThreadClient, public zr::test::ThreadGate {
+public:
+    double onProcess(std::atomic<bool>&) override {
+        ++turns;
+        holdHere();
+        return 0.0;
+    }
+    std::atomic<int> turns{0};
+};
+
+// Wants its next turn at once, so the worker never rests while it is added.
+class EagerClient : public ThreadClient {
+public:
+    double onProcess(std::atomic<bool>&) override {
+        turns.fetch_add(1);
+        turns.notify_all();
+        return 0.0;
+    }
+    std::atomic<int> turns{0};
+};
+
+// Removes `gated` from another thread during its first turn. Returns the
+// turns it had when the remover came back.
+int removeDuringTheFirstTurn(MultiClientThread& thread, GatedClient& gated) {
+    gated.waitUntilInside();
+    std::atomic<pid_t> removerId{0};
+    std::atomic<bool> removed{false};
+    std::thread remover([&] {
+        removerId = gettid();
+        removerId.notify_all();
+        thread.removeClient(&gated);
+        removed = true;
+    });
+    removerId.wait(0);
+    // While the turn is held nothing else takes the thread's lock, so a
+    // sleeping remover is one that has asked and waits for the turn's end.
+    waitUntilAsleep(removerId.load());
+    EXPECT_FALSE(removed.load());
+    gated.release();
+    remover.join();
+    EXPECT_TRUE(removed.load());
+    return gated.turns;
+}
+
+TEST(MultiClientThreadConcurrent, RemovalWaitsForTheRunningTurnAndTheClientNeverRunsAgain) {
+    GatedClient gated;
+    MultiClientThread thread;
+    thread.addClient(&gated);
+    pid_t const worker = startWorker(thread);
+    ASSERT_NE(worker, 0);
+    int const turnsAtRemoval = removeDuringTheFirstTurn(thread, gated);
+    // With no client left the worker goes to its idle sleep; one that ran
+    // the removed client again would keep busy instead.
+    waitUntilAsleep(worker);
+    thread.stop();
+    EXPECT_EQ(gated.turns, turnsAtRemoval);
+    EXPECT_EQ(turnsAtRemoval, 1);
+    EXPECT_EQ(thread.getNumClients(), 0);
+}
+
+TEST(MultiClientThreadConcurrent, RemovalBesideABusyClientEndsWithTheRunningTurn) {
+    // The worker goes from turn to turn of the eager client without a rest;
+    // the remover must still come back, and the removed client not run again.
+    GatedClient gated;
+    EagerClient eager;
+    MultiClientThread thread;
+    thread.addClient(&gated);
+    thread.addClient(&eager);
+    thread.start();
+    int const turnsAtRemoval = removeDuringTheFirstTurn(thread, gated);
+    int const eagerTurns = eager.turns.load();
+    // Two more eager turns: the worker has gone round the list again.
+    for (int seen = eagerTurns; seen < eagerTurns + 2; seen = eager.turns.load())
+        eager.turns.wait(seen);
+    thread.stop();
+    EXPECT_EQ(gated.turns, turnsAtRemoval);
+    EXPECT_EQ(turnsAtRemoval, 1);
+    EXPECT_FALSE(thread.isClientAdded(&gated));
+    EXPECT_TRUE(thread.isClientAdded(&eager));
+    thread.removeAllClients();
 }
 
 // Counts its turns and wants the next one an hour later.
