@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -40,12 +41,14 @@ protected:
         ASSERT_NE(input, nullptr);
         jack_set_port_connect_callback(
             client, [](jack_port_id_t a, jack_port_id_t b, int made, void* self) {
+                static_cast<JackPortLinksReadLate*>(self)->passGate();
                 static_cast<JackPortLinksReadLate*>(self)->links.heardLink(a, b, made != 0);
                 static_cast<JackPortLinksReadLate*>(self)->noteLink(a, b, made != 0);
             },
             this);
         jack_set_port_registration_callback(
             client, [](jack_port_id_t id, int registered, void* self) {
+                static_cast<JackPortLinksReadLate*>(self)->passGate();
                 static_cast<JackPortLinksReadLate*>(self)->links.heardPort(id, registered != 0);
                 static_cast<JackPortLinksReadLate*>(self)->notePort(id, registered != 0);
             },
@@ -57,6 +60,7 @@ protected:
         ASSERT_EQ(jack_activate(patchbay), 0);
     }
     void TearDown() override {
+        letNoticesGo();
         closeSource();
         if (patchbay) zrtest::closeTestClient(patchbay);
         links.detach();
@@ -110,6 +114,41 @@ protected:
         };
         ASSERT_TRUE(zrtest::eventually(find)) << "never heard: " << word;
     }
+    // The client's notification thread stops at its next notice, before
+    // the links or the test hear of it, until let go: what the server did
+    // shows on it, word of it does not.
+    void holdNotices() {
+        std::lock_guard<std::mutex> hold(gateLock);
+        gateClosed = true;
+    }
+    // Until the notification thread waits at the gate with a notice.
+    void untilANoticeIsHeld() {
+        ASSERT_TRUE(zrtest::eventually([&] {
+            std::lock_guard<std::mutex> hold(gateLock);
+            return noticeHeld;
+        }));
+    }
+    void letNoticesGo() {
+        {
+            std::lock_guard<std::mutex> hold(gateLock);
+            gateClosed = false;
+        }
+        gateOpened.notify_all();
+    }
+    void passGate() {
+        std::unique_lock<std::mutex> hold(gateLock);
+        noticeHeld = gateClosed;
+        gateOpened.wait(hold, [&] { return !gateClosed; });
+        noticeHeld = false;
+    }
+    size_t wordCount() {
+        std::lock_guard<std::mutex> hold(wordsLock);
+        return words.size();
+    }
+    bool heardSince(size_t from, std::string const& word) {
+        std::lock_guard<std::mutex> hold(wordsLock);
+        return std::find(words.begin() + std::ptrdiff_t(from), words.end(), word) != words.end();
+    }
     // A case of its own: the clock far past the last one's, nothing
     // remembered. When it starts.
     int64_t freshCase() {
@@ -130,6 +169,10 @@ protected:
     std::vector<std::string> words;
     std::map<jack_port_id_t, std::string> portNames;
     size_t seen = 0; // the words waited for end before this one
+    std::mutex gateLock;
+    std::condition_variable gateOpened;
+    bool gateClosed = false;
+    bool noticeHeld = false;
     int64_t caseStartMs = 1000;
 };
 
@@ -314,6 +357,91 @@ TEST_F(JackPortLinksReadLate, ALinkWhoseProgramStoppedItsEngineIsKeptHoweverLate
         ASSERT_FALSE(kept[0].peer.empty());
         EXPECT_EQ(kept[0].peer[0], sourcePort);
 
+        closeSource();
+        links.follow();
+    }
+}
+
+// The source's port came a moment ago and the input is linked to it, by
+// the user or by the program (its first source, another source coming
+// after it). The user undoes that link and the server did, but its word
+// has not reached the client yet when the source's turn to be joined
+// comes: the link is not made again, neither then nor once the word is
+// read. Where the source goes and comes back instead, the user's link is
+// made again as it comes.
+TEST_F(JackPortLinksReadLate, AnUndoWhoseWordIsStillOnItsWayIsNotMadeAgainAsThePeersTurnComes) {
+    enum class Then { UserUndoes, SourceComesBack };
+    struct Case {
+        char const* what;
+        bool usersLink;
+        Then then;
+    };
+    Case const cases[] = {
+        {"the user's link, undone", true, Then::UserUndoes},
+        {"the program's first source, undone", false, Then::UserUndoes},
+        {"the user's link, its source comes back", true, Then::SourceComesBack},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.what);
+        int64_t const start = freshCase();
+        openSource();
+        links.follow();
+        if (c.usersLink) {
+            ASSERT_EQ(jack_connect(patchbay, sourcePort.c_str(), inputName().c_str()), 0);
+        } else {
+            links.joinFirstSource(input);
+        }
+        heard(linkWord(true, sourcePort, inputName()));
+        links.follow();
+        ASSERT_EQ(links.memory().remembers("midi_in"), c.usersLink);
+        jack_client_t* kbd = nullptr;
+        if (!c.usersLink) { // the ports change: the first source's turn comes again
+            kbd = zrtest::openTestClient("kbd");
+            ASSERT_NE(kbd, nullptr);
+            ASSERT_NE(jack_port_register(kbd, "out", JACK_DEFAULT_MIDI_TYPE, JackPortIsOutput, 0), nullptr);
+            ASSERT_EQ(jack_activate(kbd), 0);
+            heard("came " + std::string(jack_get_client_name(kbd)) + ":out");
+            links.follow();
+        }
+
+        if (c.then == Then::UserUndoes) {
+            holdNotices();
+            ASSERT_EQ(jack_disconnect(patchbay, sourcePort.c_str(), inputName().c_str()), 0);
+            untilANoticeIsHeld();
+            ASSERT_TRUE(zrtest::eventually([&] { return !jack_port_connected_to(input, sourcePort.c_str()); }));
+            size_t const undoneFrom = wordCount();
+            gNowMs = start + JackPortLinks::kJoinDelayMs + 50;
+            EXPECT_TRUE(links.follow()) << "asks again while the word is on its way";
+            EXPECT_EQ(jack_port_connected(input), 0) << "not made again while the undo's word is on its way";
+            letNoticesGo();
+            heard(linkWord(false, sourcePort, inputName()));
+            for (int64_t after : {int64_t(100), 2 * PortLinkMemory::kSettleMs}) {
+                gNowMs = start + JackPortLinks::kJoinDelayMs + 50 + after;
+                links.follow();
+                EXPECT_EQ(jack_port_connected(input), 0) << "nor once it is read, " << after << " ms later";
+            }
+            EXPECT_FALSE(links.memory().remembers("midi_in"));
+            EXPECT_TRUE(links.memory().declined("midi_in", links.heardUntilMs()));
+            // Word of a link made since would come before the mark's.
+            jack_port_t* mark = jack_port_register(patchbay, "mark", JACK_DEFAULT_MIDI_TYPE, JackPortIsOutput, 0);
+            ASSERT_NE(mark, nullptr);
+            heard("came " + std::string(jack_port_name(mark)));
+            EXPECT_FALSE(heardSince(undoneFrom, linkWord(true, sourcePort, inputName()))) << "no link made since";
+            jack_port_unregister(patchbay, mark);
+        } else {
+            closeSource();
+            gNowMs = start + 100;
+            links.follow();
+            openSource();
+            gNowMs = start + 100 + JackPortLinks::kJoinDelayMs;
+            links.follow();
+            heard(linkWord(true, sourcePort, inputName()));
+            EXPECT_TRUE(zrtest::eventually([&] { return jack_port_connected_to(input, sourcePort.c_str()); }))
+                << "made again as it comes";
+        }
+
+        links.joinFirstSource(nullptr);
+        if (kbd) zrtest::closeTestClient(kbd);
         closeSource();
         links.follow();
     }

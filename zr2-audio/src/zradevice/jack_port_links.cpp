@@ -170,16 +170,46 @@ void JackPortLinks::restoreLinksOf(std::string const& port) {
     }
 }
 
-void JackPortLinks::restoreTo(jack_port_id_t peerId) {
+bool JackPortLinks::restoreTo(jack_port_id_t peerId) {
     jack_client_t* c = client.load();
     jack_port_t* peer = jack_port_by_id(c, peerId);
-    if (!peer || jack_port_is_mine(c, peer)) return;
+    if (!peer || jack_port_is_mine(c, peer)) return true;
     std::vector<std::string> const names = namesOf(peer);
+    bool done = true;
     for (PortLink const& link : kept.linksOf({})) {
         if (!isSamePeer(link.peer, names)) continue;
         jack_port_t* ours = ownPort(link.port);
-        if (ours && !jack_port_connected_to(ours, names[0].c_str())) connect(ours, names[0]);
+        if (!ours || jack_port_connected_to(ours, names[0].c_str())) continue;
+        if (undoOnItsWay(link.port, names[0])) done = false;
+        else connect(ours, names[0]);
     }
+    return done;
+}
+
+// A link of our port `port` (with `peer`, where given) that the notices
+// read so far show but the server holds no more: someone undid it, and
+// the word of that decides once read. Word of a link undone as its other
+// port went may never come: a link with a port that is gone is not waited
+// for, nor one with a port that registered since.
+bool JackPortLinks::undoOnItsWay(std::string const& port, std::string const& peer) const {
+    jack_client_t* c = client.load();
+    jack_port_t* ours = ownPort(port);
+    return ours && std::any_of(heardLinks.begin(), heardLinks.end(), [&](OurLink const& l) {
+               return l.port == port && (peer.empty() || l.peer == peer) && jack_port_by_name(c, l.peer.c_str()) &&
+                      !jack_port_connected_to(ours, l.peer.c_str());
+           });
+}
+
+// A port that registers, ours or another's, has no links yet: those heard
+// of with a port of its name went with that one, though word of them was
+// lost.
+void JackPortLinks::forgetHeardLinksTo(jack_port_id_t id) {
+    jack_client_t* c = client.load();
+    jack_port_t* port = jack_port_by_id(c, id);
+    if (!port) return;
+    bool const mine = jack_port_is_mine(c, port);
+    std::string const name = mine ? jack_port_short_name(port) : jack_port_name(port);
+    std::erase_if(heardLinks, [&](OurLink const& l) { return (mine ? l.port : l.peer) == name; });
 }
 
 bool JackPortLinks::takeExpected(std::string const& port, std::string const& peer, bool made) {
@@ -389,7 +419,10 @@ void JackPortLinks::take(uint64_t slot) {
             kept.awaitCheck(ours, peer);
         }
         break;
-    case Kind::Registered: arriving.emplace_back(notice.peerId, atMs); break;
+    case Kind::Registered:
+        forgetHeardLinksTo(notice.peerId);
+        arriving.emplace_back(notice.peerId, atMs);
+        break;
     case Kind::Unregistered:
         kept.peerGone(notice.peerId, atMs);
         std::erase_if(arriving, [&](auto const& came) { return came.first == notice.peerId; });
@@ -411,6 +444,10 @@ void JackPortLinks::joinFirstSourceIfFree() {
     std::string const port = jack_port_short_name(input);
     int64_t const now = heardMs.load();
     if (kept.remembers(port) || kept.declined(port, now) || kept.settlingFor(port, now) || waitsToRun(port)) return;
+    if (undoOnItsWay(port)) {
+        sourcesToFollow = true; // its word may leave the input to the user
+        return;
+    }
     std::string const source = firstForeignMidiSource(c);
     if (!source.empty()) connect(input, source);
 }
@@ -470,11 +507,10 @@ bool JackPortLinks::follow() {
     std::vector<std::pair<jack_port_id_t, int64_t>> waiting;
     bool cameNow = false;
     for (auto const& [id, cameAt] : arriving) {
-        if (now - cameAt < kJoinDelayMs) {
+        if (now - cameAt < kJoinDelayMs || !restoreTo(id)) {
             waiting.emplace_back(id, cameAt);
             continue;
         }
-        restoreTo(id);
         cameNow = true;
     }
     arriving.swap(waiting);

@@ -192,7 +192,10 @@ private:
     void take(uint64_t slot);
     // Reads what was heard by `nowMs`; true when ports came or went.
     bool takeHeard(int64_t nowMs);
-    void restoreTo(jack_port_id_t peerId);
+    // False while a link waits for the word of its undo: asked again later.
+    bool restoreTo(jack_port_id_t peerId);
+    bool undoOnItsWay(std::string const& port, std::string const& peer = {}) const;
+    void forgetHeardLinksTo(jack_port_id_t id);
     void restoreLinksOf(std::string const& port);
     void joinFirstSourceIfFree();
     std::string findPeer(jack_port_t* ours, std::vector<std::string> const& names) const;
