@@ -68,6 +68,15 @@ bool reap(pid_t pid, int& status, std::chrono::milliseconds limit) {
     return false;
 }
 
+// Each program started on a home writes a log of its own: copies of the
+// program sharing one file would each write over the others' lines, and
+// what one copy said would be read as another's.
+std::string freshLogIn(const std::string& home) {
+    std::string path = home + "/app.log";
+    for (int n = 2; std::filesystem::exists(path); ++n) path = home + "/app-" + std::to_string(n) + ".log";
+    return path;
+}
+
 } // namespace
 
 ScratchFolder::ScratchFolder(const char* tag) {
@@ -88,7 +97,7 @@ void useHomeFolders(const std::string& home) {
 
 AppProcess::AppProcess(const std::string& home, const char* display, const std::vector<std::string>& env,
                        const std::vector<std::string>& launcher) {
-    logPath = home + "/app.log";
+    logPath = freshLogIn(home);
     if (display != nullptr) displayName = display;
     useHomeFolders(home);
     // Mesa's software rasteriser starts a thread per core by default; on a

@@ -234,6 +234,16 @@ void PluginApp::noteSettingsProblem(const std::string& problem) {
 
 namespace {
 
+// What a copy saved, for its log: which copy's links went where is read
+// from it when a link goes missing after a restart.
+std::string savedLinksLine(const zr::ClientLinks& saved) {
+    std::string line = "Links of \"" + saved.client + "\" saved:";
+    if (saved.links.empty()) line += " none";
+    for (const zr::PortLink& link : saved.links)
+        line += " " + link.port + (link.leftEmpty() ? " left empty;" : " to " + link.peer.front() + ";");
+    return line;
+}
+
 // The part of a monitor windows may use, in its pixels.
 qk::RectT<int> usableArea(const zr::PlatformMonitor& monitor) {
     return monitor.workRect.w >= 1 && monitor.workRect.h >= 1 ? monitor.workRect : monitor.rect;
@@ -567,7 +577,8 @@ void PluginApp::saveLinksIfChanged() {
     const zr::ClientLinks links = audioDevice.getRememberedLinks();
     if (links.client.empty()) return; // not this copy's to save
     std::string problem;
-    saveLinkSettingsFile(settingsName(*instance), pluginName(*instance), links, &problem);
+    if (saveLinkSettingsFile(settingsName(*instance), pluginName(*instance), links, &problem))
+        zr::ZRSystem::getLogger().log(zr::LogLevel::Info, qk::ImmutableString(savedLinksLine(links)));
     noteSettingsProblem(problem); // a failure, or an unreadable file set aside
 }
 
