@@ -593,6 +593,13 @@ private:
     bool mounted_ = false;
 };
 
+// Whether the folder's file system makes nameless (O_TMPFILE) files.
+bool makesNamelessFiles(const std::string& folder) {
+    const int nameless = ::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+    if (nameless >= 0) ::close(nameless);
+    return nameless >= 0;
+}
+
 // Without nameless files, a save's own file is never seen unlocked under a
 // name that another program's first scan removes: a scan in a second
 // process, round after round while this one saves, takes none of them, and
@@ -600,9 +607,7 @@ private:
 TEST_F(LibraryTest, WithoutNamelessFilesNoSavesFileIsTakenByAnotherProgramsScan) {
     FuseFolder fuse(root + "/backing", folder);
     if (!fuse.ok()) GTEST_SKIP() << "bindfs could not mount a FUSE folder";
-    const int nameless = ::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
-    if (nameless >= 0) ::close(nameless);
-    ASSERT_LT(nameless, 0) << "this file system makes nameless files";
+    ASSERT_FALSE(makesNamelessFiles(folder)) << "this file system makes nameless files";
     put("Pads/Warm.orvanepreset", presetBytes(1));
     const std::string stop = root + "/stop";
     // Several other programs starting over and over, each first scan
@@ -758,9 +763,7 @@ bool scanWhileLettingOpensThrough(int group, PluginInstance* instance) {
 TEST_F(LibraryTest, WithoutNamelessFilesASavesFileLookedAtAsItIsMadeIsNotTakenByTheNextScan) {
     FuseFolder fuse(root + "/backing", folder);
     if (!fuse.ok()) GTEST_SKIP() << "bindfs could not mount a FUSE folder";
-    const int nameless = ::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
-    if (nameless >= 0) ::close(nameless);
-    ASSERT_LT(nameless, 0) << "this file system makes nameless files";
+    ASSERT_FALSE(makesNamelessFiles(folder)) << "this file system makes nameless files";
     put("Pads/Warm.orvanepreset", presetBytes(1));
     const int group = ::fanotify_init(FAN_CLASS_CONTENT | FAN_CLOEXEC, O_RDONLY | O_CLOEXEC);
     if (group < 0) GTEST_SKIP() << "no fanotify permission events: " << std::strerror(errno);

@@ -149,6 +149,20 @@ protected:
         std::lock_guard<std::mutex> hold(wordsLock);
         return std::find(words.begin() + std::ptrdiff_t(from), words.end(), word) != words.end();
     }
+    // The user links the source to the input, and the links take it as the
+    // user's; then the user undoes it and the client hears that (read by
+    // the links or not).
+    void userLinksTheSource() {
+        links.follow();
+        ASSERT_EQ(jack_connect(patchbay, sourcePort.c_str(), inputName().c_str()), 0);
+        heard(linkWord(true, sourcePort, inputName()));
+        links.follow();
+        ASSERT_TRUE(links.memory().remembers("midi_in"));
+    }
+    void userUndoesTheLink() {
+        ASSERT_EQ(jack_disconnect(patchbay, sourcePort.c_str(), inputName().c_str()), 0);
+        heard(linkWord(false, sourcePort, inputName()));
+    }
     // A case of its own: the clock far past the last one's, nothing
     // remembered. When it starts.
     int64_t freshCase() {
@@ -277,14 +291,9 @@ TEST_F(JackPortLinksReadLate, AnUndoThatLeftThePortEmptyCountsSoHoweverLateItIsR
     for (Case const& c : cases) {
         SCOPED_TRACE(c.what);
         int64_t const start = freshCase();
-        links.follow();
-        ASSERT_EQ(jack_connect(patchbay, sourcePort.c_str(), inputName().c_str()), 0);
-        heard(linkWord(true, sourcePort, inputName()));
-        links.follow();
-        ASSERT_TRUE(links.memory().remembers("midi_in"));
+        ASSERT_NO_FATAL_FAILURE(userLinksTheSource());
 
-        ASSERT_EQ(jack_disconnect(patchbay, sourcePort.c_str(), inputName().c_str()), 0);
-        heard(linkWord(false, sourcePort, inputName()));
+        ASSERT_NO_FATAL_FAILURE(userUndoesTheLink());
         if (c.readAtOnce) links.follow();
         if (c.linkedAfter) {
             gNowMs = start + 100;
@@ -337,15 +346,10 @@ TEST_F(JackPortLinksReadLate, ALinkWhoseProgramStoppedItsEngineIsKeptHoweverLate
         SCOPED_TRACE("read " + std::to_string(readAfter) + " ms after the link went");
         int64_t const start = freshCase();
         openSource();
-        links.follow();
-        ASSERT_EQ(jack_connect(patchbay, sourcePort.c_str(), inputName().c_str()), 0);
-        heard(linkWord(true, sourcePort, inputName()));
-        links.follow();
-        ASSERT_TRUE(links.memory().remembers("midi_in"));
+        ASSERT_NO_FATAL_FAILURE(userLinksTheSource());
 
         // jackd takes the link as PipeWire does an engine's that stops.
-        ASSERT_EQ(jack_disconnect(patchbay, sourcePort.c_str(), inputName().c_str()), 0);
-        heard(linkWord(false, sourcePort, inputName()));
+        ASSERT_NO_FATAL_FAILURE(userUndoesTheLink());
         gNowMs = start + readAfter;
         links.follow();
         int64_t const judged = links.heardUntilMs();
