@@ -14,6 +14,14 @@ bool serialBefore(unsigned long serial, unsigned long request) {
     return long(serial - request) < 0;
 }
 
+// Where the pointer is on the root window, and its buttons; false while it
+// is on another screen.
+bool pointerOnRoot(Display* display, unsigned long root, int& x, int& y, unsigned& buttons) {
+    Window rootWindow = 0, child = 0;
+    int windowX = 0, windowY = 0;
+    return XQueryPointer(display, root, &rootWindow, &child, &x, &y, &windowX, &windowY, &buttons);
+}
+
 // The monitor that holds the point, else the whole screen.
 Bounds boundsAt(const std::vector<Monitor>& monitors, int x, int y, int screenWidth, int screenHeight) {
     for (const Monitor& m : monitors)
@@ -130,13 +138,17 @@ void MouseLock::unlock() {
     if (ownsGrab)
         XUngrabPointer(display, CurrentTime);
     ownsGrab = false;
-    int x = hasUnlockPosition ? unlockX : savedX;
-    int y = hasUnlockPosition ? unlockY : savedY;
-    XWarpPointer(display, 0, window, 0, 0, 0, 0, x, y);
+    warpToEnd();
     // Shown after the warp: Xwayland keeps the warp only while hidden.
     showCursor();
     XFlush(display);
     clear();
+}
+
+// Where the drag ends: the app's place for it, else where it began.
+void MouseLock::warpToEnd() {
+    XWarpPointer(display, 0, window, 0, 0, 0, 0, hasUnlockPosition ? unlockX : savedX,
+                 hasUnlockPosition ? unlockY : savedY);
 }
 
 void MouseLock::clear() {
@@ -156,17 +168,14 @@ void MouseLock::pressOver() {
     cursorHidden = true;
     // Before the grab goes: Xwayland keeps a warp only while it holds.
     leftSerial = NextRequest(display);
-    XWarpPointer(display, 0, window, 0, 0, 0, 0, hasUnlockPosition ? unlockX : savedX,
-                 hasUnlockPosition ? unlockY : savedY);
+    warpToEnd();
     if (ownsGrab)
         XUngrabPointer(display, CurrentTime);
     ownsGrab = false;
     letGo = true;
     handMoved = false;
-    Window rootWindow = 0, child = 0;
-    int windowX = 0, windowY = 0;
-    unsigned mask = 0;
-    if (!XQueryPointer(display, root, &rootWindow, &child, &leftX, &leftY, &windowX, &windowY, &mask))
+    unsigned buttons = 0;
+    if (!pointerOnRoot(display, root, leftX, leftY, buttons))
         handActed();  // on another screen
     XFlush(display);
 }
@@ -180,12 +189,10 @@ void MouseLock::handActed() {
 bool MouseLock::handStayed() {
     if (handMoved)
         return false;
-    Window rootWindow = 0, child = 0;
-    int x = 0, y = 0, windowX = 0, windowY = 0;
+    int x = 0, y = 0;
     unsigned mask = 0;
     constexpr unsigned kButtons = Button1Mask | Button2Mask | Button3Mask | Button4Mask | Button5Mask;
-    return XQueryPointer(display, root, &rootWindow, &child, &x, &y, &windowX, &windowY, &mask) && x == leftX &&
-           y == leftY && (mask & kButtons) == 0;
+    return pointerOnRoot(display, root, x, y, mask) && x == leftX && y == leftY && (mask & kButtons) == 0;
 }
 
 void MouseLock::watchHand(const XEvent& event) {

@@ -80,6 +80,7 @@ private:
     void handActed();
     // Whether the hand left the pointer where the lock's press put it.
     bool handStayed();
+    void warpToEnd();
     void clear();
     // Whether the server sent an event of this serial before it handled
     // the lock's first request: the pointer was not locked yet.
