@@ -316,24 +316,32 @@ TEST_F(OrvaneAppLayoutShortcuts, AHeldCtrlVPastesAgainAtEachRepeatAsInGtk) {
     const std::unique_ptr<Display, int (*)(Display*)> server(
         XOpenDisplay(detached::test::XServer::shared().display()), &XCloseDisplay);
     ASSERT_NE(server, nullptr);
-    for (const bool inGtk : {true, false}) {
-        SCOPED_TRACE(inGtk ? "the GTK entry" : "the program's field");
-        ASSERT_TRUE(probe.focusWindow(inGtk ? kGtkTitle : name));
-        const auto reaches = [&](int least) {
-            if (inGtk) return gtkReaches([&](const std::string& text) { return copies(text) >= least; });
-            return zrtest::eventually([&] { return copies(fieldText()) >= least; });
-        };
-        press({KEY_LEFTCTRL, KEY_A});
-        {
-            const detached::test::KeyRepeat repeating(server.get(), 100, 50);
-            ASSERT_TRUE(repeating.isOn());
-            probe.keyByCode(KEY_LEFTCTRL + 8, true);
-            probe.keyByCode(KEY_V + 8, true);
-            EXPECT_TRUE(reaches(3)) << "held: " << testing::PrintToString(inGtk ? gtkText : fieldText());
-            probe.keyByCode(KEY_V + 8, false);
-            probe.keyByCode(KEY_LEFTCTRL + 8, false);
+    // Also in the Russian group of us,ru, where V types a Cyrillic letter.
+    const Case layouts[] = {{"us", 0, Lock::None, kUsLetters, ""}, {"us,ru", 1, Lock::None, kUsLetters, ""}};
+    for (const Case& layout : layouts) {
+        for (const bool inGtk : {true, false}) {
+            SCOPED_TRACE(std::string(layout.layout) + (inGtk ? ", the GTK entry" : ", the program's field"));
+            ASSERT_TRUE(loadLayout(layout));
+            probe.lockGroup(layout.group);
+            ASSERT_TRUE(probe.focusWindow(inGtk ? kGtkTitle : name));
+            const auto reaches = [&](int least) {
+                if (inGtk) return gtkReaches([&](const std::string& text) { return copies(text) >= least; });
+                return zrtest::eventually([&] { return copies(fieldText()) >= least; });
+            };
+            press({KEY_LEFTCTRL, KEY_A});
+            {
+                const detached::test::KeyRepeat repeating(server.get(), 100, 50);
+                ASSERT_TRUE(repeating.isOn());
+                probe.keyByCode(KEY_LEFTCTRL + 8, true);
+                probe.keyByCode(KEY_V + 8, true);
+                EXPECT_TRUE(reaches(3)) << "held: " << testing::PrintToString(inGtk ? gtkText : fieldText());
+                probe.keyByCode(KEY_V + 8, false);
+                probe.keyByCode(KEY_LEFTCTRL + 8, false);
+            }
+            probe.lockGroup(0);
         }
     }
+    EXPECT_TRUE(loadLayout(layouts[0]));
 }
 
 TEST_F(OrvaneAppLayoutShortcuts, ShortcutsOfLayoutsWithoutLatinLetters) {
