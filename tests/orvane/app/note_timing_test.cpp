@@ -95,15 +95,10 @@ TEST_P(OrvaneAppNoteTiming, ANotePlaysInItsPeriodAtItsOffsetInEveryOrderAndAShor
     // Short notes across the ends of periods, each on a key of its own,
     // while the order client comes and goes on either side of the program.
     ASSERT_TRUE(timing.join(ClientOrder::PlayerFirst, midiIn, out));
-    ASSERT_TRUE(timing.begin(zrtest::shortNotesAcrossPeriodEnds(period, 128 * 1024), kSounding));
-    int flips = 0;
-    for (; timing.playing(); ++flips)
-        ASSERT_TRUE(flips % 2 == 1 ? timing.unlinkOrderer() : timing.linkOrderer(flips % 4 == 0));
-    int64_t sound = -1;
-    ASSERT_TRUE(timing.finish(period, sound));
-    EXPECT_GE(flips, 4) << "the order changed while the notes played";
-    EXPECT_TRUE(timing.quietFor(kQuietFrames, kSilent)) << "no note is left sounding; the last peak "
-                                                        << timing.lastPeak();
+    const zrtest::FlipTake take = timing.flipTake(128 * 1024);
+    ASSERT_TRUE(take.ended) << take.report;
+    EXPECT_GE(take.flips, 4) << "the order changed while the notes played";
+    EXPECT_TRUE(take.quiet) << "no note is left sounding: " << take.report;
 
     ASSERT_TRUE(timing.rest());
     const std::map<std::string, int> threads = threadNames(session.app->processId());

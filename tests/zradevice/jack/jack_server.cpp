@@ -50,9 +50,43 @@ int takeSlot(int& fd) {
 }
 
 // Once a client stops answering, jackd says so again every cycle, gigabytes
-// of it in a few minutes: the first kKeptLines lines reach the test's
-// output, the rest are only counted.
+// of it in a few minutes: a run of one line shows once with its count, and
+// past kKeptLines shown, the rest are only counted.
 constexpr long kKeptLines = 400;
+
+std::atomic<uint64_t> wheelStalls{0};
+
+bool isFreewheelStall(std::string const& line) {
+    return line.rfind("JackFreewheelDriver::Process: Process error", 0) == 0;
+}
+
+struct OutputLines {
+    std::string server, last;
+    long shown = 0, repeats = 0, leftOut = 0;
+
+    void show(std::string const& text) {
+        if (++shown <= kKeptLines) std::fputs(text.c_str(), stderr);
+        else ++leftOut;
+    }
+    void endRun() {
+        if (repeats > 0) show("jackd " + server + ": the line above " + std::to_string(repeats) + " times more\n");
+        repeats = 0;
+    }
+    void add(std::string const& line) {
+        if (isFreewheelStall(line)) wheelStalls.fetch_add(1);
+        if (line == last) {
+            ++repeats;
+            return;
+        }
+        endRun();
+        last = line;
+        show(line);
+    }
+    void end() {
+        endRun();
+        if (leftOut > 0) std::fprintf(stderr, "jackd %s: %ld more lines left out\n", server.c_str(), leftOut);
+    }
+};
 
 void forwardOutput(int fd, std::string const& server) {
     FILE* in = fdopen(fd, "r");
@@ -62,10 +96,10 @@ void forwardOutput(int fd, std::string const& server) {
     }
     char* line = nullptr;
     size_t capacity = 0;
-    long lines = 0;
-    while (getline(&line, &capacity, in) >= 0)
-        if (++lines <= kKeptLines) std::fputs(line, stderr);
-    if (lines > kKeptLines) std::fprintf(stderr, "jackd %s: %ld more lines left out\n", server.c_str(), lines - kKeptLines);
+    OutputLines lines{server, {}};
+    ssize_t length;
+    while ((length = getline(&line, &capacity, in)) >= 0) lines.add(std::string(line, size_t(length)));
+    lines.end();
     std::free(line);
     std::fclose(in);
 }
@@ -417,6 +451,8 @@ void SynchroSlow::off() {
 }
 
 int SynchroSlow::slowed() const { return linesOf(path + ".held"); }
+
+uint64_t freewheelStalls() { return wheelStalls.load(); }
 
 bool turnHeldBy(pid_t pid) {
     struct stat file {};

@@ -50,6 +50,10 @@ private:
     std::thread output; // hands jackd's lines on, capped
 };
 
+// The cycles in which a freewheeling server of this process told that it
+// found the graph of the cycle before still unfinished.
+uint64_t freewheelStalls();
+
 // Waits (bounded, 10 s) for a condition that the JACK server's own clock
 // drives.
 template <typename F> bool eventually(F&& condition) {

@@ -31,6 +31,9 @@ namespace {
 // graph it runs is the new one.
 constexpr uint64_t kSettlePeriods = 8;
 
+// Starts of freewheeling tried before a clean one is given up for.
+constexpr int kWheelStarts = 8;
+
 struct Join {
     char const* from;
     char const* to;
@@ -116,6 +119,21 @@ bool NoteTiming::freewheel(bool on) {
     return within(std::chrono::seconds(10), [&] { return wheeling.load() == on; });
 }
 
+// jackd may begin to freewheel with a cycle of real time still unfinished:
+// it then tells of an unfinished graph at every cycle while it runs the
+// clients out of turn, and a client may read its input before it is written.
+// Such a start is left and tried again.
+bool NoteTiming::startWheeling() {
+    if (wheeling.load()) return true;
+    for (int attempt = 0; attempt < kWheelStarts; ++attempt) {
+        stallsAtWheel.store(freewheelStalls());
+        if (!freewheel(true) || !settle()) return false;
+        if (freewheelStalls() == stallsAtWheel.load()) return true;
+        if (!freewheel(false) || !settle()) return false;
+    }
+    return false;
+}
+
 bool NoteTiming::settle() {
     uint64_t const from = heardUntil.load();
     return within(std::chrono::seconds(10), [&] { return heardUntil.load() > from + kSettlePeriods * period(); });
@@ -184,19 +202,63 @@ bool NoteTiming::play(std::vector<TimedNote> notes, uint32_t tailFrames, float t
 }
 
 int64_t NoteTiming::latency(uint32_t offset, uint32_t length, uint8_t key) {
+    std::vector<TimedNote> const notes = noteAt(offset, length, key);
+    for (int take = 0; take < kWheelStarts; ++take) {
+        if (!startWheeling()) return kNoTake;
+        markTake();
+        int64_t sound = -1;
+        bool const taken = quietFor(kQuietFrames, kSilent) && play(notes, 2 * period() + kQuietFrames, kSounding, sound);
+        if (!stalled()) return !taken ? kNoTake : sound < 0 ? -1 : sound - int64_t(offset);
+        if (!retake(notes)) break;
+    }
+    return kNoTake;
+}
+
+FlipTake NoteTiming::flipTake(uint32_t frames) {
+    std::vector<TimedNote> const notes = shortNotesAcrossPeriodEnds(period(), frames);
+    FlipTake take;
+    for (int attempt = 0; attempt < kWheelStarts; ++attempt) {
+        take = {};
+        if (!startWheeling()) return take;
+        markTake();
+        if (!begin(notes, kSounding)) return take;
+        bool flipped = true;
+        for (; flipped && playing(); ++take.flips)
+            flipped = take.flips % 2 == 1 ? unlinkOrderer() : linkOrderer(take.flips % 4 == 0);
+        int64_t sound = -1;
+        take.ended = finish(period(), sound) && flipped;
+        take.quiet = take.ended && quietFor(kQuietFrames, kSilent);
+        take.report = quietReport();
+        if (!stalled() || !retake(notes)) return take;
+    }
+    return take;
+}
+
+bool NoteTiming::stalled() const {
+    return freewheelStalls() != stallsAtWheel.load() || skips.load() != skipsAtTake.load();
+}
+
+void NoteTiming::countSkip(std::atomic<uint64_t>& last, uint64_t now, jack_nframes_t frames,
+                           std::atomic<uint64_t>& skips) {
+    uint64_t const before = last.exchange(now);
+    if (before != 0 && now != before + frames) skips.fetch_add(1);
+}
+
+// Every key of the take is let go, in a fresh start of freewheeling.
+bool NoteTiming::retake(std::vector<TimedNote> const& notes) {
+    armed.store(false);
+    if (!freewheel(false) || !settle() || !startWheeling()) return false;
+    std::vector<TimedNote> ends;
+    for (TimedNote const& note : notes)
+        if ((note.bytes[0] & 0xF0) == 0x90) ends.push_back({0, {0x80, note.bytes[1], 0}});
     int64_t sound = -1;
-    if (!quietFor(kQuietFrames, kSilent) || !play(noteAt(offset, length, key), 2 * period() + kQuietFrames, kSounding, sound))
-        return kNoTake;
-    return sound < 0 ? -1 : sound - int64_t(offset);
+    return play(ends, period(), kSounding, sound);
 }
 
 bool NoteTiming::begin(std::vector<TimedNote> notes, float threshold) {
-    if (!isOpen() || notes.empty()) return false;
-    bool const switching = !wheeling.load();
-    if (!freewheel(true)) return false;
     // The server tells of the switch as it begins it: a few periods pass
     // before the notes, so that none is played in one still run as before.
-    if (switching && !settle()) return false;
+    if (!isOpen() || notes.empty() || !startWheeling()) return false;
     pending = std::move(notes);
     nextNote = 0;
     started.store(false);
@@ -223,11 +285,21 @@ bool NoteTiming::finish(uint32_t tailFrames, int64_t& firstSound) {
 }
 
 bool NoteTiming::quietFor(uint32_t frames, float threshold) {
-    if (!freewheel(true)) return false;
+    if (!startWheeling()) return false;
     quietAt.store(threshold);
     quietFrames.store(0);
     recentPeak.store(0.0f);
+    loudPeak.store(0.0f);
+    quietFrom.store(heardUntil.load());
     return within(std::chrono::seconds(20), [&] { return quietFrames.load() >= frames; });
+}
+
+std::string NoteTiming::quietReport() const {
+    return std::to_string(heardUntil.load() - quietFrom.load()) + " frames heard, the last " +
+           std::to_string(quietFrames.load()) + " quiet; the last loud period's peak " +
+           std::to_string(loudPeak.load()) + "; " + std::to_string(freewheelStalls() - stallsAtWheel.load()) +
+           " unfinished cycles told since the server began to freewheel, " +
+           std::to_string(skips.load() - skipsAtTake.load()) + " cycles the test's clients missed in the take";
 }
 
 bool NoteTiming::rest() { return !recorder || freewheel(false); }
@@ -236,6 +308,7 @@ int NoteTiming::playerEntry(jack_nframes_t frames, void* arg) {
     auto* self = static_cast<NoteTiming*>(arg);
     void* midi = jack_port_get_buffer(self->playerOut, frames);
     jack_midi_clear_buffer(midi);
+    countSkip(self->playerLast, jack_last_frame_time(self->player), frames, self->skips);
     if (!self->armed.load(std::memory_order_acquire) || self->sentAll.load(std::memory_order_relaxed)) return 0;
     uint64_t const now = jack_last_frame_time(self->player);
     if (!self->started.load(std::memory_order_relaxed)) {
@@ -257,6 +330,7 @@ int NoteTiming::recorderEntry(jack_nframes_t frames, void* arg) {
     auto* self = static_cast<NoteTiming*>(arg);
     auto const* in = static_cast<float const*>(jack_port_get_buffer(self->recorderIn, frames));
     uint64_t const now = jack_last_frame_time(self->recorder);
+    countSkip(self->recorderLast, now, frames, self->skips);
     float peak = 0.0f;
     for (jack_nframes_t i = 0; i < frames; ++i) peak = std::max(peak, std::fabs(in[i]));
     if (self->listening.load() && self->loudFrame.load() < 0) {
@@ -273,6 +347,7 @@ int NoteTiming::recorderEntry(jack_nframes_t frames, void* arg) {
     } else {
         self->quietFrames.store(0);
         self->recentPeak.store(0.0f);
+        self->loudPeak.store(peak);
     }
     self->heardUntil.store(now + frames);
     return 0;

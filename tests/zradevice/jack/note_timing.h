@@ -55,6 +55,14 @@ std::vector<TimedNote> shortNotesAcrossPeriodEnds(uint32_t period, uint32_t fram
 // A probe's answer when no silence came first or the take did not end.
 constexpr int64_t kNoTake = -2;
 
+// What a take of short notes across order flips found.
+struct FlipTake {
+    bool ended = false; // the notes went out and the flips were made
+    int flips = 0;
+    bool quiet = false; // no note sounded on after the last
+    std::string report; // what the wait for quiet heard
+};
+
 // A program's MIDI input and first audio output, and the test's clients
 // around it: a player with a MIDI output (and an audio input that may put it
 // after the program), a recorder of the program's sound, and an order client
@@ -97,11 +105,23 @@ public:
     bool finish(uint32_t tailFrames, int64_t& firstSound);
     // True from begin until the last note has gone out.
     bool playing() const { return armed.load() && !sentAll.load(); }
+    // Short notes across period ends over `frames` while the order client
+    // comes and goes on either side of the program, then the wait for
+    // quiet.
+    FlipTake flipTake(uint32_t frames);
+    // Whether, since it began to freewheel, the server told of an
+    // unfinished graph (from then on it runs the clients out of turn), or
+    // since the take began, it ran a cycle without the player or the
+    // recorder: such a take tells nothing of the program.
+    bool stalled() const;
     // Waits (bounded) until the recorder has heard `frames` frames in a row
     // no louder than `threshold`.
     bool quietFor(uint32_t frames, float threshold);
     // The loudest sample of the recorder's last quiet stretch.
     float lastPeak() const { return recentPeak.load(); }
+    // What the last quietFor heard: the frames since it began, the quiet
+    // ones in a row, the peak of its last loud period, the server's stalls.
+    std::string quietReport() const;
     // Back to real time: before the program ends, since a client that
     // closed while the server freewheeled was seen to hang another's close.
     bool rest();
@@ -116,6 +136,10 @@ private:
     bool settle();
     void disconnectAll();
     bool freewheel(bool on);
+    bool startWheeling();
+    bool retake(std::vector<TimedNote> const& notes);
+    void markTake() { skipsAtTake.store(skips.load()); }
+    static void countSkip(std::atomic<uint64_t>& last, uint64_t now, jack_nframes_t frames, std::atomic<uint64_t>& skips);
 
     jack_client_t* player = nullptr;
     jack_client_t* recorder = nullptr;
@@ -142,7 +166,14 @@ private:
     std::atomic<uint64_t> quietFrames{0};
     std::atomic<uint64_t> heardUntil{0};
     std::atomic<float> recentPeak{0.0f};
+    std::atomic<float> loudPeak{0.0f};
+    std::atomic<uint64_t> quietFrom{0};
     std::atomic<bool> wheeling{false};
+    std::atomic<uint64_t> stallsAtWheel{0};
+    // Cycles the player or the recorder did not get, as their frame times
+    // tell.
+    std::atomic<uint64_t> playerLast{0}, recorderLast{0}, skips{0}, skipsAtTake{0};
+
 };
 
 } // namespace zrtest

@@ -479,17 +479,12 @@ TEST_P(StandaloneNoteTiming, ANoteShorterThanAPeriodAcrossAnOrderFlipIsNeverHeld
     const uint32_t period = GetParam();
     ASSERT_TRUE(joinInOrder(ClientOrder::PlayerFirst));
     ASSERT_TRUE(zrtest::eventually([&] { return probe(0, period / 2, 60) >= 0; })) << "a first note sounds";
-    ASSERT_TRUE(timing->begin(zrtest::shortNotesAcrossPeriodEnds(period, kFlipTakeFrames), kSounding));
     // The order client runs after the program's sound, then not at all,
     // then before the program, then not, and so on, while the notes play.
-    int flips = 0;
-    for (; timing->playing(); ++flips)
-        ASSERT_TRUE(flips % 2 == 1 ? timing->unlinkOrderer() : timing->linkOrderer(flips % 4 == 0));
-    EXPECT_GE(flips, 12) << "the order changed often while the notes played";
-    int64_t sound = -1;
-    ASSERT_TRUE(timing->finish(period, sound));
-    EXPECT_TRUE(timing->quietFor(kQuietFrames, kSilent)) << "no note is left sounding; the last peak "
-                                                         << timing->lastPeak();
+    const zrtest::FlipTake take = timing->flipTake(kFlipTakeFrames);
+    ASSERT_TRUE(take.ended) << take.report;
+    EXPECT_GE(take.flips, 12) << "the order changed often while the notes played";
+    EXPECT_TRUE(take.quiet) << "no note is left sounding: " << take.report;
 }
 
 INSTANTIATE_TEST_SUITE_P(Periods, StandaloneNoteTiming, ::testing::Values(64u, 128u, 256u),
