@@ -152,12 +152,21 @@ protected:
     // The user links the source to the input, and the links take it as the
     // user's; then the user undoes it and the client hears that (read by
     // the links or not).
-    void userLinksTheSource() {
+    // The source linked by the user, or else as `programLinks` links it;
+    // heard and followed. Only the user's link is remembered.
+    template <typename F> void linkTheSource(bool byUser, F&& programLinks) {
         links.follow();
-        ASSERT_EQ(jack_connect(patchbay, sourcePort.c_str(), inputName().c_str()), 0);
+        if (byUser) {
+            ASSERT_EQ(jack_connect(patchbay, sourcePort.c_str(), inputName().c_str()), 0);
+        } else {
+            ASSERT_NO_FATAL_FAILURE(programLinks());
+        }
         heard(linkWord(true, sourcePort, inputName()));
         links.follow();
-        ASSERT_TRUE(links.memory().remembers("midi_in"));
+        ASSERT_EQ(links.memory().remembers("midi_in"), byUser);
+    }
+    void userLinksTheSource() {
+        linkTheSource(true, [] {});
     }
     void userUndoesTheLink() {
         ASSERT_EQ(jack_disconnect(patchbay, sourcePort.c_str(), inputName().c_str()), 0);
@@ -226,18 +235,9 @@ TEST_F(JackPortLinksReadLate, AnUndoIsJudgedByWhenTheServersWordCameNotWhenItWas
         SCOPED_TRACE(c.what);
         int64_t const start = freshCase();
         openSource();
-        links.follow();
-        if (c.usersLink) {
-            ASSERT_EQ(jack_connect(patchbay, sourcePort.c_str(), inputName().c_str()), 0);
-        } else {
-            ASSERT_EQ(links.connect(input, sourcePort), 0);
-        }
-        heard(linkWord(true, sourcePort, inputName()));
-        links.follow();
-        ASSERT_EQ(links.memory().remembers("midi_in"), c.usersLink);
+        ASSERT_NO_FATAL_FAILURE(linkTheSource(c.usersLink, [&] { ASSERT_EQ(links.connect(input, sourcePort), 0); }));
 
-        ASSERT_EQ(jack_disconnect(patchbay, sourcePort.c_str(), inputName().c_str()), 0);
-        heard(linkWord(false, sourcePort, inputName()));
+        ASSERT_NO_FATAL_FAILURE(userUndoesTheLink());
         if (c.undoReadAtOnce) links.follow();
         if (c.sourceEnds) {
             gNowMs = start + 100;
@@ -389,15 +389,7 @@ TEST_F(JackPortLinksReadLate, AnUndoWhoseWordIsStillOnItsWayIsNotMadeAgainAsTheP
         SCOPED_TRACE(c.what);
         int64_t const start = freshCase();
         openSource();
-        links.follow();
-        if (c.usersLink) {
-            ASSERT_EQ(jack_connect(patchbay, sourcePort.c_str(), inputName().c_str()), 0);
-        } else {
-            links.joinFirstSource(input);
-        }
-        heard(linkWord(true, sourcePort, inputName()));
-        links.follow();
-        ASSERT_EQ(links.memory().remembers("midi_in"), c.usersLink);
+        ASSERT_NO_FATAL_FAILURE(linkTheSource(c.usersLink, [&] { links.joinFirstSource(input); }));
         jack_client_t* kbd = nullptr;
         if (!c.usersLink) { // the ports change: the first source's turn comes again
             kbd = zrtest::openTestClient("kbd");

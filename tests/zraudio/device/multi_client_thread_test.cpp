@@ -127,15 +127,19 @@ public:
     std::atomic<int> turns{0};
 };
 
-// Wants its next turn at once, so the worker never rests while it is added.
-class EagerClient : public ThreadClient {
+// Counts its turns and wants the next one `nextIn` seconds later.
+class CountingClient : public ThreadClient {
 public:
+    explicit CountingClient(double nextIn) : nextIn(nextIn) {}
     double onProcess(std::atomic<bool>&) override {
         turns.fetch_add(1);
         turns.notify_all();
-        return 0.0;
+        return nextIn;
     }
     std::atomic<int> turns{0};
+
+private:
+    double const nextIn;
 };
 
 // Removes `gated` from another thread during its first turn. Returns the
@@ -181,7 +185,7 @@ TEST(MultiClientThreadConcurrent, RemovalBesideABusyClientEndsWithTheRunningTurn
     // The worker goes from turn to turn of the eager client without a rest;
     // the remover must still come back, and the removed client not run again.
     GatedClient gated;
-    EagerClient eager;
+    CountingClient eager(0.0); // never lets the worker rest
     MultiClientThread thread;
     thread.addClient(&gated);
     thread.addClient(&eager);
@@ -199,21 +203,10 @@ TEST(MultiClientThreadConcurrent, RemovalBesideABusyClientEndsWithTheRunningTurn
     thread.removeAllClients();
 }
 
-// Counts its turns and wants the next one an hour later.
-class HourlyClient : public ThreadClient {
-public:
-    double onProcess(std::atomic<bool>&) override {
-        turns.fetch_add(1);
-        turns.notify_all();
-        return 3600.0;
-    }
-    std::atomic<int> turns{0};
-};
-
 TEST(MultiClientThreadConcurrent, StopWakesAWorkerWaitingAnHourForItsClient) {
     // After one turn the worker sleeps towards a due time an hour away; stop
     // must end that sleep (a hang fails by the test timeout).
-    HourlyClient client;
+    CountingClient client(3600.0);
     MultiClientThread thread;
     thread.addClient(&client);
     pid_t worker = startWorker(thread);
